@@ -1,0 +1,280 @@
+#include "document/MXVDocument.h"
+
+#include "document/TransactionGuard.h"
+#include "platform/SystemClock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGlobalStatic>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+MXVDocument* MXVDocument::instance = nullptr;
+
+namespace {
+// Created once per run inside the system temp folder, owner-only (mkdtemp), so
+// no file or link that someone else placed in the shared folder is ever used.
+// Removed with everything left in it when the program ends.
+struct PrivateTempDir : QTemporaryDir
+{
+    PrivateTempDir() : QTemporaryDir(QDir::tempPath() + QLatin1String("/rivuvoroziz-XXXXXX")) {}
+};
+Q_GLOBAL_STATIC(PrivateTempDir, s_privateTempDir)
+} // namespace
+
+MXVDocument::MXVDocument(QObject* parent) : QObject(parent)
+{
+    instance = this;
+}
+
+MXVDocument::~MXVDocument()
+{
+    deleteFiles(m_scriptTempFiles);
+    deleteFiles(m_tempFiles);
+    // Nothing may reach a destroyed document through the static pointer.
+    if (instance == this)
+        instance = nullptr;
+}
+
+QSqlDatabase* MXVDocument::getDatabase()
+{
+    static QSqlDatabase database;
+    return &database;
+}
+
+void MXVDocument::deleteFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);
+}
+
+// --- diary connection --------------------------------------------------------
+
+bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText)
+{
+    QSqlDatabase* db = getDatabase();
+    *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ConnectionName));
+    db->setDatabaseName(path);
+    if (!db->open()) {
+        if (errorText)
+            *errorText = db->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void MXVDocument::closeDiaryConnection()
+{
+    QSqlDatabase* db = getDatabase();
+    db->close();
+    *db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+}
+
+// --- nested transaction --------------------------------------------------------
+
+bool MXVDocument::beginTransaction()
+{
+    bool ok = true;
+    if (m_transactionDepth == 0) {
+        m_transactionFailed = false;
+        QSqlQuery query(*getDatabase());
+        if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
+            qWarning() << "BEGIN EXCLUSIVE TRANSACTION failed:" << query.lastError().text();
+            // Whatever runs in this level cannot be undone as one: let its end say so.
+            m_transactionFailed = true;
+            ok = false;
+        }
+    }
+    ++m_transactionDepth;
+    return ok;
+}
+
+bool MXVDocument::endTransaction()
+{
+    if (m_transactionDepth <= 0) {
+        qWarning() << "endTransaction() without a matching beginTransaction()";
+        Q_ASSERT_X(false, "MXVDocument::endTransaction", "unmatched end of transaction");
+        return false;
+    }
+    --m_transactionDepth;
+    if (m_transactionDepth > 0)
+        return !m_transactionFailed;
+
+    QSqlQuery query(*getDatabase());
+    if (m_transactionFailed) {
+        m_transactionFailed = false;
+        if (!query.exec(QStringLiteral("ROLLBACK TRANSACTION")))
+            qWarning() << "ROLLBACK TRANSACTION failed:" << query.lastError().text();
+        emit transactionRolledBack();
+        return false;
+    }
+    if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
+        qWarning() << "COMMIT TRANSACTION failed:" << query.lastError().text();
+        // Leave no transaction open behind a failed commit.
+        QSqlQuery rollback(*getDatabase());
+        rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        emit transactionRolledBack();
+        return false;
+    }
+    return true;
+}
+
+void MXVDocument::failTransaction()
+{
+    if (m_transactionDepth > 0)
+        m_transactionFailed = true;
+}
+
+// --- ids -------------------------------------------------------------------------
+
+void MXVDocument::attachIdGenerator(QSqlTableModel* model)
+{
+    connect(model, &QSqlTableModel::primeInsert, this, &MXVDocument::sqlTableIdGenerator);
+}
+
+void MXVDocument::sqlTableIdGenerator(int row, QSqlRecord& record)
+{
+    Q_UNUSED(row);
+    auto* model = qobject_cast<QSqlTableModel*>(sender());
+    if (!model)
+        return;
+
+    const QVariant presetId = record.value(QStringLiteral("id"));
+    if (!presetId.isNull() && presetId.toInt() != 0)
+        return;
+
+    const QString tableName = model->tableName();
+    TransactionGuard guard(this);
+
+    QSqlQuery select(*getDatabase());
+    select.prepare(
+        QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = :tablename"));
+    select.bindValue(QStringLiteral(":tablename"), tableName);
+    if (!select.exec()) {
+        qWarning() << "id generator: reading the counter of" << tableName
+                   << "failed:" << select.lastError().text();
+        failTransaction();
+    }
+
+    int newId = 1;
+    QSqlQuery write(*getDatabase());
+    if (select.next()) {
+        newId = select.value(1).toInt() + 1;
+        write.prepare(
+            QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
+        write.bindValue(QStringLiteral(":newid"), newId);
+        write.bindValue(QStringLiteral(":tablename"), tableName);
+    } else {
+        write.prepare(
+            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, 1)"));
+        write.bindValue(QStringLiteral(":tablename"), tableName);
+    }
+    select.finish();
+    if (!write.exec()) {
+        qWarning() << "id generator: writing the counter of" << tableName
+                   << "failed:" << write.lastError().text();
+        failTransaction();
+    }
+    guard.commit();
+
+    record.setGenerated(QStringLiteral("id"), true);
+    record.setValue(QStringLiteral("id"), newId);
+}
+
+int MXVDocument::getNextId(QSqlDatabase db, const QString& tableName)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"));
+    query.prepare(
+        QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = :tablename"));
+    query.bindValue(QStringLiteral(":tablename"), tableName);
+    query.exec();
+    int result = 1;
+    if (query.next())
+        result = query.value(1).toInt() + 1;
+    query.finish();
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT TRANSACTION")))
+        qDebug() << commit.lastError();
+    return result;
+}
+
+void MXVDocument::setIdCounter(QSqlDatabase db, const QString& tableName, int newId)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"));
+    query.prepare(QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
+    query.bindValue(QStringLiteral(":newid"), newId);
+    query.bindValue(QStringLiteral(":tablename"), tableName);
+    query.exec();
+    // Creates the counter row when the table had none; fails harmlessly on the key otherwise.
+    query.prepare(QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, 1)"));
+    query.bindValue(QStringLiteral(":tablename"), tableName);
+    query.exec();
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT TRANSACTION")))
+        qDebug() << commit.lastError();
+}
+
+// --- temporary files ---------------------------------------------------------------
+
+QString MXVDocument::privateTempPath()
+{
+    if (!s_privateTempDir->isValid())
+        return QString();
+    return s_privateTempDir->path();
+}
+
+QString MXVDocument::makeTempFileName(const QString& suffix)
+{
+    const QString folder = privateTempPath();
+    if (folder.isEmpty()) {
+        qWarning() << "no private temporary folder:" << s_privateTempDir->errorString();
+        return QString();
+    }
+    for (;;) {
+        QString name = folder + QStringLiteral("/zez_temp.") + QString::number(SystemClock::tickCount()) +
+                       QLatin1Char('.') + QString::number(std::rand() % 32768);
+        if (!suffix.isNull())
+            name += QLatin1Char('.') + suffix;
+        if (!QFileInfo::exists(name))
+            return name;
+        SystemClock::sleepMs(500);
+    }
+}
+
+void MXVDocument::addTempFile(const QString& path)
+{
+    m_tempFiles.append(path);
+}
+
+QString MXVDocument::getFreeTempFile(const QString& suffix)
+{
+    const QString name = makeTempFileName(suffix);
+    m_scriptTempFiles.append(name);
+    return name;
+}
+
+// --- small members ----------------------------------------------------------------
+
+void MXVDocument::clearUploadImagePaths()
+{
+    m_uploadImageFiles.clear();
+    m_uploadThumbnailFiles.clear();
+}
+
+void MXVDocument::clearMasterDataChanged()
+{
+    m_masterDataChanged = false;
+    m_companyListsEdited = false;
+    m_companyOrderChanged = false;
+    m_lockedReportsChanged = false;
+}

@@ -1,0 +1,4 @@
+#include "document/MXVGlobals.h"
+
+bool g_changedByUser = false;
+QWidget* g_mainWindowWidget = nullptr;

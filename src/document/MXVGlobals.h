@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// Data changed by the user since the last save; set by the key-press filter and
+// by editing code, cleared by a successful save and by a new diary.
+extern bool g_changedByUser;
+
+// The main window as a plain widget, the parent of the document's message boxes.
+// The application sets it once the main window exists; null before.
+extern QWidget* g_mainWindowWidget;

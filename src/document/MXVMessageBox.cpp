@@ -1,0 +1,86 @@
+#include "document/MXVMessageBox.h"
+
+MXVMessageBox::Responder& MXVMessageBox::responder()
+{
+    static Responder r;
+    return r;
+}
+
+void MXVMessageBox::setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+bool MXVMessageBox::hasResponder()
+{
+    return bool(responder());
+}
+
+QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& request)
+{
+    if (responder())
+        return responder()(request);
+
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.icon) {
+    case Critical:
+        icon = QMessageBox::Critical;
+        break;
+    case Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case Information:
+        icon = QMessageBox::Information;
+        break;
+    case Question:
+        icon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox box(icon, request.title, request.text, request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    const int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+static QMessageBox::StandardButton showBox(MXVMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                           const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton)
+{
+    MXVMessageBox::Request request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return MXVMessageBox::show(parent, request);
+}
+
+QMessageBox::StandardButton MXVMessageBox::critical(QWidget* parent, const QString& title,
+                                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return showBox(Critical, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MXVMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return showBox(Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MXVMessageBox::information(QWidget* parent, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    return showBox(Information, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MXVMessageBox::question(QWidget* parent, const QString& title,
+                                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return showBox(Question, parent, title, text, buttons, defaultButton);
+}

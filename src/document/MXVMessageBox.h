@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// The one way the program shows a message box. Tests install a responder that
+// records what was asked and answers at once, so no test blocks on a modal box.
+class MXVMessageBox
+{
+public:
+    enum Icon
+    {
+        Critical,
+        Warning,
+        Information,
+        Question
+    };
+
+    struct Request
+    {
+        Icon icon = Information;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+
+    using Responder = std::function<QMessageBox::StandardButton(const Request&)>;
+
+    static QMessageBox::StandardButton
+    critical(QWidget* parent, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    warning(QWidget* parent, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    information(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    question(QWidget* parent, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // Shows the box (or hands it to the responder) and returns the button chosen.
+    static QMessageBox::StandardButton show(QWidget* parent, const Request& request);
+
+    // Installs a responder; an empty function restores the real boxes.
+    static void setResponder(Responder responder);
+    static bool hasResponder();
+
+private:
+    static Responder& responder();
+};

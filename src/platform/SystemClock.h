@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// The system's millisecond tick count and a plain thread sleep, as the program
+// uses them for free temporary names and short pauses. Tests may replace the
+// tick source to make name clashes reproducible.
+class SystemClock
+{
+public:
+    // Milliseconds since the system started, wrapping at 2^32 like a 32-bit counter.
+    static quint32 tickCount();
+
+    // Pauses the calling thread; no events are processed. Nothing for ms <= 0.
+    static void sleepMs(int ms);
+
+    // Replaces the tick source; an empty function restores the system clock.
+    static void setTickSource(std::function<quint32()> source);
+
+private:
+    static std::function<quint32()>& tickSource();
+};

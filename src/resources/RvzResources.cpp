@@ -1,0 +1,16 @@
+#include "resources/RvzResources.h"
+
+#include <QtGlobal>
+
+static void registerBundle()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace RvzResources {
+void init()
+{
+    static const bool registered = (registerBundle(), true);
+    Q_UNUSED(registered);
+}
+} // namespace RvzResources

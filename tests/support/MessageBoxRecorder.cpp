@@ -1,0 +1,30 @@
+#include "MessageBoxRecorder.h"
+
+MessageBoxRecorder::MessageBoxRecorder()
+{
+    MXVMessageBox::setResponder([this](const MXVMessageBox::Request& request) {
+        m_requests.append(request);
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        if (request.defaultButton != QMessageBox::NoButton)
+            return request.defaultButton;
+        if (request.buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        if (request.buttons & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        return QMessageBox::NoButton;
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    MXVMessageBox::setResponder({});
+}
+
+bool MessageBoxRecorder::hasTitle(const QString& title) const
+{
+    for (const auto& r : m_requests)
+        if (r.title == title)
+            return true;
+    return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "document/MXVMessageBox.h"
+
+#include <QList>
+
+// Answers every message box at once while it lives and records what was asked.
+// Answers are taken from the queue in order; when it is empty the box's default
+// button is chosen (or Ok / Yes when the box has none).
+class MessageBoxRecorder
+{
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+
+    void enqueue(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+
+    const QList<MXVMessageBox::Request>& requests() const { return m_requests; }
+    int count() const { return m_requests.size(); }
+    bool isEmpty() const { return m_requests.isEmpty(); }
+    MXVMessageBox::Request last() const { return m_requests.last(); }
+    void clear() { m_requests.clear(); }
+    // True when some recorded box has this title.
+    bool hasTitle(const QString& title) const;
+
+private:
+    QList<MXVMessageBox::Request> m_requests;
+    QList<QMessageBox::StandardButton> m_answers;
+};

@@ -1,0 +1,40 @@
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TestEnvironment::TestEnvironment() : m_root(QDir::tempPath() + QStringLiteral("/rvz-test-XXXXXX"))
+{
+    const QString base = m_root.path();
+    const struct
+    {
+        const char* var;
+        const char* sub;
+    } folders[] = {{"HOME", "home"},
+                   {"XDG_CONFIG_HOME", "home/.config"},
+                   {"XDG_DATA_HOME", "home/.local/share"},
+                   {"XDG_CACHE_HOME", "home/.cache"},
+                   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& f : folders) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(f.sub);
+        QDir().mkpath(path);
+        qputenv(f.var, QFile::encodeName(path));
+    }
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString TestEnvironment::makeFolder(const QString& name) const
+{
+    const QString path = m_root.path() + QLatin1Char('/') + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+void TestEnvironment::setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Harventis - Software"));
+    QCoreApplication::setApplicationName(QStringLiteral("Rivuvoroziz"));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points HOME and the XDG folders at a private temporary folder before the
+// application object exists, so no test reads or writes the real settings.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+
+    QString root() const { return m_root.path(); }
+    // A fresh folder below the test root.
+    QString makeFolder(const QString& name) const;
+
+    // Organisation and application names as the program sets them.
+    static void setApplicationNames();
+
+private:
+    QTemporaryDir m_root;
+};
