@@ -1,0 +1,215 @@
+#include "DictionaryFixture.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "entry/MXVSpellChecker.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestSpellChecker : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString userDict() const { return m_dir.filePath(QStringLiteral("mxv_userDict_DE.txt")); }
+
+    std::unique_ptr<MXVSpellChecker> german(const QString& userDictionary)
+    {
+        auto checker = std::make_unique<MXVSpellChecker>(userDictionary);
+        if (!checker->setDictionary(programDictionary(QStringLiteral("DE"))))
+            return nullptr;
+        return checker;
+    }
+
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void init() { QFile::remove(userDict()); }
+
+    void programDictionariesInBothSpellings_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char* code : {"DE", "EN", "USA", "FR", "ES", "UK"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void programDictionariesInBothSpellings()
+    {
+        QFETCH(QString, code);
+        const QString base = programDictionary(code);
+        for (const char* ext : {".dic", ".aff", ".DIC", ".AFF"})
+            QVERIFY2(QFile::exists(base + QLatin1String(ext)), qPrintable(base + QLatin1String(ext)));
+    }
+
+    void germanWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("correct");
+        QTest::newRow("Baustelle") << QStringLiteral("Baustelle") << true;
+        QTest::newRow("Baustele") << QStringLiteral("Baustele") << false;
+        QTest::newRow("Mängel") << QStringLiteral("Mängel") << true;
+        QTest::newRow("Mängl") << QStringLiteral("Mängl") << false;
+        QTest::newRow("Größe") << QStringLiteral("Größe") << true;
+    }
+    void germanWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, correct);
+        MessageBoxRecorder boxes;
+        auto checker = german(userDict());
+        QVERIFY(checker);
+        QCOMPARE(checker->encodingName(), QStringLiteral("UTF-8"));
+        QCOMPARE(checker->isCorrect(word), correct);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void suggestionsComeBackDecoded()
+    {
+        auto checker = german(QString());
+        QVERIFY(checker);
+        QVERIFY(checker->suggest(QStringLiteral("Baustele")).contains(QStringLiteral("Baustelle")));
+        QVERIFY(checker->suggest(QStringLiteral("Mängl")).contains(QStringLiteral("Mängel")));
+    }
+
+    void missingUserDictionaryIsCreatedEmpty()
+    {
+        auto checker = german(userDict());
+        QVERIFY(checker);
+        QVERIFY(QFile::exists(userDict()));
+        QCOMPARE(fileBytes(userDict()), QByteArray());
+    }
+
+    void addedWordSurvivesRestart()
+    {
+        const QString word = QStringLiteral("Schüttgutbändern");
+        {
+            auto checker = german(userDict());
+            QVERIFY(!checker->isCorrect(word));
+            checker->addToUserDictionary(word);
+            QVERIFY(checker->isCorrect(word));
+            checker->addToUserDictionary(word);
+        }
+        // Appended each time, never de-duplicated.
+        QCOMPARE(fileBytes(userDict()), (word + "\n" + word + "\n").toUtf8());
+        auto restarted = german(userDict());
+        QVERIFY(restarted->isCorrect(word));
+    }
+
+    void sessionWordsAreForgotten()
+    {
+        const QString word = QStringLiteral("Xyzbaustelle");
+        {
+            auto checker = german(userDict());
+            checker->addToSession(word);
+            QVERIFY(checker->isCorrect(word));
+        }
+        QCOMPARE(fileBytes(userDict()), QByteArray());
+        QVERIFY(!german(userDict())->isCorrect(word));
+    }
+
+    void userDictionaryLinesAreTakenAsTheyAre()
+    {
+        QVERIFY(writeTextFile(userDict(), "\nQwertzhaus\n\nAsdfbau \n"));
+        auto checker = german(userDict());
+        QVERIFY(checker->isCorrect(QStringLiteral("Qwertzhaus")));
+        // A line with a trailing blank adds the word with that blank, not the bare word.
+        QVERIFY(!checker->isCorrect(QStringLiteral("Asdfbau")));
+    }
+
+    void noUserDictionaryKeepsWordsForThisRunOnly()
+    {
+        MessageBoxRecorder boxes;
+        auto checker = german(QString());
+        checker->addToUserDictionary(QStringLiteral("Qwertzhaus"));
+        QVERIFY(checker->isCorrect(QStringLiteral("Qwertzhaus")));
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(!german(QString())->isCorrect(QStringLiteral("Qwertzhaus")));
+    }
+
+    void unreadableUserDictionaryIsReported()
+    {
+        // A folder in place of the file can be neither read nor appended to.
+        const QString path = m_dir.filePath(QStringLiteral("folder.txt"));
+        QVERIFY(QDir().mkpath(path));
+        MessageBoxRecorder boxes;
+        auto checker = german(path);
+        QVERIFY(checker);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Anwender-Wörterbuch in %1 konnte nicht geöffnet werden").arg(path));
+        QVERIFY(checker->isCorrect(QStringLiteral("Baustelle")));
+
+        checker->addToUserDictionary(QStringLiteral("Qwertzhaus"));
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("Anwender-Wörterbuch in %1 konnte nicht geöffnet werden.\n(Evtl. fehlende "
+                           "Schreibrechte)\nHinzufügen des Wortes nicht möglich!")
+                .arg(path)));
+        QVERIFY(checker->isCorrect(QStringLiteral("Qwertzhaus")));
+    }
+
+    void encodingFromAffFile_data()
+    {
+        QTest::addColumn<QByteArray>("aff");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("no SET line") << QByteArray("TRY abc\n") << "ISO8859-1" << true;
+        QTest::newRow("lower case") << QByteArray("# x\n  set utf-8\n") << "utf-8" << true;
+        QTest::newRow("comment") << QByteArray("SET UTF-8 # comment\n") << "UTF-8" << true;
+        QTest::newRow("first line counts")
+            << QByteArray("SET ISO8859-15\nSET UTF-8\n") << "ISO8859-15" << true;
+        QTest::newRow("underscore cut") << QByteArray("SET ISO8859_15\n") << "ISO8859" << false;
+        QTest::newRow("unknown") << QByteArray("SET KLINGON-8\n") << "KLINGON-8" << false;
+    }
+    void encodingFromAffFile()
+    {
+        QFETCH(QByteArray, aff);
+        QFETCH(QString, encoding);
+        QFETCH(bool, usable);
+        const QString base = m_dir.filePath(QStringLiteral("tiny"));
+        QVERIFY(writeTextFile(base + ".aff", aff));
+        QVERIFY(writeTextFile(base + ".dic", "2\nHaus\nGarten\n"));
+        MessageBoxRecorder boxes;
+        MXVSpellChecker checker(userDict());
+        QCOMPARE(checker.setDictionary(base), usable);
+        QCOMPARE(checker.encodingName(), encoding);
+        QCOMPARE(checker.dictionaryUsable(), usable);
+        QVERIFY(checker.isCorrect(QStringLiteral("Haus")));
+        // Without a usable codec spell checking is off: nothing is wrong, nothing suggested.
+        QCOMPARE(checker.isCorrect(QStringLiteral("Hxus")), !usable);
+        if (!usable)
+            QVERIFY(checker.suggest(QStringLiteral("Hxus")).isEmpty());
+        checker.addToSession(QStringLiteral("Hxs"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void missingAffFileSkipsUserDictionary()
+    {
+        const QString base = m_dir.filePath(QStringLiteral("noaff"));
+        QVERIFY(writeTextFile(base + ".dic", "1\nHaus\n"));
+        QVERIFY(writeTextFile(userDict(), "Qwertzhaus\n"));
+        MXVSpellChecker checker(userDict());
+        QVERIFY(checker.setDictionary(base));
+        QVERIFY(!checker.dictionaryUsable());
+        QCOMPARE(checker.encodingName(), QStringLiteral("ISO8859-1"));
+        QVERIFY(!checker.isCorrect(QStringLiteral("Qwertzhaus")));
+    }
+
+    void activeSwitch()
+    {
+        MXVSpellChecker checker{QString()};
+        QVERIFY(checker.isActive());
+        checker.setActive(false);
+        QVERIFY(!checker.isActive());
+    }
+};
+
+RVZ_TEST_MAIN(TestSpellChecker)
+#include "tst_spellchecker.moc"
