@@ -1,5 +1,8 @@
 #include "document/MXVMessageBox.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+
 MXVMessageBox::Responder& MXVMessageBox::responder()
 {
     static Responder r;
@@ -39,7 +42,19 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     QMessageBox box(icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    for (auto it = request.buttonTexts.cbegin(); it != request.buttonTexts.cend(); ++it) {
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
+    }
+    QCheckBox* checkBox = nullptr;
+    if (!request.checkBoxText.isEmpty()) {
+        checkBox = new QCheckBox(request.checkBoxText, &box);
+        checkBox->setChecked(request.checkBoxChecked && *request.checkBoxChecked);
+        box.setCheckBox(checkBox);
+    }
     const int result = box.exec();
+    if (checkBox && request.checkBoxChecked)
+        *request.checkBoxChecked = checkBox->isChecked();
     return static_cast<QMessageBox::StandardButton>(result);
 }
 

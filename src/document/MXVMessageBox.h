@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        // Own texts for standard buttons (for example "Schließen" for Close).
+        QMap<QMessageBox::StandardButton, QString> buttonTexts;
+        // A "don't show again" check box, shown when the text is not empty; its
+        // state is read from and written back to *checkBoxChecked.
+        QString checkBoxText;
+        bool* checkBoxChecked = nullptr;
     };
 
     using Responder = std::function<QMessageBox::StandardButton(const Request&)>;

@@ -1,0 +1,185 @@
+#include "entry/MXVCompleterTextEdit.h"
+
+#include "document/MXVGlobals.h"
+#include "entry/MXVCompleter.h"
+#include "entry/MXVCompleterButton.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+MXVCompleterTextEdit::MXVCompleterTextEdit(QWidget* parent)
+    : QTextEdit(parent), m_button(createCompleterButton(this))
+{
+    m_button->setMinimumSize(16, 14);
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, &MXVCompleterTextEdit::on_toolButtonCompleter_clicked);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &MXVCompleterTextEdit::checkCursorPosition);
+}
+
+MXVCompleterTextEdit::~MXVCompleterTextEdit()
+{
+    delete m_completer;
+}
+
+void MXVCompleterTextEdit::setCompleter(MXVCompleter* completer)
+{
+    if (m_completer)
+        m_completer->disconnect(this);
+    if (m_completer)
+        disconnect(this, nullptr, m_completer, nullptr);
+    m_completer = completer;
+    if (!completer)
+        return;
+    completer->setWidget(this);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+            &MXVCompleterTextEdit::insertCompletion);
+    connect(this, &MXVCompleterTextEdit::updateCompleter, completer, &MXVCompleter::appendEntry);
+}
+
+void MXVCompleterTextEdit::setCompleterEnabled(bool enabled)
+{
+    if (hasFocus())
+        m_button->setVisible(enabled);
+    if (m_completer)
+        m_completer->setEnabled(enabled);
+}
+
+void MXVCompleterTextEdit::insertCompletion(const QString& displayText)
+{
+    if (!m_completer)
+        return;
+    const QString full = m_completer->fullText(displayText);
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(full);
+    setTextCursor(cursor);
+    g_changedByUser = true;
+}
+
+void MXVCompleterTextEdit::placeButton(int scrollBarWidth)
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    m_button->move(width() - m_button->width() - frame - scrollBarWidth, frame + 1);
+}
+
+void MXVCompleterTextEdit::checkCursorPosition()
+{
+    if (!hasFocus() || !m_completer || !m_completer->isEnabled())
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    placeButton(bar->isVisible() ? bar->width() : 0);
+    // The caret's rectangle is in viewport coordinates; the button lives in the edit.
+    const QRect caret = cursorRect().translated(viewport()->pos());
+    m_button->setVisible(!caret.intersects(m_button->geometry()));
+}
+
+QString MXVCompleterTextEdit::textUnderCursor() const
+{
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    cursor.select(QTextCursor::WordUnderCursor);
+    if (cursor.selectionStart() == position)
+        return QString();
+    return cursor.selectedText();
+}
+
+void MXVCompleterTextEdit::openPopupAtCursor()
+{
+    QAbstractItemView* popup = m_completer->popup();
+    QRect rect = cursorRect();
+    rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width());
+    m_completer->complete(rect);
+}
+
+void MXVCompleterTextEdit::on_toolButtonCompleter_clicked(bool)
+{
+    if (!m_completer || !m_completer->isEnabled())
+        return;
+    if (m_completer->entryCount() > 0) {
+        const QString prefix = textUnderCursor();
+        if (prefix != m_completer->completionPrefix()) {
+            m_completer->setCompletionPrefix(prefix);
+            m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+        }
+        openPopupAtCursor();
+    } else {
+        MXVCompleter::showEmptyListHint();
+    }
+}
+
+void MXVCompleterTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_completer || !m_completer->isEnabled()) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    QAbstractItemView* popup = m_completer->popup();
+    if (popup->isVisible()) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            break;
+        }
+    }
+
+    const bool isShortcut = (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_E;
+    if (!isShortcut)
+        QTextEdit::keyPressEvent(event);
+
+    const QString prefix = toPlainText().trimmed();
+    const bool otherModifier =
+        event->modifiers() & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!isShortcut && (otherModifier || event->text().isEmpty() || prefix.isEmpty() ||
+                        isEndOfWordCharacter(event->text()))) {
+        popup->hide();
+        return;
+    }
+
+    if ((prefix != m_completer->completionPrefix() || prefix.isEmpty()) &&
+        m_completer->completionPrefix().length() < 1000) {
+        m_completer->setCompletionPrefix(prefix);
+        popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    }
+    if (m_completer->completionCount() == 1 && m_completer->currentCompletion() == prefix) {
+        popup->hide();
+        return;
+    }
+    openPopupAtCursor();
+}
+
+void MXVCompleterTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    if (m_completer && m_completer->isEnabled() && m_button->isHidden()) {
+        placeButton(0);
+        if (hasFocus())
+            m_button->show();
+    }
+}
+
+void MXVCompleterTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    m_button->hide();
+    // The suggestion popup taking the focus is no end of editing: the text is
+    // learned only when the field really loses the focus.
+    if (event->reason() != Qt::PopupFocusReason)
+        emit updateCompleter(toPlainText());
+}
+
+void MXVCompleterTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    m_button->resize(16, 14);
+    const QScrollBar* bar = verticalScrollBar();
+    placeButton(bar->isVisible() ? bar->width() + 2 : 0);
+}
