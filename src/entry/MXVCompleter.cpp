@@ -33,20 +33,23 @@ QVariant readSetting(const QString& key, const QVariant& defaultValue)
 // Reads a settings array ("<group>/values/size" and "<group>/values/<n>/centry").
 QStringList readValues(const QString& group)
 {
+    CBtSettings settings;
     QStringList values;
-    const int size = readSetting(group + QStringLiteral("/values/size"), 0).toInt();
+    const int size = settings.value(group + QStringLiteral("/values/size"), 0).toInt();
     for (int i = 1; i <= size; ++i)
-        values << readSetting(group + QStringLiteral("/values/%1/centry").arg(i), QString()).toString();
+        values << settings.value(group + QStringLiteral("/values/%1/centry").arg(i)).toString();
     return values;
 }
 
-// Rewrites the array with exactly the given texts.
+// Rewrites the array with exactly the given texts, written out once as a whole.
 void writeValues(const QString& group, const QStringList& values)
 {
-    CBtSettings().remove(group + QStringLiteral("/values"));
+    CBtSettings settings;
+    settings.remove(group + QStringLiteral("/values"));
     for (int i = 0; i < values.size(); ++i)
-        CBtSettings::writeValue(group + QStringLiteral("/values/%1/centry").arg(i + 1), values.at(i));
-    CBtSettings::writeValue(group + QStringLiteral("/values/size"), values.size());
+        settings.setValue(group + QStringLiteral("/values/%1/centry").arg(i + 1), values.at(i));
+    settings.setValue(group + QStringLiteral("/values/size"), values.size());
+    settings.sync();
 }
 
 QString fieldGroupOf(const QString& table, const QString& field)

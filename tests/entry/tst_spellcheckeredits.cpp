@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "entry/MXVSpellChecker.h"
+#include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "entry/MXVSpellCheckerDialog.h"
 #include "entry/MXVSpellCheckerTextEdit.h"
 
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -317,6 +319,55 @@ private slots:
         driver.steps = {{QStringLiteral("btnReplaceOnce"), QString(), true}};
         edit.slot_checkSpelling();
         QCOMPARE(edit.toPlainText(), QStringLiteral("Ein "));
+    }
+
+    void completerTextEditChecksSpellingToo()
+    {
+        MXVSpellCheckerCompleterTextEdit edit;
+        edit.resize(400, 200);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.setPlainText(QStringLiteral("Die Baustele"));
+        QCOMPARE(marks(edit), (QList<Range>{{4, 8}}));
+
+        std::unique_ptr<QMenu> menu(edit.createContextMenu(pointAt(edit, 6)));
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Zum Wörterbuch hinzufügen"));
+        menu.reset(edit.createContextMenu(pointAt(edit, 1)));
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Rechtschreibung prüfen"));
+
+        // A Chinese interface has no spell check entry in the standard menu.
+        QSettings().setValue(QStringLiteral("language"), 25);
+        menu.reset(edit.createContextMenu(pointAt(edit, 1)));
+        QVERIFY(!actionTexts(menu.get()).contains(QStringLiteral("Rechtschreibung prüfen")));
+        QSettings().remove(QStringLiteral("language"));
+
+        // Switched off, "add to dictionary" does nothing here.
+        menu.reset(edit.createContextMenu(pointAt(edit, 6)));
+        g_spellChecker->setActive(false);
+        menu->actions().last()->trigger();
+        QVERIFY(!m_checker->isCorrect(QStringLiteral("Baustele")));
+    }
+
+    void largeEditorButton()
+    {
+        MXVSpellCheckerCompleterTextEdit* opened = nullptr;
+        MXVSpellCheckerCompleterTextEdit::setLargeEditorOpener(
+            [&opened](MXVSpellCheckerCompleterTextEdit* edit) { opened = edit; });
+        MXVSpellCheckerCompleterTextEdit edit;
+        edit.resize(300, 120);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QPushButton* button = edit.largeEditorButton();
+        QVERIFY(!button->isVisible());
+        edit.setLargeEditorButtonEnabled(true);
+        edit.placeLargeEditorButton();
+        QVERIFY(button->isVisible());
+        QVERIFY(edit.rect().contains(button->geometry()));
+        QVERIFY(button->geometry().bottom() > edit.height() / 2);
+        QCOMPARE(button->toolTip(), QStringLiteral("Editor vergrößern"));
+        button->click();
+        QCOMPARE(opened, &edit);
+        MXVSpellCheckerCompleterTextEdit::setLargeEditorOpener({});
     }
 
     void dialogPositionIsRemembered()
