@@ -1,10 +1,12 @@
 #pragma once
 
+#include "entry/MXVCompleter.h"
 #include <QLineEdit>
+
+#include <QPointer>
 #include <QString>
 
 class QToolButton;
-class MXVCompleter;
 
 // A line edit that offers the texts typed into its field before, through a
 // popup while typing, a small button at its right edge and Ctrl+E.
@@ -41,5 +43,5 @@ private:
     QString m_field;
     int m_tableID = 0;
     int m_columnID = 0;
-    MXVCompleter* m_completer = nullptr;
+    QPointer<MXVCompleter> m_completer;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "entry/MXVCompleter.h"
+
+#include <QPointer>
 #include <QString>
 #include <QTextEdit>
 
 class QToolButton;
-class MXVCompleter;
 
 // A text edit that offers the texts typed into its field before, through a
 // popup while typing, a small button at its top right corner and Ctrl+E.
@@ -41,6 +43,6 @@ private:
     void placeButton(int scrollBarWidth);
     void openPopupAtCursor();
 
-    MXVCompleter* m_completer = nullptr;
+    QPointer<MXVCompleter> m_completer;
     QToolButton* m_button;
 };
