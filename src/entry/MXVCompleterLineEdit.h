@@ -1,8 +1,8 @@
 #pragma once
 
 #include "entry/MXVCompleter.h"
-#include <QLineEdit>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 
