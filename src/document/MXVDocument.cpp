@@ -3,16 +3,19 @@
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGlobalStatic>
+#include <QImageReader>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <cstdlib>
 
@@ -113,7 +116,7 @@ bool MXVDocument::endTransaction()
         m_transactionFailed = false;
         if (!query.exec(QStringLiteral("ROLLBACK TRANSACTION")))
             qWarning() << "ROLLBACK TRANSACTION failed:" << query.lastError().text();
-        emit transactionRolledBack();
+        rereadModelsAfterRollback();
         return false;
     }
     if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
@@ -121,10 +124,33 @@ bool MXVDocument::endTransaction()
         // Leave no transaction open behind a failed commit.
         QSqlQuery rollback(*getDatabase());
         rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
-        emit transactionRolledBack();
+        rereadModelsAfterRollback();
         return false;
     }
+    m_modelsSubmittedInTransaction.clear();
     return true;
+}
+
+void MXVDocument::noteSubmitInTransaction(QSqlTableModel* model)
+{
+    if (m_transactionDepth <= 0 || !model)
+        return;
+    for (const auto& known : qAsConst(m_modelsSubmittedInTransaction))
+        if (known == model)
+            return;
+    m_modelsSubmittedInTransaction.append(model);
+}
+
+void MXVDocument::rereadModelsAfterRollback()
+{
+    // What the models wrote is gone from the file: show the file's state again.
+    const auto models = m_modelsSubmittedInTransaction;
+    m_modelsSubmittedInTransaction.clear();
+    for (const auto& model : models) {
+        if (model)
+            model->select();
+    }
+    emit transactionRolledBack();
 }
 
 void MXVDocument::failTransaction()
@@ -277,4 +303,39 @@ void MXVDocument::clearMasterDataChanged()
     m_companyListsEdited = false;
     m_companyOrderChanged = false;
     m_lockedReportsChanged = false;
+}
+
+// --- small services -------------------------------------------------------------------
+
+QString MXVDocument::text2Html(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
+    document.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+    return document.toHtml();
+}
+
+// --- images ------------------------------------------------------------------------------
+
+QByteArray MXVDocument::getThumbnailData(int imageId) const
+{
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral("SELECT thumbnail FROM image WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (query.exec() && query.next())
+        return query.value(0).toByteArray();
+    return QByteArray();
+}
+
+QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
+{
+    QByteArray bytes = getThumbnailData(imageId);
+    if (bytes.isEmpty())
+        return QPixmap();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return QPixmap::fromImage(reader.read());
 }
