@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 MXVBackupConfigDialog::MXVBackupConfigDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(tr("Datensicherung Backups"));
     setWindowIcon(
