@@ -1,5 +1,7 @@
 #include "document/MXVDocument.h"
 
+#include "document/MXVGlobals.h"
+#include "document/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
@@ -10,6 +12,8 @@
 #include <QFileInfo>
 #include <QGlobalStatic>
 #include <QImageReader>
+#include <QLocale>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -338,4 +342,40 @@ QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     return QPixmap::fromImage(reader.read());
+}
+
+void MXVDocument::showDataProtectionMessage()
+{
+    QSettings settings;
+    const int language =
+        settings.value(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+    if (language != QLocale::German)
+        return;
+    if (settings.value(QStringLiteral("Messages/dontShowDataProtectionMsg"), false).toBool())
+        return;
+
+    // The notice concerns German data-protection law and exists only in German.
+    const QString consentUrl =
+        QStringLiteral("https://www.harventis.de/datenschutz/muster-einwilligungserklaerung.pdf");
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Information;
+    request.title = QStringLiteral("Erfassung personenbezogener Daten");
+    request.textFormat = Qt::RichText;
+    request.text =
+        QStringLiteral(
+            "<p>Wenn Sie hier personenbezogene Daten (gem. Art. 4 DSGVO) erfassen und Berichte mit "
+            "diesen Daten veröffentlichen, oder per Cloud synchronisieren, müssen die betroffenen "
+            "Personen sich zuvor damit einverstanden erklärt haben. <br><br>"
+            "Muster-Einwilligungserklärung: <a href=\"%1\"><span style=\"text-decoration: underline; "
+            "color:#0000ff;\">%1</span></a><br><br>"
+            "Ein Personenbezug der Daten kann auch vermieden werden: durch Eingabe der Daten in "
+            "generalisierter Form, z.B.: &quot;Architekt&quot;, &quot;Bauherr&quot;, oder über "
+            "Initialen, z.B. &quot;Firma Müller Mitarbeiter AB&quot;. <br></p>")
+            .arg(consentUrl);
+    request.buttons = QMessageBox::Ok;
+    request.checkBoxText = QStringLiteral("Diese Meldung nicht mehr anzeigen");
+    request.checkBoxChecked = false;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+    if (request.checkBoxChecked)
+        settings.setValue(QStringLiteral("Messages/dontShowDataProtectionMsg"), true);
 }

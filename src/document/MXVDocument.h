@@ -275,6 +275,10 @@ public:
     void setLockedReportsChanged(bool on) { m_lockedReportsChanged = on; }
     void clearMasterDataChanged();
 
+    // Reminds German users, before they enter companies, that personal data
+    // needs the consent of the persons named; until they tick it away.
+    static void showDataProtectionMessage();
+
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }
 

@@ -1,5 +1,7 @@
 #include "document/MXVMessageBox.h"
 
+#include <QCheckBox>
+
 MXVMessageBox::Responder& MXVMessageBox::responder()
 {
     static Responder r;
@@ -39,7 +41,16 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     QMessageBox box(icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    box.setTextFormat(request.textFormat);
+    QCheckBox* checkBox = nullptr;
+    if (!request.checkBoxText.isEmpty()) {
+        checkBox = new QCheckBox(request.checkBoxText, &box);
+        checkBox->setChecked(request.checkBoxChecked);
+        box.setCheckBox(checkBox);
+    }
     const int result = box.exec();
+    if (checkBox)
+        request.checkBoxChecked = checkBox->isChecked();
     return static_cast<QMessageBox::StandardButton>(result);
 }
 

@@ -25,6 +25,11 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        Qt::TextFormat textFormat = Qt::AutoText;
+        // A check box under the text when not empty ("don't show again").
+        QString checkBoxText;
+        // In: the box's initial state; out: its state when the box closed.
+        mutable bool checkBoxChecked = false;
     };
 
     using Responder = std::function<QMessageBox::StandardButton(const Request&)>;
