@@ -13,7 +13,8 @@ MXVFileSizeConfigDialog::MXVFileSizeConfigDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(tr("Einstellungen Stammdaten Export"));
-    setWindowIcon(QIcon(QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/10-einstellungen-stammdaten.ico")));
+    setWindowIcon(
+        QIcon(QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/10-einstellungen-stammdaten.ico")));
 
     auto* explanation = new QLabel(tr("Hier stellen Sie die Dateigröße ein, ab der beim Laden eine\n"
                                       "Aufforderung zum Anlegen einer Folgedatei angezeigt wird.\n"
@@ -40,11 +41,12 @@ MXVFileSizeConfigDialog::MXVFileSizeConfigDialog(QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addLayout(column);
 
-    auto* defaultButton =
-        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
-                        tr("Standardeinstellung"));
+    auto* defaultButton = new QPushButton(
+        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
+        tr("Standardeinstellung"));
     defaultButton->setObjectName(QStringLiteral("pbDefault"));
-    auto* okButton = new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
+    auto* okButton =
+        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
     okButton->setObjectName(QStringLiteral("pbOk"));
     auto* cancelButton = new QPushButton(
         QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"));

@@ -31,7 +31,8 @@ MXVFileSizeDialog::MXVFileSizeDialog(QWidget* parent, const QString& message)
     auto* top = new QHBoxLayout;
     top->addLayout(column);
 
-    auto* okButton = new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
+    auto* okButton =
+        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
     okButton->setObjectName(QStringLiteral("pbOk"));
     auto* cancelButton = new QPushButton(
         QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"));

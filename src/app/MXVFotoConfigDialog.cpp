@@ -51,11 +51,12 @@ MXVFotoConfigDialog::MXVFotoConfigDialog(QWidget* parent)
     top->addWidget(picture);
     top->addLayout(column);
 
-    auto* defaultButton =
-        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
-                        tr("Standardeinstellung"));
+    auto* defaultButton = new QPushButton(
+        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
+        tr("Standardeinstellung"));
     defaultButton->setObjectName(QStringLiteral("pbDefault"));
-    auto* okButton = new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
+    auto* okButton =
+        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
     okButton->setObjectName(QStringLiteral("pbOk"));
     auto* cancelButton = new QPushButton(
         QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"));

@@ -11,7 +11,8 @@ namespace {
 const QString kCheckBoxStateKey = QStringLiteral("OutputSelectDialog/checkboxState");
 }
 
-MXVOutputSelectDialog::MXVOutputSelectDialog(const QIcon& windowIcon, bool withPageBreakOption, QWidget* parent)
+MXVOutputSelectDialog::MXVOutputSelectDialog(const QIcon& windowIcon, bool withPageBreakOption,
+                                             QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     btnCancel = new QPushButton(tr("&Abbrechen"));

@@ -83,8 +83,8 @@ MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request
                                                              request.filter, &selected, request.options));
         break;
     case OpenFileNames:
-        answer.paths = QFileDialog::getOpenFileNames(parent, request.caption, request.directory, request.filter,
-                                                     &selected, request.options);
+        answer.paths = QFileDialog::getOpenFileNames(parent, request.caption, request.directory,
+                                                     request.filter, &selected, request.options);
         answer.accepted = !answer.paths.isEmpty();
         break;
     case ExistingFile: {
@@ -187,8 +187,8 @@ QString getOpenFileName4Purpose(QWidget* parent, const QString& caption, const Q
                                 const QString& filter, QString* selectedFilter, QFileDialog::Options options,
                                 int purpose)
 {
-    const QString file = runWithFilter(parent, MXVFileDialog::OpenFileName, caption, startPath(purpose, fileName),
-                                       filter, selectedFilter, options)
+    const QString file = runWithFilter(parent, MXVFileDialog::OpenFileName, caption,
+                                       startPath(purpose, fileName), filter, selectedFilter, options)
                              .paths.value(0);
     storeDirectory4Purpose(file, purpose, false);
     return file;
@@ -209,8 +209,8 @@ QString getSaveFileName4Purpose(QWidget* parent, const QString& caption, const Q
                                 const QString& filter, QString* selectedFilter, QFileDialog::Options options,
                                 int purpose)
 {
-    const QString file = runWithFilter(parent, MXVFileDialog::SaveFileName, caption, startPath(purpose, fileName),
-                                       filter, selectedFilter, options)
+    const QString file = runWithFilter(parent, MXVFileDialog::SaveFileName, caption,
+                                       startPath(purpose, fileName), filter, selectedFilter, options)
                              .paths.value(0);
     storeDirectory4Purpose(file, purpose, false);
     return file;

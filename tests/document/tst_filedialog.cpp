@@ -45,11 +45,13 @@ class TestFileDialog : public QObject
         const QString filter = QStringLiteral("Bautagebuch (*.bb2)");
         switch (function) {
         case OpenFile:
-            return {getOpenFileName4Purpose(nullptr, caption, QString(), filter, selectedFilter, {}, purpose)};
+            return {
+                getOpenFileName4Purpose(nullptr, caption, QString(), filter, selectedFilter, {}, purpose)};
         case OpenFiles:
             return getOpenFileNames4Purpose(nullptr, caption, QString(), filter, selectedFilter, {}, purpose);
         case SaveFile:
-            return {getSaveFileName4Purpose(nullptr, caption, QString(), filter, selectedFilter, {}, purpose)};
+            return {
+                getSaveFileName4Purpose(nullptr, caption, QString(), filter, selectedFilter, {}, purpose)};
         case Folder:
             return {getExistingDirectory4Purpose(nullptr, caption, QFileDialog::ShowDirsOnly, purpose)};
         case SubFolder:
@@ -107,11 +109,12 @@ private slots:
         const QStringList answer = choosesFolder(f) ? QStringList{folder}
                                                     : QStringList{folder + QStringLiteral("/report.bb2"),
                                                                   path(QStringLiteral("other.bb2"))};
-        dialogs.enqueue(f == OpenFiles ? answer : answer.mid(0, 1));
+        const QStringList expected = f == OpenFiles ? answer : QStringList{answer.first()};
+        dialogs.enqueue(expected);
         bool cancelled = true;
         const QStringList result = choose(f, purpose, nullptr, &cancelled);
 
-        QCOMPARE(result, f == OpenFiles ? answer : answer.mid(0, 1));
+        QCOMPARE(result, expected);
         if (f == ExistingFile)
             QVERIFY(!cancelled);
         // A multi-file choice remembers the folder of its first file only.
@@ -163,25 +166,32 @@ private slots:
         QTest::addColumn<QString>("storedValue");
         QTest::addColumn<QString>("expected"); // "<documents>", "<home>" or a path below the test folder
 
-        QTest::newRow("nothing stored, no Documents") << 1 << false << QString() << QString() << QString()
-                                                      << "<home>";
-        QTest::newRow("nothing stored, Documents") << 1 << true << QString() << QString() << QString()
-                                                   << "<documents>";
+        QTest::newRow("nothing stored, no Documents")
+            << 1 << false << QString() << QString() << QString() << "<home>";
+        QTest::newRow("nothing stored, Documents")
+            << 1 << true << QString() << QString() << QString() << "<documents>";
         QTest::newRow("currentDirectory wins over Documents")
             << 4 << true << "cur" << QString() << QString() << "cur";
         QTest::newRow("stored folder") << 2 << true << QString() << "fileDialogPaths/DBSavePath"
-                                       << "a/b" << "a/b";
-        QTest::newRow("other purpose's folder not used") << 3 << true << QString()
-                                                         << "fileDialogPaths/DBSavePath" << "a/b"
-                                                         << "<documents>";
+                                       << "a/b"
+                                       << "a/b";
+        QTest::newRow("other purpose's folder not used")
+            << 3 << true << QString() << "fileDialogPaths/DBSavePath"
+            << "a/b"
+            << "<documents>";
         QTest::newRow("purpose 0 ignores stored folders")
-            << 0 << false << QString() << "fileDialogPaths/DBOpenPath" << "a/b" << "<home>";
-        QTest::newRow("unknown purpose") << 12 << true << "cur" << "fileDialogPaths/DBOpenPath"
-                                         << "a/b" << "cur";
+            << 0 << false << QString() << "fileDialogPaths/DBOpenPath"
+            << "a/b"
+            << "<home>";
+        QTest::newRow("unknown purpose") << 12 << true << "cur"
+                                         << "fileDialogPaths/DBOpenPath"
+                                         << "a/b"
+                                         << "cur";
         QTest::newRow("google drive folder") << 8 << true << QString() << "syncCloud/activeGDriveFolder"
-                                             << "gdrive" << "gdrive";
-        QTest::newRow("google drive, none stored") << 8 << false << QString() << QString() << QString()
-                                                   << "<home>";
+                                             << "gdrive"
+                                             << "gdrive";
+        QTest::newRow("google drive, none stored")
+            << 8 << false << QString() << QString() << QString() << "<home>";
     }
 
     void startFolder()
@@ -227,10 +237,12 @@ private slots:
         QCOMPARE(dialogs.last().filter, QStringLiteral("CSV (*.csv)"));
 
         // An absolute proposal stays as it is.
-        getOpenFileName4Purpose(nullptr, QString(), path(QStringLiteral("x/y.bb2")), QString(), nullptr, {}, 4);
+        getOpenFileName4Purpose(nullptr, QString(), path(QStringLiteral("x/y.bb2")), QString(), nullptr, {},
+                                4);
         QCOMPARE(dialogs.last().directory, path(QStringLiteral("x/y.bb2")));
 
-        getExistingSubDirectory4Purpose(nullptr, QString(), QStringLiteral("b"), QFileDialog::ShowDirsOnly, 4);
+        getExistingSubDirectory4Purpose(nullptr, QString(), QStringLiteral("b"), QFileDialog::ShowDirsOnly,
+                                        4);
         QCOMPARE(dialogs.last().kind, MXVFileDialog::ExistingDirectory);
         QCOMPARE(dialogs.last().directory, path(QStringLiteral("a/b")));
         QCOMPARE(dialogs.last().options, QFileDialog::Options(QFileDialog::ShowDirsOnly));
@@ -240,10 +252,10 @@ private slots:
     void rememberedForNextDialog()
     {
         FileDialogRecorder dialogs;
-        dialogs.enqueue(path(QStringLiteral("a/b/report.bb2")), QStringLiteral("Alle (*)"));
+        dialogs.enqueue(QStringList{path(QStringLiteral("a/b/report.bb2"))}, QStringLiteral("Alle (*)"));
         QString filter = QStringLiteral("Bautagebuch (*.bb2)");
-        getOpenFileName4Purpose(nullptr, QString(), QString(), QStringLiteral("Bautagebuch (*.bb2);;Alle (*)"),
-                                &filter, {}, 1);
+        getOpenFileName4Purpose(nullptr, QString(), QString(),
+                                QStringLiteral("Bautagebuch (*.bb2);;Alle (*)"), &filter, {}, 1);
         QCOMPARE(dialogs.last().selectedFilter, QStringLiteral("Bautagebuch (*.bb2)"));
         QCOMPARE(filter, QStringLiteral("Alle (*)"));
 
