@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
 #include <QTimer>
 
 #include <functional>
@@ -120,6 +121,25 @@ private slots:
         QCOMPARE(dialog.getSelectionType(), 5);
         QCOMPARE(dialog.getFromNumber(), QStringLiteral("7"));
         QCOMPARE(dialog.getToNumber(), QStringLiteral("12b x"));
+        // The numbers are the caller's to resolve; the dialog opens no diary.
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    }
+
+    // When printing, only "PDF speichern" and "Drucken" accept: Enter does nothing.
+    void printModeEnterDoesNotAccept()
+    {
+        MXVEntrySelectorWidget dialog(0);
+        dialog.setSelectionType(4);
+        const int got = runModal(dialog, [&] {
+            radio(dialog, 4)->setFocus();
+            QTest::keyClick(radio(dialog, 4), Qt::Key_Return);
+            QTest::keyClick(&dialog, Qt::Key_Enter);
+            QVERIFY(dialog.isVisible());
+            QTest::mouseClick(button(dialog, "pushButtonPDF"), Qt::LeftButton);
+        });
+        QCOMPARE(got, int(QDialog::Accepted));
+        QVERIFY(dialog.pdfRequested);
+        QCOMPARE(dialog.getSelectionType(), 4);
     }
 
     void presetRangeKeepsChoice()
