@@ -1,18 +1,25 @@
 #include "document/MXVDocument.h"
 
+#include "document/MXVGlobals.h"
+#include "document/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGlobalStatic>
+#include <QImageReader>
+#include <QLocale>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <cstdlib>
 
@@ -113,7 +120,7 @@ bool MXVDocument::endTransaction()
         m_transactionFailed = false;
         if (!query.exec(QStringLiteral("ROLLBACK TRANSACTION")))
             qWarning() << "ROLLBACK TRANSACTION failed:" << query.lastError().text();
-        emit transactionRolledBack();
+        rereadModelsAfterRollback();
         return false;
     }
     if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
@@ -121,10 +128,33 @@ bool MXVDocument::endTransaction()
         // Leave no transaction open behind a failed commit.
         QSqlQuery rollback(*getDatabase());
         rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
-        emit transactionRolledBack();
+        rereadModelsAfterRollback();
         return false;
     }
+    m_modelsSubmittedInTransaction.clear();
     return true;
+}
+
+void MXVDocument::noteSubmitInTransaction(QSqlTableModel* model)
+{
+    if (m_transactionDepth <= 0 || !model)
+        return;
+    for (const auto& known : qAsConst(m_modelsSubmittedInTransaction))
+        if (known == model)
+            return;
+    m_modelsSubmittedInTransaction.append(model);
+}
+
+void MXVDocument::rereadModelsAfterRollback()
+{
+    // What the models wrote is gone from the file: show the file's state again.
+    const auto models = m_modelsSubmittedInTransaction;
+    m_modelsSubmittedInTransaction.clear();
+    for (const auto& model : models) {
+        if (model)
+            model->select();
+    }
+    emit transactionRolledBack();
 }
 
 void MXVDocument::failTransaction()
@@ -277,4 +307,75 @@ void MXVDocument::clearMasterDataChanged()
     m_companyListsEdited = false;
     m_companyOrderChanged = false;
     m_lockedReportsChanged = false;
+}
+
+// --- small services -------------------------------------------------------------------
+
+QString MXVDocument::text2Html(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
+    document.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+    return document.toHtml();
+}
+
+// --- images ------------------------------------------------------------------------------
+
+QByteArray MXVDocument::getThumbnailData(int imageId) const
+{
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral("SELECT thumbnail FROM image WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (query.exec() && query.next())
+        return query.value(0).toByteArray();
+    return QByteArray();
+}
+
+QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
+{
+    QByteArray bytes = getThumbnailData(imageId);
+    if (bytes.isEmpty())
+        return QPixmap();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return QPixmap::fromImage(reader.read());
+}
+
+void MXVDocument::showDataProtectionMessage()
+{
+    QSettings settings;
+    const int language =
+        settings.value(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+    if (language != QLocale::German)
+        return;
+    if (settings.value(QStringLiteral("Messages/dontShowDataProtectionMsg"), false).toBool())
+        return;
+
+    // The notice concerns German data-protection law and exists only in German.
+    const QString consentUrl =
+        QStringLiteral("https://www.harventis.de/datenschutz/muster-einwilligungserklaerung.pdf");
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Information;
+    request.title = QStringLiteral("Erfassung personenbezogener Daten");
+    request.textFormat = Qt::RichText;
+    request.text =
+        QStringLiteral(
+            "<p>Wenn Sie hier personenbezogene Daten (gem. Art. 4 DSGVO) erfassen und Berichte mit "
+            "diesen Daten veröffentlichen, oder per Cloud synchronisieren, müssen die betroffenen "
+            "Personen sich zuvor damit einverstanden erklärt haben. <br><br>"
+            "Muster-Einwilligungserklärung: <a href=\"%1\"><span style=\"text-decoration: underline; "
+            "color:#0000ff;\">%1</span></a><br><br>"
+            "Ein Personenbezug der Daten kann auch vermieden werden: durch Eingabe der Daten in "
+            "generalisierter Form, z.B.: &quot;Architekt&quot;, &quot;Bauherr&quot;, oder über "
+            "Initialen, z.B. &quot;Firma Müller Mitarbeiter AB&quot;. <br></p>")
+            .arg(consentUrl);
+    request.buttons = QMessageBox::Ok;
+    request.checkBoxText = QStringLiteral("Diese Meldung nicht mehr anzeigen");
+    request.checkBoxChecked = false;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+    if (request.checkBoxChecked)
+        settings.setValue(QStringLiteral("Messages/dontShowDataProtectionMsg"), true);
 }

@@ -8,6 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QChar>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+
+class MXVAllEntryTableModel;
+class MXVSqlTableModel;
 class QSqlRecord;
 class QSqlTableModel;
 
@@ -72,6 +79,10 @@ public:
     bool isTransactionFailed() const { return m_transactionFailed; }
     int transactionDepth() const { return m_transactionDepth; }
 
+    // Called by a model that submits while a transaction is open: should the
+    // transaction be rolled back, the model re-reads its table.
+    void noteSubmitInTransaction(QSqlTableModel* model);
+
     // --- ids ---------------------------------------------------------------
     // Connects the model's primeInsert to the id generator of the diary.
     void attachIdGenerator(QSqlTableModel* model);
@@ -79,6 +90,137 @@ public:
     static int getNextId(QSqlDatabase db, const QString& tableName);
     // Records the id as the last one handed out for the table.
     static void setIdCounter(QSqlDatabase db, const QString& tableName, int newId);
+
+    // --- table models ------------------------------------------------------------
+    // The twenty sections of a report, in the order of their model maps.
+    enum EntrySection
+    {
+        SectionAttendee,
+        SectionWorkforce,
+        SectionTimeRecording,
+        SectionDelay,
+        SectionObstruction,
+        SectionDeficiency,
+        SectionAcceptance,
+        SectionPhoto1,
+        SectionPhoto2,
+        SectionPhoto3,
+        SectionPhoto4,
+        SectionPhoto5,
+        SectionDirective,
+        SectionAuxiliaryService,
+        SectionConstructionMeasure,
+        SectionConstructionMaterial,
+        SectionScheduledDelivery,
+        SectionTelephoneNotice,
+        SectionConcern,
+        SectionEquipment,
+        EntrySectionCount
+    };
+
+    // Builds every document-wide model that does not exist yet.
+    void createModels();
+    // Builds every section model of the report that does not exist yet.
+    void loadEntryModels(int entryId);
+    // Deletes every model of the document without submitting anything.
+    void deleteModels();
+
+    MXVSqlTableModel* modelMeta() const { return m_modelMeta; }
+    MXVSqlTableModel* modelMxv() const { return m_modelMxv; }
+    MXVSqlTableModel* modelAddresslist() const { return m_modelAddresslist; }
+    MXVSqlTableModel* modelCompany1() const { return m_modelCompany1; }
+    MXVSqlTableModel* modelCompany2() const { return m_modelCompany2; }
+    MXVAllEntryTableModel* modelEntryAll() const { return m_modelEntryAll; }
+    MXVSqlTableModel* modelExternalEntryNumber() const { return m_modelExternalEntryNumber; }
+    MXVSqlTableModel* modelAddresslistItem(int addresslistId);
+    void loadAddresslistItemModel(int addresslistId);
+
+    // The section model of a report; builds all missing section models of that report.
+    MXVSqlTableModel* modelEntrySection(EntrySection section, int entryId);
+    MXVSqlTableModel* modelEntryAttendee(int entryId) { return modelEntrySection(SectionAttendee, entryId); }
+    MXVSqlTableModel* modelEntryWorkforce(int entryId)
+    {
+        return modelEntrySection(SectionWorkforce, entryId);
+    }
+    MXVSqlTableModel* modelEntryTimeRecording(int entryId)
+    {
+        return modelEntrySection(SectionTimeRecording, entryId);
+    }
+    MXVSqlTableModel* modelEntryDelay(int entryId) { return modelEntrySection(SectionDelay, entryId); }
+    MXVSqlTableModel* modelEntryObstruction(int entryId)
+    {
+        return modelEntrySection(SectionObstruction, entryId);
+    }
+    MXVSqlTableModel* modelEntryDfcy(int entryId) { return modelEntrySection(SectionDeficiency, entryId); }
+    MXVSqlTableModel* modelEntryAcceptance(int entryId)
+    {
+        return modelEntrySection(SectionAcceptance, entryId);
+    }
+    MXVSqlTableModel* modelEntryPhoto1(int entryId) { return modelEntrySection(SectionPhoto1, entryId); }
+    MXVSqlTableModel* modelEntryPhoto2(int entryId) { return modelEntrySection(SectionPhoto2, entryId); }
+    MXVSqlTableModel* modelEntryPhoto3(int entryId) { return modelEntrySection(SectionPhoto3, entryId); }
+    MXVSqlTableModel* modelEntryPhoto4(int entryId) { return modelEntrySection(SectionPhoto4, entryId); }
+    MXVSqlTableModel* modelEntryPhoto5(int entryId) { return modelEntrySection(SectionPhoto5, entryId); }
+    MXVSqlTableModel* modelEntryDirective(int entryId)
+    {
+        return modelEntrySection(SectionDirective, entryId);
+    }
+    MXVSqlTableModel* modelEntryAuxiliaryservice(int entryId)
+    {
+        return modelEntrySection(SectionAuxiliaryService, entryId);
+    }
+    MXVSqlTableModel* modelEntryConstructionmeasure(int entryId)
+    {
+        return modelEntrySection(SectionConstructionMeasure, entryId);
+    }
+    MXVSqlTableModel* modelEntryConstructionmaterial(int entryId)
+    {
+        return modelEntrySection(SectionConstructionMaterial, entryId);
+    }
+    MXVSqlTableModel* modelEntryScheduleddelivery(int entryId)
+    {
+        return modelEntrySection(SectionScheduledDelivery, entryId);
+    }
+    MXVSqlTableModel* modelEntryTelephoneNotice(int entryId)
+    {
+        return modelEntrySection(SectionTelephoneNotice, entryId);
+    }
+    MXVSqlTableModel* modelEntryConcern(int entryId) { return modelEntrySection(SectionConcern, entryId); }
+    MXVSqlTableModel* modelEntryEquipment(int entryId)
+    {
+        return modelEntrySection(SectionEquipment, entryId);
+    }
+    // The section models of a report that exist, without building any.
+    QList<MXVSqlTableModel*> existingEntryModels(int entryId) const;
+
+    // Row of the newest report (highest number, then greatest index letter); -1 when there is none.
+    int getLastEntryRow(int* number, QChar* letter);
+    // The highest numeric report number; 0 when there are no reports.
+    int getMaxEntryNumber();
+    // True when some report carries an author id.
+    bool hasEntriesWithUserId();
+
+    // --- report numbers -----------------------------------------------------------
+    static int getDigitCount(QString text);
+    int getEntryNumberDigitCount(int row) const;
+    QString getEntryNumber(int row) const;
+    int getEntryNumberValue(int row) const;
+    QChar getEntryNumberIndexLetter(int row) const;
+    QString entryNumberWithUserId(int row) const;
+    void updateDraftSuffix(int row);
+    QString getExternalEntryNumber(int row) const;
+    // The number text without its draft suffix: digit run plus index letter.
+    static QString numberWithoutSuffix(const QString& number);
+    static QString draftSuffix();
+
+    // --- small services ---------------------------------------------------------------
+    // Plain report text to HTML whose paragraphs have no top and bottom margins;
+    // rich text is returned unchanged.
+    static QString text2Html(const QString& text);
+
+    // --- images -----------------------------------------------------------------------
+    QByteArray getThumbnailData(int imageId) const;
+    QPixmap getThumbnailPixmap(int imageId) const;
 
     // --- temporary files -----------------------------------------------------
     // A path in the program's private temporary folder that does not exist at
@@ -133,6 +275,10 @@ public:
     void setLockedReportsChanged(bool on) { m_lockedReportsChanged = on; }
     void clearMasterDataChanged();
 
+    // Reminds German users, before they enter companies, that personal data
+    // needs the consent of the persons named; until they tick it away.
+    static void showDataProtectionMessage();
+
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }
 
@@ -151,8 +297,20 @@ private slots:
 private:
     static void deleteFiles(const QStringList& paths);
 
+    void rereadModelsAfterRollback();
+    QString entryNumberText(int row) const;
+
     bool m_structureUpgraded = false;
     QStringList m_tempFiles;
+    MXVSqlTableModel* m_modelMeta = nullptr;
+    MXVSqlTableModel* m_modelMxv = nullptr;
+    MXVSqlTableModel* m_modelAddresslist = nullptr;
+    QMap<int, MXVSqlTableModel*> m_addresslistItemModels;
+    MXVSqlTableModel* m_modelCompany1 = nullptr;
+    MXVSqlTableModel* m_modelCompany2 = nullptr;
+    MXVSqlTableModel* m_modelExternalEntryNumber = nullptr;
+    MXVAllEntryTableModel* m_modelEntryAll = nullptr;
+    QMap<int, MXVSqlTableModel*> m_entryModels[EntrySectionCount];
     bool m_stateValid = false;
     bool m_stateNew = true;
     bool m_stateSaved = false;
@@ -177,6 +335,7 @@ private:
     int m_deletedDictationCount = 0;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
+    QList<QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;
     QString m_fileVersion;
     bool m_structureExtended = false;
     bool m_sampleProject = false;

@@ -2,3 +2,7 @@
 
 bool g_changedByUser = false;
 QWidget* g_mainWindowWidget = nullptr;
+
+#include "document/MXVMainWindowInterface.h"
+
+MXVMainWindowInterface* g_mainWindow = nullptr;

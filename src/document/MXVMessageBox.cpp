@@ -42,6 +42,7 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     QMessageBox box(icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    box.setTextFormat(request.textFormat);
     for (auto it = request.buttonTexts.cbegin(); it != request.buttonTexts.cend(); ++it) {
         if (QAbstractButton* button = box.button(it.key()))
             button->setText(it.value());
@@ -49,12 +50,12 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     QCheckBox* checkBox = nullptr;
     if (!request.checkBoxText.isEmpty()) {
         checkBox = new QCheckBox(request.checkBoxText, &box);
-        checkBox->setChecked(request.checkBoxChecked && *request.checkBoxChecked);
+        checkBox->setChecked(request.checkBoxChecked);
         box.setCheckBox(checkBox);
     }
     const int result = box.exec();
-    if (checkBox && request.checkBoxChecked)
-        *request.checkBoxChecked = checkBox->isChecked();
+    if (checkBox)
+        request.checkBoxChecked = checkBox->isChecked();
     return static_cast<QMessageBox::StandardButton>(result);
 }
 

@@ -26,12 +26,13 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        Qt::TextFormat textFormat = Qt::AutoText;
         // Own texts for standard buttons (for example "Schließen" for Close).
         QMap<QMessageBox::StandardButton, QString> buttonTexts;
-        // A "don't show again" check box, shown when the text is not empty; its
-        // state is read from and written back to *checkBoxChecked.
+        // A check box under the text when not empty ("don't show again").
         QString checkBoxText;
-        bool* checkBoxChecked = nullptr;
+        // In: the box's initial state; out: its state when the box closed.
+        mutable bool checkBoxChecked = false;
     };
 
     using Responder = std::function<QMessageBox::StandardButton(const Request&)>;

@@ -290,7 +290,6 @@ void MXVCompleter::showEmptyListHint()
     if (CBtSettings::readValue(QStringLiteral("Messages/dontShowCompleterMsg"), dontShow) &&
         dontShow.toBool())
         return;
-    bool checked = false;
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Information;
     request.title = tr("Autotexte");
@@ -301,12 +300,11 @@ void MXVCompleter::showEmptyListHint()
            "diesem Feld zur Auswahl angeboten.\n\nSie können Ihre Textblöcke auch löschen, ändern, "
            "oder manuell neue Texte hinzufügen.\n");
     request.checkBoxText = tr("Diese Meldung nicht mehr anzeigen");
-    request.checkBoxChecked = &checked;
     // The suggestion editor ("Autotexte bearbeiten") is not part of the program yet,
     // so the hint only closes.
     request.buttons = QMessageBox::Close;
     request.buttonTexts.insert(QMessageBox::Close, tr("Schließen"));
     MXVMessageBox::show(g_mainWindowWidget, request);
-    if (checked)
+    if (request.checkBoxChecked)
         CBtSettings::writeValue(QStringLiteral("Messages/dontShowCompleterMsg"), true);
 }

@@ -5,6 +5,38 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+// Caps the size of files this process writes, so a larger write fails while
+// reading still works; root is bound by it too. The signal a failed write
+// raises is ignored, so the write just reports its error.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+} // namespace
+
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -33,6 +65,25 @@ private slots:
         QVERIFY(CBtSettings::writeValue(QStringLiteral("test/text"), QStringLiteral("Mängel")));
         QVERIFY(CBtSettings::readValue(QStringLiteral("test/text"), value));
         QCOMPARE(value.toString(), QStringLiteral("Mängel"));
+    }
+
+    // The store reads fine but cannot write the file: only writing it out tells.
+    void failedFileWriteReportedAsFailed()
+    {
+        QVERIFY(CBtSettings::writeValue(QStringLiteral("test/before"), 1));
+        const qint64 size = QFileInfo(storePath()).size();
+        QVERIFY(size > 0);
+        bool written = true;
+        {
+            FileSizeLimit limit(rlim_t(size + 64));
+            QVERIFY(limit.isActive());
+            written = CBtSettings::writeValue(QStringLiteral("test/large"), QString(4096, QLatin1Char('x')));
+        }
+        QVERIFY(!written);
+        QVERIFY(CBtSettings::writeValue(QStringLiteral("test/after"), 2));
+        QVariant value;
+        QVERIFY(CBtSettings::readValue(QStringLiteral("test/before"), value));
+        QCOMPARE(value.toInt(), 1);
     }
 
     // A folder where the settings file belongs makes every write fail, also for

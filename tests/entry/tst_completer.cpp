@@ -400,12 +400,8 @@ private slots:
         QVERIFY(!stored(QStringLiteral("Messages/dontShowCompleterMsg")).isValid());
 
         // Ticking the box silences the hint for good.
-        MXVMessageBox::setResponder([](const MXVMessageBox::Request& request) {
-            *request.checkBoxChecked = true;
-            return QMessageBox::Close;
-        });
+        boxes.setCheckBoxAnswer(true);
         edit.completerButton()->click();
-        MXVMessageBox::setResponder({});
         QCOMPARE(stored(QStringLiteral("Messages/dontShowCompleterMsg")).toBool(), true);
         MessageBoxRecorder after;
         edit.completerButton()->click();

@@ -3,6 +3,8 @@
 MessageBoxRecorder::MessageBoxRecorder()
 {
     MXVMessageBox::setResponder([this](const MXVMessageBox::Request& request) {
+        if (!request.checkBoxText.isEmpty())
+            request.checkBoxChecked = m_checkBoxAnswer;
         m_requests.append(request);
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();

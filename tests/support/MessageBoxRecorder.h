@@ -14,6 +14,8 @@ public:
     ~MessageBoxRecorder();
 
     void enqueue(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    // The state a box's check box is left in when the box is answered.
+    void setCheckBoxAnswer(bool checked) { m_checkBoxAnswer = checked; }
 
     const QList<MXVMessageBox::Request>& requests() const { return m_requests; }
     int count() const { return m_requests.size(); }
@@ -26,4 +28,5 @@ public:
 private:
     QList<MXVMessageBox::Request> m_requests;
     QList<QMessageBox::StandardButton> m_answers;
+    bool m_checkBoxAnswer = false;
 };

@@ -1,0 +1,32 @@
+#include "app/MXVFileExistsDialog.h"
+
+#include "ui_MXVFileExistsDialog.h"
+
+MXVFileExistsDialog::MXVFileExistsDialog(QWidget* parent, const QString& title, const QString& message)
+    : QDialog(parent), ui(new Ui::MXVFileExistsDialogClass)
+{
+    ui->setupUi(this);
+    // A title bar without close button: the user has to pick one of the answers (or Esc).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    if (!message.isEmpty())
+        ui->labelMessage->setText(message);
+}
+
+MXVFileExistsDialog::~MXVFileExistsDialog()
+{
+    delete ui;
+}
+
+void MXVFileExistsDialog::on_pushButtonReplaceFile_clicked()
+{
+    m_forAll = ui->checkBoxForAll->isChecked();
+    accept();
+}
+
+void MXVFileExistsDialog::on_pushButtonKeepFile_clicked()
+{
+    m_forAll = ui->checkBoxForAll->isChecked();
+    reject();
+}

@@ -1,0 +1,237 @@
+#include "document/MXVFileDialog.h"
+
+#include "document/CBtSettings.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+const QString kGroup = QStringLiteral("fileDialogPaths/");
+
+MXVFileDialog::Answer answerFromPath(const QString& path)
+{
+    MXVFileDialog::Answer answer;
+    answer.accepted = !path.isEmpty();
+    if (answer.accepted)
+        answer.paths << path;
+    return answer;
+}
+
+// The start folder joined with a proposed name, when the caller gave one.
+QString startPath(int purpose, const QString& name)
+{
+    const QDir start = getStartDirectory4Purpose(purpose);
+    return QDir::toNativeSeparators(name.isNull() ? start.path() : start.absoluteFilePath(name));
+}
+
+MXVFileDialog::Answer runWithFilter(QWidget* parent, MXVFileDialog::Kind kind, const QString& caption,
+                                    const QString& directory, const QString& filter, QString* selectedFilter,
+                                    QFileDialog::Options options)
+{
+    MXVFileDialog::Request request;
+    request.kind = kind;
+    request.caption = caption;
+    request.directory = directory;
+    request.filter = filter;
+    if (selectedFilter)
+        request.selectedFilter = *selectedFilter;
+    request.options = options;
+    const MXVFileDialog::Answer answer = MXVFileDialog::run(parent, request);
+    if (selectedFilter && answer.accepted)
+        *selectedFilter = answer.selectedFilter;
+    return answer;
+}
+
+} // namespace
+
+MXVFileDialog::Responder& MXVFileDialog::responder()
+{
+    static Responder r;
+    return r;
+}
+
+void MXVFileDialog::setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+bool MXVFileDialog::hasResponder()
+{
+    return bool(responder());
+}
+
+MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request)
+{
+    if (responder())
+        return responder()(request);
+
+    QString selected = request.selectedFilter;
+    Answer answer;
+    switch (request.kind) {
+    case ExistingDirectory:
+        answer = answerFromPath(
+            QFileDialog::getExistingDirectory(parent, request.caption, request.directory, request.options));
+        break;
+    case OpenFileName:
+        answer = answerFromPath(QFileDialog::getOpenFileName(parent, request.caption, request.directory,
+                                                             request.filter, &selected, request.options));
+        break;
+    case SaveFileName:
+        answer = answerFromPath(QFileDialog::getSaveFileName(parent, request.caption, request.directory,
+                                                             request.filter, &selected, request.options));
+        break;
+    case OpenFileNames:
+        answer.paths = QFileDialog::getOpenFileNames(parent, request.caption, request.directory,
+                                                     request.filter, &selected, request.options);
+        answer.accepted = !answer.paths.isEmpty();
+        break;
+    case ExistingFile: {
+        QFileDialog dialog(parent, request.caption, request.directory, request.filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOptions(request.options);
+        if (!request.selectedFilter.isEmpty())
+            dialog.selectNameFilter(request.selectedFilter);
+        answer.accepted = dialog.exec() == QDialog::Accepted;
+        if (answer.accepted)
+            answer.paths = dialog.selectedFiles();
+        selected = dialog.selectedNameFilter();
+        break;
+    }
+    }
+    answer.selectedFilter = selected;
+    return answer;
+}
+
+QString MXVFileDialog::settingsKey(int purpose)
+{
+    switch (purpose) {
+    case FileDialogPurposeDBOpen:
+        return QStringLiteral("DBOpenPath");
+    case FileDialogPurposeDBSave:
+        return QStringLiteral("DBSavePath");
+    case FileDialogPurposeDocumentAdd:
+        return QStringLiteral("documentAddPath");
+    case FileDialogPurposeImportExport:
+        return QStringLiteral("importExportPath");
+    case FileDialogPurposeImageAdd:
+        return QStringLiteral("imageAddPath");
+    case FileDialogPurposeImageAddDirectory:
+        return QStringLiteral("imageAddDirectoryPath");
+    case FileDialogPurposeReportExchangeFile:
+        return QStringLiteral("reportExchangeFilePath");
+    default:
+        return QString();
+    }
+}
+
+QString MXVFileDialog::defaultDirectory()
+{
+    QVariant value;
+    // Never written by the program; an administrator may preset it.
+    if (CBtSettings::readValue(QStringLiteral("currentDirectory"), value))
+        return value.toString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QDir getStartDirectory4Purpose(int purpose)
+{
+    QString path = MXVFileDialog::defaultDirectory();
+    QString key;
+    if (purpose == FileDialogPurposeGoogleDrive)
+        key = QStringLiteral("syncCloud/activeGDriveFolder");
+    else if (!MXVFileDialog::settingsKey(purpose).isEmpty())
+        key = kGroup + MXVFileDialog::settingsKey(purpose);
+
+    QVariant value;
+    // An empty stored folder would start the dialog in the process's working folder.
+    if (!key.isEmpty() && CBtSettings::readValue(key, value) && !value.toString().isEmpty())
+        path = value.toString();
+    return QDir(QDir::toNativeSeparators(path));
+}
+
+void storeDirectory4Purpose(const QString& path, int purpose, bool isFolder)
+{
+    const QString key = MXVFileDialog::settingsKey(purpose);
+    if (path.isEmpty() || key.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QString folder = isFolder ? info.absoluteFilePath() : info.absolutePath();
+    CBtSettings::writeValue(kGroup + key, QDir::fromNativeSeparators(folder));
+}
+
+QString getExistingDirectory4Purpose(QWidget* parent, const QString& caption, QFileDialog::Options options,
+                                     int purpose)
+{
+    return getExistingSubDirectory4Purpose(parent, caption, QString(), options, purpose);
+}
+
+QString getExistingSubDirectory4Purpose(QWidget* parent, const QString& caption, const QString& subPath,
+                                        QFileDialog::Options options, int purpose)
+{
+    MXVFileDialog::Request request;
+    request.kind = MXVFileDialog::ExistingDirectory;
+    request.caption = caption;
+    request.directory = startPath(purpose, subPath);
+    request.options = options;
+    const QString folder = MXVFileDialog::run(parent, request).paths.value(0);
+    storeDirectory4Purpose(folder, purpose, true);
+    return folder;
+}
+
+QString getOpenFileName4Purpose(QWidget* parent, const QString& caption, const QString& fileName,
+                                const QString& filter, QString* selectedFilter, QFileDialog::Options options,
+                                int purpose)
+{
+    const QString file = runWithFilter(parent, MXVFileDialog::OpenFileName, caption,
+                                       startPath(purpose, fileName), filter, selectedFilter, options)
+                             .paths.value(0);
+    storeDirectory4Purpose(file, purpose, false);
+    return file;
+}
+
+QStringList getOpenFileNames4Purpose(QWidget* parent, const QString& caption, const QString& fileName,
+                                     const QString& filter, QString* selectedFilter,
+                                     QFileDialog::Options options, int purpose)
+{
+    const QStringList files = runWithFilter(parent, MXVFileDialog::OpenFileNames, caption,
+                                            startPath(purpose, fileName), filter, selectedFilter, options)
+                                  .paths;
+    storeDirectory4Purpose(files.value(0), purpose, false);
+    return files;
+}
+
+QString getSaveFileName4Purpose(QWidget* parent, const QString& caption, const QString& fileName,
+                                const QString& filter, QString* selectedFilter, QFileDialog::Options options,
+                                int purpose)
+{
+    const QString file = runWithFilter(parent, MXVFileDialog::SaveFileName, caption,
+                                       startPath(purpose, fileName), filter, selectedFilter, options)
+                             .paths.value(0);
+    storeDirectory4Purpose(file, purpose, false);
+    return file;
+}
+
+QString selectExistingFile4Purpose(bool* cancelled, QWidget* parent, const QString& caption,
+                                   const QString& filter, QFileDialog::Options options, int purpose)
+{
+    MXVFileDialog::Request request;
+    request.kind = MXVFileDialog::ExistingFile;
+    request.caption = caption;
+    request.directory = getStartDirectory4Purpose(purpose).absolutePath();
+    request.filter = filter;
+    request.options = options;
+    const MXVFileDialog::Answer answer = MXVFileDialog::run(parent, request);
+
+    QString file;
+    if (answer.accepted && !answer.paths.isEmpty())
+        file = QDir::toNativeSeparators(QFileInfo(answer.paths.first()).absoluteFilePath());
+    if (cancelled)
+        *cancelled = !answer.accepted;
+    storeDirectory4Purpose(file, purpose, false);
+    return file;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+// What the document layer needs of the main window. The application's main
+// window implements it and publishes itself in g_mainWindow once it is built;
+// null before that (and in tests that run without a window).
+class MXVMainWindowInterface
+{
+public:
+    virtual ~MXVMainWindowInterface() = default;
+
+    // The main window as a widget, the parent of message boxes.
+    virtual QWidget* widget() = 0;
+
+    // The report shown by the deficiency photo panel; 0 when it shows none.
+    virtual int deficiencyPhotoPanelEntryId() const = 0;
+};
+
+extern MXVMainWindowInterface* g_mainWindow;

@@ -1,0 +1,701 @@
+#include "document/MXVSqlTableModel.h"
+
+#include "document/CompanyFormat.h"
+#include "document/MXVDocument.h"
+#include "document/MXVItemDelegateBase.h"
+#include "document/MXVMainWindowInterface.h"
+
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QColor>
+#include <QDateTime>
+#include <QDebug>
+#include <QIcon>
+#include <QPixmap>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+const QString kId = QStringLiteral("id");
+const QString kPos = QStringLiteral("pos");
+const QString kCompanyId = QStringLiteral("company_id");
+const QString kRelationId = QStringLiteral("relation_id");
+
+// Tables whose rows can be dragged and dropped inside their table.
+bool isDragDropTable(const QString& table)
+{
+    static const QStringList tables = {QStringLiteral("entry_photo"),
+                                       QStringLiteral("entry_attendee"),
+                                       QStringLiteral("entry_workforce"),
+                                       QStringLiteral("entry_progress"),
+                                       QStringLiteral("entry_task"),
+                                       QStringLiteral("entry_constructionmeasure"),
+                                       QStringLiteral("entry_constructionmaterial"),
+                                       QStringLiteral("entry_scheduleddelivery"),
+                                       QStringLiteral("entry_telephone_notice"),
+                                       QStringLiteral("entry_concern"),
+                                       QStringLiteral("entry_time_recording"),
+                                       QStringLiteral("entry_equipment"),
+                                       QStringLiteral("company")};
+    return tables.contains(table);
+}
+} // namespace
+
+MXVSqlTableModel::MXVSqlTableModel(int modelType, QObject* parent, QSqlDatabase db)
+    : QSqlTableModel(parent, db), m_document(qobject_cast<MXVDocument*>(parent)), m_modelType(modelType)
+{
+    setObjectName(sectionName(modelType));
+    // Connected first, so it runs before the document's id generator.
+    connect(this, &QSqlTableModel::primeInsert, this, &MXVSqlTableModel::primePresetId);
+}
+
+MXVSqlTableModel::~MXVSqlTableModel() = default;
+
+QString MXVSqlTableModel::sectionName(int modelType)
+{
+    switch (modelType) {
+    case TypeWorkforce:
+        return tr("Bau-Besetzung");
+    case TypeDelay:
+        return tr("Verzüge");
+    case TypeObstruction:
+        return tr("Behinderungen");
+    case TypeDeficiency:
+        return tr("Mängel");
+    case TypeAcceptance:
+        return tr("Abnahmen");
+    case TypePhoto1:
+        return tr("Bilder Leistungsstand");
+    case TypePhoto2:
+        return tr("Bilder Mängel");
+    case TypePhoto3:
+        return tr("Bilder Behinderungen");
+    case TypeDirective:
+        return tr("Weisungen");
+    case TypeAuxiliaryService:
+        return tr("Zusatzleistungen");
+    case TypeConstructionMeasure:
+        return tr("Baumaßnahmen");
+    case TypeConstructionMaterial:
+        return tr("Baustoffe");
+    case TypeScheduledDelivery:
+        return tr("Übergaben");
+    case TypeMeta:
+        return tr("Meta");
+    case TypeMxv:
+        return tr("MXV");
+    case TypeAddresslist:
+        return tr("Addressliste");
+    case TypeCompany1:
+        return tr("Firma1");
+    case TypeCompany2:
+        return tr("Firma2");
+    case TypeAddresslistItem:
+        return tr("AddresslistEintrag");
+    case TypeAttendee:
+        return tr("Person");
+    case TypeTelephoneNotice:
+        return tr("Telefon-Notizen");
+    case TypeConcern:
+        return tr("Bedenkenanmeldungen");
+    case TypeTimeRecording:
+        return tr("Zeiterfassung");
+    case TypeEquipment:
+        return tr("Geräte und Maschinen");
+    case TypePhoto4:
+        return tr("Bilder Baumaßnahmen");
+    case TypePhoto5:
+        return tr("Bilder Baustoffe");
+    default:
+        return QString();
+    }
+}
+
+void MXVSqlTableModel::setFieldType(const QString& field, QVariant::Type type)
+{
+    m_fieldTypes.insert(fieldIndex(field), type);
+}
+
+void MXVSqlTableModel::setFieldDisplayType(const QString& field, int displayType)
+{
+    m_fieldDisplayTypes.insert(fieldIndex(field), displayType);
+}
+
+bool MXVSqlTableModel::setHeaderDataByField(const QString& field, Qt::Orientation orientation,
+                                            const QVariant& value, int role)
+{
+    return QSqlQueryModel::setHeaderData(fieldIndex(field), orientation, value, role);
+}
+
+// --- delegate --------------------------------------------------------------------
+
+MXVSqlTableModel::DelegateFactory& MXVSqlTableModel::delegateFactory()
+{
+    static DelegateFactory factory;
+    return factory;
+}
+
+void MXVSqlTableModel::setDelegateFactory(DelegateFactory factory)
+{
+    delegateFactory() = std::move(factory);
+}
+
+MXVItemDelegateBase* MXVSqlTableModel::createItemDelegate(QAbstractItemView* view, int pageIndex)
+{
+    MXVItemDelegateBase* delegate =
+        delegateFactory() ? delegateFactory()(pageIndex, this) : new MXVItemDelegateBase(pageIndex, this);
+    delegate->setView(view);
+    connect(delegate, &MXVItemDelegateBase::hoursChangedByUser, this,
+            &MXVSqlTableModel::slotHoursChangedByUser);
+    connect(delegate, &MXVItemDelegateBase::timeRecordingTimeChangedByUser, this,
+            &MXVSqlTableModel::slotTimeRecordingTimeChangedByUser);
+    m_userCheckable = true;
+
+    // 1. by field type
+    for (auto it = m_fieldTypes.cbegin(); it != m_fieldTypes.cend(); ++it) {
+        if (it.key() < 0)
+            continue;
+        switch (it.value()) {
+        case QVariant::Bool:
+            delegate->setColumnKind(it.key(), 4);
+            break;
+        case QVariant::Date:
+            delegate->setColumnKind(it.key(), 13);
+            break;
+        case QVariant::Time:
+            delegate->setColumnKind(it.key(), 14);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 2. by display type
+    static const QMap<int, int> kindByDisplayType = {{1, 1},  {2, 2},  {3, 3},   {4, 16}, {5, 17},
+                                                     {6, 33}, {7, 34}, {10, 53}, {11, 55}};
+    for (auto it = m_fieldDisplayTypes.cbegin(); it != m_fieldDisplayTypes.cend(); ++it) {
+        if (it.key() >= 0 && kindByDisplayType.contains(it.value()))
+            delegate->setColumnKind(it.key(), kindByDisplayType.value(it.value()));
+    }
+
+    // 3. by table
+    auto set = [this, delegate](const char* field, int kind) {
+        delegate->setFieldKind(this, QString::fromLatin1(field), kind);
+    };
+    const QString table = tableName();
+    if (table == QLatin1String("entry_attendee")) {
+        set("comment", 24);
+    } else if (table == QLatin1String("entry_workforce")) {
+        set("comment", 25);
+        set("person_count", 38);
+        set("person_type", 38);
+        set("man_hours", 38);
+    } else if (table == QLatin1String("entry_task")) {
+        set("description", m_sectionCode == SectionAuxiliaryServices ? 22
+                           : m_sectionCode == SectionDirectives      ? 23
+                                                                     : 12);
+    } else if (table == QLatin1String("entry_progress")) {
+        int k = 12;
+        switch (m_sectionCode) {
+        case SectionObstructions:
+            k = 18;
+            break;
+        case SectionDeficiencies:
+            k = 19;
+            break;
+        case SectionDelays:
+            k = 20;
+            break;
+        case SectionAcceptances:
+            k = 21;
+            break;
+        default:
+            break;
+        }
+        set("roomname", k);
+        set("roombook_number", k);
+        set("description", m_sectionCode == SectionDeficiencies ? 54 : k);
+        set("date", 35);
+        set("image_cnt", 51);
+    } else if (table == QLatin1String("entry_constructionmeasure")) {
+        set("description", 6);
+    } else if (table == QLatin1String("entry_constructionmaterial")) {
+        set("material", 7);
+        set("quantity", 39);
+        set("unit", 45);
+        set("process", 8);
+        set("note", 9);
+        set("conditions", 10);
+        set("workflow", 11);
+        set("document", 31);
+    } else if (table == QLatin1String("entry_scheduleddelivery")) {
+        set("document", 31);
+        set("deliverynumber", 26);
+        set("deliveryindex", 27);
+        set("comment", 28);
+    } else if (table == QLatin1String("entry_photo")) {
+        set("comment", 30);
+        set("relation_id", 52);
+    } else if (table == QLatin1String("entry_telephone_notice")) {
+        set("description", 36);
+    } else if (table == QLatin1String("entry_concern")) {
+        set("description", 37);
+    } else if (table == QLatin1String("entry_time_recording")) {
+        set("person_count", 15);
+        set("person_type", 5);
+        set("time_from", 44);
+        set("time_to", 44);
+        set("breaks", 42);
+        set("hours", 43);
+    } else if (table == QLatin1String("entry_equipment")) {
+        set("equipment", 46);
+        set("operating_zone", 46);
+        set("entry_time", 47);
+        set("exit_time", 48);
+        set("operating_time", 49);
+        set("downtime", 50);
+        set("downtime_reasons", 46);
+        set("comment", 46);
+    } else if (table == QLatin1String("company")) {
+        for (const char* field : {"type", "firstname", "lastname", "company", "street", "plz", "city",
+                                  "telephone", "telefax", "mobile", "email"})
+            set(field, 56);
+    }
+    return delegate;
+}
+
+void MXVSqlTableModel::slotHoursChangedByUser(QModelIndex index)
+{
+    emit hoursChangedByUser(index);
+}
+
+void MXVSqlTableModel::slotTimeRecordingTimeChangedByUser(QModelIndex index, bool from)
+{
+    emit timeRecordingTimeChangedByUser(index, from);
+}
+
+// --- data --------------------------------------------------------------------------
+
+QString MXVSqlTableModel::companyDisplay(int displayType, const QVariant& value) const
+{
+    if (!m_document)
+        return QString();
+    const int id = value.toInt();
+    const QString separator = QStringLiteral("  ");
+    auto lookup = [id](MXVSqlTableModel* list) { return list ? list->rowById(id) : -1; };
+
+    switch (displayType) {
+    case DisplayPerson1: {
+        MXVSqlTableModel* list1 = m_document->modelCompany1();
+        const int row = lookup(list1);
+        return row >= 0 ? companyDisplayName2FromModel(list1, row, separator) : QString();
+    }
+    case DisplayFirm2Format1:
+    case DisplayPhotoFirm:
+    case DisplayDeficiencyFirm: {
+        MXVSqlTableModel* list2 = m_document->modelCompany2();
+        const int row = lookup(list2);
+        return row >= 0 ? companyDisplayName1FromModel(list2, row, separator) : QString();
+    }
+    case DisplayFirm2Format2: {
+        MXVSqlTableModel* list2 = m_document->modelCompany2();
+        const int row = lookup(list2);
+        return row >= 0 ? companyDisplayName2FromModel(list2, row, separator) : QString();
+    }
+    case DisplayPersonOrFirm: {
+        MXVSqlTableModel* list1 = m_document->modelCompany1();
+        int row = lookup(list1);
+        if (row >= 0)
+            return companyDisplayName2FromModel(list1, row, separator);
+        MXVSqlTableModel* list2 = m_document->modelCompany2();
+        row = lookup(list2);
+        return row >= 0 ? companyDisplayName2FromModel(list2, row, separator) : QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+QString MXVSqlTableModel::deficiencyDescription(const QVariant& value) const
+{
+    if (!m_document || !g_mainWindow)
+        return QString();
+    const int reportId = g_mainWindow->deficiencyPhotoPanelEntryId();
+    if (reportId <= 0)
+        return QString();
+    MXVSqlTableModel* deficiencies = m_document->modelEntryDfcy(reportId);
+    if (!deficiencies)
+        return QString();
+    const int row = deficiencies->rowById(value.toInt());
+    if (row < 0)
+        return QString();
+    return deficiencies->dataByRow(row, QStringLiteral("description"), Qt::EditRole).toString();
+}
+
+QVariant MXVSqlTableModel::photoToolTip(int row) const
+{
+    if (!m_document)
+        return QString();
+    const int imageId = dataByRow(row, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
+    const QPixmap pixmap = m_document->getThumbnailPixmap(imageId);
+    if (pixmap.isNull())
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "JPG");
+    return QStringLiteral("<img src=\"data:image/jpg;base64,") + QString::fromLatin1(bytes.toBase64()) +
+           QStringLiteral("\"/>");
+}
+
+QVariant MXVSqlTableModel::convertForField(const QVariant& value, QVariant::Type type) const
+{
+    if (value.isNull())
+        return type == QVariant::Double ? QVariant() : QVariant(type);
+    if (type == QVariant::DateTime && !value.toDateTime().isValid())
+        return QVariant(QVariant::DateTime);
+    QVariant converted = value;
+    converted.convert(int(type));
+    return converted;
+}
+
+QVariant MXVSqlTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QSqlTableModel::data(index, role);
+    const int column = index.column();
+    const QString table = tableName();
+
+    switch (role) {
+    case Qt::DecorationRole:
+        if (table == QLatin1String("entry_progress") && column == 9 &&
+            dataByRow(index.row(), QStringLiteral("type"), Qt::EditRole).toInt() == 4)
+            return QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-camera.png"));
+        break;
+    case Qt::ToolTipRole:
+        if (table == QLatin1String("entry_photo"))
+            return photoToolTip(index.row());
+        break;
+    case Qt::TextAlignmentRole:
+        if (fieldType(column) == QVariant::Double)
+            return int(Qt::AlignRight);
+        break;
+    case Qt::BackgroundRole: {
+        const QString mark =
+            QSqlTableModel::headerData(index.row(), Qt::Vertical, Qt::DisplayRole).toString();
+        if (mark == QLatin1String("*"))
+            return QColor(120, 255, 120);
+        if (mark == QLatin1String("!"))
+            return QColor(255, 120, 120);
+        break;
+    }
+    case Qt::CheckStateRole:
+        if (fieldType(column) == QVariant::Bool)
+            return QSqlTableModel::data(index, Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked;
+        break;
+    default:
+        break;
+    }
+
+    const QVariant value = QSqlTableModel::data(index, role);
+    const int displayType = fieldDisplayType(column);
+    if (role == Qt::DisplayRole && displayType != DisplayNone && displayType != DisplayLocation &&
+        displayType != DisplayNote) {
+        switch (displayType) {
+        case DisplayCheckBox:
+            return QString();
+        case DisplayMinutes:
+            if (value.toInt() == 0)
+                return QVariant();
+            return value.toString() + tr(" min");
+        case DisplayDeficiency:
+            return deficiencyDescription(value);
+        default:
+            return companyDisplay(displayType, value);
+        }
+    }
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && m_fieldTypes.contains(column) && value.isValid())
+        return convertForField(value, fieldType(column));
+    return value;
+}
+
+bool MXVSqlTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int column = index.column();
+    if (role == Qt::CheckStateRole && fieldType(column) == QVariant::Bool) {
+        const bool ok = QSqlTableModel::setData(index, value.toInt() == Qt::Checked, Qt::EditRole);
+        fetchAll();
+        return ok;
+    }
+
+    QVariant converted = value;
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && m_fieldTypes.contains(column)) {
+        const QVariant::Type target = fieldType(column);
+        const QVariant::Type source = value.type();
+        if (source == QVariant::DateTime && target == QVariant::Date) {
+            converted = value.toDateTime().date();
+        } else if (source == QVariant::DateTime && target == QVariant::Time) {
+            converted = value.toDateTime().time();
+        } else if ((source == QVariant::DateTime || source == QVariant::String) &&
+                   target == QVariant::DateTime) {
+            const QDateTime dt = value.toDateTime();
+            converted = dt.isValid() ? QVariant(dt) : QVariant(QVariant::DateTime);
+        } else if (source == QVariant::String && target == QVariant::Time) {
+            const QTime t = value.toTime();
+            converted = t.isValid() ? QVariant(t) : QVariant(QVariant::Time);
+        } else if (source == QVariant::String && target == QVariant::Date) {
+            const QDate d = value.toDate();
+            converted = d.isValid() ? QVariant(d) : QVariant(QVariant::Date);
+        } else if (value.isValid() && !value.isNull()) {
+            converted.convert(int(target));
+        } else {
+            converted = QVariant(target);
+        }
+    }
+    const bool ok = QSqlTableModel::setData(index, converted, role);
+    fetchAll();
+    return ok;
+}
+
+bool MXVSqlTableModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    const bool ok = QSqlTableModel::insertRows(row, count, parent);
+    fetchAll();
+    if (editStrategy() == OnManualSubmit && count > 0) {
+        emit headerDataChanged(Qt::Vertical, row, row + count - 1);
+        emit dataChanged(index(row, 0), index(row + count - 1, columnCount() - 1));
+    }
+    return ok;
+}
+
+bool MXVSqlTableModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (count != 0 && editStrategy() == OnManualSubmit) {
+        emit headerDataChanged(Qt::Vertical, row, row + count - 1);
+        emit dataChanged(index(row, 0), index(row + count - 1, columnCount() - 1));
+    }
+    const bool ok = QSqlTableModel::removeRows(row, count, parent);
+    fetchAll();
+    return ok;
+}
+
+Qt::ItemFlags MXVSqlTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QSqlTableModel::flags(index);
+    if (fieldType(index.column()) == QVariant::Bool && m_userCheckable)
+        result |= Qt::ItemIsUserCheckable;
+    if (index.isValid() && isDragDropTable(tableName()))
+        result |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    result |= Qt::ItemIsDragEnabled;
+    return result;
+}
+
+// --- row helpers ------------------------------------------------------------------
+
+void MXVSqlTableModel::fetchAll()
+{
+    while (canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+}
+
+int MXVSqlTableModel::appendRecord(const QHash<QString, QVariant>& values)
+{
+    fetchAll();
+    const int row = rowCount();
+    return insertRecordAt(row, values) ? row : -1;
+}
+
+bool MXVSqlTableModel::insertRecordAt(int row, const QHash<QString, QVariant>& values)
+{
+    // A preset id reaches the primed record before the id generator sees it, so
+    // it is kept and does not move the table's counter.
+    m_presetId = values.value(kId);
+    const bool inserted = insertRow(row);
+    m_presetId = QVariant();
+    if (!inserted)
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QModelIndex idx = index(row, fieldIndex(it.key()));
+        if (!idx.isValid() || !setData(idx, it.value(), Qt::EditRole))
+            return false;
+    }
+    return true;
+}
+
+void MXVSqlTableModel::primePresetId(int row, QSqlRecord& record)
+{
+    Q_UNUSED(row);
+    if (m_presetId.isNull() || record.indexOf(kId) < 0)
+        return;
+    record.setValue(kId, m_presetId);
+    record.setGenerated(kId, true);
+}
+
+QVariant MXVSqlTableModel::dataByRow(int row, const QString& field, int role) const
+{
+    return data(index(row, fieldIndex(field)), role);
+}
+
+QVariant MXVSqlTableModel::dataById(int id, const QString& field, int role)
+{
+    const int row = rowById(id);
+    if (row < 0)
+        return QVariant();
+    return dataByRow(row, field, role);
+}
+
+bool MXVSqlTableModel::setDataByRow(int row, const QString& field, const QVariant& value, int role)
+{
+    return setData(index(row, fieldIndex(field)), value, role);
+}
+
+bool MXVSqlTableModel::setDataById(int id, const QString& field, const QVariant& value, int role)
+{
+    const int row = rowById(id);
+    if (row < 0)
+        return false;
+    return setDataByRow(row, field, value, role);
+}
+
+int MXVSqlTableModel::rowById(int id)
+{
+    fetchAll();
+    const int column = fieldIndex(kId);
+    if (column < 0)
+        return -1;
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (data(index(row, column), Qt::DisplayRole).toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
+int MXVSqlTableModel::rowByFirstColumn(int value)
+{
+    fetchAll();
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (record(row).value(0).toInt() == value)
+            return row;
+    }
+    return -1;
+}
+
+QModelIndex MXVSqlTableModel::indexAt(int row, int column) const
+{
+    return index(row, column);
+}
+
+QModelIndex MXVSqlTableModel::indexByField(int row, const QString& field) const
+{
+    return index(row, fieldIndex(field));
+}
+
+QModelIndex MXVSqlTableModel::indexById(int id, const QString& field)
+{
+    const int row = rowById(id);
+    if (row < 0)
+        return QModelIndex();
+    return indexByField(row, field);
+}
+
+int MXVSqlTableModel::maxId()
+{
+    fetchAll();
+    const int column = fieldIndex(kId);
+    int result = 0;
+    if (column < 0)
+        return result;
+    for (int row = 0; row < rowCount(); ++row)
+        result = qMax(result, data(index(row, column), Qt::DisplayRole).toInt());
+    return result;
+}
+
+int MXVSqlTableModel::maxPos()
+{
+    fetchAll();
+    const int column = fieldIndex(kPos);
+    int result = 0;
+    if (column < 0)
+        return result;
+    for (int row = 0; row < rowCount(); ++row)
+        result = qMax(result, data(index(row, column), Qt::DisplayRole).toInt());
+    return result;
+}
+
+bool MXVSqlTableModel::submitAllAndFetch()
+{
+    fetchAll();
+    if (m_document && m_document->transactionDepth() > 0)
+        m_document->noteSubmitInTransaction(this);
+    const bool ok = submitAll();
+    if (!ok)
+        qDebug("SQL-Error: %s\n", lastError().text().toLocal8Bit().constData());
+    fetchAll();
+    return ok;
+}
+
+void MXVSqlTableModel::collectCompanyIds(QMap<int, int>& ids)
+{
+    const int column = fieldIndex(kCompanyId);
+    if (column < 0 || fieldType(column) != QVariant::Int)
+        return;
+    fetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        const int id = data(index(row, column), Qt::EditRole).toInt();
+        if (id >= 1 && !ids.contains(id))
+            ids.insert(id, -1);
+    }
+}
+
+void MXVSqlTableModel::remapCompanyIds(const QMap<int, int>& ids)
+{
+    const int column = fieldIndex(kCompanyId);
+    if (column < 0 || fieldType(column) != QVariant::Int)
+        return;
+    fetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        const int id = data(index(row, column), Qt::EditRole).toInt();
+        if (id >= 1 && ids.contains(id) && ids.value(id) != -1)
+            setData(index(row, column), ids.value(id), Qt::EditRole);
+    }
+    submitAllAndFetch();
+}
+
+void MXVSqlTableModel::clearRelation(int relationId)
+{
+    const int column = fieldIndex(kRelationId);
+    if (column < 0)
+        return;
+    fetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (data(index(row, column), Qt::EditRole).toInt() == relationId)
+            setData(index(row, column), -1, Qt::EditRole);
+    }
+}
+
+void MXVSqlTableModel::setCompanyOfRelatedRows(int relationId, int companyId, int exceptedRow)
+{
+    const int relationColumn = fieldIndex(kRelationId);
+    const int companyColumn = fieldIndex(kCompanyId);
+    if (relationColumn < 0 || companyColumn < 0)
+        return;
+    fetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (row == exceptedRow)
+            continue;
+        if (data(index(row, relationColumn), Qt::EditRole).toInt() == relationId)
+            setData(index(row, companyColumn), companyId, Qt::EditRole);
+    }
+}
+
+void MXVSqlTableModel::blockModelSignals()
+{
+    blockSignals(true);
+}
+
+void MXVSqlTableModel::unblockModelSignals()
+{
+    blockSignals(false);
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QModelIndex>
+#include <QSqlDatabase>
+#include <QSqlTableModel>
+#include <QVariant>
+
+#include <functional>
+
+class MXVDocument;
+class MXVItemDelegateBase;
+class QAbstractItemView;
+
+// The table model through which the program edits the diary: one per diary
+// table and one per section of each report, always on the diary connection and
+// with the document as parent. Adds a model type (which also names the model),
+// per-column value and display types, colours for rows not yet written, the
+// editor kinds for the views' delegates and row helpers by field and by id.
+class MXVSqlTableModel : public QSqlTableModel
+{
+    Q_OBJECT
+public:
+    // Section type codes: one per table model.
+    enum ModelType
+    {
+        TypeWorkforce = 0,
+        TypeDelay = 1,
+        TypeObstruction = 2,
+        TypeDeficiency = 3,
+        TypeAcceptance = 4,
+        TypePhoto1 = 5,
+        TypePhoto2 = 6,
+        TypePhoto3 = 7,
+        TypeDirective = 8,
+        TypeAuxiliaryService = 9,
+        TypeConstructionMeasure = 10,
+        TypeConstructionMaterial = 11,
+        TypeScheduledDelivery = 12,
+        TypeMeta = 13,
+        TypeMxv = 14,
+        TypeAddresslist = 15,
+        TypeCompany1 = 16,
+        TypeCompany2 = 17,
+        TypeAddresslistItem = 18,
+        TypeAttendee = 19,
+        TypeTelephoneNotice = 20,
+        TypeConcern = 21,
+        TypeEntryAll = 22,
+        TypeTimeRecording = 23,
+        TypeEquipment = 24,
+        TypePhoto4 = 25,
+        TypePhoto5 = 26
+    };
+
+    // How data() shows a column for the display role.
+    enum FieldDisplayType
+    {
+        DisplayNone = 0,
+        DisplayPerson1 = 1,        // person of company list 1, output format 2
+        DisplayFirm2Format1 = 2,   // firm of company list 2, output format 1
+        DisplayFirm2Format2 = 3,   // firm of company list 2, output format 2
+        DisplayCheckBox = 4,       // empty text; the delegate draws the cell
+        DisplayPersonOrFirm = 5,   // person of list 1, else firm of list 2; output format 2
+        DisplayLocation = 6,       // the value itself (location editor)
+        DisplayNote = 7,           // the value itself (note editor)
+        DisplayMinutes = 8,        // number followed by " min"; nothing for 0
+        DisplayDeficiency = 9,     // description of the deficiency with that id
+        DisplayPhotoFirm = 10,     // as 2, with the photo company editor
+        DisplayDeficiencyFirm = 11 // as 2, with the deficiency company editor
+    };
+
+    // Section codes that tell apart the sections sharing one table.
+    enum SectionCode
+    {
+        SectionNone = 0,
+        SectionObstructions = 1,
+        SectionDeficiencies = 2,
+        SectionDelays = 3,
+        SectionAcceptances = 4,
+        SectionAuxiliaryServices = 5,
+        SectionDirectives = 6,
+        SectionAttendees = 7,
+        SectionWorkforce = 8,
+        SectionTelephoneNotices = 9,
+        SectionConcerns = 10
+    };
+
+    using DelegateFactory = std::function<MXVItemDelegateBase*(int pageIndex, QObject* parent)>;
+
+    MXVSqlTableModel(int modelType, QObject* parent, QSqlDatabase db);
+    ~MXVSqlTableModel() override;
+
+    // The translated object name of a model type; empty for 22 and unknown codes.
+    static QString sectionName(int modelType);
+
+    int modelType() const { return m_modelType; }
+    int sectionCode() const { return m_sectionCode; }
+    void setSectionCode(int code) { m_sectionCode = code; }
+    MXVDocument* document() const { return m_document; }
+    bool isUserCheckable() const { return m_userCheckable; }
+
+    void setFieldType(const QString& field, QVariant::Type type);
+    void setFieldDisplayType(const QString& field, int displayType);
+    QVariant::Type fieldType(int column) const { return m_fieldTypes.value(column, QVariant::Invalid); }
+    int fieldDisplayType(int column) const { return m_fieldDisplayTypes.value(column, DisplayNone); }
+    bool setHeaderDataByField(const QString& field, Qt::Orientation orientation, const QVariant& value,
+                              int role = Qt::EditRole);
+
+    // Makes the item delegate of a view showing this model and assigns the editor kinds.
+    MXVItemDelegateBase* createItemDelegate(QAbstractItemView* view, int pageIndex);
+    // The report editor installs its own delegate class here; without one the base delegate is used.
+    static void setDelegateFactory(DelegateFactory factory);
+
+    // --- row helpers ---------------------------------------------------------
+    void fetchAll();
+    int appendRecord(const QHash<QString, QVariant>& values);
+    bool insertRecordAt(int row, const QHash<QString, QVariant>& values);
+    QVariant dataByRow(int row, const QString& field, int role = Qt::DisplayRole) const;
+    QVariant dataById(int id, const QString& field, int role = Qt::DisplayRole);
+    bool setDataByRow(int row, const QString& field, const QVariant& value, int role = Qt::EditRole);
+    bool setDataById(int id, const QString& field, const QVariant& value, int role = Qt::EditRole);
+    int rowById(int id);
+    int rowByFirstColumn(int value);
+    QModelIndex indexAt(int row, int column) const;
+    QModelIndex indexByField(int row, const QString& field) const;
+    QModelIndex indexById(int id, const QString& field);
+    int maxId();
+    int maxPos();
+    bool submitAllAndFetch();
+    void collectCompanyIds(QMap<int, int>& ids);
+    void remapCompanyIds(const QMap<int, int>& ids);
+    void clearRelation(int relationId);
+    void setCompanyOfRelatedRows(int relationId, int companyId, int exceptedRow);
+    void blockModelSignals();
+    void unblockModelSignals();
+
+    // --- QSqlTableModel --------------------------------------------------------
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void update_header();
+    void setItemFocus(int row, int col);
+    void setItemFocus(QModelIndex index);
+    void reselectRows(int row, int cnt);
+    void timeRecordingTimeChangedByUser(QModelIndex index, bool from);
+    void hoursChangedByUser(QModelIndex index);
+    void calculateHours4TimeRecording();
+
+public slots:
+    void slotHoursChangedByUser(QModelIndex index);
+    void slotTimeRecordingTimeChangedByUser(QModelIndex index, bool from);
+
+private slots:
+    void primePresetId(int row, QSqlRecord& record);
+
+private:
+    static DelegateFactory& delegateFactory();
+    QString companyDisplay(int displayType, const QVariant& value) const;
+    QString deficiencyDescription(const QVariant& value) const;
+    QVariant photoToolTip(int row) const;
+    QVariant convertForField(const QVariant& value, QVariant::Type type) const;
+
+    int m_sectionCode = SectionNone;
+    MXVDocument* m_document = nullptr;
+    QMap<int, QVariant::Type> m_fieldTypes;
+    QMap<int, int> m_fieldDisplayTypes;
+    bool m_userCheckable = false;
+    int m_modelType;
+    QVariant m_presetId;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// Sizes and positions relative to the available area of the primary screen.
+void centerWidgetOnScreen(QWidget* widget);
+void resizeToScreenPercent(QWidget* widget, int widthPercent, int heightPercent, bool centre);
+void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre);

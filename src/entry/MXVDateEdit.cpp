@@ -1,0 +1,110 @@
+#include "entry/MXVDateEdit.h"
+
+#include "document/MXVGlobals.h"
+#include "document/MXVMessageBox.h"
+#include "resources/RvzResources.h"
+
+#include <QCalendarWidget>
+#include <QCursor>
+#include <QEvent>
+#include <QIcon>
+#include <QTimer>
+#include <QToolButton>
+
+MXVDateEdit::MXVDateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    RvzResources::init();
+
+    // A child of the field, but its own small window that stays in front.
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    m_calendar->setWindowTitle(toolTip().isEmpty() ? tr("Datum auswählen") : toolTip());
+    m_calendar->installEventFilter(this);
+    connect(m_calendar, &QCalendarWidget::clicked, this, &MXVDateEdit::on_calendarWidget_clicked);
+
+    m_popupButton = new QToolButton(this);
+    m_popupButton->setIcon(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-completerbutton.png")));
+    m_popupButton->setIconSize(QSize(8, 8));
+    m_popupButton->setCursor(Qt::ArrowCursor);
+    m_popupButton->show();
+    connect(m_popupButton, &QToolButton::clicked, this, &MXVDateEdit::on_toolButtonPopup_clicked);
+}
+
+QDate MXVDateEdit::date()
+{
+    return readDate(false);
+}
+
+QDate MXVDateEdit::dateOrNull()
+{
+    return readDate(true);
+}
+
+QDate MXVDateEdit::readDate(bool emptyIsNull)
+{
+    const QString content = text();
+    if (emptyIsNull && content.isEmpty())
+        return QDate();
+
+    QDate result = QDate::fromString(content, tr("d.M.yy", "Kurz-Format zum Parsen eines Datum-Strings"));
+    // Two-digit years read as 19xx; they are meant as 20xx.
+    if (result.isValid() && result.year() < 2000)
+        result = result.addYears(100);
+    if (!result.isValid())
+        result = QDate::fromString(content, tr("d.M.yyyy", "Lang-Format zum Parsen eines Datum-Strings"));
+    if (!result.isValid()) {
+        result = QDate::currentDate();
+        setDate(result);
+        // Deferred, so that a caller in the middle of a focus change or a
+        // model write is not interrupted by a modal box.
+        QTimer::singleShot(0, this, &MXVDateEdit::showFormatWarning);
+    }
+    return result;
+}
+
+void MXVDateEdit::setDate(const QDate& date)
+{
+    const QDate shown = date.isValid() ? date : QDate::currentDate();
+    setText(shown.toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")));
+    g_changedByUser = true;
+}
+
+void MXVDateEdit::showFormatWarning()
+{
+    MXVMessageBox::warning(this, tr("Format-Fehler"),
+                           tr("Das eingegebene Datum ist nicht korrekt. Bitte verwenden Sie das Format "
+                              "TT.MM.JJJJ!"),
+                           QMessageBox::Ok);
+}
+
+void MXVDateEdit::on_toolButtonPopup_clicked(bool checked)
+{
+    Q_UNUSED(checked);
+    m_calendar->move(QCursor::pos());
+    m_calendar->resize(m_calendar->sizeHint());
+    m_calendar->setSelectedDate(date());
+    m_calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+    m_calendar->show();
+    m_calendar->activateWindow();
+}
+
+void MXVDateEdit::on_calendarWidget_clicked(const QDate& date)
+{
+    setDate(date);
+    m_calendar->hide();
+}
+
+bool MXVDateEdit::eventFilter(QObject* object, QEvent* event)
+{
+    // The calendar behaves like a popup: clicking elsewhere closes it.
+    if (object == m_calendar && event->type() == QEvent::WindowDeactivate && !m_calendar->isHidden())
+        m_calendar->hide();
+    return QLineEdit::eventFilter(object, event);
+}
+
+void MXVDateEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    m_popupButton->resize(14, height() - 2);
+    m_popupButton->move(width() - m_popupButton->width() - 1, 1);
+}

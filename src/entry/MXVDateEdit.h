@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+class QToolButton;
+
+// Date field: German-style day.month.year typed by hand, or picked from a
+// calendar window opened by the small button at the right edge. date() always
+// yields a valid date; unreadable text falls back to today with a warning.
+class MXVDateEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QDate date READ date WRITE setDate)
+
+public:
+    explicit MXVDateEdit(QWidget* parent = nullptr);
+
+    QDate date();
+    // Like date(), but an empty field gives a null date, silently, so that a
+    // date cell can be emptied.
+    QDate dateOrNull();
+    void setDate(const QDate& date);
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+public slots:
+    void showFormatWarning();
+    void on_calendarWidget_clicked(const QDate& date);
+    void on_toolButtonPopup_clicked(bool checked = false);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QDate readDate(bool emptyIsNull);
+
+    QCalendarWidget* m_calendar = nullptr;
+    QToolButton* m_popupButton = nullptr;
+};

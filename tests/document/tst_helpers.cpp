@@ -1,0 +1,214 @@
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/ListConversions.h"
+#include "document/MXVDocument.h"
+#include "document/ScreenHelpers.h"
+#include "document/SqlErrorBox.h"
+#include "document/WaitCursor.h"
+
+#include <QCheckBox>
+#include <QLocale>
+#include <QScreen>
+#include <QSettings>
+#include <QSqlError>
+#include <QWidget>
+
+class TestHelpers : public QObject
+{
+    Q_OBJECT
+
+    static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+private slots:
+    void sqlErrorBox_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("functionName");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("same texts, class only") << "A"
+                                                << "A"
+                                                << "X"
+                                                << "" << -1 << "A\nClass name: X";
+        QTest::newRow("all parts") << "Unable to fetch row"
+                                   << "no such table: entry"
+                                   << "MXVMainWindow"
+                                   << "on_actionImagesExport_triggered" << 42
+                                   << "Unable to fetch row\nno such table: entry\nClass name: MXVMainWindow\n"
+                                      "Function name: on_actionImagesExport_triggered\nLine: 42";
+        QTest::newRow("database text only") << ""
+                                            << "disk I/O error"
+                                            << ""
+                                            << "" << -1 << "disk I/O error";
+        QTest::newRow("no texts, line 0") << ""
+                                          << ""
+                                          << ""
+                                          << "" << 0 << "Line: 0";
+    }
+
+    void sqlErrorBox()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QString, databaseText);
+        QFETCH(QString, className);
+        QFETCH(QString, functionName);
+        QFETCH(int, line);
+        QFETCH(QString, expected);
+
+        MessageBoxRecorder boxes;
+        showSqlError(QSqlError(driverText, databaseText, QSqlError::StatementError), className, functionName,
+                     line);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QString());
+        QCOMPARE(boxes.last().text, expected);
+        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    void sqlErrorBoxSilentWithoutError()
+    {
+        MessageBoxRecorder boxes;
+        showSqlError(QSqlError(), QStringLiteral("X"), QStringLiteral("f"), 1);
+        showSqlError(QSqlError(QStringLiteral("A"), QStringLiteral("B"), QSqlError::NoError),
+                     QStringLiteral("X"), QStringLiteral("f"), 1);
+        // A real error with nothing to say shows nothing either.
+        showSqlError(QSqlError(QString(), QString(), QSqlError::UnknownError), QString(), QString(), -1);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void waitCursorNesting()
+    {
+        QVERIFY(!QGuiApplication::overrideCursor());
+        startWaitCursor();
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        startWaitCursor();
+        stopWaitCursor();
+        // The second start pushed nothing, so one stop ends both.
+        QVERIFY(!QGuiApplication::overrideCursor());
+        stopWaitCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        changeOverrideCursor(QCursor(Qt::BusyCursor));
+        changeOverrideCursor(QCursor(Qt::BusyCursor));
+        startWaitCursor(); // another shape: pushed on top
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        stopWaitCursor();
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void waitCursorForWidget()
+    {
+        QWidget widget;
+        startWaitCursorForWidget(&widget);
+        QVERIFY(!widget.updatesEnabled());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        stopWaitCursorForWidget(&widget);
+        QVERIFY(widget.updatesEnabled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void screenHelpers()
+    {
+        const QRect area = screenArea();
+        QVERIFY(area.width() > 100 && area.height() > 100);
+
+        QWidget widget;
+        resizeToScreenPercent(&widget, 33, 50, true);
+        QCOMPARE(widget.width(), 33 * area.width() / 100);
+        QCOMPARE(widget.height(), 50 * area.height() / 100);
+        QCOMPARE(widget.x(), (area.width() - widget.width()) / 2);
+        QCOMPARE(widget.y(), (area.height() - widget.height()) / 2);
+
+        widget.resize(101, 77);
+        widget.move(0, 0);
+        resizeWidthToScreenPercent(&widget, 10, false);
+        QCOMPARE(widget.width(), 10 * area.width() / 100);
+        QCOMPARE(widget.height(), 77);
+        QCOMPARE(widget.pos(), QPoint(0, 0));
+
+        // Larger than the screen: the halves round down.
+        widget.resize(area.width() + 3, area.height() + 1);
+        centerWidgetOnScreen(&widget);
+        QCOMPARE(widget.pos(), QPoint(-2, -1));
+    }
+
+    void listConversions()
+    {
+        QCOMPARE(intListToStringList({1, -20, 0, 300}),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("-20"), QStringLiteral("0"),
+                              QStringLiteral("300")}));
+        QCOMPARE(stringListToIntList({QStringLiteral("7"), QStringLiteral("x"), QString(),
+                                      QStringLiteral("0x10"), QStringLiteral("-3")}),
+                 (QList<int>{7, 0, 0, 0, -3}));
+        QCOMPARE(stringListToIntList(intListToStringList({5, 2147483647})), (QList<int>{5, 2147483647}));
+        QVERIFY(intListToStringList({}).isEmpty());
+    }
+
+    void dataProtectionMessage()
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("Messages/dontShowDataProtectionMsg"));
+        settings.setValue(QStringLiteral("language"), int(QLocale::English));
+        {
+            MessageBoxRecorder boxes;
+            MXVDocument::showDataProtectionMessage();
+            QVERIFY(boxes.isEmpty());
+        }
+
+        settings.setValue(QStringLiteral("language"), int(QLocale::German));
+        {
+            // Shown at every addition while the box is not ticked.
+            MessageBoxRecorder boxes;
+            MXVDocument::showDataProtectionMessage();
+            MXVDocument::showDataProtectionMessage();
+            QCOMPARE(boxes.count(), 2);
+            const MXVMessageBox::Request box = boxes.last();
+            QCOMPARE(box.icon, MXVMessageBox::Information);
+            QCOMPARE(box.title, QStringLiteral("Erfassung personenbezogener Daten"));
+            QCOMPARE(box.checkBoxText, QStringLiteral("Diese Meldung nicht mehr anzeigen"));
+            QCOMPARE(box.textFormat, Qt::RichText);
+            QVERIFY(box.text.contains(QStringLiteral("(gem. Art. 4 DSGVO)")));
+            QVERIFY(box.text.contains(QStringLiteral("Muster-Einwilligungserklärung: <a href=\"https://")));
+            QVERIFY(box.text.contains(QStringLiteral("&quot;Firma Müller Mitarbeiter AB&quot;. <br>")));
+            QVERIFY(!settings.contains(QStringLiteral("Messages/dontShowDataProtectionMsg")));
+
+            boxes.setCheckBoxAnswer(true);
+            MXVDocument::showDataProtectionMessage();
+            QCOMPARE(boxes.count(), 3);
+            QCOMPARE(QSettings().value(QStringLiteral("Messages/dontShowDataProtectionMsg")).toBool(), true);
+            MXVDocument::showDataProtectionMessage();
+            QCOMPARE(boxes.count(), 3);
+        }
+    }
+
+    // The real box: the check box reaches the caller.
+    void dataProtectionMessageRealBox()
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("Messages/dontShowDataProtectionMsg"));
+        settings.setValue(QStringLiteral("language"), int(QLocale::German));
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(box->checkBox());
+            QCOMPARE(box->checkBox()->isChecked(), false);
+            QVERIFY(box->text().contains(QStringLiteral("DSGVO")));
+            box->checkBox()->setChecked(true);
+            seen = true;
+            box->accept();
+        });
+        MXVDocument::showDataProtectionMessage();
+        QVERIFY(seen);
+        QCOMPARE(QSettings().value(QStringLiteral("Messages/dontShowDataProtectionMsg")).toBool(), true);
+    }
+};
+
+RVZ_TEST_MAIN(TestHelpers)
+#include "tst_helpers.moc"

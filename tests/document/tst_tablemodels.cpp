@@ -1,0 +1,466 @@
+#include "DiaryFixture.h"
+#include "TestMain.h"
+
+#include "document/CompanyFormat.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVItemDelegateBase.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
+
+#include <QColor>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QTableView>
+#include <QTextDocument>
+
+using Section = MXVDocument::EntrySection;
+Q_DECLARE_METATYPE(MXVDocument::EntrySection)
+
+class TestTableModels : public QObject
+{
+    Q_OBJECT
+
+    static QVariantMap report(int id, const QString& number, int locked = 0)
+    {
+        return {{"id", id},
+                {"number", number},
+                {"locked", locked},
+                {"inspection_date", QStringLiteral("2026-03-0%1").arg(id % 10)},
+                {"progress", QStringLiteral("<p>ok</p>")},
+                {"tests", QStringLiteral("<p>ok</p>")},
+                {"interventions", QStringLiteral("<p>ok</p>")},
+                {"special_incidents", QStringLiteral("<p>ok</p>")},
+                {"notice", QStringLiteral("<p>ok</p>")}};
+    }
+
+private slots:
+    void sectionRowsStayInTheirModel_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        const struct
+        {
+            Section section;
+            const char* table;
+            int type;
+            const char* name;
+        } rows[] = {
+            {MXVDocument::SectionAttendee, "entry_attendee", 0, "Person"},
+            {MXVDocument::SectionWorkforce, "entry_workforce", 0, "Bau-Besetzung"},
+            {MXVDocument::SectionTimeRecording, "entry_time_recording", 0, "Zeiterfassung"},
+            {MXVDocument::SectionDelay, "entry_progress", 1, "Verzüge"},
+            {MXVDocument::SectionObstruction, "entry_progress", 2, "Behinderungen"},
+            {MXVDocument::SectionDeficiency, "entry_progress", 4, "Mängel"},
+            {MXVDocument::SectionAcceptance, "entry_progress", 3, "Abnahmen"},
+            {MXVDocument::SectionPhoto1, "entry_photo", 1, "Bilder Leistungsstand"},
+            {MXVDocument::SectionPhoto2, "entry_photo", 2, "Bilder Mängel"},
+            {MXVDocument::SectionPhoto3, "entry_photo", 3, "Bilder Behinderungen"},
+            {MXVDocument::SectionPhoto4, "entry_photo", 4, "Bilder Baumaßnahmen"},
+            {MXVDocument::SectionPhoto5, "entry_photo", 5, "Bilder Baustoffe"},
+            {MXVDocument::SectionDirective, "entry_task", 1, "Weisungen"},
+            {MXVDocument::SectionAuxiliaryService, "entry_task", 2, "Zusatzleistungen"},
+            {MXVDocument::SectionConstructionMeasure, "entry_constructionmeasure", 0, "Baumaßnahmen"},
+            {MXVDocument::SectionConstructionMaterial, "entry_constructionmaterial", 0, "Baustoffe"},
+            {MXVDocument::SectionScheduledDelivery, "entry_scheduleddelivery", 0, "Übergaben"},
+            {MXVDocument::SectionTelephoneNotice, "entry_telephone_notice", 0, "Telefon-Notizen"},
+            {MXVDocument::SectionConcern, "entry_concern", 0, "Bedenkenanmeldungen"},
+            {MXVDocument::SectionEquipment, "entry_equipment", 0, "Geräte und Maschinen"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << r.section << QString::fromLatin1(r.table) << r.type
+                                  << QString::fromUtf8(r.name);
+    }
+
+    // One data table holds a row of every section for report 1; each section
+    // model of report 1 shows exactly its own row, and report 2 shows none.
+    void sectionRowsStayInTheirModel()
+    {
+        QFETCH(Section, section);
+        QFETCH(QString, name);
+
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("entry", report(2, "002 (Entwurf)")));
+        const struct
+        {
+            const char* table;
+            int type;
+        } all[] = {{"entry_attendee", 0},
+                   {"entry_workforce", 0},
+                   {"entry_time_recording", 0},
+                   {"entry_progress", 1},
+                   {"entry_progress", 2},
+                   {"entry_progress", 4},
+                   {"entry_progress", 3},
+                   {"entry_photo", 1},
+                   {"entry_photo", 2},
+                   {"entry_photo", 3},
+                   {"entry_photo", 4},
+                   {"entry_photo", 5},
+                   {"entry_task", 1},
+                   {"entry_task", 2},
+                   {"entry_constructionmeasure", 0},
+                   {"entry_constructionmaterial", 0},
+                   {"entry_scheduleddelivery", 0},
+                   {"entry_telephone_notice", 0},
+                   {"entry_concern", 0},
+                   {"entry_equipment", 0}};
+        for (int i = 0; i < MXVDocument::EntrySectionCount; ++i) {
+            QVariantMap row{{"id", 100 + i}, {"entry_id", 1}, {"pos", 1}};
+            if (all[i].type)
+                row.insert("type", all[i].type);
+            QVERIFY(f.insert(QString::fromLatin1(all[i].table), row));
+        }
+        MXVDocument* doc = f.document();
+        doc->createModels();
+
+        MXVSqlTableModel* model = doc->modelEntrySection(section, 1);
+        QVERIFY(model);
+        QCOMPARE(model->objectName(), name);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->dataByRow(0, "id").toInt(), 100 + int(section));
+        QCOMPARE(doc->modelEntrySection(section, 2)->rowCount(), 0);
+        QCOMPARE(model->editStrategy(), QSqlTableModel::OnManualSubmit);
+    }
+
+    void sectionModelsAreBuiltTogetherAndKept()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        QVERIFY(doc->existingEntryModels(1).isEmpty());
+        MXVSqlTableModel* dfcy = doc->modelEntryDfcy(1);
+        QCOMPARE(doc->existingEntryModels(1).size(), int(MXVDocument::EntrySectionCount));
+        QCOMPARE(doc->modelEntryDfcy(1), dfcy);
+        QCOMPARE(dfcy->sectionCode(), int(MXVSqlTableModel::SectionDeficiencies));
+        QCOMPARE(doc->modelEntryTimeRecording(1)->sectionCode(), 0);
+
+        // Pending edits survive a second request: the loader never selects again.
+        QVERIFY(dfcy->appendRecord({{"entry_id", 1}, {"type", 4}, {"description", "Riss"}, {"pos", 1}}) == 0);
+        QCOMPARE(doc->modelEntryDfcy(1)->rowCount(), 1);
+        QCOMPARE(f.count("entry_progress"), 0);
+
+        // The teardown submits nothing.
+        doc->deleteModels();
+        QCOMPARE(f.count("entry_progress"), 0);
+        QVERIFY(!doc->modelMeta());
+        QVERIFY(doc->existingEntryModels(1).isEmpty());
+    }
+
+    void columnTitlesAndDisplays()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(
+            f.insert("company", {{"id", 5}, {"category", 1}, {"lastname", "Person"}, {"company", "Büro A"}}));
+        QVERIFY(
+            f.insert("company", {{"id", 5 + 1}, {"category", 2}, {"company", "Bau B"}, {"type", "Rohbau"}}));
+        // id 7 exists in both lists? ids are unique in one table; use a second person with id 8 and firm 9
+        QVERIFY(f.insert("company", {{"id", 9}, {"category", 2}, {"company", "Firma C"}}));
+        QVERIFY(f.insert("entry_time_recording", {{"id", 1}, {"entry_id", 1}, {"breaks", 0}, {"pos", 1}}));
+        QVERIFY(f.insert("entry_time_recording", {{"id", 2}, {"entry_id", 1}, {"breaks", 45}, {"pos", 2}}));
+        QVERIFY(
+            f.insert("entry_telephone_notice", {{"id", 1}, {"entry_id", 1}, {"company_id", 5}, {"pos", 1}}));
+        QVERIFY(
+            f.insert("entry_telephone_notice", {{"id", 2}, {"entry_id", 1}, {"company_id", 9}, {"pos", 2}}));
+        QVERIFY(
+            f.insert("entry_telephone_notice", {{"id", 3}, {"entry_id", 1}, {"company_id", 77}, {"pos", 3}}));
+        QVERIFY(f.insert("entry_workforce", {{"id", 1}, {"entry_id", 1}, {"company_id", 6}, {"pos", 1}}));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+
+        MXVSqlTableModel* times = doc->modelEntryTimeRecording(1);
+        QVERIFY(!times->dataByRow(0, "breaks").isValid());
+        QCOMPARE(times->dataByRow(1, "breaks").toString(), QStringLiteral("45 min"));
+        QCOMPARE(times->headerData(times->fieldIndex("person_count"), Qt::Horizontal).toString(),
+                 QString::fromUtf8("Σ"));
+        QCOMPARE(times->headerData(times->fieldIndex("breaks"), Qt::Horizontal).toString(),
+                 QStringLiteral("Pausen"));
+
+        MXVSqlTableModel* calls = doc->modelEntryTelephoneNotice(1);
+        MXVSqlTableModel* list1 = doc->modelCompany1();
+        MXVSqlTableModel* list2 = doc->modelCompany2();
+        const QString sep = QStringLiteral("  ");
+        QCOMPARE(calls->dataByRow(0, "company_id").toString(),
+                 companyDisplayName2FromModel(list1, list1->rowById(5), sep));
+        QCOMPARE(calls->dataByRow(1, "company_id").toString(),
+                 companyDisplayName2FromModel(list2, list2->rowById(9), sep));
+        QCOMPARE(calls->dataByRow(2, "company_id").toString(), QString());
+        QCOMPARE(calls->dataByRow(0, "company_id", Qt::EditRole).toInt(), 5);
+        QVERIFY(!calls->dataByRow(0, "company_id").toString().isEmpty());
+
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
+        QCOMPARE(workforce->dataByRow(0, "company_id").toString(),
+                 companyDisplayName1FromModel(list2, list2->rowById(6), sep));
+        QCOMPARE(workforce->data(workforce->indexByField(0, "man_hours"), Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight));
+
+        QCOMPARE(MXVSqlTableModel::sectionName(22), QString());
+        QCOMPARE(MXVSqlTableModel::sectionName(27), QString());
+        QCOMPARE(doc->modelEntryAll()->objectName(), QString());
+        QCOMPARE(doc->modelMeta()->maxPos(), 0);
+        QCOMPARE(doc->modelAddresslist()->maxId(), 0);
+    }
+
+    void companyLists_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("inList1");
+        QTest::addColumn<bool>("inList2");
+        QTest::newRow("1") << 1 << true << false;
+        QTest::newRow("-1") << -1 << true << false;
+        QTest::newRow("2") << 2 << false << true;
+        QTest::newRow("-2") << -2 << false << true;
+        QTest::newRow("0") << 0 << false << false;
+        QTest::newRow("3") << 3 << false << false;
+    }
+
+    void companyLists()
+    {
+        QFETCH(int, category);
+        QFETCH(bool, inList1);
+        QFETCH(bool, inList2);
+        DiaryFixture f;
+        QVERIFY(f.insert("company", {{"id", 3}, {"category", category}, {"pos", 2}}));
+        QVERIFY(f.insert("company", {{"id", 4}, {"category", category}, {"pos", 1}}));
+        f.document()->createModels();
+        QCOMPARE(f.document()->modelCompany1()->rowById(3) >= 0, inList1);
+        QCOMPARE(f.document()->modelCompany2()->rowById(3) >= 0, inList2);
+        if (inList1 || inList2) {
+            MXVSqlTableModel* list = inList1 ? f.document()->modelCompany1() : f.document()->modelCompany2();
+            QCOMPARE(list->dataByRow(0, "id").toInt(), 4); // sorted by pos
+        }
+    }
+
+    void editsWaitForSubmit()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("entry_concern", {{"id", 1}, {"entry_id", 1}, {"description", "alt"}, {"pos", 1}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry_concern"}, {"id_counter", 1}}));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* concerns = doc->modelEntryConcern(1);
+
+        QVERIFY(concerns->setDataByRow(0, "description", "neu"));
+        QCOMPARE(concerns->dataByRow(0, "description").toString(), QStringLiteral("neu"));
+        QCOMPARE(f.value("SELECT description FROM entry_concern").toString(), QStringLiteral("alt"));
+        QVERIFY(concerns->submitAllAndFetch());
+        QCOMPARE(f.value("SELECT description FROM entry_concern").toString(), QStringLiteral("neu"));
+
+        // A row that the file refuses (NOT NULL) stays in the model with the driver's error.
+        const int row = concerns->appendRecord({{"entry_id", 1}, {"pos", 2}});
+        QCOMPARE(row, 1);
+        QCOMPARE(concerns->data(concerns->index(row, 0), Qt::BackgroundRole).value<QColor>(),
+                 QColor(120, 255, 120));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SQL-Error: .*NOT NULL"));
+        QVERIFY(!concerns->submitAllAndFetch());
+        QVERIFY(concerns->lastError().text().contains(QLatin1String("NOT NULL")));
+        QCOMPARE(concerns->rowCount(), 2);
+        QVERIFY(concerns->dataByRow(1, "id").toInt() > 0);
+        QCOMPARE(f.count("entry_concern"), 1);
+
+        // Fixing the row lets the next submit write it.
+        QVERIFY(concerns->setDataByRow(1, "description", "Bedenken"));
+        QVERIFY(concerns->submitAllAndFetch());
+        QCOMPARE(f.count("entry_concern"), 2);
+
+        // A removed, unwritten row is red.
+        QVERIFY(concerns->removeRow(0));
+        QCOMPARE(concerns->data(concerns->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 120, 120));
+        concerns->revertAll();
+    }
+
+    void presetIdIsKeptAndCounterUntouched()
+    {
+        DiaryFixture f;
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        QCOMPARE(doc->modelMxv()->appendRecord({{"id", 1}, {"name", "P"}}), 0);
+        QCOMPARE(doc->modelAddresslist()->appendRecord({{"name", "L"}}), 0);
+        QCOMPARE(doc->modelAddresslist()->dataByRow(0, "id").toInt(), 1);
+        QCOMPARE(doc->modelMxv()->dataByRow(0, "id").toInt(), 1);
+        QCOMPARE(f.count("id_generator", "id_table = 'mxv'"), 0);
+        QCOMPARE(f.count("id_generator", "id_table = 'addresslist'"), 1);
+    }
+
+    void typeConversions()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("entry_telephone_notice",
+                         {{"id", 1}, {"entry_id", 1}, {"time", "10:30:00"}, {"pos", 1}}));
+        QVERIFY(f.insert("entry_photo",
+                         {{"id", 1}, {"entry_id", 1}, {"type", 1}, {"date", "2026-01-01"}, {"pos", 1}}));
+        f.document()->createModels();
+        MXVSqlTableModel* calls = f.document()->modelEntryTelephoneNotice(1);
+        QCOMPARE(calls->dataByRow(0, "time", Qt::EditRole).toTime(), QTime(10, 30));
+        QVERIFY(calls->setDataByRow(0, "time", "keine Zeit"));
+        QVERIFY(calls->dataByRow(0, "time", Qt::EditRole).toTime().isNull());
+
+        MXVSqlTableModel* photos = f.document()->modelEntryPhoto1(1);
+        QVERIFY(photos->setDataByRow(0, "date", QDateTime(QDate(2026, 5, 17), QTime(9, 15))));
+        QCOMPARE(photos->dataByRow(0, "date", Qt::EditRole).toDate(), QDate(2026, 5, 17));
+        QVERIFY(photos->submitAllAndFetch());
+        QCOMPARE(f.value("SELECT date FROM entry_photo").toString(), QStringLiteral("2026-05-17"));
+    }
+
+    void checkBoxesAndEditorKinds()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("addresslist", {{"id", 1}, {"name", "Verteiler"}}));
+        QVERIFY(f.insert("addresslist_item", {{"id", 1}, {"addresslist_id", 1}, {"active", 1}, {"bcc", 0}}));
+        QVERIFY(f.insert("addresslist_item", {{"id", 2}, {"addresslist_id", 2}, {"active", 1}}));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* items = doc->modelAddresslistItem(1);
+        QCOMPARE(doc->modelAddresslistItem(1), items);
+        QVERIFY(doc->modelAddresslistItem(2) != items);
+        QCOMPARE(items->rowCount(), 1);
+
+        const QModelIndex active = items->indexByField(0, "active");
+        QVERIFY(!(items->flags(active) & Qt::ItemIsUserCheckable));
+        QCOMPARE(items->data(active, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(items->data(active, Qt::DisplayRole).toString(), QString());
+        QTableView view;
+        MXVItemDelegateBase* delegate = items->createItemDelegate(&view, 0);
+        QVERIFY(items->flags(active) & Qt::ItemIsUserCheckable);
+        QCOMPARE(delegate->parent(), items);
+        QCOMPARE(delegate->view(), &view);
+        QCOMPARE(delegate->columnKind(active.column()), 16); // display type 4 replaces the Bool kind 4
+        QVERIFY(items->setData(active, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(items->dataByRow(0, "active", Qt::EditRole).toBool(), false);
+
+        MXVSqlTableModel* dfcy = doc->modelEntryDfcy(1);
+        MXVItemDelegateBase* d2 = dfcy->createItemDelegate(&view, 3);
+        QCOMPARE(d2->columnKind(dfcy->fieldIndex("description")), 54);
+        QCOMPARE(d2->columnKind(dfcy->fieldIndex("roomname")), 19);
+        QCOMPARE(d2->columnKind(dfcy->fieldIndex("date")), 35);
+        QCOMPARE(d2->columnKind(dfcy->fieldIndex("company_id")), 55);
+        MXVSqlTableModel* aux = doc->modelEntryAuxiliaryservice(1);
+        QCOMPARE(aux->createItemDelegate(&view, 0)->columnKind(aux->fieldIndex("description")), 22);
+
+        // The model relays what its delegate reports.
+        QSignalSpy hours(dfcy, &MXVSqlTableModel::hoursChangedByUser);
+        emit d2->hoursChangedByUser(dfcy->index(0, 0));
+        QCOMPARE(hours.count(), 1);
+    }
+
+    void reportDatesFollowEdits()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("entry", report(2, "002 (Entwurf)")));
+        QVERIFY(f.insert("entry", report(3, "003 (Entwurf)")));
+        f.document()->createModels();
+        MXVAllEntryTableModel* reports = f.document()->modelEntryAll();
+        QSignalSpy dates(reports, &MXVAllEntryTableModel::reportDatesChanged);
+        QVERIFY(reports->setDataByRow(0, "inspection_date", QDate(2026, 4, 1)));
+        QVERIFY(reports->setDataByRow(1, "inspection_date", QDate(2026, 4, 1)));
+        QCOMPARE(dates.count(), 0); // only after the event loop ran
+        QTRY_COMPARE(dates.count(), 2);
+        const QList<QDate> expected{QDate(2026, 4, 1), QDate(2026, 3, 3)};
+        QCOMPARE(dates.at(0).at(0).value<QList<QDate>>(), expected);
+        QCOMPARE(dates.at(1).at(0).value<QList<QDate>>(), expected);
+    }
+
+    void reportListPasses()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001")));
+        QVERIFY(f.insert("entry", report(2, "002 (Entwurf)", 1)));
+        QVariantMap plain = report(3, "003a (Entwurf)");
+        plain.insert("progress", "Erdarbeiten\nBeton");
+        plain.insert("tests", QVariant(QVariant::String));
+        plain.insert("deficiencies", "nur Text");
+        QVERIFY(f.insert("entry", plain));
+        f.document()->createModels();
+
+        QCOMPARE(f.value("SELECT number FROM entry WHERE id = 1").toString(),
+                 QStringLiteral("001 (Entwurf)"));
+        QCOMPARE(f.value("SELECT number FROM entry WHERE id = 2").toString(), QStringLiteral("002"));
+        QCOMPARE(f.value("SELECT number FROM entry WHERE id = 3").toString(),
+                 QStringLiteral("003a (Entwurf)"));
+        const QString progress = f.value("SELECT progress FROM entry WHERE id = 3").toString();
+        QVERIFY(Qt::mightBeRichText(progress));
+        QVERIFY(progress.contains(QLatin1String("Erdarbeiten")));
+        QVERIFY(progress.contains(QLatin1String("margin-top:0px")));
+        QVERIFY(Qt::mightBeRichText(f.value("SELECT tests FROM entry WHERE id = 3").toString()));
+        QCOMPARE(f.value("SELECT deficiencies FROM entry WHERE id = 3").toString(),
+                 QStringLiteral("nur Text"));
+        QCOMPARE(f.value("SELECT progress FROM entry WHERE id = 1").toString(), QStringLiteral("<p>ok</p>"));
+
+        // A second build over the converted diary changes nothing.
+        f.document()->deleteModels();
+        f.document()->createModels();
+        QCOMPARE(f.value("SELECT progress FROM entry WHERE id = 3").toString(), progress);
+    }
+
+    void lastEntryRow_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("max");
+        QTest::newRow("empty") << QStringList() << -1 << -1 << QString() << 0;
+        QTest::newRow("greatest letter")
+            << QStringList{"012 (Entwurf)", "012b (Entwurf)", "012a (Entwurf)"} << 1 << 12 << "b" << 12;
+        QTest::newRow("higher number wins")
+            << QStringList{"012 (Entwurf)", "012b (Entwurf)", "012a (Entwurf)", "013 (Entwurf)"} << 3 << 13
+            << QString() << 13;
+        QTest::newRow("letter beats none") << QStringList{"005", "005c", "005"} << 1 << 5 << "c" << 5;
+        QTest::newRow("earlier stays") << QStringList{"007a", "007a (Entwurf)"} << 0 << 7 << "a" << 7;
+        QTest::newRow("wide numbers")
+            << QStringList{"0999", "1000 (Entwurf)", "0998z"} << 1 << 1000 << QString() << 1000;
+    }
+
+    void lastEntryRow()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(int, row);
+        QFETCH(int, number);
+        QFETCH(QString, letter);
+        QFETCH(int, max);
+        DiaryFixture f;
+        for (int i = 0; i < numbers.size(); ++i)
+            QVERIFY(f.insert("entry", report(i + 1, numbers.at(i), numbers.at(i).contains('(') ? 0 : 1)));
+        f.document()->createModels();
+        int n = 99;
+        QChar l = QLatin1Char('x');
+        QCOMPARE(f.document()->getLastEntryRow(&n, &l), row);
+        QCOMPARE(n, number);
+        QCOMPARE(l.isNull() ? QString() : QString(l), letter);
+        QCOMPARE(f.document()->getMaxEntryNumber(), max);
+    }
+
+    // A model that wrote inside a transaction that is rolled back shows the file's state again.
+    void rollbackRereadsModels()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* concerns = doc->modelEntryConcern(1);
+        {
+            TransactionGuard guard(doc);
+            QVERIFY(concerns->appendRecord({{"entry_id", 1}, {"description", "x"}, {"pos", 1}}) >= 0);
+            QVERIFY(concerns->submitAllAndFetch());
+            QCOMPARE(concerns->rowCount(), 1);
+            // leaves without commit: a failure
+        }
+        QCOMPARE(f.count("entry_concern"), 0);
+        QCOMPARE(concerns->rowCount(), 0);
+        QCOMPARE(f.count("id_generator", "id_table = 'entry_concern'"), 0);
+    }
+};
+
+RVZ_TEST_MAIN(TestTableModels)
+#include "tst_tablemodels.moc"
