@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QAbstractItemModel;
+class MXVSqlTableModel;
 class QMenu;
 class QPushButton;
 class MXVSpellCheckerHighlighter;
@@ -31,8 +31,8 @@ public:
     QString fieldName() const { return m_fieldName; }
     void setModelIndex(const QModelIndex& index) { m_modelIndex = index; }
     QModelIndex modelIndex() const { return m_modelIndex; }
-    void setModel(QAbstractItemModel* model) { m_model = model; }
-    QAbstractItemModel* model() const { return m_model; }
+    void setModel(MXVSqlTableModel* model) { m_model = model; }
+    MXVSqlTableModel* model() const { return m_model; }
     void setKind(int kind) { m_kind = kind; }
     int kind() const { return m_kind; }
 
@@ -71,6 +71,6 @@ private:
     QModelIndex m_modelIndex;
     QPushButton* m_largeEditorButton;
     bool m_largeEditorButtonEnabled = false;
-    QAbstractItemModel* m_model = nullptr;
+    MXVSqlTableModel* m_model = nullptr;
     int m_kind = -1;
 };
