@@ -57,14 +57,6 @@ class TestCompleter : public QObject
         return texts;
     }
 
-    static void type(QWidget* widget, const QString& text)
-    {
-        for (const QChar c : text) {
-            const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(key), c, Qt::NoModifier);
-        }
-    }
-
 private slots:
     void init()
     {
