@@ -1,6 +1,7 @@
 #include "app/MXVFileSizeDialog.h"
 
 #include "document/CBtSettings.h"
+#include "document/MXVDialogLayout.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -18,33 +19,12 @@ MXVFileSizeDialog::MXVFileSizeDialog(QWidget* parent, const QString& message)
 
     m_checkBox = new QCheckBox;
     m_checkBox->setObjectName(QStringLiteral("checkBoxDontShowAgain"));
-    auto* checkRow = new QHBoxLayout;
-    checkRow->setContentsMargins(4, 20, 4, 10);
-    checkRow->addWidget(m_checkBox);
-    checkRow->addWidget(new QLabel(tr("für diese Datei nicht mehr anzeigen")));
-    checkRow->addStretch();
-
-    auto* column = new QVBoxLayout;
-    column->addWidget(messageLabel);
-    column->addLayout(checkRow);
-    column->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(column);
-
-    auto* okButton =
-        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
-    okButton->setObjectName(QStringLiteral("pbOk"));
-    auto* cancelButton = new QPushButton(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"));
-    cancelButton->setObjectName(QStringLiteral("pbCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    auto* okButton = MXVDialogLayout::button(MXVDialogLayout::Ok, QStringLiteral("pbOk"));
+    auto* cancelButton = MXVDialogLayout::button(MXVDialogLayout::Cancel, QStringLiteral("pbCancel"));
+    MXVDialogLayout::apply(
+        this, nullptr, messageLabel,
+        MXVDialogLayout::valueRow(m_checkBox, new QLabel(tr("für diese Datei nicht mehr anzeigen"))), nullptr,
+        okButton, cancelButton);
 
     connect(okButton, &QPushButton::clicked, this, &MXVFileSizeDialog::ok_clicked);
     connect(cancelButton, &QPushButton::clicked, this, &MXVFileSizeDialog::cancel_clicked);

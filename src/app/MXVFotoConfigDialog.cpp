@@ -1,6 +1,7 @@
 #include "app/MXVFotoConfigDialog.h"
 
 #include "document/CBtSettings.h"
+#include "document/MXVDialogLayout.h"
 #include "document/MXVPhotoSize.h"
 
 #include <QBoxLayout>
@@ -37,39 +38,12 @@ MXVFotoConfigDialog::MXVFotoConfigDialog(QWidget* parent)
     m_spinBox->setSuffix(QLatin1String(MXVPhotoSize::suffix));
     m_spinBox->setFixedWidth(12 * fontMetrics().horizontalAdvance(QLatin1Char('X')));
 
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->setContentsMargins(4, 20, 4, 10);
-    sizeRow->addWidget(new QLabel(tr("Fotos komprimieren auf:")));
-    sizeRow->addWidget(m_spinBox);
-    sizeRow->addStretch();
-
-    auto* column = new QVBoxLayout;
-    column->addWidget(explanation);
-    column->addLayout(sizeRow);
-    column->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(picture);
-    top->addLayout(column);
-
-    auto* defaultButton = new QPushButton(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
-        tr("Standardeinstellung"));
-    defaultButton->setObjectName(QStringLiteral("pbDefault"));
-    auto* okButton =
-        new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")), tr("OK"));
-    okButton->setObjectName(QStringLiteral("pbOk"));
-    auto* cancelButton = new QPushButton(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"));
-    cancelButton->setObjectName(QStringLiteral("pbCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaultButton);
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    auto* defaultButton = MXVDialogLayout::button(MXVDialogLayout::Default, QStringLiteral("pbDefault"));
+    auto* okButton = MXVDialogLayout::button(MXVDialogLayout::Ok, QStringLiteral("pbOk"));
+    auto* cancelButton = MXVDialogLayout::button(MXVDialogLayout::Cancel, QStringLiteral("pbCancel"));
+    MXVDialogLayout::apply(this, picture, explanation,
+                           MXVDialogLayout::valueRow(new QLabel(tr("Fotos komprimieren auf:")), m_spinBox),
+                           defaultButton, okButton, cancelButton);
 
     connect(defaultButton, &QPushButton::clicked, this, &MXVFotoConfigDialog::default_clicked);
     connect(okButton, &QPushButton::clicked, this, &MXVFotoConfigDialog::save_clicked);

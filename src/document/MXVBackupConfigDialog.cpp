@@ -1,5 +1,6 @@
 #include "document/MXVBackupConfigDialog.h"
 
+#include "document/MXVDialogLayout.h"
 #include "document/SettingsKeys.h"
 
 #include <QFontMetrics>
@@ -18,16 +19,10 @@ MXVBackupConfigDialog::MXVBackupConfigDialog(QWidget* parent)
     setWindowIcon(
         QIcon(QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/09-einstellungen-texte-backup.ico")));
 
-    m_okButton = new QPushButton(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-ok.png")),
-                                 tr("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")), tr("Abbrechen"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_defaultButton = new QPushButton(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-standardeinstellungen.png")),
-        tr("Standardeinstellung"), this);
-    m_defaultButton->setObjectName(QStringLiteral("defaultButton"));
+    m_okButton = MXVDialogLayout::button(MXVDialogLayout::Ok, QStringLiteral("okButton"), this);
+    m_cancelButton = MXVDialogLayout::button(MXVDialogLayout::Cancel, QStringLiteral("cancelButton"), this);
+    m_defaultButton =
+        MXVDialogLayout::button(MXVDialogLayout::Default, QStringLiteral("defaultButton"), this);
 
     m_spinBox = new QSpinBox(this);
     m_spinBox->setObjectName(QStringLiteral("spinBox"));
@@ -38,34 +33,17 @@ MXVBackupConfigDialog::MXVBackupConfigDialog(QWidget* parent)
     m_spinBox->setMinimumWidth(width);
     m_spinBox->setMaximumWidth(width);
 
-    auto* valueRow = new QHBoxLayout;
-    valueRow->addWidget(new QLabel(tr("Anzahl der Sicherungs-Dateien:"), this));
-    valueRow->addWidget(m_spinBox);
-    valueRow->addStretch();
-    valueRow->setContentsMargins(4, 20, 4, 10);
-
-    auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(
+    auto* text = new QLabel(
         tr("Hier legen Sie fest, wieviele Backup-Dateien maximal erzeugt werden.\n"
            "Eine neue Backup-Datei wird immer dann erzeugt, wenn Sie das\nRivuvoroziz speichern.\n"
            "Sie dient der Wiederherstellung vorheriger Versionen durch\nUmbenennen der Dateiendung.\n"
            "Je höher die Anzahl, desto ältere Versionen können\n"
            "wiederhergestellt werden aber desto größer ist der Speicherbedarf.\n"),
-        this));
-    column->addLayout(valueRow);
-    column->addStretch();
-    auto* content = new QHBoxLayout;
-    content->addLayout(column);
-
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(m_defaultButton);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_okButton);
-    buttonRow->addWidget(m_cancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(content);
-    layout->addLayout(buttonRow);
+        this);
+    MXVDialogLayout::apply(
+        this, nullptr, text,
+        MXVDialogLayout::valueRow(new QLabel(tr("Anzahl der Sicherungs-Dateien:"), this), m_spinBox),
+        m_defaultButton, m_okButton, m_cancelButton);
 
     connect(m_defaultButton, &QPushButton::clicked, this, &MXVBackupConfigDialog::default_clicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &MXVBackupConfigDialog::reject);
