@@ -600,10 +600,10 @@ QModelIndex MXVSqlTableModel::indexById(int id, const QString& field)
     return indexByField(row, field);
 }
 
-int MXVSqlTableModel::maxId()
+int MXVSqlTableModel::maxOfField(const QString& field)
 {
     fetchAll();
-    const int column = fieldIndex(kId);
+    const int column = fieldIndex(field);
     int result = 0;
     if (column < 0)
         return result;
@@ -612,16 +612,14 @@ int MXVSqlTableModel::maxId()
     return result;
 }
 
+int MXVSqlTableModel::maxId()
+{
+    return maxOfField(kId);
+}
+
 int MXVSqlTableModel::maxPos()
 {
-    fetchAll();
-    const int column = fieldIndex(kPos);
-    int result = 0;
-    if (column < 0)
-        return result;
-    for (int row = 0; row < rowCount(); ++row)
-        result = qMax(result, data(index(row, column), Qt::DisplayRole).toInt());
-    return result;
+    return maxOfField(kPos);
 }
 
 bool MXVSqlTableModel::submitAllAndFetch()

@@ -165,6 +165,7 @@ private:
     QString deficiencyDescription(const QVariant& value) const;
     QVariant photoToolTip(int row) const;
     QVariant convertForField(const QVariant& value, QVariant::Type type) const;
+    int maxOfField(const QString& field);
 
     int m_sectionCode = SectionNone;
     MXVDocument* m_document = nullptr;
