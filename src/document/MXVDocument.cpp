@@ -88,6 +88,7 @@ bool MXVDocument::beginTransaction()
         m_transactionFailed = false;
         m_deletedImageCountAtBegin = m_deletedImageCount;
         m_deletedDictationCountAtBegin = m_deletedDictationCount;
+        m_lockedReportsChangedAtBegin = m_lockedReportsChanged;
         QSqlQuery query(*getDatabase());
         if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
             qWarning() << "BEGIN EXCLUSIVE TRANSACTION failed:" << query.lastError().text();
@@ -143,9 +144,10 @@ void MXVDocument::noteSubmitInTransaction(QSqlTableModel* model)
 
 void MXVDocument::rereadModelsAfterRollback()
 {
-    // Deletions that were rolled back do not count.
+    // Deletions and locks that were rolled back do not count.
     m_deletedImageCount = m_deletedImageCountAtBegin;
     m_deletedDictationCount = m_deletedDictationCountAtBegin;
+    m_lockedReportsChanged = m_lockedReportsChangedAtBegin;
     // What the models wrote is gone from the file: show the file's state again.
     const auto models = m_modelsSubmittedInTransaction;
     m_modelsSubmittedInTransaction.clear();

@@ -418,9 +418,10 @@ private:
     int m_maxHarventisServerImageCount = 0;
     int m_deletedImageCount = 0;
     int m_deletedDictationCount = 0;
-    // The two counts when the outermost transaction began: a rollback restores them.
+    // What the outermost transaction found at its begin: a rollback restores it.
     int m_deletedImageCountAtBegin = 0;
     int m_deletedDictationCountAtBegin = 0;
+    bool m_lockedReportsChangedAtBegin = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     QList<QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;

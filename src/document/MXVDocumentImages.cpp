@@ -213,8 +213,10 @@ int MXVDocument::replaceImage(int imageId, const QPixmap& picture, bool scale)
     if (!guard.commit())
         return -1;
     // Files written from the old picture are stale.
-    QFile::remove(m_imageFiles.take(imageId));
-    QFile::remove(m_thumbnailFiles.take(imageId));
+    for (QHash<int, QString>* written : {&m_imageFiles, &m_thumbnailFiles}) {
+        if (written->contains(imageId))
+            QFile::remove(written->take(imageId));
+    }
     return 0;
 }
 
