@@ -5,13 +5,11 @@
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGlobalStatic>
-#include <QImageReader>
 #include <QLocale>
 #include <QSettings>
 #include <QSqlError>
@@ -92,6 +90,9 @@ bool MXVDocument::beginTransaction()
     bool ok = true;
     if (m_transactionDepth == 0) {
         m_transactionFailed = false;
+        m_deletedImageCountAtBegin = m_deletedImageCount;
+        m_deletedDictationCountAtBegin = m_deletedDictationCount;
+        m_lockedReportsChangedAtBegin = m_lockedReportsChanged;
         QSqlQuery query(*getDatabase());
         if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
             qWarning() << "BEGIN EXCLUSIVE TRANSACTION failed:" << query.lastError().text();
@@ -147,6 +148,10 @@ void MXVDocument::noteSubmitInTransaction(QSqlTableModel* model)
 
 void MXVDocument::rereadModelsAfterRollback()
 {
+    // Deletions and locks that were rolled back do not count.
+    m_deletedImageCount = m_deletedImageCountAtBegin;
+    m_deletedDictationCount = m_deletedDictationCountAtBegin;
+    m_lockedReportsChanged = m_lockedReportsChangedAtBegin;
     // What the models wrote is gone from the file: show the file's state again.
     const auto models = m_modelsSubmittedInTransaction;
     m_modelsSubmittedInTransaction.clear();
@@ -319,29 +324,6 @@ QString MXVDocument::text2Html(const QString& text)
     document.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
     document.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     return document.toHtml();
-}
-
-// --- images ------------------------------------------------------------------------------
-
-QByteArray MXVDocument::getThumbnailData(int imageId) const
-{
-    QSqlQuery query(*getDatabase());
-    query.prepare(QStringLiteral("SELECT thumbnail FROM image WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), imageId);
-    if (query.exec() && query.next())
-        return query.value(0).toByteArray();
-    return QByteArray();
-}
-
-QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
-{
-    QByteArray bytes = getThumbnailData(imageId);
-    if (bytes.isEmpty())
-        return QPixmap();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return QPixmap::fromImage(reader.read());
 }
 
 void MXVDocument::showDataProtectionMessage()

@@ -7,14 +7,17 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <QChar>
+#include <QDateTime>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
 
 class MXVAllEntryTableModel;
 class MXVSqlTableModel;
+class QImage;
 class QSqlRecord;
 class QSqlTableModel;
 
@@ -214,13 +217,87 @@ public:
     static QString draftSuffix();
 
     // --- small services ---------------------------------------------------------------
+    // SQLite's quick check of an open database: "ok" for a sound one. When the
+    // check yields nothing, a write probe decides: empty text when the database
+    // can be written, else the probe's error text. Every result but "ok" means
+    // a damaged database.
+    static QString checkIntegrity(QSqlDatabase db);
+    // The whole file into data: 0 read, -1 not read (data unchanged).
+    static int readFile(const QString& path, QByteArray& data);
     // Plain report text to HTML whose paragraphs have no top and bottom margins;
     // rich text is returned unchanged.
     static QString text2Html(const QString& text);
+    // Removes the first meta row of the assigned Kestrow project and marks the diary changed.
+    void removeKestrowDatabasePath();
+    QString getFileVersion() const { return m_fileVersion; }
+
+    // --- meta keys ----------------------------------------------------------------------
+    // All go through the meta model; a missing key reads as the default.
+    bool hasExportedTo();
+    QString getKestrowDatabasePath();
+    void setKestrowDatabasePath(const QString& path);
+    // Reads meta "fileversion" into the file version (the last matching row wins).
+    void readFileVersion();
+    // Sets every "fileversion" row; adds none.
+    void setFileVersion(const QString& version);
+    int getImageUploadAdvertisingMessage1Shown();
+    int getImageUploadAdvertisingMessage2Shown();
+    int getNoFileSizeWarning();
+    void setImageUploadAdvertisingMessage1Shown();
+    void setImageUploadAdvertisingMessage2Shown();
+    void setNoFileSizeWarning();
+    QDateTime getMasterDataImportVersion();
+    // An invalid date-time writes nothing.
+    void setMasterDataImportVersion(const QDateTime& when);
+
+    // --- frozen company copies of locked reports -------------------------------------------
+    // Locks or unlocks the report at that row of the report list, freezes the
+    // companies it names and writes the report list, all in one transaction.
+    // False (and nothing changed) when any step fails.
+    bool setEntryLocked(int row, bool locked);
+    // Copies every company and person the report names into a frozen copy of
+    // negated category and points the report's rows at the copies. False (and
+    // nothing changed) when a copy or a write fails.
+    bool freezeEntryCompanies(int row);
+    void collectEntryCompanyIds(int row, QMap<int, int>& ids);
+    bool copyCompaniesToFrozen(QMap<int, int>& ids);
+    // Appends a frozen copy of that row of company list 1 or 2; its new id, or -1.
+    int copyCompanyRow(int row, int list);
+    bool remapEntryCompanyIds(int row, const QMap<int, int>& ids);
 
     // --- images -----------------------------------------------------------------------
+    // Stores a picture file upright, scaled into the photo size square ("foto/imagesize"),
+    // as JPEG with a thumbnail. The id of the new image, or -1.
+    int createImage(const QString& path);
+    // Stores the picture at its own size; the id of the new image, or -1.
+    int insertImage(const QPixmap& picture);
+    // Replaces picture and thumbnail of an existing image: 0 done, -1 failed.
+    int replaceImage(int imageId, const QPixmap& picture, bool scale);
+    bool deleteImage(int imageId);
+    bool deleteAudio(int audioId);
+    // Photo rows that show the image; -1 when the query fails.
+    int getImageUseCount(int imageId) const;
+    QByteArray getImageData(int imageId) const;
     QByteArray getThumbnailData(int imageId) const;
+    QPixmap getImagePixmap(int imageId) const;
     QPixmap getThumbnailPixmap(int imageId) const;
+    // 0 saved, 1 no picture for the id, 2 writing failed.
+    int saveImageToFile(int imageId, const QString& path) const;
+    QList<int> getImageIds() const;
+    bool getImageMetadata(int imageId, QVariantMap& metadata) const;
+    // Files "image-<id>.jpg" and "image-<id>-thumbnail.jpg" in the temporary
+    // folder, written once per id; empty on failure.
+    QString getImagePath(int imageId);
+    QString getImageThumbnailPath(int imageId);
+    // As above, also listed for the album upload; the bare file name.
+    QString getImagePath4Upload(int imageId);
+    QString getImageThumbnailPath4Upload(int imageId);
+    // Image files listed for upload in id order, then their thumbnails in id order.
+    QStringList getImageFiles4Upload() const;
+    // Deletes the image files written into the temporary folder and forgets
+    // them and the upload lists; for closing the diary.
+    void deleteImageFiles();
+    void decrementDeletedImageCount();
 
     // --- temporary files -----------------------------------------------------
     // A path in the program's private temporary folder that does not exist at
@@ -264,6 +341,7 @@ public:
     int deletedImageCount() const { return m_deletedImageCount; }
     int deletedDictationCount() const { return m_deletedDictationCount; }
     void resetDeletedDictationCount() { m_deletedDictationCount = 0; }
+    void setStructureUpgraded(bool on) { m_structureUpgraded = on; }
 
     bool isMasterDataChanged() const { return m_masterDataChanged; }
     bool isCompanyListsEdited() const { return m_companyListsEdited; }
@@ -300,6 +378,17 @@ private:
     void rereadModelsAfterRollback();
     QString entryNumberText(int row) const;
 
+    // Meta model helpers: the first row with the key (-1 when none), its value,
+    // and writing the value into that row or a new one.
+    int metaRow(const QString& key);
+    QVariant metaValue(const QString& key);
+    bool writeMetaValue(const QString& key, const QString& value);
+
+    // Image store helpers.
+    int storeImage(const QImage& picture);
+    QString writeImageFile(int imageId, bool thumbnail);
+    QString imageFolder();
+
     bool m_structureUpgraded = false;
     QStringList m_tempFiles;
     MXVSqlTableModel* m_modelMeta = nullptr;
@@ -333,6 +422,10 @@ private:
     int m_maxHarventisServerImageCount = 0;
     int m_deletedImageCount = 0;
     int m_deletedDictationCount = 0;
+    // What the outermost transaction found at its begin: a rollback restores it.
+    int m_deletedImageCountAtBegin = 0;
+    int m_deletedDictationCountAtBegin = 0;
+    bool m_lockedReportsChangedAtBegin = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     QList<QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;

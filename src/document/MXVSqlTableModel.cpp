@@ -647,18 +647,18 @@ void MXVSqlTableModel::collectCompanyIds(QMap<int, int>& ids)
     }
 }
 
-void MXVSqlTableModel::remapCompanyIds(const QMap<int, int>& ids)
+bool MXVSqlTableModel::remapCompanyIds(const QMap<int, int>& ids)
 {
     const int column = fieldIndex(kCompanyId);
     if (column < 0 || fieldType(column) != QVariant::Int)
-        return;
+        return true;
     fetchAll();
     for (int row = 0; row < rowCount(); ++row) {
         const int id = data(index(row, column), Qt::EditRole).toInt();
         if (id >= 1 && ids.contains(id) && ids.value(id) != -1)
             setData(index(row, column), ids.value(id), Qt::EditRole);
     }
-    submitAllAndFetch();
+    return submitAllAndFetch();
 }
 
 void MXVSqlTableModel::clearRelation(int relationId)

@@ -130,7 +130,8 @@ public:
     int maxPos();
     bool submitAllAndFetch();
     void collectCompanyIds(QMap<int, int>& ids);
-    void remapCompanyIds(const QMap<int, int>& ids);
+    // False when the submit that follows the remapping fails.
+    bool remapCompanyIds(const QMap<int, int>& ids);
     void clearRelation(int relationId);
     void setCompanyOfRelatedRows(int relationId, int companyId, int exceptedRow);
     void blockModelSignals();

@@ -1,0 +1,178 @@
+// Stores 20 photos of 4000 x 3000 pixels (EXIF orientation 6) through the image
+// store and compares the time per photo with the bare QImage work measured in
+// the same run: decode the file, scale it into the photo size, make the
+// thumbnail and encode both as JPEG. Also reports the peak memory each phase
+// adds, next to the size of one decoded photo.
+//
+// Run: build/bench/bench_imagestore [rounds]
+#include "DiaryFixture.h"
+#include "ExifJpeg.h"
+#include "TestEnvironment.h"
+
+#include "document/MXVDocument.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const int kPhotos = 20;
+const QSize kPhotoSize(4000, 3000);
+
+// Something like a photo: smooth shapes with fine grain, so the JPEG has a
+// realistic size (a few MB) instead of compressing to nothing.
+QImage makePhoto(int seed)
+{
+    QImage image(kPhotoSize, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed) + 1);
+    const double fx = 0.002 + 0.001 * (seed % 5), fy = 0.003 + 0.0007 * (seed % 7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(24));
+            const int r = int(120 + 100 * std::sin(x * fx)) + grain;
+            const int g = int(120 + 100 * std::sin(y * fy + seed)) + grain;
+            const int b = int(120 + 100 * std::sin((x + y) * 0.001 * (seed % 3 + 1))) + grain;
+            line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+    }
+    return image;
+}
+
+// Resets the peak resident size of this process (Linux 4.0 and later).
+bool resetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// A "VmRSS" / "VmHWM" figure of /proc/self/status in KiB.
+qint64 statusKiB(const char* field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct Phase
+{
+    double msPerPhoto = 0;
+    qint64 peakAddedKiB = -1;
+};
+
+Phase measure(const QStringList& photos, const std::function<bool(const QString&)>& work)
+{
+    const bool peakOk = resetPeak();
+    const qint64 rssBefore = statusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& photo : photos) {
+        if (!work(photo))
+            qFatal("storing %s failed", qPrintable(photo));
+    }
+    Phase phase;
+    phase.msPerPhoto = timer.nsecsElapsed() / 1e6 / photos.size();
+    if (peakOk)
+        phase.peakAddedKiB = statusKiB("VmHWM") - rssBefore;
+    return phase;
+}
+
+bool bareQImageWork(const QString& path)
+{
+    QImage picture(path);
+    if (picture.isNull())
+        return false;
+    picture = picture.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage thumbnail = picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray image, thumb;
+    QBuffer imageBuffer(&image), thumbBuffer(&thumb);
+    imageBuffer.open(QIODevice::WriteOnly);
+    thumbBuffer.open(QIODevice::WriteOnly);
+    return picture.save(&imageBuffer, "JPG", 100) && thumbnail.save(&thumbBuffer, "JPG", 100);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestEnvironment environment; // settings and temp files stay out of the real home
+    QGuiApplication app(argc, argv);
+    TestEnvironment::setApplicationNames();
+    const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 3;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Fotos Größe"));
+    QDir().mkpath(folder);
+    QStringList photos;
+    qint64 fileBytes = 0;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("Foto-%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (!ExifJpeg::write(path, ExifJpeg::rawForOrientation(makePhoto(i), 1), 6, 92))
+            qFatal("cannot write %s", qPrintable(path));
+        fileBytes += QFileInfo(path).size();
+        photos << path;
+    }
+    out << kPhotos << " photos of " << kPhotoSize.width() << " x " << kPhotoSize.height() << ", "
+        << QString::number(fileBytes / kPhotos / 1048576.0, 'f', 1) << " MiB per file, EXIF orientation 6\n";
+
+    DiaryFixture diary;
+    if (!diary.isValid())
+        qFatal("no diary");
+    MXVDocument* doc = diary.document();
+    auto store = [doc](const QString& path) { return doc->createImage(path) > 0; };
+
+    // Warm up caches and lazily loaded plugins.
+    bareQImageWork(photos.first());
+    store(photos.first());
+
+    QList<double> baseTimes, storeTimes;
+    qint64 basePeak = 0, storePeak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Phase base = measure(photos, bareQImageWork);
+        const Phase stored = measure(photos, store);
+        baseTimes << base.msPerPhoto;
+        storeTimes << stored.msPerPhoto;
+        basePeak = qMax(basePeak, base.peakAddedKiB);
+        storePeak = qMax(storePeak, stored.peakAddedKiB);
+        out << "round " << round + 1 << ": baseline " << QString::number(base.msPerPhoto, 'f', 1)
+            << " ms/photo, image store " << QString::number(stored.msPerPhoto, 'f', 1) << " ms/photo\n";
+    }
+    std::sort(baseTimes.begin(), baseTimes.end());
+    std::sort(storeTimes.begin(), storeTimes.end());
+    const double base = baseTimes.at(baseTimes.size() / 2);
+    const double stored = storeTimes.at(storeTimes.size() / 2);
+    const double decodedMiB = kPhotoSize.width() * kPhotoSize.height() * 4 / 1048576.0;
+
+    out << "median: baseline " << QString::number(base, 'f', 1) << " ms/photo, image store "
+        << QString::number(stored, 'f', 1) << " ms/photo, ratio " << QString::number(stored / base, 'f', 2)
+        << " (target <= 1.20)\n";
+    if (storePeak >= 0 && basePeak >= 0) {
+        out << "peak memory added: baseline " << QString::number(basePeak / 1024.0, 'f', 1)
+            << " MiB, image store " << QString::number(storePeak / 1024.0, 'f', 1)
+            << " MiB; one decoded photo " << QString::number(decodedMiB, 'f', 1) << " MiB, ratio "
+            << QString::number(storePeak / 1024.0 / decodedMiB, 'f', 2) << " (target <= 2.00)\n";
+    } else {
+        out << "peak memory: not measurable here (/proc/self/clear_refs)\n";
+    }
+    out << "stored images: " << diary.count(QStringLiteral("image")) << "\n";
+    return 0;
+}

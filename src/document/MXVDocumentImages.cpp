@@ -1,0 +1,424 @@
+// The image store: photos, sketches and logos kept in table image as JPEG with
+// a thumbnail, the files written from them for photo albums, and the counts of
+// deleted images and dictations.
+#include "document/MXVDocument.h"
+
+#include "document/CBtSettings.h"
+#include "document/ExifOrientation.h"
+#include "document/TransactionGuard.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const int kThumbnailBox = 240;
+const int kJpegQuality = 100;
+const int kDefaultPhotoSize = 1000;
+const char kJpegType[] = "image/jpeg";
+
+// The side of the square that photos are scaled into.
+int photoSize()
+{
+    QVariant value;
+    if (!CBtSettings::readValue(QStringLiteral("foto/imagesize"), value))
+        return kDefaultPhotoSize;
+    bool ok = false;
+    const int size = value.toInt(&ok);
+    return ok ? size : kDefaultPhotoSize;
+}
+
+// Fits into size x size, aspect ratio kept; enlarges smaller pictures too.
+// A size that cannot be scaled to gives a null picture.
+QImage fitInto(const QImage& picture, int size)
+{
+    if (size <= 0)
+        return QImage();
+    return picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool encodeJpeg(const QImage& picture, QByteArray& bytes)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
+    return picture.save(&buffer, "JPG", kJpegQuality) && !bytes.isEmpty();
+}
+
+// A picture ready to be stored: both JPEGs and their sizes.
+struct EncodedImage
+{
+    QByteArray image;
+    QSize imageSize;
+    QByteArray thumbnail;
+    QSize thumbnailSize;
+};
+
+bool encodeForStore(const QImage& picture, EncodedImage& out)
+{
+    if (picture.isNull())
+        return false;
+    const QImage thumbnail = fitInto(picture, kThumbnailBox);
+    if (thumbnail.isNull())
+        return false;
+    if (!encodeJpeg(picture, out.image) || !encodeJpeg(thumbnail, out.thumbnail))
+        return false;
+    out.imageSize = picture.size();
+    out.thumbnailSize = thumbnail.size();
+    return true;
+}
+
+QByteArray readBlob(const char* sql, int imageId)
+{
+    QSqlQuery query(*MXVDocument::getDatabase());
+    query.prepare(QString::fromLatin1(sql));
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (!query.exec()) {
+        qDebug() << query.lastError().text();
+        return QByteArray();
+    }
+    if (query.next())
+        return query.value(0).toByteArray();
+    return QByteArray();
+}
+
+QImage decode(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read();
+}
+
+QString imageFileName(int imageId, bool thumbnail)
+{
+    return QStringLiteral("image-") + QString::number(imageId) +
+           (thumbnail ? QStringLiteral("-thumbnail.jpg") : QStringLiteral(".jpg"));
+}
+
+} // namespace
+
+// --- storing -------------------------------------------------------------------------------
+
+int MXVDocument::createImage(const QString& path)
+{
+    const int size = photoSize();
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // The orientation is applied below, from the EXIF data, and only there.
+    reader.setAutoTransform(false);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return -1;
+
+    // Scaled before it is turned: the box is square, so the result is the same,
+    // and only the small picture is copied by the turn.
+    picture = fitInto(picture, size);
+    if (picture.isNull())
+        return -1;
+    picture = ExifOrientation::turnUpright(picture, ExifOrientation::read(path));
+
+    const int id = storeImage(picture);
+    if (id >= 0)
+        decrementDeletedImageCount();
+    return id;
+}
+
+int MXVDocument::insertImage(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return -1;
+    return storeImage(picture.toImage());
+}
+
+int MXVDocument::storeImage(const QImage& picture)
+{
+    EncodedImage encoded;
+    if (!encodeForStore(picture, encoded))
+        return -1;
+
+    TransactionGuard guard(this);
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral(
+        "INSERT INTO image (image, image_ct, image_width, image_height, thumbnail, thumbnail_ct, "
+        "thumbnail_width, thumbnail_height) VALUES (:image, :image_ct, :image_width, :image_height, "
+        ":thumbnail, :thumbnail_ct, :thumbnail_width, :thumbnail_height)"));
+    query.bindValue(QStringLiteral(":image"), encoded.image);
+    query.bindValue(QStringLiteral(":image_ct"), QString::fromLatin1(kJpegType));
+    query.bindValue(QStringLiteral(":image_width"), encoded.imageSize.width());
+    query.bindValue(QStringLiteral(":image_height"), encoded.imageSize.height());
+    query.bindValue(QStringLiteral(":thumbnail"), encoded.thumbnail);
+    query.bindValue(QStringLiteral(":thumbnail_ct"), QString::fromLatin1(kJpegType));
+    query.bindValue(QStringLiteral(":thumbnail_width"), encoded.thumbnailSize.width());
+    query.bindValue(QStringLiteral(":thumbnail_height"), encoded.thumbnailSize.height());
+    if (!query.exec()) {
+        qDebug() << "storing an image failed:" << query.lastError().text();
+        return -1;
+    }
+    const QVariant id = query.lastInsertId();
+    if (!id.isValid())
+        return -1;
+    if (!guard.commit())
+        return -1;
+    return id.toInt();
+}
+
+int MXVDocument::replaceImage(int imageId, const QPixmap& picture, bool scale)
+{
+    if (picture.isNull())
+        return -1;
+    QImage image = picture.toImage();
+    if (scale) {
+        image = fitInto(image, photoSize());
+        if (image.isNull())
+            return -1;
+    }
+    EncodedImage encoded;
+    if (!encodeForStore(image, encoded))
+        return -1;
+
+    TransactionGuard guard(this);
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral(
+        "UPDATE image SET image = :image, image_width = :image_width, image_height = :image_height, "
+        "thumbnail = :thumbnail, thumbnail_ct = :thumbnail_ct, thumbnail_width = :thumbnail_width, "
+        "thumbnail_height = :thumbnail_height WHERE id = :id"));
+    query.bindValue(QStringLiteral(":image"), encoded.image);
+    query.bindValue(QStringLiteral(":image_width"), encoded.imageSize.width());
+    query.bindValue(QStringLiteral(":image_height"), encoded.imageSize.height());
+    query.bindValue(QStringLiteral(":thumbnail"), encoded.thumbnail);
+    query.bindValue(QStringLiteral(":thumbnail_ct"), QString::fromLatin1(kJpegType));
+    query.bindValue(QStringLiteral(":thumbnail_width"), encoded.thumbnailSize.width());
+    query.bindValue(QStringLiteral(":thumbnail_height"), encoded.thumbnailSize.height());
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (!query.exec()) {
+        qDebug() << "replacing image" << imageId << "failed:" << query.lastError().text();
+        return -1;
+    }
+    // A picture that went nowhere is no replacement.
+    if (query.numRowsAffected() != 1)
+        return -1;
+    if (!guard.commit())
+        return -1;
+    // Files written from the old picture are stale.
+    for (QHash<int, QString>* written : {&m_imageFiles, &m_thumbnailFiles}) {
+        if (written->contains(imageId))
+            QFile::remove(written->take(imageId));
+    }
+    return 0;
+}
+
+// --- deleting ------------------------------------------------------------------------------
+
+bool MXVDocument::deleteImage(int imageId)
+{
+    TransactionGuard guard(this);
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral("DELETE FROM image WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (!query.exec()) {
+        qDebug() << "deleting image" << imageId << "failed:" << query.lastError().text();
+        return false;
+    }
+    if (!guard.commit())
+        return false;
+    ++m_deletedImageCount;
+    return true;
+}
+
+bool MXVDocument::deleteAudio(int audioId)
+{
+    TransactionGuard guard(this);
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral("DELETE FROM audio WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), audioId);
+    if (!query.exec()) {
+        qDebug() << "deleting dictation" << audioId << "failed:" << query.lastError().text();
+        return false;
+    }
+    if (!guard.commit())
+        return false;
+    if (audioId > 0)
+        ++m_deletedDictationCount;
+    return true;
+}
+
+void MXVDocument::decrementDeletedImageCount()
+{
+    if (m_deletedImageCount > 0)
+        --m_deletedImageCount;
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+int MXVDocument::getImageUseCount(int imageId) const
+{
+    QSqlQuery query(*getDatabase());
+    query.prepare(
+        QStringLiteral("SELECT count(photo_image_id) FROM entry_photo WHERE photo_image_id = :imageID"));
+    query.bindValue(QStringLiteral(":imageID"), imageId);
+    if (!query.exec()) {
+        qDebug() << query.lastError().text();
+        return -1;
+    }
+    if (query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+QByteArray MXVDocument::getImageData(int imageId) const
+{
+    return readBlob("SELECT image FROM image WHERE id = :id", imageId);
+}
+
+QByteArray MXVDocument::getThumbnailData(int imageId) const
+{
+    return readBlob("SELECT thumbnail FROM image WHERE id = :id", imageId);
+}
+
+QPixmap MXVDocument::getImagePixmap(int imageId) const
+{
+    return QPixmap::fromImage(decode(getImageData(imageId)));
+}
+
+QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
+{
+    return QPixmap::fromImage(decode(getThumbnailData(imageId)));
+}
+
+int MXVDocument::saveImageToFile(int imageId, const QString& path) const
+{
+    const QImage picture = decode(getImageData(imageId));
+    if (picture.isNull())
+        return 1;
+    // Written beside the target and renamed over it, so a failed write leaves
+    // neither a broken file nor a lost older one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return 2;
+    }
+    return file.commit() ? 0 : 2;
+}
+
+QList<int> MXVDocument::getImageIds() const
+{
+    QList<int> ids;
+    QSqlQuery query(*getDatabase());
+    if (!query.exec(QStringLiteral("SELECT id FROM image"))) {
+        qDebug() << query.lastError().text();
+        return ids;
+    }
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+bool MXVDocument::getImageMetadata(int imageId, QVariantMap& metadata) const
+{
+    QSqlQuery query(*getDatabase());
+    query.prepare(QStringLiteral("SELECT image_ct, image_width, image_height, thumbnail_ct, thumbnail_width, "
+                                 "thumbnail_height FROM image WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), imageId);
+    if (!query.exec() || !query.next())
+        return false;
+    static const char* const keys[] = {"image_ct",     "image_width",     "image_height",
+                                       "thumbnail_ct", "thumbnail_width", "thumbnail_height"};
+    for (int i = 0; i < 6; ++i)
+        metadata.insert(QString::fromLatin1(keys[i]), query.value(i));
+    return true;
+}
+
+// --- files for photo albums ------------------------------------------------------------------
+
+QString MXVDocument::imageFolder()
+{
+    // Creating or opening a diary makes the folder; should none exist yet, make one now.
+    if (m_tempFolder.isEmpty())
+        m_tempFolder = makeTempFileName();
+    if (m_tempFolder.isEmpty() || !QDir().mkpath(m_tempFolder))
+        return QString();
+    return m_tempFolder;
+}
+
+QString MXVDocument::writeImageFile(int imageId, bool thumbnail)
+{
+    QHash<int, QString>& written = thumbnail ? m_thumbnailFiles : m_imageFiles;
+    const auto known = written.constFind(imageId);
+    if (known != written.constEnd())
+        return *known;
+
+    const QByteArray bytes = thumbnail ? getThumbnailData(imageId) : getImageData(imageId);
+    if (bytes.isEmpty())
+        return QString();
+    const QString folder = imageFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(imageFileName(imageId, thumbnail));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qDebug() << "writing" << path << "failed:" << file.errorString();
+        return QString();
+    }
+    written.insert(imageId, path);
+    return path;
+}
+
+QString MXVDocument::getImagePath(int imageId)
+{
+    return writeImageFile(imageId, false);
+}
+
+QString MXVDocument::getImageThumbnailPath(int imageId)
+{
+    return writeImageFile(imageId, true);
+}
+
+QString MXVDocument::getImagePath4Upload(int imageId)
+{
+    const QString path = writeImageFile(imageId, false);
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    m_uploadImageFiles.insert(imageId, info.absoluteFilePath());
+    return info.fileName();
+}
+
+QString MXVDocument::getImageThumbnailPath4Upload(int imageId)
+{
+    const QString path = writeImageFile(imageId, true);
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    m_uploadThumbnailFiles.insert(imageId, info.absoluteFilePath());
+    return info.fileName();
+}
+
+QStringList MXVDocument::getImageFiles4Upload() const
+{
+    return QStringList(m_uploadImageFiles.values()) + QStringList(m_uploadThumbnailFiles.values());
+}
+
+void MXVDocument::deleteImageFiles()
+{
+    deleteFiles(m_imageFiles.values());
+    deleteFiles(m_thumbnailFiles.values());
+    m_imageFiles.clear();
+    m_thumbnailFiles.clear();
+    clearUploadImagePaths();
+}

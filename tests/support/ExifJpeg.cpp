@@ -1,0 +1,76 @@
+#include "ExifJpeg.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTransform>
+
+#include <libexif/exif-data.h>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray exifBlock(int orientation)
+{
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    ExifEntry* entry = exif_entry_new();
+    exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
+    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, ExifShort(orientation));
+    exif_entry_unref(entry);
+
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &bytes, &size);
+    const QByteArray block(reinterpret_cast<const char*>(bytes), int(size)); // starts with "Exif\0\0"
+    std::free(bytes);
+    exif_data_unref(data);
+    return block;
+}
+
+} // namespace
+
+QByteArray ExifJpeg::encode(const QImage& picture, int orientation, int quality)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG", quality))
+        return QByteArray();
+    if (orientation == 0)
+        return jpeg;
+
+    const QByteArray exif = exifBlock(orientation);
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = exif.size() + 2;
+    segment.append(char((length >> 8) & 0xFF));
+    segment.append(char(length & 0xFF));
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+bool ExifJpeg::write(const QString& path, const QImage& picture, int orientation, int quality)
+{
+    const QByteArray bytes = encode(picture, orientation, quality);
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QImage ExifJpeg::rawForOrientation(const QImage& upright, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return upright.mirrored(true, false);
+    case 3:
+        return upright.transformed(QTransform().rotate(180));
+    case 4:
+        return upright.mirrored(false, true);
+    case 6: // the viewer turns it 90 degrees clockwise
+        return upright.transformed(QTransform().rotate(-90));
+    case 8: // the viewer turns it 90 degrees anticlockwise
+        return upright.transformed(QTransform().rotate(90));
+    default:
+        return upright;
+    }
+}

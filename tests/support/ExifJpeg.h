@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// JPEG test pictures that carry an EXIF orientation: the EXIF block is made
+// with libexif and spliced in as an APP1 segment right after the SOI marker.
+class ExifJpeg
+{
+public:
+    // JPEG bytes of the picture; orientation 0 writes no EXIF block at all.
+    static QByteArray encode(const QImage& picture, int orientation, int quality = 95);
+    // The same, written to path. False when the file could not be written.
+    static bool write(const QString& path, const QImage& picture, int orientation, int quality = 95);
+    // The raw picture a camera would store for an upright scene shown with that
+    // orientation (the inverse of what a viewer applies).
+    static QImage rawForOrientation(const QImage& upright, int orientation);
+};
