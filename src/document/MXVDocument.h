@@ -346,8 +346,11 @@ private slots:
 private:
     static void deleteFiles(const QStringList& paths);
 
+    void assignNewId(QSqlTableModel* model, QSqlRecord& record);
     void rereadModelsAfterRollback();
     QString entryNumberText(int row) const;
+
+    void watchEntryNumbers(MXVAllEntryTableModel* model);
 
     static CompleterValuesWriter& completerValuesWriter();
     void seedCompleterLists();
@@ -378,6 +381,7 @@ private:
     MXVSqlTableModel* m_modelCompany2 = nullptr;
     MXVSqlTableModel* m_modelExternalEntryNumber = nullptr;
     MXVAllEntryTableModel* m_modelEntryAll = nullptr;
+    int m_highestEntryNumber = -1; // of the report list; -1 until counted again
     QMap<int, MXVSqlTableModel*> m_entryModels[EntrySectionCount];
     bool m_stateValid = false;
     bool m_stateNew = true;

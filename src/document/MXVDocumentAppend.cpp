@@ -243,6 +243,7 @@ int MXVDocument::appendEntryRow(bool* declined)
         entries->revertRow(row);
         return -1;
     }
+    m_highestEntryNumber = highest + 1;
     return row;
 }
 

@@ -357,6 +357,30 @@ private slots:
         QCOMPARE(d.fileNumbers(), after + QStringList{expected});
     }
 
+    // Edits, reverts and re-reads of the report list between two appends count.
+    void highestNumberFollowsTheReportList()
+    {
+        NumberedDiary d({"001"});
+        QVERIFY(d.isValid());
+        MXVDocument* doc = d.doc();
+        MXVAllEntryTableModel* entries = d.entries();
+        QCOMPARE(doc->appendEntry(), 1);
+        QCOMPARE(doc->getMaxEntryNumber(), 2);
+        QVERIFY(entries->setDataByRow(0, "number", "050"));
+        QCOMPARE(doc->appendEntry(), 2);
+        QCOMPARE(entries->dataByRow(2, "number", Qt::EditRole).toString(), QString("051 (Entwurf)"));
+        entries->revertAll();
+        QCOMPARE(entries->rowCount(), 1);
+        QCOMPARE(doc->getMaxEntryNumber(), 1);
+        QSqlQuery q(d.fixture().db());
+        QVERIFY(q.exec("UPDATE entry SET number = '120' WHERE id = 1"));
+        entries->select();
+        QCOMPARE(doc->getMaxEntryNumber(), 120);
+        QVERIFY(entries->removeRows(0, 1));
+        QVERIFY(entries->submitAllAndFetch());
+        QCOMPARE(doc->getMaxEntryNumber(), 0);
+    }
+
     void newReportStartsWithItsValues()
     {
         NumberedDiary d({"003"});
