@@ -12,12 +12,17 @@ MXVAllEntryTableModel::MXVAllEntryTableModel(int modelType, QObject* parent, QSq
 void MXVAllEntryTableModel::scheduleUpdate(QModelIndex topLeft, QModelIndex bottomRight)
 {
     const int column = fieldIndex(QStringLiteral("inspection_date"));
-    if (column >= topLeft.column() && column <= bottomRight.column())
+    // One pending update covers every change made before it runs: a run per
+    // change would read all reports once for each appended report.
+    if (column >= topLeft.column() && column <= bottomRight.column() && !m_updatePending) {
+        m_updatePending = true;
         QTimer::singleShot(0, this, &MXVAllEntryTableModel::updateDates);
+    }
 }
 
 void MXVAllEntryTableModel::updateDates()
 {
+    m_updatePending = false;
     fetchAll();
     QList<QDate> dates;
     const int rows = rowCount();

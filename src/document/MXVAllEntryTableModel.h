@@ -21,4 +21,7 @@ public slots:
 
 private slots:
     void scheduleUpdate(QModelIndex topLeft, QModelIndex bottomRight);
+
+private:
+    bool m_updatePending = false;
 };

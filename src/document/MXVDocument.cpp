@@ -172,16 +172,22 @@ void MXVDocument::failTransaction()
 
 void MXVDocument::attachIdGenerator(QSqlTableModel* model)
 {
-    connect(model, &QSqlTableModel::primeInsert, this, &MXVDocument::sqlTableIdGenerator);
+    // The model is bound here rather than looked up with sender(): that lookup
+    // walks every connection to the document, and a long diary has tens of
+    // thousands of section models.
+    connect(model, &QSqlTableModel::primeInsert, this,
+            [this, model](int, QSqlRecord& record) { assignNewId(model, record); });
 }
 
 void MXVDocument::sqlTableIdGenerator(int row, QSqlRecord& record)
 {
     Q_UNUSED(row);
-    auto* model = qobject_cast<QSqlTableModel*>(sender());
-    if (!model)
-        return;
+    if (auto* model = qobject_cast<QSqlTableModel*>(sender()))
+        assignNewId(model, record);
+}
 
+void MXVDocument::assignNewId(QSqlTableModel* model, QSqlRecord& record)
+{
     const QVariant presetId = record.value(QStringLiteral("id"));
     if (!presetId.isNull() && presetId.toInt() != 0)
         return;

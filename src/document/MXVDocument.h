@@ -14,10 +14,14 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
+#include <QVariant>
+
+#include <functional>
 
 class MXVAllEntryTableModel;
 class MXVSqlTableModel;
 class QImage;
+class QDate;
 class QSqlRecord;
 class QSqlTableModel;
 
@@ -215,6 +219,55 @@ public:
     // The number text without its draft suffix: digit run plus index letter.
     static QString numberWithoutSuffix(const QString& number);
     static QString draftSuffix();
+    // Puts one leading zero in front of every report number when numbering
+    // passes 999 (width 4) or 9999 (width 5), and writes the report model.
+    // Nothing happens for other widths or when the numbers already have that
+    // width. False when the widened numbers could not be written.
+    bool widenEntryNumbers(int width);
+
+    // --- new diary -----------------------------------------------------------------
+    // Creates a new diary on a temporary file and opens it; false when a diary is
+    // already open or the creation failed (the user has then been told why).
+    bool newDocument(bool hideSyncButton);
+
+    // Writes one list of text suggestions into the suggestion store. The text
+    // suggestions live above this layer; the application plugs their writer in.
+    using CompleterValuesWriter =
+        std::function<void(int regIdx, const QString& table, const QString& field, const QStringList& words)>;
+    static void setCompleterValuesWriter(CompleterValuesWriter writer);
+
+    // --- new rows ------------------------------------------------------------------
+    // Each returns the new row in its model, or -1; on -1 no row was added.
+    // Appended rows stay in their model until the caller submits it.
+    int appendEntry();
+    int appendEntryAttendee(int entryId);
+    int appendEntryWorkforce(int entryId);
+    int appendEntryTimeRecording(int entryId, int workforceId);
+    int appendEntryDelay(int entryId);
+    int appendEntryObstruction(int entryId);
+    int appendEntryAcceptance(int entryId);
+    int appendEntryDfcy(int entryId);
+    int appendEntryDirective(int entryId);
+    int appendEntryAuxiliaryservice(int entryId);
+    int appendEntryConstructionmeasure(int entryId);
+    int appendEntryConstructionmaterial(int entryId);
+    int appendEntryScheduleddelivery(int entryId);
+    int appendEntryTelephoneNotice(int entryId);
+    int appendEntryConcern(int entryId);
+    int appendEntryEquipment(int entryId);
+    int appendEntryPhoto1(int entryId, const QDate& date, const QString& caption, int imageId);
+    int appendEntryPhoto2(int entryId, const QDate& date, const QString& caption, int imageId);
+    int appendEntryPhoto3(int entryId, const QDate& date, const QString& caption, int imageId);
+    int appendEntryPhoto4(int entryId, const QDate& date, const QString& caption, int imageId);
+    int appendEntryPhoto5(int entryId, const QDate& date, const QString& caption, int imageId);
+    int appendCompany1(const QString& type);
+    int appendCompany2();
+    int appendAddresslist();
+    int appendAddresslistItem(int addresslistId, bool active, bool bcc);
+
+    // Copies the report at this row of the report model, with its sections, into
+    // a new draft report. The new report's row, or -1 when no copy was made.
+    int copyEntry(int row);
 
     // --- small services ---------------------------------------------------------------
     // SQLite's quick check of an open database: "ok" for a sound one. When the
@@ -375,6 +428,7 @@ private slots:
 private:
     static void deleteFiles(const QStringList& paths);
 
+    void assignNewId(QSqlTableModel* model, QSqlRecord& record);
     void rereadModelsAfterRollback();
     QString entryNumberText(int row) const;
 
@@ -388,6 +442,24 @@ private:
     int storeImage(const QImage& picture);
     QString writeImageFile(int imageId, bool thumbnail);
     QString imageFolder();
+    void watchEntryNumbers(MXVAllEntryTableModel* model);
+    static CompleterValuesWriter& completerValuesWriter();
+    void seedCompleterLists();
+    // Ends a failed creation: nothing of the new diary is kept.
+    bool abandonNewDocument(const QString& path, const QString& title, const QString& text);
+    // Appends under a transaction level of its own; a refused value takes the
+    // partly filled row out again.
+    int appendRow(MXVSqlTableModel* model, const QHash<QString, QVariant>& values);
+    int appendSectionRow(EntrySection section, int entryId, QHash<QString, QVariant> values);
+    int appendProgress(EntrySection section, int entryId, int type);
+    int appendTask(EntrySection section, int entryId, int type);
+    int appendPhoto(EntrySection section, int category, int entryId, const QDate& date,
+                    const QString& caption, int imageId);
+    int appendCompany(MXVSqlTableModel* model, int category, const QString& type);
+    // appendEntry; declined tells a refusal or a "No" from a failure.
+    int appendEntryRow(bool* declined);
+    // Takes every pending row and change of a report that is being copied out of its models.
+    void discardEntryRows(int entryId);
 
     bool m_structureUpgraded = false;
     QStringList m_tempFiles;
@@ -399,6 +471,7 @@ private:
     MXVSqlTableModel* m_modelCompany2 = nullptr;
     MXVSqlTableModel* m_modelExternalEntryNumber = nullptr;
     MXVAllEntryTableModel* m_modelEntryAll = nullptr;
+    int m_highestEntryNumber = -1; // of the report list; -1 until counted again
     QMap<int, MXVSqlTableModel*> m_entryModels[EntrySectionCount];
     bool m_stateValid = false;
     bool m_stateNew = true;

@@ -397,6 +397,7 @@ void MXVDocument::createModels()
         model->select();
         attachIdGenerator(model);
         m_modelEntryAll = model;
+        watchEntryNumbers(model);
 
         // Bring every draft suffix up to date.
         model->fetchAll();
@@ -503,6 +504,7 @@ void MXVDocument::deleteModels()
     drop(m_modelCompany2);
     drop(m_modelExternalEntryNumber);
     drop(m_modelEntryAll);
+    m_highestEntryNumber = -1;
     for (auto& map : m_entryModels) {
         qDeleteAll(map);
         map.clear();
@@ -541,14 +543,38 @@ int MXVDocument::getLastEntryRow(int* number, QChar* letter)
     return result;
 }
 
+void MXVDocument::watchEntryNumbers(MXVAllEntryTableModel* model)
+{
+    // Every change of the report list that can move the highest number goes
+    // through one of these signals; the next reader counts again.
+    m_highestEntryNumber = -1;
+    auto forget = [this]() { m_highestEntryNumber = -1; };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    const int column = model->fieldIndex(QStringLiteral("number"));
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, column](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (column >= topLeft.column() && column <= bottomRight.column())
+                    m_highestEntryNumber = -1;
+            });
+}
+
 int MXVDocument::getMaxEntryNumber()
 {
-    int result = 0;
     if (!m_modelEntryAll)
-        return result;
+        return 0;
     m_modelEntryAll->fetchAll();
+    // Reports are appended one after another: counting all of them each time
+    // would make a long diary slow to fill.
+    if (m_highestEntryNumber >= 0)
+        return m_highestEntryNumber;
+    int result = 0;
     for (int row = 0; row < m_modelEntryAll->rowCount(); ++row)
         result = qMax(result, getEntryNumberValue(row));
+    m_highestEntryNumber = result;
     return result;
 }
 

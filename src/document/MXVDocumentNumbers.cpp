@@ -2,8 +2,12 @@
 #include "document/MXVDocument.h"
 
 #include "document/MXVAllEntryTableModel.h"
+#include "document/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QSqlRecord>
 
 namespace {
@@ -89,6 +93,10 @@ void MXVDocument::updateDraftSuffix(int row)
         return;
     const QString text = entryNumberText(row);
     const int n = getDigitCount(text);
+    // A number that does not start with digits is none of ours: cutting it
+    // down to its digit run would leave nothing of it.
+    if (n < 0)
+        return;
     const bool locked = m_modelEntryAll->record(row).value(QStringLiteral("locked")).toBool();
     if (locked) {
         if (text.size() > n + 1)
@@ -103,4 +111,60 @@ QString MXVDocument::getExternalEntryNumber(int row) const
     if (!m_modelExternalEntryNumber || row < 0 || row >= m_modelExternalEntryNumber->rowCount())
         return QString();
     return numberWithoutSuffix(m_modelExternalEntryNumber->dataByRow(row, kNumber, Qt::EditRole).toString());
+}
+
+namespace {
+// Shows the wait cursor while it lives.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_active = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active = false;
+};
+} // namespace
+
+bool MXVDocument::widenEntryNumbers(int width)
+{
+    if ((width != 4 && width != 5) || !m_modelEntryAll)
+        return true;
+    m_modelEntryAll->fetchAll();
+    if (getEntryNumberDigitCount(0) == width)
+        return true;
+
+    WaitCursor waitCursor;
+    const auto notice = MXVMessageBox::notice(
+        nullptr, tr("Umstellung der Datenbank"),
+        tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf %2-stellige Berichtsnummern "
+           "umgestellt.\nDieser Vorgang kann einige Minuten dauern.")
+            .arg(width == 4 ? QStringLiteral("1000") : QStringLiteral("10000"))
+            .arg(width));
+
+    // One transaction, so the numbers are never left half widened in the file.
+    TransactionGuard guard(this);
+    const int column = m_modelEntryAll->fieldIndex(kNumber);
+    const int rows = m_modelEntryAll->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_modelEntryAll->index(row, column);
+        const QString number = m_modelEntryAll->data(index, Qt::EditRole).toString();
+        // A row waiting for its deletion refuses the change; it goes away anyway.
+        m_modelEntryAll->setData(index, QString(QLatin1Char('0') + number), Qt::EditRole);
+    }
+    if (!m_modelEntryAll->submitAllAndFetch())
+        return false;
+    return guard.commit();
 }

@@ -15,6 +15,9 @@ public:
 
     // The report shown by the deficiency photo panel; 0 when it shows none.
     virtual int deficiencyPhotoPanelEntryId() const = 0;
+
+    // Shows or hides the report editor's synchronisation button.
+    virtual void setSyncButtonVisible(bool visible) = 0;
 };
 
 extern MXVMainWindowInterface* g_mainWindow;

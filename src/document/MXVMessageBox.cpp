@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 
 MXVMessageBox::Responder& MXVMessageBox::responder()
 {
@@ -99,4 +100,23 @@ QMessageBox::StandardButton MXVMessageBox::question(QWidget* parent, const QStri
                                                     QMessageBox::StandardButton defaultButton)
 {
     return showBox(Question, parent, title, text, buttons, defaultButton);
+}
+
+std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QString& title, const QString& text)
+{
+    Request request;
+    request.icon = Information;
+    request.title = title;
+    request.text = text;
+    request.buttons = QMessageBox::NoButton;
+    if (responder()) {
+        responder()(request);
+        return nullptr;
+    }
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    box->setModal(false);
+    box->show();
+    // Once, so the box is painted before the long step blocks the event loop.
+    QCoreApplication::processEvents();
+    return box;
 }

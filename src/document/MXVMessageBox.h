@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // The one way the program shows a message box. Tests install a responder that
 // records what was asked and answers at once, so no test blocks on a modal box.
@@ -56,6 +57,12 @@ public:
 
     // Shows the box (or hands it to the responder) and returns the button chosen.
     static QMessageBox::StandardButton show(QWidget* parent, const Request& request);
+
+    // A modeless box without buttons that stays up while a long step runs; it is
+    // painted before the call returns and closes when the returned box is
+    // deleted. With a responder installed the responder sees the request (with
+    // no buttons) and the result is null.
+    static std::unique_ptr<QMessageBox> notice(QWidget* parent, const QString& title, const QString& text);
 
     // Installs a responder; an empty function restores the real boxes.
     static void setResponder(Responder responder);

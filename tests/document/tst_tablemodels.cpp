@@ -365,10 +365,14 @@ private slots:
         QVERIFY(reports->setDataByRow(0, "inspection_date", QDate(2026, 4, 1)));
         QVERIFY(reports->setDataByRow(1, "inspection_date", QDate(2026, 4, 1)));
         QCOMPARE(dates.count(), 0); // only after the event loop ran
-        QTRY_COMPARE(dates.count(), 2);
+        // Both changes of the pass are announced together.
+        QTRY_COMPARE(dates.count(), 1);
         const QList<QDate> expected{QDate(2026, 4, 1), QDate(2026, 3, 3)};
         QCOMPARE(dates.at(0).at(0).value<QList<QDate>>(), expected);
-        QCOMPARE(dates.at(1).at(0).value<QList<QDate>>(), expected);
+        QVERIFY(reports->setDataByRow(2, "inspection_date", QDate(2026, 4, 2)));
+        QTRY_COMPARE(dates.count(), 2);
+        QCOMPARE(dates.at(1).at(0).value<QList<QDate>>(),
+                 (QList<QDate>{QDate(2026, 4, 1), QDate(2026, 4, 2)}));
     }
 
     void reportListPasses()

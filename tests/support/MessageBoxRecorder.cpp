@@ -6,6 +6,9 @@ MessageBoxRecorder::MessageBoxRecorder()
         if (!request.checkBoxText.isEmpty())
             request.checkBoxChecked = m_checkBoxAnswer;
         m_requests.append(request);
+        // A notice without buttons answers nothing and takes no queued answer.
+        if (request.buttons == QMessageBox::NoButton)
+            return QMessageBox::NoButton;
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         if (request.defaultButton != QMessageBox::NoButton)

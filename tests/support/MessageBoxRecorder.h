@@ -6,7 +6,8 @@
 
 // Answers every message box at once while it lives and records what was asked.
 // Answers are taken from the queue in order; when it is empty the box's default
-// button is chosen (or Ok / Yes when the box has none).
+// button is chosen (or Ok / Yes when the box has none). Notices without
+// buttons are recorded but take no answer.
 class MessageBoxRecorder
 {
 public:
