@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QPushButton>
 
 MXVMessageBox::Responder& MXVMessageBox::responder()
 {
@@ -57,6 +58,24 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     if (checkBox)
         request.checkBoxChecked = checkBox->isChecked();
     return static_cast<QMessageBox::StandardButton>(result);
+}
+
+QMessageBox* MXVMessageBox::showNotice(QWidget* parent, const Request& request)
+{
+    if (responder()) {
+        responder()(request);
+        return nullptr;
+    }
+    QMessageBox::Icon icon = request.icon == Critical  ? QMessageBox::Critical
+                             : request.icon == Warning ? QMessageBox::Warning
+                                                       : QMessageBox::Information;
+    auto* box = new QMessageBox(icon, request.title, request.text, QMessageBox::NoButton, parent);
+    // A button of no text and no height: the notice cannot be dismissed by the user.
+    QAbstractButton* button = box->addButton(QString(), QMessageBox::AcceptRole);
+    button->setFixedHeight(0);
+    box->setModal(false);
+    box->show();
+    return box;
 }
 
 static QMessageBox::StandardButton showBox(MXVMessageBox::Icon icon, QWidget* parent, const QString& title,

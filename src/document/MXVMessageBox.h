@@ -57,6 +57,11 @@ public:
     // Shows the box (or hands it to the responder) and returns the button chosen.
     static QMessageBox::StandardButton show(QWidget* parent, const Request& request);
 
+    // A modeless notice without visible buttons for a long operation. The
+    // caller deletes it when done. While a responder is installed it receives
+    // the request and the result is null.
+    static QMessageBox* showNotice(QWidget* parent, const Request& request);
+
     // Installs a responder; an empty function restores the real boxes.
     static void setResponder(Responder responder);
     static bool hasResponder();
