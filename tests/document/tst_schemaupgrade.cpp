@@ -157,36 +157,6 @@ QMap<QString, ColumnInfo> tableColumns(QSqlDatabase db, const QString& table)
     return columns;
 }
 
-// Every table and row of the diary as text, to see whether a run changed anything.
-QString dump(QSqlDatabase db)
-{
-    QString text;
-    QSqlQuery tables(db);
-    tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY name"));
-    QStringList names;
-    while (tables.next()) {
-        names << tables.value(0).toString();
-        text += tables.value(1).toString() + QLatin1Char('\n');
-    }
-    QSqlQuery temp(db);
-    temp.exec(QStringLiteral("SELECT name FROM sqlite_temp_master"));
-    while (temp.next())
-        text += QStringLiteral("temp ") + temp.value(0).toString() + QLatin1Char('\n');
-    for (const QString& name : qAsConst(names)) {
-        if (name.startsWith(QLatin1String("sqlite_")))
-            continue;
-        QSqlQuery rows(db);
-        rows.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(name));
-        while (rows.next()) {
-            QStringList values;
-            for (int i = 0; i < rows.record().count(); ++i)
-                values << (rows.isNull(i) ? QStringLiteral("NULL") : rows.value(i).toString());
-            text += name + QLatin1Char(':') + values.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 class TestSchemaUpgrade : public QObject
@@ -279,7 +249,7 @@ private slots:
         QVERIFY(f.isValid());
         QVERIFY(run(f.db(), layout));
         MXVDocument* doc = f.document();
-        const QString before = dump(f.db());
+        const QString before = f.dump();
 
         MessageBoxRecorder boxes;
         bool photoRelations = true;
@@ -296,17 +266,17 @@ private slots:
             QVERIFY(boxes.isEmpty());
         }
         if (layout.isEmpty())
-            QCOMPARE(dump(f.db()), before);
+            QCOMPARE(f.dump(), before);
         verifyCurrentLayout(f.db());
 
         // A second run finds nothing to do.
-        const QString after = dump(f.db());
+        const QString after = f.dump();
         boxes.clear();
         QVERIFY(doc->upgradeStructure(photoRelations));
         QVERIFY(!doc->isStructureUpgraded());
         QVERIFY(!photoRelations);
         QVERIFY(boxes.isEmpty());
-        QCOMPARE(dump(f.db()), after);
+        QCOMPARE(f.dump(), after);
     }
 
     void workforceCountsMoveIntoTimeRecords()
@@ -449,7 +419,7 @@ private slots:
         DiaryFixture f;
         QVERIFY(f.isValid());
         QVERIFY(run(f.db(), {"DROP TABLE " + table, "ALTER TABLE entry DROP COLUMN import_version"}));
-        const QString before = dump(f.db());
+        const QString before = f.dump();
         MessageBoxRecorder boxes;
         bool relations = false;
         QVERIFY(!f.document()->upgradeStructure(relations));
@@ -460,7 +430,7 @@ private slots:
             QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
             QCOMPARE(boxes.last().text, message);
         }
-        QCOMPARE(dump(f.db()), before);
+        QCOMPARE(f.dump(), before);
         QCOMPARE(f.document()->transactionDepth(), 0);
     }
 
@@ -472,7 +442,7 @@ private slots:
         QVERIFY(run(f.db(), oldestLayout()));
         // The counter row the time-recording step wants to create exists already.
         QVERIFY(f.insert("id_generator", {{"id_table", "entry_time_recording"}, {"id_counter", 9}}));
-        const QString before = dump(f.db());
+        const QString before = f.dump();
         MessageBoxRecorder boxes;
         bool relations = true;
         QVERIFY(!f.document()->upgradeStructure(relations));
@@ -482,7 +452,7 @@ private slots:
         QVERIFY(!f.document()->isStructureUpgraded());
         QVERIFY(!relations);
         QCOMPARE(f.document()->transactionDepth(), 0);
-        QCOMPARE(dump(f.db()), before);
+        QCOMPARE(f.dump(), before);
     }
 };
 
