@@ -260,7 +260,8 @@ public:
     static void revertDocumentsDatabase(const QString& diaryPath);
     // Deletes rows whose section row no longer exists (builds the reports' section models).
     void removeOrphanDocuments(QSqlDatabase documentsDb);
-    // Offers compaction when the file has much free space; for save and close.
+    // Offers compaction when the file has much free space; save and close call
+    // it when isDocumentsChanged() is set.
     void checkDocumentsDatabaseSize(bool removeOrphans);
     // Compacts the file with VACUUM.
     void compressDocumentsDatabase(bool interactive, bool removeOrphans);
