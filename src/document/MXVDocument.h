@@ -284,6 +284,64 @@ public:
     void removeKestrowDatabasePath();
     QString getFileVersion() const { return m_fileVersion; }
 
+    // --- documents database -----------------------------------------------------------
+    // Status of a row of table documents.
+    enum DocumentStatus
+    {
+        DocumentSaved = 0,
+        DocumentAdded = 1,
+        DocumentRemoved = 2,
+        DocumentAddedRemoved = 3
+    };
+    // The companion file of a diary: the diary path without its suffix, plus ".bdd".
+    static QString documentsDatabasePath(const QString& diaryPath);
+    // Creates the file from its schema script: 0 done, 1 file cannot be opened,
+    // 2 script missing, 3 a statement failed, 4 commit failed.
+    static int createDocumentsDatabase(const QString& path);
+    // Bit 0: some scheduled delivery names a document; bit 1: the same for materials.
+    int getDocumentUsageFlags();
+    // Deletes the live rows of one record outright.
+    static bool deleteStoredDocuments(QSqlDatabase documentsDb, const QString& tableName, int recordId);
+    // Gives the live rows of one record a new status: 0 done, 1 SQL error.
+    static int setDocumentStatus(QSqlDatabase documentsDb, const QString& tableName, int recordId,
+                                 int status);
+    // Marks every live document of a deleted report as removed.
+    void markEntryDocumentsDeleted(int entryId);
+    // Makes pending changes final; for the save.
+    void commitDocumentsDatabase();
+    // Undoes the pending changes of that diary's documents database; for open, close and save as.
+    static void revertDocumentsDatabase(const QString& diaryPath);
+    // Deletes rows whose section row no longer exists (builds the reports' section models).
+    void removeOrphanDocuments(QSqlDatabase documentsDb);
+    // Offers compaction when the file has much free space; save and close call
+    // it when isDocumentsChanged() is set.
+    void checkDocumentsDatabaseSize(bool removeOrphans);
+    // Compacts the file with VACUUM.
+    void compressDocumentsDatabase(bool interactive, bool removeOrphans);
+
+    // --- schema upgrade on open ----------------------------------------------------------
+    using ColumnMap = QHash<QString, QString>;
+    using SchemaMap = QHash<QString, ColumnMap>;
+    // Table name to (column name to declared type) of the diary connection; empty on failure.
+    SchemaMap readTableColumns();
+    // The columns of one CREATE TABLE statement with their declared type texts.
+    static ColumnMap parseColumnDefinitions(const QString& createSql);
+    // Brings the open diary to the current structure, all in one transaction.
+    // False (nothing changed, the reason shown) when the diary cannot be opened.
+    // photoRelationsAdded tells the data repairs that photo relations were just added.
+    bool upgradeStructure(bool& photoRelationsAdded);
+
+    // --- import of attached files on open ------------------------------------------------
+    // Moves the files of the legacy folder "<dir>/<base>_files" named by older
+    // diaries into the documents database, once per diary. False when open must
+    // fail; imported tells whether at least one document was moved.
+    bool importAttachedDocuments(const QString& diaryPath, bool& imported);
+
+    // --- data repairs after opening -------------------------------------------------------
+    // Repairs what older diaries lack, through the models; needs the document-wide
+    // models built and the file version read.
+    void repairDataAfterOpen(bool photoRelationsAdded);
+
     // --- meta keys ----------------------------------------------------------------------
     // All go through the meta model; a missing key reads as the default.
     bool hasExportedTo();
@@ -395,6 +453,9 @@ public:
     int deletedDictationCount() const { return m_deletedDictationCount; }
     void resetDeletedDictationCount() { m_deletedDictationCount = 0; }
     void setStructureUpgraded(bool on) { m_structureUpgraded = on; }
+    void setStructureExtended(bool on) { m_structureExtended = on; }
+    // The diary path; set by open, save and new.
+    void setFilepath(const QString& path) { m_filepath = path; }
 
     bool isMasterDataChanged() const { return m_masterDataChanged; }
     bool isCompanyListsEdited() const { return m_companyListsEdited; }
@@ -437,6 +498,25 @@ private:
     int metaRow(const QString& key);
     QVariant metaValue(const QString& key);
     bool writeMetaValue(const QString& key, const QString& value);
+
+    // Schema upgrade helpers.
+    bool upgradeTimeRecording();
+    bool rebuildEntryProgress();
+    bool rebuildWorkforce();
+    bool rebuildConstructionMaterial();
+
+    // Import helper: the rows of one source table whose file is to be imported.
+    struct DocumentReference
+    {
+        int entryId = 0;
+        int recordId = 0;
+        QString path;
+        // The stored name leads out of the legacy folder; the file is not read.
+        bool outside = false;
+    };
+    QList<DocumentReference> collectDocumentReferences(const QString& tableName, const QString& legacyFolder);
+    bool importDocumentReferences(const QString& tableName, const QList<DocumentReference>& references,
+                                  const QString& documentsPath, QStringList& missing, bool& imported);
 
     // Image store helpers.
     int storeImage(const QImage& picture);

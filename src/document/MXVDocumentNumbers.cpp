@@ -5,6 +5,7 @@
 #include "document/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
+#include "document/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -113,31 +114,6 @@ QString MXVDocument::getExternalEntryNumber(int row) const
     return numberWithoutSuffix(m_modelExternalEntryNumber->dataByRow(row, kNumber, Qt::EditRole).toString());
 }
 
-namespace {
-// Shows the wait cursor while it lives.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_active = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
-} // namespace
-
 bool MXVDocument::widenEntryNumbers(int width)
 {
     if ((width != 4 && width != 5) || !m_modelEntryAll)
@@ -146,7 +122,7 @@ bool MXVDocument::widenEntryNumbers(int width)
     if (getEntryNumberDigitCount(0) == width)
         return true;
 
-    WaitCursor waitCursor;
+    WaitCursorGuard waitCursor;
     const auto notice = MXVMessageBox::notice(
         nullptr, tr("Umstellung der Datenbank"),
         tr("Der Baubericht Nr. %1 wird angelegt. Die Datenbank wird jetzt auf %2-stellige Berichtsnummern "

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // What the document layer needs of the main window. The application's main
@@ -18,6 +19,11 @@ public:
 
     // Shows or hides the report editor's synchronisation button.
     virtual void setSyncButtonVisible(bool visible) = 0;
+    // True when the diary at that path is on the automatic synchronisation list.
+    virtual bool isAutoSyncFile(const QString& path) const = 0;
+
+    // Pauses the calling thread without processing events; nothing for 0 or less.
+    virtual void sleepMs(int milliseconds) = 0;
 };
 
 extern MXVMainWindowInterface* g_mainWindow;

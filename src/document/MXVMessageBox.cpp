@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
 
 MXVMessageBox::Responder& MXVMessageBox::responder()
 {
@@ -114,6 +115,8 @@ std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QStrin
         return nullptr;
     }
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    // A button of no text and no height: the notice cannot be dismissed by the user.
+    box->addButton(QString(), QMessageBox::AcceptRole)->setFixedHeight(0);
     box->setModal(false);
     box->show();
     // Once, so the box is painted before the long step blocks the event loop.

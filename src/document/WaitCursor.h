@@ -15,3 +15,13 @@ void stopWaitCursorForWidget(QWidget* widget);
 void changeOverrideCursor(const QCursor& cursor);
 // Lets pending events run.
 void processGuiEvents();
+
+// The wait cursor for as long as it lives.
+class WaitCursorGuard
+{
+public:
+    WaitCursorGuard() { startWaitCursor(); }
+    ~WaitCursorGuard() { stopWaitCursor(); }
+    WaitCursorGuard(const WaitCursorGuard&) = delete;
+    WaitCursorGuard& operator=(const WaitCursorGuard&) = delete;
+};

@@ -1,3 +1,4 @@
+#include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
@@ -13,15 +14,6 @@
 #include <QSignalSpy>
 
 // What the document may ask of the main window; records the sync button calls.
-class FakeMainWindow : public MXVMainWindowInterface
-{
-public:
-    QWidget* widget() override { return nullptr; }
-    int deficiencyPhotoPanelEntryId() const override { return 0; }
-    void setSyncButtonVisible(bool visible) override { syncButton << visible; }
-    QList<bool> syncButton;
-};
-
 struct SuggestionCall
 {
     int regIdx;
@@ -85,7 +77,6 @@ private slots:
     void newDiaryIsOpenAndAnnounced()
     {
         FakeMainWindow window;
-        g_mainWindow = &window;
         g_changedByUser = true;
         m_doc->setMasterDataChanged(true);
         m_doc->setLockedReportsChanged(true);

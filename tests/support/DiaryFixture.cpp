@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QtDebug>
 
@@ -86,4 +87,35 @@ QVariant DiaryFixture::value(const QString& sql) const
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+QString DiaryFixture::dump() const
+{
+    QString text;
+    QStringList names;
+    {
+        QSqlQuery tables(db());
+        tables.exec(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY name"));
+        while (tables.next()) {
+            names << tables.value(0).toString();
+            text += tables.value(1).toString() + QLatin1Char('\n');
+        }
+        QSqlQuery temp(db());
+        temp.exec(QStringLiteral("SELECT name FROM sqlite_temp_master"));
+        while (temp.next())
+            text += QStringLiteral("temp ") + temp.value(0).toString() + QLatin1Char('\n');
+    }
+    for (const QString& name : qAsConst(names)) {
+        if (name.startsWith(QLatin1String("sqlite_")))
+            continue;
+        QSqlQuery rows(db());
+        rows.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(name));
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << (rows.isNull(i) ? QStringLiteral("NULL") : rows.value(i).toString());
+            text += name + QLatin1Char(':') + values.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return text;
 }

@@ -27,6 +27,8 @@ public:
     bool insert(const QString& table, const QVariantMap& values);
     int count(const QString& table, const QString& where = QString()) const;
     QVariant value(const QString& sql) const;
+    // Every table's statement and rows as text, to see whether an operation changed anything.
+    QString dump() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,225 @@
+#include "DiaryFixture.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+class TestDataRepairs : public QObject
+{
+    Q_OBJECT
+
+    static QVariantMap report(int id, int locked = 0, const QString& deficiencies = QStringLiteral(""))
+    {
+        return {{"id", id},
+                {"number", QStringLiteral("00%1").arg(id)},
+                {"locked", locked},
+                {"inspection_date", QStringLiteral("2026-03-0%1").arg(id)},
+                {"progress", "<p>ok</p>"},
+                {"deficiencies", deficiencies},
+                {"tests", "<p>ok</p>"},
+                {"interventions", "<p>ok</p>"},
+                {"special_incidents", "<p>ok</p>"},
+                {"notice", "<p>ok</p>"}};
+    }
+
+    static QVariantMap photo(int id, int entry, int category, int pos, const QVariant& company = QVariant(),
+                             const QVariant& relation = QVariant(),
+                             const QString& comment = QStringLiteral(""))
+    {
+        return {
+            {"id", id},           {"entry_id", entry},     {"type", category},        {"pos", pos},
+            {"comment", comment}, {"company_id", company}, {"relation_id", relation}, {"date", "2026-03-01"}};
+    }
+
+    static QVariantMap deficiency(int id, int entry, const QString& description, const QVariant& company,
+                                  int pos, int images = 0)
+    {
+        return {{"id", id},
+                {"entry_id", entry},
+                {"type", 4},
+                {"description", description},
+                {"company_id", company},
+                {"pos", pos},
+                {"image_cnt", images}};
+    }
+
+    static void open(DiaryFixture& f, const QString& fileVersion)
+    {
+        QVERIFY(f.insert("meta", {{"key", "fileversion"}, {"value", fileVersion}}));
+        f.document()->createModels();
+        f.document()->readFileVersion();
+    }
+
+    static QStringList rows(DiaryFixture& f, const QString& sql)
+    {
+        QSqlQuery q(f.db());
+        q.exec(sql);
+        QStringList result;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            result << values.join('|');
+        }
+        return result;
+    }
+
+private slots:
+    void init() { g_changedByUser = false; }
+
+    void lockedReportsOfFirstVersionsAreFrozen_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("0.1") << "0.1" << true;
+        QTest::newRow("0.0") << "0.0" << true;
+        QTest::newRow("0.2") << "0.2" << false;
+        QTest::newRow("0.4") << "0.4" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void lockedReportsOfFirstVersionsAreFrozen()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, frozen);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("company", {{"id", 7}, {"category", 2}, {"company", "Beton GmbH"}, {"pos", 1}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "company"}, {"id_counter", 7}}));
+        QVERIFY(f.insert("entry", report(1, 1)));
+        QVERIFY(f.insert("entry", report(2, 1)));
+        QVERIFY(f.insert("entry", report(3, 0)));
+        for (int entry = 1; entry <= 3; ++entry)
+            QVERIFY(f.insert("entry_workforce", {{"id", entry}, {"entry_id", entry}, {"company_id", 7}}));
+        open(f, version);
+        f.document()->repairDataAfterOpen(false);
+        QCOMPARE(f.count("company", "category = -2"), frozen ? 2 : 0);
+        QCOMPARE(f.count("entry_workforce", "company_id = 7"), frozen ? 1 : 3);
+        QCOMPARE(g_changedByUser, frozen);
+    }
+
+    void photoPositionsAreRenumbered()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 1, 7)));
+        QVERIFY(f.insert("entry_photo", photo(2, 1, 1, 3)));
+        QVERIFY(f.insert("entry_photo", photo(3, 1, 1, 1)));
+        QVERIFY(f.insert("entry_photo", photo(4, 1, 1, 3)));
+        QVERIFY(f.insert("entry_photo", photo(5, 1, 5, 2)));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(false);
+        const QStringList positions = rows(f, "SELECT id, pos FROM entry_photo WHERE type = 1 ORDER BY pos");
+        QCOMPARE(positions.size(), 4);
+        QCOMPARE(positions.first(), QStringLiteral("3|1"));
+        QCOMPARE(positions.last(), QStringLiteral("1|4"));
+        QCOMPARE(f.value("SELECT group_concat(pos) FROM (SELECT pos FROM entry_photo WHERE type = 1 ORDER BY "
+                         "pos)")
+                     .toString(),
+                 QStringLiteral("1,2,3,4"));
+        QCOMPARE(f.value("SELECT pos FROM entry_photo WHERE id = 5").toInt(), 1);
+        QVERIFY(!g_changedByUser);
+    }
+
+    void deficiencyPhotosTakeTheirDeficiencysCompany()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1)));
+        QVERIFY(f.insert("entry_progress", deficiency(10, 1, "Riss", 5, 1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 3, 10)));
+        QVERIFY(f.insert("entry_photo", photo(2, 1, 2, 2, 3, 0)));
+        QVERIFY(f.insert("entry_photo", photo(3, 1, 2, 3, 3, -1)));
+        QVERIFY(f.insert("entry_photo", photo(4, 1, 2, 4, 3, 99)));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(false);
+        QCOMPARE(rows(f, "SELECT id, company_id FROM entry_photo ORDER BY id"),
+                 QStringList({"1|5", "2|3", "3|3", "4|0"}));
+    }
+
+    void deficiencyPhotoCommentsBecomeDeficiencies()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1)));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry_progress"}, {"id_counter", 10}}));
+        QVERIFY(f.insert("entry_progress", deficiency(10, 1, "Riss", 4, 1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 3, QVariant(), "Riss")));
+        QVERIFY(f.insert("entry_photo", photo(2, 1, 2, 2, 3, QVariant(), "Riss")));
+        QVERIFY(f.insert("entry_photo", photo(3, 1, 2, 3, 4, QVariant(), "Riss")));
+        QVERIFY(f.insert("entry_photo", photo(4, 1, 2, 4, 3, QVariant(), "")));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(true);
+        QCOMPARE(
+            rows(f,
+                 "SELECT id, entry_id, type, roomname, roombook_number, description, company_id, date, pos, "
+                 "image_cnt FROM entry_progress ORDER BY id"),
+            QStringList({"10|1|4|||Riss|4|NULL|1|1", "11|1|4|||Riss|3|NULL|2|2"}));
+        QCOMPARE(rows(f, "SELECT id, relation_id, comment, company_id FROM entry_photo ORDER BY id"),
+                 QStringList({"1|11||3", "2|11||3", "3|10||4", "4|NULL||3"}));
+    }
+
+    void photoCommentsStayWithoutNewRelations()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 3, QVariant(), "Riss")));
+        open(f, "0.4");
+        const QString before = f.dump();
+        f.document()->repairDataAfterOpen(false);
+        QCOMPARE(f.dump(), before);
+    }
+
+    void freeDeficiencyTextBecomesADeficiency()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry", report(1, 0, "Putz fehlt")));
+        QVERIFY(f.insert("entry", report(2, 0, "")));
+        QVERIFY(f.insert("entry_progress", deficiency(3, 1, "Riss", 4, 6, 2)));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(false);
+        QCOMPARE(rows(f,
+                      "SELECT entry_id, type, roomname, roombook_number, description, company_id, date, pos, "
+                      "image_cnt FROM entry_progress WHERE id <> 3"),
+                 QStringList({"1|4|||Putz fehlt|NULL|NULL|7|0"}));
+        QCOMPARE(rows(f, "SELECT id, deficiencies FROM entry ORDER BY id"), QStringList({"1|", "2|"}));
+        QVERIFY(!g_changedByUser);
+    }
+
+    // Once the repaired diary is saved (file version 0.4 then), the next open finds nothing to do.
+    void secondOpenAfterSaveChangesNothing()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("company", {{"id", 7}, {"category", 2}, {"company", "Beton GmbH"}, {"pos", 1}}));
+        QVERIFY(f.insert("entry", report(1, 1, "Putz fehlt")));
+        QVERIFY(f.insert("entry_workforce", {{"id", 1}, {"entry_id", 1}, {"company_id", 7}}));
+        QVERIFY(f.insert("entry_progress", deficiency(10, 1, "Riss", 5, 1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 4, 3, 10)));
+        QVERIFY(f.insert("entry_photo", photo(2, 1, 2, 9, 3, QVariant(), "Riss")));
+        open(f, "0.1");
+        f.document()->repairDataAfterOpen(true);
+        const QString repaired = f.dump();
+        QVERIFY(repaired.contains("Putz fehlt"));
+
+        f.document()->deleteModels();
+        QSqlQuery q(f.db());
+        QVERIFY(q.exec("UPDATE meta SET value = '0.4' WHERE key = 'fileversion'"));
+        const QString saved = f.dump();
+        f.document()->createModels();
+        f.document()->readFileVersion();
+        g_changedByUser = false;
+        f.document()->repairDataAfterOpen(false);
+        QCOMPARE(f.dump(), saved);
+        QVERIFY(!g_changedByUser);
+    }
+};
+
+RVZ_TEST_MAIN(TestDataRepairs)
+#include "tst_datarepairs.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "document/MXVMainWindowInterface.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the main window in tests without one: records what the
+// document asks of it and answers from its public fields. While it lives it is
+// published as g_mainWindow.
+class FakeMainWindow : public MXVMainWindowInterface
+{
+public:
+    FakeMainWindow() { g_mainWindow = this; }
+    ~FakeMainWindow() override
+    {
+        if (g_mainWindow == this)
+            g_mainWindow = nullptr;
+    }
+
+    QWidget* widget() override { return nullptr; }
+    int deficiencyPhotoPanelEntryId() const override { return deficiencyPanelEntryId; }
+    void setSyncButtonVisible(bool visible) override { syncButton << visible; }
+    bool isAutoSyncFile(const QString& path) const override { return autoSync.contains(path); }
+    void sleepMs(int milliseconds) override { sleeps << milliseconds; }
+
+    int deficiencyPanelEntryId = 0;
+    QStringList autoSync;
+    QList<bool> syncButton;
+    QList<int> sleeps;
+};
