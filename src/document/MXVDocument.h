@@ -236,6 +236,48 @@ public:
         std::function<void(int regIdx, const QString& table, const QString& field, const QStringList& words)>;
     static void setCompleterValuesWriter(CompleterValuesWriter writer);
 
+    // --- opening, saving, closing -------------------------------------------------
+    // Opens the diary at path through a working copy beside it. reportError
+    // is set true on entry and false when the user has already been told why
+    // the diary is not open (or chose to stop).
+    bool open(const QString& path, bool* reportError);
+    // Writes the working copy back: an empty path saves in place, any other
+    // path saves as that file. 0 saved, 1 not saved (nothing touched),
+    // 2 failed (the document is open again on its working copy where possible).
+    int save(const QString& path = QString());
+    // Closes without saving; false when no diary was open or the working copy
+    // could not be deleted.
+    bool close();
+    // Deletes the report at that row of the report list with its sections,
+    // the pictures no other photo uses, its dictation, and marks its attached
+    // documents deleted. False (and nothing deleted) when a write fails.
+    bool deleteEntry(int row);
+    // The working copy of a diary path.
+    static QString workingCopyPath(const QString& diaryPath);
+
+    // --- backup files ----------------------------------------------------------------
+    // Slot 0 "%1.bak", 1..9 "%1.0%2.bak", from 10 "%1.%2.bak".
+    static QString backupSlotPath(const QString& diaryPath, int slot);
+    // The first free error-copy name of a damaged diary.
+    static QString errorCopyName(const QString& damagedPath);
+    // The newest backup slot that passes the quick check, or empty; count
+    // receives the number of slot files that exist among those examined.
+    static QString findNewestSoundBackup(const QString& diaryPath, int* count);
+    // Puts the backup in the damaged file's place and keeps the damaged file
+    // under its error name: 0 restored, 1 empty path, 2 damaged file missing,
+    // 3 error copy failed, 4 copying the backup failed.
+    static int restoreFromBackup(const QString& damagedPath, const QString& backupPath,
+                                 QString& errorCopyPath, QString& message);
+    // Rotates the twelve settings backups and writes the newest; false when
+    // nothing was written.
+    bool backupSettings();
+    // Writes all settings into the file at path; true on success. The settings
+    // exchange file lives above this layer; the application plugs its writer in.
+    using SettingsBackupWriter = std::function<bool(const QString& path)>;
+    static void setSettingsBackupWriter(SettingsBackupWriter writer);
+    // "ZEZ-Settings.01.sxf" .. "ZEZ-Settings.12.sxf" in the application data folder.
+    static QString settingsBackupPath(int number);
+
     // --- new rows ------------------------------------------------------------------
     // Each returns the new row in its model, or -1; on -1 no row was added.
     // Appended rows stay in their model until the caller submits it.
@@ -523,6 +565,23 @@ private:
     QString writeImageFile(int imageId, bool thumbnail);
     QString imageFolder();
     void watchEntryNumbers(MXVAllEntryTableModel* model);
+    // Opening helpers.
+    enum class LeftoverReason
+    {
+        Damaged,
+        NoLockInfo,
+        OtherUser
+    };
+    bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason);
+    void createSectionIndexes();
+    void showMissingDocumentsNotice();
+    // Saving helpers.
+    bool reopenWorkingCopy();
+    int saveAs(const QString& newPath);
+    int saveInPlace();
+    bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot, bool slotIsCopy);
+    int finishSave();
+    static SettingsBackupWriter& settingsBackupWriter();
     static CompleterValuesWriter& completerValuesWriter();
     void seedCompleterLists();
     // Ends a failed creation: nothing of the new diary is kept.

@@ -24,6 +24,11 @@ public:
 
     // Pauses the calling thread without processing events; nothing for 0 or less.
     virtual void sleepMs(int milliseconds) = 0;
+
+    // Takes the path off the recent-file list (a diary that no longer exists).
+    virtual void removeRecentFile(const QString& path) = 0;
+    // The database clean-up of the open diary; withSave false leaves saving to the caller.
+    virtual void compactDatabase(bool withSave) = 0;
 };
 
 extern MXVMainWindowInterface* g_mainWindow;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QPushButton>
 
 MXVMessageBox::Responder& MXVMessageBox::responder()
@@ -54,6 +55,12 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
         checkBox = new QCheckBox(request.checkBoxText, &box);
         checkBox->setChecked(request.checkBoxChecked);
         box.setCheckBox(checkBox);
+    }
+    if (request.minimumWidth > 0) {
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(
+                new QSpacerItem(request.minimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
     }
     const int result = box.exec();
     if (checkBox)

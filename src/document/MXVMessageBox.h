@@ -34,6 +34,8 @@ public:
         QString checkBoxText;
         // In: the box's initial state; out: its state when the box closed.
         mutable bool checkBoxChecked = false;
+        // Widens the box to at least this many pixels (0: its own width).
+        int minimumWidth = 0;
     };
 
     using Responder = std::function<QMessageBox::StandardButton(const Request&)>;

@@ -23,9 +23,13 @@ public:
     void setSyncButtonVisible(bool visible) override { syncButton << visible; }
     bool isAutoSyncFile(const QString& path) const override { return autoSync.contains(path); }
     void sleepMs(int milliseconds) override { sleeps << milliseconds; }
+    void removeRecentFile(const QString& path) override { removedRecentFiles << path; }
+    void compactDatabase(bool withSave) override { compactions << withSave; }
 
     int deficiencyPanelEntryId = 0;
     QStringList autoSync;
     QList<bool> syncButton;
     QList<int> sleeps;
+    QStringList removedRecentFiles;
+    QList<bool> compactions;
 };

@@ -1,0 +1,161 @@
+// Backup files of a diary, the lookup and restore of the newest sound one, and
+// the rotating backups of the program settings.
+#include "document/MXVDocument.h"
+
+#include "document/MXVMessageBox.h"
+#include "document/SettingsKeys.h"
+#include "document/WaitCursor.h"
+#include "platform/DurableFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+QString MXVDocument::backupSlotPath(const QString& diaryPath, int slot)
+{
+    if (slot <= 0)
+        return QStringLiteral("%1.bak").arg(diaryPath);
+    if (slot < 10)
+        return QStringLiteral("%1.0%2.bak").arg(diaryPath).arg(slot);
+    return QStringLiteral("%1.%2.bak").arg(diaryPath).arg(slot);
+}
+
+QString MXVDocument::errorCopyName(const QString& damagedPath)
+{
+    const QFileInfo info(damagedPath);
+    const QString suffix = info.suffix();
+    // B keeps the dot in front of the suffix: D:/Bau.bb2 gives D:/Bau. and bb2.
+    const QString base =
+        suffix.isEmpty() ? damagedPath : damagedPath.left(damagedPath.length() - suffix.length());
+    const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const QString first = base + QStringLiteral("ERROR") + dotSuffix;
+    if (!QFileInfo::exists(first))
+        return first;
+    for (int number = 1;; ++number) {
+        const QString name = number < 10
+                                 ? QStringLiteral("%1ERROR.0%2%3").arg(base).arg(number).arg(dotSuffix)
+                                 : QStringLiteral("%1ERROR.%2%3").arg(base).arg(number).arg(dotSuffix);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
+{
+    int found = 0;
+    const int setting = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 8).toInt();
+    const int slotCount = std::max(setting, 8);
+    QString result;
+    for (int slot = 0; slot < slotCount && result.isEmpty(); ++slot) {
+        const QString path = backupSlotPath(diaryPath, slot);
+        if (!QFileInfo::exists(path))
+            continue;
+        ++found;
+        {
+            // Read-only: looking at a backup never changes it.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("BCKTEST"));
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                if (checkIntegrity(db) == QLatin1String("ok"))
+                    result = path;
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("BCKTEST"));
+    }
+    if (count)
+        *count = found;
+    return result;
+}
+
+int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& backupPath,
+                                   QString& errorCopyPath, QString& message)
+{
+    message.clear();
+    errorCopyPath.clear();
+    if (damagedPath.isEmpty())
+        return 1;
+    if (!QFileInfo::exists(damagedPath))
+        return 2;
+    WaitCursorGuard cursor;
+
+    // The damaged file is kept under its error name (a second name for it, so
+    // the diary path is never empty), then the backup replaces it in one rename.
+    errorCopyPath = errorCopyName(damagedPath);
+    bool linked = false;
+    const DurableFile::Result kept = DurableFile::linkOrCopy(damagedPath, errorCopyPath, &linked);
+    if (!kept.ok) {
+        qWarning() << "restore: error copy failed:" << kept.errorText;
+        message = tr("Die Datei %1 konnte nicht in %2 umbenannt werden.")
+                      .arg(QFileInfo(damagedPath).fileName(), QFileInfo(errorCopyPath).fileName());
+        return 3;
+    }
+    const DurableFile::Result restored = DurableFile::copy(backupPath, damagedPath);
+    if (!restored.ok) {
+        qWarning() << "restore: copying the backup failed:" << restored.errorText;
+        message = tr("Fehler beim Kopieren der Backup-Datei %1.").arg(QFileInfo(backupPath).fileName());
+        return 4;
+    }
+    return 0;
+}
+
+MXVDocument::SettingsBackupWriter& MXVDocument::settingsBackupWriter()
+{
+    static SettingsBackupWriter writer;
+    return writer;
+}
+
+void MXVDocument::setSettingsBackupWriter(SettingsBackupWriter writer)
+{
+    settingsBackupWriter() = std::move(writer);
+}
+
+QString MXVDocument::settingsBackupPath(int number)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                         QStringLiteral("/ZEZ-Settings");
+    const QString numbered = number < 10 ? QStringLiteral("%1.0%2").arg(base).arg(number)
+                                         : QStringLiteral("%1.%2").arg(base).arg(number);
+    return numbered + QStringLiteral(".sxf");
+}
+
+bool MXVDocument::backupSettings()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        MXVMessageBox::critical(
+            nullptr, tr("Fehler"),
+            tr("Ordner %1 \nzum Speichern der Einstellungen konnte nicht angelegt werden!").arg(folder));
+        return false;
+    }
+    const SettingsBackupWriter& writer = settingsBackupWriter();
+    if (!writer) {
+        qWarning() << "settings backup: no settings file writer is installed";
+        return false;
+    }
+    // The new file is written first, so a failed write leaves the twelve
+    // older generations as they were.
+    const QString newest = settingsBackupPath(1);
+    const QString pending = DurableFile::uniqueSiblingName(newest, QStringLiteral("rvz-tmp"));
+    if (!writer(pending)) {
+        QFile::remove(pending);
+        return false;
+    }
+    DurableFile::syncPath(pending);
+    QFile::remove(settingsBackupPath(12));
+    for (int number = 11; number >= 1; --number)
+        QFile::rename(settingsBackupPath(number), settingsBackupPath(number + 1));
+    const DurableFile::Result placed = DurableFile::replace(pending, newest);
+    if (!placed.ok) {
+        QFile::remove(pending);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+// Closing a diary without saving, and deleting a report.
+#include "document/MXVDocument.h"
+
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVMessageBox.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool MXVDocument::close()
+{
+    // 1., 2.
+    if (!m_stateValid)
+        return false;
+    emit documentClosed(this);
+    m_stateValid = false;
+
+    // 3.-5. Files written for albums, then the temporary folder itself: only
+    // that folder, and only when nothing else is left in it.
+    deleteImageFiles();
+    if (!m_tempFolder.isEmpty()) {
+        QDir().rmdir(m_tempFolder);
+        m_tempFolder.clear();
+    }
+    clearUploadImagePaths();
+
+    // 6., 7.
+    deleteModels();
+    closeDiaryConnection();
+
+    // 8. Unsaved edits live only in the working copy; the user chose to drop them.
+    if (QFileInfo::exists(m_filepathWorkingCopy) && !QFile::remove(m_filepathWorkingCopy)) {
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
+                               tr("Löschen der Datei\n%1\n fehlgeschlagen.")
+                                   .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
+        return false;
+    }
+
+    // 9., 10.
+    if (!m_lockFilePath.isEmpty())
+        QFile::remove(m_lockFilePath);
+    m_lockFilePath.clear();
+    deleteFiles(m_tempFiles);
+    m_tempFiles.clear();
+
+    // 11., 12.
+    if (!m_filepath.isEmpty())
+        revertDocumentsDatabase(m_filepath);
+    if (m_documentsChanged)
+        checkDocumentsDatabaseSize(false);
+    return true;
+}
+
+bool MXVDocument::deleteEntry(int row)
+{
+    if (!m_modelEntryAll || row < 0 || row >= m_modelEntryAll->rowCount())
+        return false;
+    // 1.
+    const int entryId = m_modelEntryAll->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    const QVariant audioId =
+        m_modelEntryAll->dataByRow(row, QStringLiteral("progress_audio_id"), Qt::EditRole);
+    loadEntryModels(entryId);
+
+    // One transaction: a report is deleted whole or not at all.
+    TransactionGuard guard(this);
+
+    // 2. Sections without pictures.
+    static const EntrySection plainSections[] = {SectionAttendee,
+                                                 SectionWorkforce,
+                                                 SectionTimeRecording,
+                                                 SectionDelay,
+                                                 SectionObstruction,
+                                                 SectionDeficiency,
+                                                 SectionAcceptance,
+                                                 SectionDirective,
+                                                 SectionAuxiliaryService,
+                                                 SectionConstructionMeasure,
+                                                 SectionConstructionMaterial,
+                                                 SectionScheduledDelivery,
+                                                 SectionTelephoneNotice,
+                                                 SectionConcern,
+                                                 SectionEquipment};
+    for (EntrySection section : plainSections) {
+        MXVSqlTableModel* model = modelEntrySection(section, entryId);
+        if (!model)
+            continue;
+        model->fetchAll();
+        if (model->rowCount() > 0)
+            model->removeRows(0, model->rowCount());
+        if (!model->submitAllAndFetch()) {
+            guard.rollback();
+            return false;
+        }
+    }
+
+    // 3. Photos: a picture goes when no other photo row uses it; a picture
+    // whose use count cannot be read is kept.
+    static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
+                                                 SectionPhoto5};
+    for (EntrySection section : photoSections) {
+        MXVSqlTableModel* model = modelEntrySection(section, entryId);
+        if (!model)
+            continue;
+        model->fetchAll();
+        for (int photoRow = model->rowCount() - 1; photoRow >= 0; --photoRow) {
+            const int imageId =
+                model->dataByRow(photoRow, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
+            const int uses = getImageUseCount(imageId);
+            model->removeRow(photoRow);
+            if (!model->submitAllAndFetch()) {
+                guard.rollback();
+                return false;
+            }
+            if (uses >= 0 && uses < 2 && !deleteImage(imageId)) {
+                guard.rollback();
+                return false;
+            }
+        }
+    }
+
+    // 4. The dictation (a report without one deletes nothing).
+    if (!deleteAudio(audioId.toInt())) {
+        guard.rollback();
+        return false;
+    }
+
+    // 6. The report row.
+    m_modelEntryAll->removeRow(row);
+    if (!m_modelEntryAll->submitAllAndFetch() || !guard.commit()) {
+        guard.rollback();
+        return false;
+    }
+
+    // 5. Attached documents follow only a deletion that reached the file.
+    markEntryDocumentsDeleted(entryId);
+    return true;
+}

@@ -1,0 +1,648 @@
+// Opening a diary: the diary file is never edited while it is open. It is
+// copied to a working copy beside it that the diary connection holds under an
+// exclusive lock, and a lock-info file names who holds it.
+#include "document/MXVDocument.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVMainWindowInterface.h"
+#include "document/MXVMessageBox.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/WaitCursor.h"
+#include "platform/DurableFile.h"
+#include "platform/UserIdentity.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStorageInfo>
+
+namespace {
+
+const char* const kProbeInsert = "INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');";
+const char* const kProbeDelete = "DELETE FROM meta WHERE KEY='dummy';";
+const char* const kProgramVersion = "0.4";
+
+// A short-lived connection, closed and removed by name on every way out.
+class ProbeConnection
+{
+public:
+    ProbeConnection(const QString& name, const QString& path, const QString& options) : m_name(name)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(options);
+        m_open = m_db.open();
+    }
+    ~ProbeConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const { return m_db; }
+    QString errorText() const { return m_db.lastError().text(); }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// The wait cursor of one open; taken away before every box and at the end.
+class OpenCursor
+{
+public:
+    ~OpenCursor() { stop(); }
+    void start()
+    {
+        if (!m_on)
+            startWaitCursor();
+        m_on = true;
+    }
+    void stop()
+    {
+        if (m_on)
+            stopWaitCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// Busy or locked: another connection holds the file.
+bool isLockedError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+// True when the file version is newer than the program's; anything unreadable is not.
+bool isNewerVersion(const QString& fileVersion)
+{
+    if (fileVersion.isEmpty())
+        return false;
+    const QString program = QString::fromLatin1(kProgramVersion);
+    bool ok[4] = {false, false, false, false};
+    const int fileMajor = fileVersion.section(QLatin1Char('.'), 0, 0).toInt(&ok[0]);
+    const int fileMinor = fileVersion.section(QLatin1Char('.'), 1, 1).toInt(&ok[1]);
+    const int programMajor = program.section(QLatin1Char('.'), 0, 0).toInt(&ok[2]);
+    const int programMinor = program.section(QLatin1Char('.'), 1, 1).toInt(&ok[3]);
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return false;
+    return fileMajor > programMajor || (fileMajor == programMajor && fileMinor > programMinor);
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString volumeName(const QStorageInfo& storage)
+{
+    return storage.name().isEmpty() ? storage.rootPath() : storage.name();
+}
+
+} // namespace
+
+QString MXVDocument::workingCopyPath(const QString& diaryPath)
+{
+    return diaryPath + QStringLiteral(".workingcopy");
+}
+
+bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& workingCopy,
+                                    LeftoverReason reason)
+{
+    // It may hold someone's unsaved work: it is put aside under a name of its
+    // own, never deleted.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString base = diaryPath + QStringLiteral(".leftover-workingcopy-") + stamp;
+    DurableFile::Result moved;
+    QString target;
+    for (int n = 1; n < 1000; ++n) {
+        target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(target))
+            continue;
+        moved = DurableFile::move(workingCopy, target);
+        if (moved.ok || !QFileInfo::exists(target))
+            break;
+    }
+    if (!moved.ok) {
+        qWarning() << "open: leftover working copy not moved:" << moved.errorText;
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
+                               tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(native(workingCopy)));
+        return false;
+    }
+    QString why;
+    switch (reason) {
+    case LeftoverReason::Damaged:
+        why = tr("Eine beschädigte Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden.");
+        break;
+    case LeftoverReason::NoLockInfo:
+        why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden; es ist "
+                 "nicht bekannt, wer sie bearbeitet hat.");
+        break;
+    case LeftoverReason::OtherUser:
+        why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung durch einen anderen "
+                 "Benutzer oder auf einem anderen Computer wurde gefunden.");
+        break;
+    }
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Information;
+    request.title = tr("Datei öffnen");
+    request.textFormat = Qt::PlainText;
+    request.text = why + QLatin1Char('\n') +
+                   tr("Sie kann ungespeicherte Änderungen enthalten und wurde deshalb nicht gelöscht, "
+                      "sondern umbenannt in\n%1\nDie Datei wird ohne diese Änderungen geöffnet.")
+                       .arg(native(target));
+    MXVMessageBox::show(g_mainWindowWidget, request);
+    return true;
+}
+
+bool MXVDocument::open(const QString& path, bool* reportError)
+{
+    bool ignored = true;
+    if (!reportError)
+        reportError = &ignored;
+
+    // 1. Guards.
+    *reportError = true;
+    m_structureExtended = false;
+    clearMasterDataChanged();
+    if (m_stateValid)
+        return false;
+    if (!QFileInfo::exists(path)) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                                tr("Die Datei\n%1\nexistiert nicht.").arg(native(path)));
+        if (g_mainWindow)
+            g_mainWindow->removeRecentFile(path);
+        *reportError = false;
+        return false;
+    }
+
+    // 2. Preparation.
+    m_tempFiles.clear();
+    m_lockFilePath = LockInfoFile::pathFor(path);
+    OpenCursor cursor;
+    cursor.start();
+    QString workingCopy = workingCopyPath(path);
+    const QString user = UserIdentity::userName();
+    const QString computer = UserIdentity::computerName();
+
+    // 3. A working copy left from an earlier opening.
+    if (QFileInfo::exists(workingCopy)) {
+        bool inUse = false;
+        bool damaged = false;
+        {
+            // No waiting: a holder keeps its lock for as long as it has the diary open.
+            ProbeConnection probe(QStringLiteral("BTBLOCK"), workingCopy,
+                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (!probe.isOpen()) {
+                cursor.stop();
+                MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+                return false;
+            }
+            QSqlQuery query(probe.db());
+            if (!query.exec(QString::fromLatin1(kProbeInsert))) {
+                if (!isLockedError(query.lastError())) {
+                    // A read-only or full file is no sign of another holder.
+                    cursor.stop();
+                    MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"),
+                                           query.lastError().text());
+                    return false;
+                }
+                inUse = true;
+            } else if (!query.exec(QString::fromLatin1(kProbeDelete))) {
+                cursor.stop();
+                MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), query.lastError().text());
+                return false;
+            } else {
+                query.finish();
+                damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+            }
+        }
+
+        if (inUse) {
+            QStringList lines;
+            QString text;
+            if (LockInfoFile::read(m_lockFilePath, &lines)) {
+                while (lines.size() < 4)
+                    lines.append(QString());
+                text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist von\nUser: "
+                          "%1\nComputer: %2\nseit dem %3 %4 Uhr.")
+                           .arg(lines.at(0), lines.at(1), lines.at(2), lines.at(3));
+            } else {
+                text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist.");
+            }
+            cursor.stop();
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Critical;
+            request.title = tr("Datenbank in Bearbeitung");
+            request.text = text;
+            request.textFormat = Qt::PlainText;
+            MXVMessageBox::show(g_mainWindowWidget, request);
+            *reportError = false;
+            return false;
+        }
+
+        auto removeLockInfo = [&]() {
+            if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
+                return true;
+            cursor.stop();
+            MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
+                                   tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(native(m_lockFilePath)));
+            m_lockFilePath.clear();
+            return false;
+        };
+        auto putAside = [&](LeftoverReason reason) {
+            revertDocumentsDatabase(path);
+            cursor.stop();
+            if (!moveLeftoverAside(path, workingCopy, reason)) {
+                m_lockFilePath.clear();
+                return false;
+            }
+            cursor.start();
+            return true;
+        };
+
+        if (damaged) {
+            if (!putAside(LeftoverReason::Damaged) || !removeLockInfo())
+                return false;
+        } else if (!QFileInfo::exists(m_lockFilePath)) {
+            if (!putAside(LeftoverReason::NoLockInfo))
+                return false;
+        } else {
+            QStringList lines;
+            const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
+            const bool decidable = readable && lines.size() >= 2 && !user.isEmpty() && !computer.isEmpty();
+            if (decidable && (lines.at(0) != user || lines.at(1) != computer)) {
+                if (!putAside(LeftoverReason::OtherUser) || !removeLockInfo())
+                    return false;
+            }
+            // Otherwise this user's crash leftover (or undecidable): it is kept.
+        }
+    }
+
+    // 4. Crash recovery notice.
+    const bool recovering = QFileInfo::exists(workingCopy);
+    if (recovering) {
+        cursor.stop();
+        MXVMessageBox::information(
+            g_mainWindowWidget, tr("Datei öffnen"),
+            tr("Die letzte Bearbeitung der Rivuvoroziz-Datei wurde nicht ordnungsgemäß abgeschlossen.\nDer "
+               "letzte Bearbeitungsstand wird geöffnet. Speichern Sie die Datei, wenn Sie diesen Stand "
+               "behalten wollen."));
+        cursor.start();
+    }
+
+    // 5. Sample project test.
+    m_sampleProject = false;
+    {
+        ProbeConnection probe(QStringLiteral("DEMOTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!probe.isOpen()) {
+            cursor.stop();
+            MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+            return false;
+        }
+        QSqlQuery query(probe.db());
+        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
+        query.bindValue(QStringLiteral(":key"), QStringLiteral("isdp"));
+        if (query.exec() && query.next()) {
+            bool ok = false;
+            if (query.value(0).toInt(&ok) == 42 && ok)
+                m_sampleProject = true;
+        }
+    }
+
+    // 6. Fresh open from the diary file.
+    bool madeWorkingCopy = false;
+    if (!recovering) {
+        bool newer = false;
+        bool damaged = false;
+        {
+            ProbeConnection probe(QStringLiteral("VERSIONTEST"), path,
+                                  QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!probe.isOpen()) {
+                cursor.stop();
+                MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+                return false;
+            }
+            QSqlQuery query(probe.db());
+            query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            if (query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'fileversion'")) &&
+                query.next())
+                newer = isNewerVersion(query.value(0).toString());
+            query.finish();
+            if (!newer)
+                damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+        }
+
+        if (damaged) {
+            cursor.stop();
+            int backupCount = 0;
+            const QString backup = findNewestSoundBackup(path, &backupCount);
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Critical;
+            request.title = tr("Beschädigte Datenbank-Datei");
+            request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            request.buttonTexts.insert(QMessageBox::Cancel, tr("Beschädigte Datei öffnen"));
+            const QString head = tr("Die interne Struktur der Datenbank ist beschädigt.\nWenn Sie mit dieser "
+                                    "Datenbank weiterarbeiten, drohen Datenverluste!\n");
+            const QString tail =
+                tr("Wenn sie über Sicherungskopien dieser Datei verfügen, stellen Sie "
+                   "diese wieder her.\nAnsonsten öffnen Sie die beschädigte Datei, kopieren "
+                   "die Stammdaten in eine neue Datei und arbeiten mit dieser Datei weiter.");
+            if (backup.isEmpty()) {
+                request.text = head +
+                               (backupCount > 0 ? tr("Die Backup-Dateien sind ebenfalls beschädigt. ")
+                                                : tr("Es existieren keine Backup-Dateien. ")) +
+                               tail;
+                request.buttonTexts.insert(QMessageBox::Ok, tr("Abbrechen"));
+                if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
+                    *reportError = false;
+                    return false;
+                }
+            } else {
+                request.text =
+                    head + tr("Das neueste unbeschädigte Backup stammt vom %1.\nSoll dieses Backup "
+                              "wiederhergestellt werden (empfohlen)?")
+                               .arg(QLocale().toString(QFileInfo(backup).lastModified().date(),
+                                                       QLocale::ShortFormat));
+                request.buttonTexts.insert(QMessageBox::Ok, tr("Backup wiederherstellen"));
+                if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
+                    QString errorCopy;
+                    QString message;
+                    if (restoreFromBackup(path, backup, errorCopy, message) == 0) {
+                        MXVMessageBox::information(
+                            g_mainWindowWidget, tr("Backup wiederherstellen"),
+                            tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt geöffnet.\nDie "
+                               "beschädigte Datei wurde umbenannt in %2.")
+                                .arg(native(errorCopy)));
+                        return open(path, reportError);
+                    }
+                    MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
+                                               tr("Die Datei konnte nicht wiederhegestellt werden.\n") +
+                                                   message);
+                    return false;
+                }
+            }
+            cursor.start();
+        }
+
+        if (newer) {
+            cursor.stop();
+            MXVMessageBox::critical(
+                g_mainWindowWidget, tr("Datei öffnen"),
+                tr("Die Datei kann nicht geöffnet werden, da sie mit einer neueren Programmversion erstellt "
+                   "wurde."));
+            *reportError = false;
+            return false;
+        }
+
+        // Disk space for the working copy and, later, the save.
+        const QStorageInfo storage(QFileInfo(path).absolutePath());
+        if (storage.isValid() && storage.isReady()) {
+            const qint64 available = storage.bytesAvailable();
+            const qint64 size = QFileInfo(path).size();
+            if (available - size < 0) {
+                cursor.stop();
+                MXVMessageBox::critical(
+                    g_mainWindowWidget, tr("Speicherplatz nicht ausreichend"),
+                    tr("Auf dem Laufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, um das "
+                       "Rivuvoroziz zu öffnen.\nGeben Sie mindestens %2 MB Speicherplatz frei und versuchen "
+                       "Sie es erneut.")
+                        .arg(volumeName(storage))
+                        .arg((size - available) / 1000000));
+                return false;
+            }
+            if (available < 3 * size) {
+                cursor.stop();
+                MXVMessageBox::warning(g_mainWindowWidget, tr("Speicherplatz"),
+                                       tr("Sie sollten auf dem Laufwerk %1 Speicherplatz freigeben, da es "
+                                          "sonst zu Problemen beim Speichern des Rivuvorozizs kommen kann.")
+                                           .arg(volumeName(storage)));
+                cursor.start();
+            }
+        }
+
+        // The working copy appears complete or not at all, and never over
+        // one that another instance made meanwhile. SQLite syncs it with the
+        // first write below.
+        DurableFile::PendingCopy copy;
+        DurableFile::Result copied = copy.prepare(path, workingCopy, false);
+        if (copied.ok)
+            copied = copy.commitNew();
+        if (!copied.ok && m_sampleProject) {
+            workingCopy = getFreeTempFile(QStringLiteral("bb2"));
+            copied = DurableFile::copy(path, workingCopy, false);
+        }
+        if (!copied.ok) {
+            qWarning() << "open: working copy not made:" << copied.errorText;
+            cursor.stop();
+            MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                                    tr("Die Working Copy Datei konnte nicht erstellt werden."));
+            return false;
+        }
+        madeWorkingCopy = true;
+    }
+
+    // A failed open leaves nothing behind that it made itself; a recovered
+    // working copy stays for the next attempt.
+    auto abandon = [&]() {
+        deleteModels();
+        if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
+            closeDiaryConnection();
+        if (madeWorkingCopy) {
+            QFile::remove(workingCopy);
+            if (!m_lockFilePath.isEmpty())
+                QFile::remove(m_lockFilePath);
+        }
+        cursor.stop();
+        return false;
+    };
+
+    // 7. A copy of a read-only diary gets write bits in addition to what it has.
+    QFileInfo workingInfo(workingCopy);
+    if (!workingInfo.isWritable()) {
+        QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFileDevice::WriteOwner |
+                                               QFileDevice::WriteUser);
+    }
+
+    // 8. Read-only diary file.
+    if (!QFileInfo(path).isWritable()) {
+        cursor.stop();
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Datei-Warnung"),
+            tr("Sie haben keine Schreibrechte für die Datei %1.\nWenn Sie die Datei speichern wollen, können "
+               "Sie dies nur unter einem anderen Namen oder in einen anderen Ordner.\nWählen Sie hierzu im "
+               "Menü 'Datei' den Menüpunkt 'Speichern unter'.")
+                .arg(native(path)));
+        cursor.start();
+    }
+
+    // 9. The diary connection; its first write takes the lock until it closes.
+    QString error;
+    if (!openDiaryConnection(workingCopy, &error)) {
+        cursor.stop();
+        MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), error);
+        return abandon();
+    }
+    {
+        QSqlQuery query(*getDatabase());
+        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (!query.exec(QString::fromLatin1(kProbeInsert)) ||
+            !query.exec(QString::fromLatin1(kProbeDelete))) {
+            const QString text = query.lastError().text();
+            query.finish();
+            cursor.stop();
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), text);
+            return abandon();
+        }
+    }
+
+    // 10. Lock-info file; opening goes on without it.
+    if (!LockInfoFile::write(m_lockFilePath))
+        qWarning() << "open: lock-info file not written:" << m_lockFilePath;
+
+    // 11. Schema upgrade; 12. import of attached files.
+    m_filepath = path;
+    m_filepathWorkingCopy = workingCopy;
+    bool photoRelationsAdded = false;
+    if (!upgradeStructure(photoRelationsAdded))
+        return abandon();
+    createSectionIndexes();
+    bool imported = false;
+    if (!importAttachedDocuments(path, imported))
+        return abandon();
+
+    // 13. Models and state.
+    createModels();
+    m_stateValid = true;
+    m_stateNew = false;
+    m_stateSaved = false;
+    m_tempFolder = makeTempFileName();
+    if (!m_tempFolder.isEmpty()) {
+        if (QFileInfo(m_tempFolder).isFile())
+            QFile::remove(m_tempFolder);
+        if (!QDir().mkpath(m_tempFolder))
+            qWarning() << "open: no temporary folder" << m_tempFolder;
+    }
+    readFileVersion();
+    g_changedByUser = imported;
+    m_documentsChanged = false;
+
+    // 14. Data repairs.
+    repairDataAfterOpen(photoRelationsAdded);
+    cursor.stop();
+
+    // 15. Synchronisation button.
+    if (g_mainWindow)
+        g_mainWindow->setSyncButtonVisible(g_mainWindow->isAutoSyncFile(path));
+
+    // 16. Missing documents database.
+    if (!m_sampleProject && getDocumentUsageFlags() != 0 && !QFileInfo::exists(documentsDatabasePath(path)))
+        showMissingDocumentsNotice();
+
+    // 17. Version notice, unless the upgrade already told about the extended structure.
+    if (m_structureUpgraded && !m_structureExtended) {
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Datei-Warnung"),
+            tr("Sie öffnen ein Dokument, das mit einer früheren Programmversion erstellt wurde.\nWenn Sie "
+               "das "
+               "Dokument speichern, wird es im aktuellen Dateiformat gespeichert.\nSie können das Dokument "
+               "dann nicht mehr mit früheren Programmversionen bearbeiten.\n"));
+    }
+
+    // 18.
+    emit documentOpened(this);
+    return true;
+}
+
+void MXVDocument::createSectionIndexes()
+{
+    // Opening reads every report's sections one report at a time; without an
+    // index on entry_id each of those reads scans its whole table. Indexes
+    // change no table layout.
+    static const char* const tables[] = {"entry_attendee",
+                                         "entry_workforce",
+                                         "entry_time_recording",
+                                         "entry_progress",
+                                         "entry_photo",
+                                         "entry_task",
+                                         "entry_constructionmeasure",
+                                         "entry_constructionmaterial",
+                                         "entry_scheduleddelivery",
+                                         "entry_telephone_notice",
+                                         "entry_concern",
+                                         "entry_equipment"};
+    const QStringList existing = getDatabase()->tables();
+    for (const char* table : tables) {
+        const QString name = QString::fromLatin1(table);
+        if (!existing.contains(name))
+            continue;
+        QSqlQuery query(*getDatabase());
+        const QSqlRecord columns = getDatabase()->record(name);
+        if (columns.indexOf(QStringLiteral("entry_id")) < 0)
+            continue;
+        if (!query.exec(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_entry_id ON %1 (entry_id)").arg(name)))
+            qWarning() << "open: index on" << name << "not made:" << query.lastError().text();
+    }
+}
+
+void MXVDocument::showMissingDocumentsNotice()
+{
+    {
+        QSqlQuery query(*getDatabase());
+        query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
+        query.bindValue(QStringLiteral(":key"), QStringLiteral("skipMissingDocumentDbMsg"));
+        if (query.exec() && query.next())
+            return;
+    }
+    const QFileInfo documents(documentsDatabasePath(m_filepath));
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Warning;
+    request.title = tr("Dokumente Datei");
+    request.textFormat = Qt::RichText;
+    request.checkBoxText = tr("Diese Meldung für dieses Rivuvoroziz nicht mehr anzeigen");
+    request.checkBoxChecked = false;
+    request.text =
+        tr("<html><body style=\"font-size:8pt;\">"
+           "<p style=\"font-size:10pt;\"><br/>Das Rivuvoroziz enthält Verweise auf zuvor hinzugefügte "
+           "Dokumente.</p>"
+           "<p style=\"font-size:10pt;\">Dokumente werden in einer separaten Datei (%1) gespeichert. </p>"
+           "<p style=\"font-size:10pt;\">Diese Datei existiert nicht im Ordner %2.</p>"
+           "<p style=\"font-size:10pt;\"><br/>Mögliche Ursachen: </p>"
+           "<p style=\"font-size:10pt;\">1. Die Rivuvoroziz-Datei (.bb2) wurde umbenannt.<br/>"
+           "<i>    Benennen Sie die Dokumente-Datei (.bdd) ebenfalls um.</i><br/>"
+           "<i>    Beide Dateien müssen denselben Namen (abgesehen von der Endung .bdd) haben.</i></p>"
+           "<p style=\"font-size:10pt;\">2. Die Rivuvoroziz-Datei  (.bb2)  wurde in einen anderen Ordner "
+           "verschoben oder kopiert. <br/>"
+           "<i>    Verschieben / Kopieren Sie die Dokumente-Datei (.bdd) ebenfalls in diesen Ordner.</i></p>"
+           "<p style=\"font-size:10pt;\">3. Die Dokumente-Datei (.bdd) wurde umbenannt oder in einen anderen "
+           "Ordner verschoben. <br/><i>    Machen Sie diese Änderung rückgängig.</i></p>"
+           "<p style=\"font-size:10pt;\"><br/>4. Die Dokumente-Datei (.bdd) wurde gelöscht.<br/>"
+           "<i>    Stellen Sie die Dokumente-Datei aus dem Papierkorb oder einem Backup wieder her.</i></p>"
+           "</body></html>")
+            .arg(documents.fileName().toHtmlEscaped(), documents.path().toHtmlEscaped());
+    request.minimumWidth = 650;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+    if (request.checkBoxChecked && m_modelMeta) {
+        if (m_modelMeta->appendRecord({{QStringLiteral("key"), QStringLiteral("skipMissingDocumentDbMsg")},
+                                       {QStringLiteral("value"), QStringLiteral("on")}}) >= 0 &&
+            m_modelMeta->submitAllAndFetch())
+            g_changedByUser = true;
+        else
+            m_modelMeta->revertAll();
+    }
+}

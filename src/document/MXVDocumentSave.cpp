@@ -1,0 +1,443 @@
+// Saving a diary: the working copy is written back into the diary file (or a
+// new file), with rotating backups. At every moment the diary path holds a
+// complete diary: the new version is written to a temporary file beside it,
+// synced, and put in place with one atomic rename; backup slot 0 is a second
+// name for the old version, never the old version moved away.
+#include "document/MXVDocument.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVMainWindowInterface.h"
+#include "document/MXVMessageBox.h"
+#include "document/SettingsKeys.h"
+#include "document/WaitCursor.h"
+#include "platform/DurableFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStorageInfo>
+
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+qint64 sizeOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+// Free space of the folder's volume; -1 when the volume does not say.
+qint64 availableIn(const QString& folder, QString* volume)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    if (volume)
+        *volume = storage.name();
+    return storage.bytesAvailable();
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+} // namespace
+
+bool MXVDocument::reopenWorkingCopy()
+{
+    QString error;
+    if (!openDiaryConnection(m_filepathWorkingCopy, &error)) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
+        return false;
+    }
+    QSqlQuery query(*getDatabase());
+    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // The first write takes the exclusive lock again, as opening does.
+    if (!query.exec(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');")) ||
+        !query.exec(QStringLiteral("DELETE FROM meta WHERE KEY='dummy';")))
+        qWarning() << "save: the working copy is not locked again:" << query.lastError().text();
+    query.finish();
+    m_stateValid = true;
+    m_stateNew = false;
+    createModels();
+    emit documentOpened(this);
+    return true;
+}
+
+int MXVDocument::save(const QString& requestedPath)
+{
+    // 1., 2.
+    if (!m_stateValid)
+        return 2;
+    if (m_sampleProject) {
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Speichern"),
+                               tr("Das Musterprojekt kann nicht gespeichert werden."));
+        return 1;
+    }
+
+    // Saving as the open diary's own file is saving in place (its documents
+    // database must not be replaced by itself).
+    QString path = requestedPath;
+    if (!path.isEmpty() && samePath(path, m_filepath))
+        path.clear();
+
+    // 3. Compaction hint.
+    if (m_deletedImageCount >= 5 || m_deletedDictationCount >= 3) {
+        const bool images = m_deletedImageCount >= 5;
+        m_deletedImageCount = 0;
+        m_deletedDictationCount = 0;
+        QSettings settings;
+        if (!settings.value(QStringLiteral("Messages/dontShowCompactDbMsg"), false).toBool()) {
+            const QString rest =
+                tr("\n\nDas Löschen von Daten führt zur Fragmentierung der Datenbank-Datei.\n"
+                   "Durch das Bereinigen der Datenbank werden die Tabellendaten "
+                   "zusammenhängend angeordnet und die Datenbankdatei-Struktur wird neu "
+                   "organisiert.\nDieser Vorgang kann zu einer z.T. erheblichen Reduzierung "
+                   "der Dateigröße führen.\n");
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Information;
+            request.title = tr("Speichern");
+            request.text = (images ? tr("Es wurden mehrere Bilder gelöscht.")
+                                   : tr("Es wurden mehrere Diktate "
+                                        "gelöscht.")) +
+                           rest;
+            request.checkBoxText = tr("Diese Meldung nicht mehr anzeigen");
+            request.checkBoxChecked = false;
+            request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            request.buttonTexts.insert(QMessageBox::Ok, tr("Datenbank bereinigen"));
+            request.buttonTexts.insert(QMessageBox::Cancel, tr("Abbrechen"));
+            const QMessageBox::StandardButton answer = MXVMessageBox::show(g_mainWindowWidget, request);
+            if (request.checkBoxChecked)
+                settings.setValue(QStringLiteral("Messages/dontShowCompactDbMsg"), true);
+            if (answer == QMessageBox::Ok && g_mainWindow)
+                g_mainWindow->compactDatabase(false);
+        }
+    }
+
+    // 4. The current file version goes into the working copy.
+    setFileVersion(QStringLiteral("0.4"));
+
+    // 5. Read-only diary file.
+    if (path.isEmpty() && QFileInfo::exists(m_filepath) && !QFileInfo(m_filepath).isWritable()) {
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Speicher-Fehler"),
+            tr("Sie können die Datei %1 nicht speichern, da sie keine Schreibrechte besitzen.\nWählen Sie im "
+               "Menü 'Datei' den Menüpunkt 'Speichern unter',\num die Datei unter einem anderen Namen oder "
+               "in "
+               "einen anderen Ordner zu speichern.\n")
+                .arg(native(m_filepath)));
+        return 1;
+    }
+
+    // 6. Format warning.
+    if (m_structureUpgraded) {
+        const QMessageBox::StandardButton answer = MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Datei-Warnung"),
+            tr("Das Dokument wurde mit einer früheren Programmversion erstellt.\nWenn Sie das Dokument jetzt "
+               "speichern, wird es im aktuellen Dateiformat gespeichert.\nSie können das Dokument dann nicht "
+               "mehr mit früheren Programmversionen bearbeiten.\n\nVorgang fortsetzen?"),
+            QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return 1;
+    }
+
+    // 7. Close the connection: the working copy is complete on disk from here.
+    emit documentClosed(this);
+    m_stateValid = false;
+    deleteModels();
+    getDatabase()->commit();
+    closeDiaryConnection();
+    startWaitCursor();
+    processGuiEvents();
+
+    return path.isEmpty() ? saveInPlace() : saveAs(path);
+}
+
+int MXVDocument::saveAs(const QString& newPath)
+{
+    // Every failure leaves the document on its old file and working copy.
+    auto fail = [this](MXVMessageBox::Icon icon, const QString& title, const QString& text) {
+        stopWaitCursor();
+        MXVMessageBox::Request request;
+        request.icon = icon;
+        request.title = title;
+        request.text = text;
+        MXVMessageBox::show(g_mainWindowWidget, request);
+        reopenWorkingCopy();
+        return 2;
+    };
+
+    const QString oldPath = m_filepath;
+    const QString oldDocuments = oldPath.isEmpty() ? QString() : documentsDatabasePath(oldPath);
+    const QString newDocuments = documentsDatabasePath(newPath);
+    const QString newWorkingCopy = workingCopyPath(newPath);
+    const QString newLockFile = LockInfoFile::pathFor(newPath);
+    const bool hasOldDocuments = !oldDocuments.isEmpty() && QFileInfo::exists(oldDocuments);
+
+    // A working copy of the target means someone holds that diary (or left
+    // unsaved work in it): it is not overwritten under their hands.
+    if (QFileInfo::exists(newWorkingCopy)) {
+        return fail(
+            MXVMessageBox::Critical, tr("Dateifehler"),
+            tr("Die Datei\n%1\nist in Bearbeitung oder wurde nicht ordnungsgemäß geschlossen und kann "
+               "nicht überschrieben werden.")
+                .arg(native(newPath)));
+    }
+
+    // 8.2 Space: the new file is complete before the old one at the target goes.
+    QString volume;
+    const qint64 available = availableIn(QFileInfo(newPath).absolutePath(), &volume);
+    if (available != -1) {
+        const qint64 needed =
+            2 * sizeOf(m_filepathWorkingCopy) + (hasOldDocuments ? sizeOf(oldDocuments) : 0);
+        if (available - needed < 0) {
+            return fail(MXVMessageBox::Critical, tr("Speicherplatz nicht ausreichend"),
+                        tr("Auf dem Ziellaufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, um das "
+                           "Rivuvoroziz zu speichern.\nGeben Sie mindestens %2 MB Speicherplatz frei und "
+                           "versuchen Sie es erneut.")
+                            .arg(volume)
+                            .arg((needed - available) / 1000000));
+        }
+    }
+
+    // 8.3-8.5 The new diary, then its documents database.
+    DurableFile::PendingCopy diary;
+    DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, newPath);
+    if (result.ok)
+        result = diary.commit();
+    if (!result.ok) {
+        qWarning() << "save as:" << result.errorText;
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der Working Copy Datei."));
+    }
+    if (hasOldDocuments) {
+        result = DurableFile::copy(oldDocuments, newDocuments);
+        if (!result.ok) {
+            qWarning() << "save as:" << result.errorText;
+            return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                        tr("Fehler beim Kopieren der Dokumente Datenbank."));
+        }
+    } else if (QFileInfo::exists(newDocuments) && !QFile::remove(newDocuments)) {
+        // It belongs to the diary that was just replaced.
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(native(newDocuments)));
+    }
+
+    // 8.8 The lock-info file under the new name.
+    if (!LockInfoFile::write(newLockFile)) {
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der User Data Datei."));
+    }
+
+    // 8.7 The working copy follows; never over an existing file.
+    result = DurableFile::move(m_filepathWorkingCopy, newWorkingCopy);
+    if (!result.ok) {
+        qWarning() << "save as:" << result.errorText;
+        if (newLockFile != m_lockFilePath)
+            QFile::remove(newLockFile);
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der Working Copy Datei."));
+    }
+
+    // Everything is in place: the document moves to the new file.
+    if (!m_lockFilePath.isEmpty() && m_lockFilePath != newLockFile)
+        QFile::remove(m_lockFilePath);
+    m_filepath = newPath;
+    m_filepathWorkingCopy = newWorkingCopy;
+    m_lockFilePath = newLockFile;
+
+    // 8.6 The old file keeps its documents as they were at its last save.
+    if (!oldPath.isEmpty())
+        revertDocumentsDatabase(oldPath);
+    return finishSave();
+}
+
+int MXVDocument::saveInPlace()
+{
+    auto fail = [this](MXVMessageBox::Icon icon, const QString& title, const QString& text) {
+        stopWaitCursor();
+        MXVMessageBox::Request request;
+        request.icon = icon;
+        request.title = title;
+        request.text = text;
+        MXVMessageBox::show(g_mainWindowWidget, request);
+        reopenWorkingCopy();
+        return 2;
+    };
+
+    // 9.1
+    const QString path = m_filepath;
+    if (path.isEmpty())
+        return fail(MXVMessageBox::Critical, tr("interner Fehler"), tr("Dateiname fehlt."));
+
+    // 9.2, 9.3: slot 0 is a hard link to the diary where the file system
+    // allows it, else a copy that needs room of its own.
+    const int slotCount = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    const bool hasDiary = QFileInfo::exists(path);
+    QString pendingSlot;
+    bool slotIsCopy = false;
+    if (slotCount >= 1 && hasDiary) {
+        pendingSlot = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-slot"));
+        if (!DurableFile::link(path, pendingSlot).ok) {
+            slotIsCopy = true;
+        }
+    }
+    auto dropPendingSlot = [&]() {
+        if (!pendingSlot.isEmpty() && !slotIsCopy)
+            QFile::remove(pendingSlot);
+    };
+
+    QString volume;
+    const qint64 available = availableIn(QFileInfo(path).absolutePath(), &volume);
+    if (available != -1) {
+        qint64 freed = 0;
+        if (slotCount >= 1 && hasDiary)
+            freed = sizeOf(backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1));
+        const qint64 needed = sizeOf(m_filepathWorkingCopy) + (slotIsCopy ? sizeOf(path) : 0);
+        if (available + freed - needed < 0) {
+            dropPendingSlot();
+            return fail(MXVMessageBox::Critical, tr("Speicherplatz nicht ausreichend"),
+                        tr("Auf dem Ziellaufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, um das "
+                           "Rivuvoroziz zu speichern.\nGeben Sie mindestens %2 MB Speicherplatz frei und "
+                           "versuchen Sie es erneut.")
+                            .arg(volume)
+                            .arg((needed - available - freed) / 1000000));
+        }
+    }
+
+    // 9.4 Backup rotation; slot 0 must exist before the diary is replaced.
+    if (slotCount >= 1 && hasDiary) {
+        if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
+            dropPendingSlot();
+            reopenWorkingCopy();
+            stopWaitCursor();
+            return 2;
+        }
+    }
+
+    // 9.5 The new version replaces the old one in one rename.
+    DurableFile::PendingCopy diary;
+    DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, path);
+    if (result.ok)
+        result = diary.commit();
+    if (!result.ok) {
+        qWarning() << "save:" << result.errorText;
+        return fail(MXVMessageBox::Warning, tr("Dateifehler"),
+                    tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(native(m_filepathWorkingCopy)));
+    }
+    return finishSave();
+}
+
+bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot, bool slotIsCopy)
+{
+    auto warn = [](const QString& text, const QString& file) {
+        stopWaitCursor();
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"), text.arg(native(file)));
+        startWaitCursor();
+    };
+    const QString renameText = tr("Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.");
+    const QString deleteText = tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.");
+
+    if (slotIsCopy) {
+        // No hard links here: a complete copy of the diary under the pending name.
+        DurableFile::PendingCopy copy;
+        DurableFile::Result made = copy.prepare(path, pendingSlot);
+        if (made.ok)
+            made = copy.commitNew();
+        if (!made.ok) {
+            qWarning() << "save: slot 0 not made:" << made.errorText;
+            warn(renameText, path);
+            return false;
+        }
+    }
+
+    if (!m_stateSaved) {
+        const QString oldest = backupSlotPath(path, slotCount - 1);
+        if (QFileInfo::exists(oldest) && !QFile::remove(oldest))
+            warn(deleteText, oldest);
+        for (int slot = slotCount - 1; slot >= 1; --slot) {
+            const QString from = backupSlotPath(path, slot - 1);
+            if (QFileInfo::exists(from) && !QFile::rename(from, backupSlotPath(path, slot)))
+                warn(renameText, from);
+        }
+    } else {
+        const QString newest = backupSlotPath(path, 0);
+        if (QFileInfo::exists(newest) && !QFile::remove(newest))
+            warn(deleteText, newest);
+    }
+
+    // The pending slot becomes slot 0. A first save never drops a slot 0 that
+    // the rotation could not move up.
+    const QString slotZero = backupSlotPath(path, 0);
+    const DurableFile::Result placed =
+        m_stateSaved ? DurableFile::replace(pendingSlot, slotZero) : DurableFile::move(pendingSlot, slotZero);
+    if (!placed.ok) {
+        qWarning() << "save: slot 0 not placed:" << placed.errorText;
+        QFile::remove(pendingSlot);
+        warn(renameText, path);
+        return false;
+    }
+    DurableFile::syncParentFolder(path);
+    return true;
+}
+
+int MXVDocument::finishSave()
+{
+    // 10.
+    stopWaitCursor();
+    m_structureExtended = false;
+    commitDocumentsDatabase();
+    backupSettings();
+    for (const QString& file : qAsConst(m_tempFiles))
+        QFile::remove(file);
+
+    // 11.
+    QString error;
+    if (!openDiaryConnection(m_filepathWorkingCopy, &error)) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
+        return 2;
+    }
+    {
+        QSqlQuery query(*getDatabase());
+        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (!query.exec(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');")) ||
+            !query.exec(QStringLiteral("DELETE FROM meta WHERE KEY='dummy';")))
+            qWarning() << "save: the working copy is not locked again:" << query.lastError().text();
+    }
+
+    // 12. A diary made by new gets its lock-info file now.
+    if (m_lockFilePath.isEmpty()) {
+        m_lockFilePath = LockInfoFile::pathFor(m_filepath);
+        LockInfoFile::write(m_lockFilePath);
+    }
+
+    // 13.
+    m_stateValid = true;
+    m_stateNew = false;
+    m_stateSaved = true;
+    createModels();
+    emit documentOpened(this);
+    m_structureUpgraded = false;
+    g_changedByUser = false;
+
+    // 14.
+    if (m_documentsChanged)
+        checkDocumentsDatabaseSize(true);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+// File operations for files that must never be half-written: a new version is
+// written to a temporary file in the target's own folder, synced to disk, and
+// put in place with one atomic rename; the folder is synced afterwards. At
+// every moment the target path holds either the old or the new file.
+namespace DurableFile {
+
+// Outcome of an operation; errorText is empty on success.
+struct Result
+{
+    bool ok = false;
+    QString errorText;
+    // The failure was a full disk (or quota).
+    bool noSpace = false;
+};
+
+// A copy of source prepared under a temporary name beside target, not yet in
+// place. commit() renames it over target; a pending copy that is never
+// committed is removed when the object dies.
+class PendingCopy
+{
+public:
+    PendingCopy() = default;
+    ~PendingCopy();
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+
+    // Copies source to a temporary file in target's folder and syncs it. The
+    // copy keeps source's permission bits. sync false skips the file sync
+    // (for files whose own writer syncs them later).
+    Result prepare(const QString& source, const QString& target, bool sync = true);
+    // Atomically replaces target with the prepared copy, then syncs the folder.
+    Result commit();
+    // Puts the prepared copy in place only when target does not exist yet.
+    Result commitNew();
+    // Removes the prepared copy.
+    void discard();
+
+    QString temporaryPath() const { return m_tempPath; }
+
+private:
+    QString m_tempPath;
+    QString m_target;
+};
+
+// Copies source over target through a prepared copy (prepare + commit).
+Result copy(const QString& source, const QString& target, bool sync = true);
+
+// A second name for an existing file: a hard link where the file system allows
+// it, otherwise a synced copy. The new name must not exist. linked tells which.
+Result linkOrCopy(const QString& source, const QString& newName, bool* linked = nullptr);
+
+// A hard link; fails where the file system refuses links or newName exists.
+Result link(const QString& source, const QString& newName);
+
+// rename(2): replaces an existing target atomically (same file system only).
+Result replace(const QString& from, const QString& to);
+
+// Renames without ever replacing: fails when to exists. Across file systems
+// the file is copied (synced) and the source removed only after the copy is
+// complete.
+Result move(const QString& from, const QString& to);
+
+// fsync of a file or folder.
+bool syncPath(const QString& path);
+// fsync of the folder that holds path.
+bool syncParentFolder(const QString& path);
+
+// A name beside path that does not exist yet: <folder>/.<file name>.<tag>-<random>.
+QString uniqueSiblingName(const QString& path, const QString& tag);
+
+// Bytes free for the user on the file system of path's folder; -1 when unknown.
+qint64 freeBytes(const QString& folder);
+
+} // namespace DurableFile
