@@ -137,7 +137,7 @@ bool MXVDocument::backupSettings()
     }
     const SettingsBackupWriter& writer = settingsBackupWriter();
     if (!writer) {
-        qWarning() << "settings backup: no settings file writer is installed";
+        qDebug() << "settings backup: no settings file writer is installed";
         return false;
     }
     // The new file is written first, so a failed write leaves the twelve

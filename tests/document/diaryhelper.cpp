@@ -1,0 +1,93 @@
+// A second program instance for the tests: it opens a diary and either holds
+// it until its standard input closes ("hold"), or edits and saves it again and
+// again until it is killed ("saveloop"). It answers every message box with its
+// default and reports on standard output, one line per step.
+
+#include "TestEnvironment.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVMessageBox.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QByteArray& line)
+{
+    // Unbuffered, so a kill loses nothing that was said.
+    const QByteArray out = line + '\n';
+    if (::write(STDOUT_FILENO, out.constData(), size_t(out.size())) < 0)
+        std::perror("write");
+}
+
+int counter()
+{
+    QSqlQuery query(*MXVDocument::getDatabase());
+    if (!query.exec(QStringLiteral("SELECT name FROM mxv WHERE id = 1")) || !query.next())
+        return -1;
+    return query.value(0).toString().section(QLatin1Char('-'), 1).toInt();
+}
+
+bool edit(int value)
+{
+    QSqlQuery query(*MXVDocument::getDatabase());
+    query.prepare(QStringLiteral("UPDATE mxv SET name = :name WHERE id = 1"));
+    query.bindValue(QStringLiteral(":name"), QStringLiteral("crash-%1").arg(value));
+    if (!query.exec())
+        return false;
+    // Files of changing size, so saves do not all copy the same bytes.
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('ballast', :value)"));
+    query.bindValue(QStringLiteral(":value"),
+                    QString(int(QRandomGenerator::global()->bounded(40000)), QLatin1Char('x')));
+    return query.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestEnvironment::setApplicationNames();
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return 2;
+    MXVMessageBox::setResponder([](const MXVMessageBox::Request& request) {
+        say("box " + request.title.toUtf8());
+        return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;
+    });
+
+    MXVDocument document;
+    bool reportError = true;
+    if (!document.open(args.at(2), &reportError)) {
+        say("open failed");
+        return 1;
+    }
+    say("ready");
+
+    if (args.at(1) == QLatin1String("hold")) {
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        document.close();
+        return 0;
+    }
+    if (args.at(1) != QLatin1String("saveloop"))
+        return 2;
+    for (;;) {
+        const int next = counter() + 1;
+        if (next <= 0 || !edit(next)) {
+            say("edit failed");
+            return 1;
+        }
+        say("saving " + QByteArray::number(next));
+        const int result = document.save();
+        say(result == 0 ? "saved " + QByteArray::number(next) : "failed " + QByteArray::number(result));
+        if (result != 0)
+            return 1;
+    }
+}

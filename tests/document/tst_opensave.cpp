@@ -1,0 +1,630 @@
+#include "DiaryFiles.h"
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVDocument.h"
+#include "document/SettingsKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace DiaryFiles;
+
+// Opening, saving and closing diaries through the real files.
+class TestOpenSave : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MXVDocument> m_doc;
+    std::unique_ptr<FakeMainWindow> m_window;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    QStringList m_mounts;
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    // A saved, closed diary at path whose project name is the marker.
+    bool makeDiary(const QString& path, const QString& text)
+    {
+        if (!m_doc->newDocument(true) || !setMarker(text) || m_doc->save(path) != 0)
+            return false;
+        return m_doc->close();
+    }
+
+    bool openDiary(const QString& path)
+    {
+        bool reportError = true;
+        return m_doc->open(path, &reportError);
+    }
+
+    const MXVMessageBox::Request* box(const QString& title) const
+    {
+        for (const auto& request : m_boxes->requests())
+            if (request.title == title)
+                return &request;
+        return nullptr;
+    }
+
+    // Files in the folder that no one asked for: temporary names of the saves.
+    static QStringList hiddenFiles(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegExp("^\\."));
+    }
+
+    // A small file system of its own for the failure cases; empty when the
+    // machine does not allow mounting.
+    QString mountTmpfs(const QString& name, const QString& size)
+    {
+        const QString where = file(name);
+        QDir().mkpath(where);
+        if (::geteuid() != 0)
+            return QString();
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), where});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            return QString();
+        m_mounts << where;
+        return where;
+    }
+
+    static bool remount(const QString& where, bool readOnly)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-o"),
+                     readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), where});
+        return mount.waitForFinished(10000) && mount.exitCode() == 0;
+    }
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<FakeMainWindow>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_doc = std::make_unique<MXVDocument>();
+    }
+
+    void cleanup()
+    {
+        if (m_doc->isValid())
+            m_doc->close();
+        m_doc.reset();
+        for (const QString& where : qAsConst(m_mounts)) {
+            QProcess umount;
+            umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), where});
+            umount.waitForFinished(10000);
+        }
+        m_mounts.clear();
+        m_boxes.reset();
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    void roundTripThroughTheFile()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(m_doc->newDocument(true));
+        QVERIFY(m_doc->lockFilePath().isEmpty());
+        QVERIFY(setMarker(QStringLiteral("eins")));
+        QCOMPARE(m_doc->save(path), 0);
+        QCOMPARE(m_doc->filepath(), path);
+        QCOMPARE(m_doc->filepathWorkingCopy(), path + QStringLiteral(".workingcopy"));
+        QVERIFY(QFileInfo::exists(m_doc->filepathWorkingCopy()));
+        QCOMPARE(m_doc->lockFilePath(), file(QStringLiteral("Bau.udf")));
+        QStringList lines;
+        QVERIFY(LockInfoFile::read(m_doc->lockFilePath(), &lines));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), LockInfoFile::currentUser());
+        QCOMPARE(lines.at(1), LockInfoFile::currentComputer());
+        QVERIFY(m_doc->isValid() && m_doc->isSaved() && !m_doc->isNew());
+        QCOMPARE(marker(path), QStringLiteral("eins"));
+
+        QVERIFY(setMarker(QStringLiteral("zwei")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("zwei"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("eins"));
+        QCOMPARE(openMarker(), QStringLiteral("zwei"));
+
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.udf"))));
+        QCOMPARE(marker(path), QStringLiteral("zwei"));
+
+        m_boxes->clear();
+        QVERIFY(openDiary(path));
+        QCOMPARE(openMarker(), QStringLiteral("zwei"));
+        QVERIFY(m_boxes->isEmpty());
+        QVERIFY(!m_doc->isSaved() && !m_doc->isNew());
+        QCOMPARE(m_window->syncButton, QList<bool>({false, false}));
+
+        // Save as: working copy and lock-info file follow the new name.
+        const QString other = file(QStringLiteral("Neu.bb2"));
+        QVERIFY(setMarker(QStringLiteral("drei")));
+        QCOMPARE(m_doc->save(other), 0);
+        QCOMPARE(m_doc->filepath(), other);
+        QCOMPARE(m_doc->filepathWorkingCopy(), other + QStringLiteral(".workingcopy"));
+        QCOMPARE(m_doc->lockFilePath(), file(QStringLiteral("Neu.udf")));
+        QVERIFY(QFileInfo::exists(other + QStringLiteral(".workingcopy")));
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("Neu.udf"))));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.udf"))));
+        QCOMPARE(marker(path), QStringLiteral("zwei"));
+        QCOMPARE(marker(other), QStringLiteral("drei"));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+
+        // The working copy is still held: another connection cannot write it.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(m_doc->filepathWorkingCopy());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(!query.exec(QStringLiteral("INSERT INTO meta (key, value) VALUES ('x', 'y')")));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+
+    void saveAsOwnPathIsSaveInPlace()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QCOMPARE(MXVDocument::createDocumentsDatabase(MXVDocument::documentsDatabasePath(path)), 0);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        QCOMPARE(m_doc->save(file(QStringLiteral("./Bau.bb2"))), 0);
+        QCOMPARE(m_doc->filepath(), path);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("alt"));
+        QVERIFY(QFileInfo::exists(MXVDocument::documentsDatabasePath(path)));
+    }
+
+    void backupRotation_data()
+    {
+        QTest::addColumn<int>("backups");
+        QTest::addColumn<int>("saves");
+        for (int backups : {0, 1, 3, 12})
+            for (int saves : {1, 2})
+                QTest::addRow("%d backups, %s", backups, saves == 1 ? "first save" : "second save")
+                    << backups << saves;
+    }
+
+    void backupRotation()
+    {
+        QFETCH(int, backups);
+        QFETCH(int, saves);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("v0")));
+        for (int slot = 0; slot < 14; ++slot)
+            QVERIFY(writeText(MXVDocument::backupSlotPath(path, slot), "slot" + QByteArray::number(slot)));
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
+
+        QVERIFY(openDiary(path));
+        for (int save = 1; save <= saves; ++save) {
+            QVERIFY(setMarker(QStringLiteral("v%1").arg(save)));
+            QCOMPARE(m_doc->save(), 0);
+        }
+        QCOMPARE(marker(path), QStringLiteral("v%1").arg(saves));
+
+        for (int slot = 0; slot < 14; ++slot) {
+            QString expected = QStringLiteral("slot%1").arg(slot);
+            if (slot < backups) {
+                if (slot == 0)
+                    expected = QStringLiteral("v%1").arg(saves - 1);
+                else
+                    expected = QStringLiteral("slot%1").arg(slot - 1);
+            }
+            QCOMPARE(marker(MXVDocument::backupSlotPath(path, slot)), expected);
+        }
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+    }
+
+    void backupRotationCarriesGaps()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("v0")));
+        QVERIFY(writeText(MXVDocument::backupSlotPath(path, 0), "slot0"));
+        QVERIFY(writeText(MXVDocument::backupSlotPath(path, 2), "slot2"));
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 4);
+        QVERIFY(openDiary(path));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("v0"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 1)), QStringLiteral("slot0"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 2)), QStringLiteral("<none>"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 3)), QStringLiteral("slot2"));
+    }
+
+    void leftoverWorkingCopy_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addRow("none") << "none";
+        QTest::addRow("this user") << "this user";
+        QTest::addRow("another user") << "another user";
+        QTest::addRow("no lock-info file") << "no lock-info";
+        QTest::addRow("damaged") << "damaged";
+        QTest::addRow("not a database") << "not a database";
+        QTest::addRow("held by another instance") << "held";
+    }
+
+    void leftoverWorkingCopy()
+    {
+        QFETCH(QString, situation);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+
+        // A working copy with an edit the diary file does not have.
+        if (situation != QLatin1String("none") && situation != QLatin1String("held")) {
+            QVERIFY(QFile::copy(path, workingCopy));
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+                db.setDatabaseName(workingCopy);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+            if (situation != QLatin1String("no lock-info"))
+                QVERIFY(LockInfoFile::write(lockInfo));
+        }
+        if (situation == QLatin1String("another user"))
+            QVERIFY(writeText(lockInfo, "jemand\nanderswo\n01.01.26\n10:00\n"));
+        if (situation == QLatin1String("damaged"))
+            QVERIFY(damage(workingCopy));
+        if (situation == QLatin1String("not a database"))
+            QVERIFY(writeText(workingCopy, "kein SQLite"));
+        const QByteArray leftoverBytes = readAll(workingCopy);
+
+        QProcess holder;
+        if (situation == QLatin1String("held")) {
+            holder.start(helperPath(), {QStringLiteral("hold"), path});
+            QVERIFY(holder.waitForStarted());
+            QVERIFY(holder.waitForReadyRead(20000));
+            QVERIFY(holder.readAllStandardOutput().contains("ready"));
+        }
+
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+
+        if (situation == QLatin1String("held")) {
+            QVERIFY(!opened);
+            QVERIFY(!reportError);
+            const auto* held = box(QStringLiteral("Datenbank in Bearbeitung"));
+            QVERIFY(held);
+            QCOMPARE(held->textFormat, Qt::PlainText);
+            QVERIFY2(held->text.contains(QStringLiteral("User: ") + LockInfoFile::currentUser() +
+                                         QStringLiteral("\nComputer: ") + LockInfoFile::currentComputer()),
+                     qPrintable(held->text));
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(20000));
+            QCOMPARE(holder.exitCode(), 0);
+            QVERIFY(!QFileInfo::exists(workingCopy));
+            QVERIFY(!QFileInfo::exists(lockInfo));
+            return;
+        }
+        if (situation == QLatin1String("not a database")) {
+            // Not a sign of another holder: the user is told the error, nothing is touched.
+            QVERIFY(!opened);
+            QVERIFY(reportError);
+            QVERIFY(box(QStringLiteral("Datenbankfehler")));
+            QCOMPARE(readAll(workingCopy), leftoverBytes);
+            QVERIFY(!m_doc->isValid());
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(marker(path), QStringLiteral("datei"));
+
+        const QStringList aside =
+            QDir(m_dir->path()).entryList({QStringLiteral("Bau.bb2.leftover-workingcopy-*")}, QDir::Files);
+        if (situation == QLatin1String("this user")) {
+            const auto* notice = box(QStringLiteral("Datei öffnen"));
+            QVERIFY(notice && notice->text.contains(QStringLiteral("nicht ordnungsgemäß")));
+            QCOMPARE(openMarker(), QStringLiteral("arbeit"));
+            QVERIFY(aside.isEmpty());
+        } else if (situation == QLatin1String("none")) {
+            QVERIFY(m_boxes->isEmpty());
+            QCOMPARE(openMarker(), QStringLiteral("datei"));
+            QVERIFY(aside.isEmpty());
+        } else {
+            // Put aside under its own name, the user told where; the diary file is opened.
+            QCOMPARE(openMarker(), QStringLiteral("datei"));
+            QCOMPARE(aside.size(), 1);
+            const QString kept = file(aside.first());
+            QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
+            QCOMPARE(marker(kept), QStringLiteral("arbeit"));
+            const auto* notice = box(QStringLiteral("Datei öffnen"));
+            QVERIFY(notice);
+            QVERIFY2(notice->text.contains(QDir::toNativeSeparators(kept)), qPrintable(notice->text));
+            QVERIFY(!notice->text.contains(QStringLiteral("nicht ordnungsgemäß")));
+            QStringList lines;
+            QVERIFY(LockInfoFile::read(lockInfo, &lines));
+            QCOMPARE(lines.value(0), LockInfoFile::currentUser());
+            // The kept copy matches none of the names the program deletes or reuses.
+            QVERIFY(!kept.endsWith(QStringLiteral(".workingcopy")) &&
+                    !kept.endsWith(QStringLiteral(".bak")) && !kept.contains(QStringLiteral("ERROR")));
+        }
+    }
+
+    void damagedDiary_data()
+    {
+        QTest::addColumn<QString>("backups");
+        QTest::addColumn<QString>("textPart");
+        QTest::addRow("no backups") << "none"
+                                    << "Es existieren keine Backup-Dateien";
+        QTest::addRow("damaged backups") << "damaged"
+                                         << "ebenfalls beschädigt";
+        QTest::addRow("sound backup") << "sound"
+                                      << "Das neueste unbeschädigte Backup stammt vom";
+    }
+
+    void damagedDiary()
+    {
+        QFETCH(QString, backups);
+        QFETCH(QString, textPart);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        if (backups == QLatin1String("sound")) {
+            // Slot 0 damaged, slot 1 sound: slot 1 is restored.
+            QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+            QVERIFY(damage(MXVDocument::backupSlotPath(path, 0)));
+            QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 1)));
+        } else if (backups == QLatin1String("damaged")) {
+            QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 3)));
+            QVERIFY(damage(MXVDocument::backupSlotPath(path, 3)));
+        }
+        QVERIFY(damage(path));
+        const QByteArray damagedBytes = readAll(path);
+
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        const auto* question = box(QStringLiteral("Beschädigte Datenbank-Datei"));
+        QVERIFY(question);
+        QVERIFY2(question->text.contains(textPart), qPrintable(question->text));
+        if (backups != QLatin1String("sound")) {
+            // The first button, "Abbrechen", stops.
+            QVERIFY(!opened);
+            QVERIFY(!reportError);
+            QCOMPARE(readAll(path), damagedBytes);
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(openMarker(), QStringLiteral("gut"));
+        const QString errorCopy = file(QStringLiteral("Bau.ERROR.bb2"));
+        QCOMPARE(readAll(errorCopy), damagedBytes);
+        const auto* restored = box(QStringLiteral("Backup wiederherstellen"));
+        QVERIFY(restored && restored->text.contains(QDir::toNativeSeparators(errorCopy)));
+        QCOMPARE(quickCheck(path), QStringLiteral("ok"));
+    }
+
+    void openGuards()
+    {
+        bool reportError = false;
+        const QString missing = file(QStringLiteral("fehlt.bb2"));
+        QVERIFY(!m_doc->open(missing, &reportError));
+        QVERIFY(!reportError);
+        QVERIFY(box(QStringLiteral("Dateifehler")));
+        QCOMPARE(m_window->removedRecentFiles, QStringList{missing});
+
+        // Newer program version.
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("x")));
+        for (const char* version : {"0.5", "1.0"}) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(QStringLiteral("UPDATE meta SET value = '%1' WHERE key = 'fileversion'")
+                                       .arg(QLatin1String(version))));
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("v"));
+            m_boxes->clear();
+            reportError = true;
+            QVERIFY(!m_doc->open(path, &reportError));
+            QVERIFY(!reportError);
+            QVERIFY(m_boxes->last().text.contains(QStringLiteral("neueren Programmversion")));
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+        }
+
+        // While a diary is open: refused at once, nothing shown.
+        QVERIFY(m_doc->newDocument(true));
+        m_boxes->clear();
+        reportError = false;
+        QVERIFY(!m_doc->open(path, &reportError));
+        QVERIFY(reportError);
+        QVERIFY(m_boxes->isEmpty());
+    }
+
+    void readOnlyDiaryOpens()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("nur lesen")));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        QVERIFY(openDiary(path));
+        QCOMPARE(openMarker(), QStringLiteral("nur lesen"));
+        QVERIFY(setMarker(QStringLiteral("bearbeitet")));
+        const QFileDevice::Permissions bits = QFile::permissions(m_doc->filepathWorkingCopy());
+        // The working copy keeps the read bits of the diary (write bits are added, not put in their place).
+        QVERIFY(bits & QFileDevice::ReadGroup);
+        QVERIFY(bits & QFileDevice::ReadOther);
+        if (::geteuid() != 0) {
+            QVERIFY(bits & QFileDevice::WriteOwner);
+            QVERIFY(box(QStringLiteral("Datei-Warnung")));
+            QCOMPARE(m_doc->save(), 1);
+            QCOMPARE(marker(path), QStringLiteral("nur lesen"));
+        }
+    }
+
+    void sampleProjectIsNotSaved()
+    {
+        const QString path = file(QStringLiteral("Muster.bb2"));
+        QVERIFY(m_doc->newDocument(true));
+        {
+            QSqlQuery query(*MXVDocument::getDatabase());
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO meta (key, value) VALUES ('isdp', '42')")));
+        }
+        QCOMPARE(m_doc->save(path), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(openDiary(path));
+        QVERIFY(m_doc->isSampleProject());
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 1);
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Speichern"));
+    }
+
+    void closeRemovesOnlyItsOwnFiles()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("x")));
+        QVERIFY(openDiary(path));
+        const QString tempFolder = m_doc->tempFolder();
+        QVERIFY(QFileInfo(tempFolder).isDir());
+        const QString parent = QFileInfo(tempFolder).absolutePath();
+        const QString registered = file(QStringLiteral("viewer.tmp"));
+        QVERIFY(writeText(registered, "x"));
+        m_doc->addTempFile(registered);
+        QVERIFY(m_doc->close());
+        QVERIFY(!m_doc->close());
+        QVERIFY(!QFileInfo::exists(tempFolder));
+        QVERIFY(QFileInfo(parent).isDir());
+        QVERIFY(!QFileInfo::exists(registered));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.udf"))));
+        QCOMPARE(marker(path), QStringLiteral("x"));
+
+        // A folder that still holds files of other parts stays.
+        QVERIFY(openDiary(path));
+        const QString busyFolder = m_doc->tempFolder();
+        QVERIFY(writeText(busyFolder + QStringLiteral("/album.jpg"), "x"));
+        QVERIFY(m_doc->close());
+        QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
+    }
+
+    void failedSaveAsKeepsTheOldFile()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        // A folder where the new diary should go.
+        const QString folder = file(QStringLiteral("Ordner.bb2"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(m_doc->save(folder), 2);
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(m_doc->filepath(), path);
+        QCOMPARE(m_doc->filepathWorkingCopy(), path + QStringLiteral(".workingcopy"));
+        QCOMPARE(m_doc->lockFilePath(), file(QStringLiteral("Bau.udf")));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+
+        // A target that another instance holds (its working copy exists).
+        const QString held = file(QStringLiteral("Anderer.bb2"));
+        QVERIFY(writeText(held, "fremd"));
+        QVERIFY(writeText(held + QStringLiteral(".workingcopy"), "fremd"));
+        QCOMPARE(m_doc->save(held), 2);
+        QCOMPARE(DiaryFiles::readAll(held), QByteArray("fremd"));
+        QCOMPARE(m_doc->filepath(), path);
+
+        QCOMPARE(marker(path), QStringLiteral("alt"));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+    }
+
+    void readOnlyFileSystem()
+    {
+        const QString where = mountTmpfs(QStringLiteral("ro"), QStringLiteral("4m"));
+        if (where.isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString onReadOnly = where + QStringLiteral("/Bau.bb2");
+        QVERIFY(makeDiary(onReadOnly, QStringLiteral("dort")));
+        QVERIFY(remount(where, true));
+
+        // No working copy can be made beside it.
+        bool reportError = false;
+        QVERIFY(!m_doc->open(onReadOnly, &reportError));
+        QVERIFY(reportError);
+        QVERIFY(box(QStringLiteral("Dateifehler")));
+        QVERIFY(!m_doc->isValid());
+        QCOMPARE(marker(onReadOnly), QStringLiteral("dort"));
+
+        // Saving into it fails and leaves the document on its file.
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(where + QStringLiteral("/Neu.bb2")), 2);
+        QVERIFY(box(QStringLiteral("Dateifehler")));
+        QCOMPARE(m_doc->filepath(), path);
+        QVERIFY(m_doc->isValid());
+        QVERIFY(!QFileInfo::exists(where + QStringLiteral("/Neu.bb2")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+    }
+
+    void fullFileSystem_data()
+    {
+        QTest::addColumn<int>("backups");
+        QTest::addRow("no backups") << 0;
+        QTest::addRow("five backups") << 5;
+    }
+
+    void fullFileSystem()
+    {
+        QFETCH(int, backups);
+        const QString where = mountTmpfs(QStringLiteral("full"), QStringLiteral("2m"));
+        if (where.isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
+        const QString path = where + QStringLiteral("/Bau.bb2");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        // Fill the file system up to half the working copy.
+        const qint64 workingSize = QFileInfo(m_doc->filepathWorkingCopy()).size();
+        const qint64 room = QStorageInfo(where).bytesAvailable();
+        QVERIFY(room > workingSize);
+        QVERIFY(writeText(where + QStringLiteral("/filler"), QByteArray(int(room - workingSize / 2), 'f')));
+
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QVERIFY(box(QStringLiteral("Speicherplatz nicht ausreichend")));
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(m_doc->filepath(), path);
+        QCOMPARE(marker(path), QStringLiteral("alt"));
+        QCOMPARE(quickCheck(path), QStringLiteral("ok"));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        QVERIFY(hiddenFiles(where).isEmpty());
+
+        QVERIFY(QFile::remove(where + QStringLiteral("/filler")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+    }
+};
+
+RVZ_TEST_MAIN(TestOpenSave)
+#include "tst_opensave.moc"
