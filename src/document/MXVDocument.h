@@ -254,6 +254,11 @@ public:
     bool deleteEntry(int row);
     // The working copy of a diary path.
     static QString workingCopyPath(const QString& diaryPath);
+    // Writes and removes a row of meta in one transaction: takes the write
+    // lock (kept by a connection in exclusive locking mode) and proves the
+    // file writable, leaving nothing behind even when interrupted. locked
+    // tells a busy or locked file from other errors.
+    static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked);
 
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "%1.bak", 1..9 "%1.0%2.bak", from 10 "%1.%2.bak".
@@ -577,9 +582,11 @@ private:
     void showMissingDocumentsNotice();
     // Saving helpers.
     bool reopenWorkingCopy();
+    void lockWorkingCopy();
     int saveAs(const QString& newPath);
     int saveInPlace();
-    bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot, bool slotIsCopy);
+    bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot,
+                         bool slotIsCopy);
     int finishSave();
     static SettingsBackupWriter& settingsBackupWriter();
     static CompleterValuesWriter& completerValuesWriter();

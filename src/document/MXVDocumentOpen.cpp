@@ -114,6 +114,34 @@ QString volumeName(const QStorageInfo& storage)
 
 } // namespace
 
+bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked)
+{
+    *locked = false;
+    QSqlQuery query(db);
+    auto failed = [&]() {
+        *errorText = query.lastError().text();
+        *locked = isLockedError(query.lastError());
+        return false;
+    };
+    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
+        return failed();
+    // A row left by an older program that was stopped half-way goes first.
+    if (!query.exec(QString::fromLatin1(kProbeDelete)) || !query.exec(QString::fromLatin1(kProbeInsert)) ||
+        !query.exec(QString::fromLatin1(kProbeDelete))) {
+        failed();
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
+        failed();
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    return true;
+}
+
 QString MXVDocument::workingCopyPath(const QString& diaryPath)
 {
     return diaryPath + QStringLiteral(".workingcopy");
@@ -211,22 +239,15 @@ bool MXVDocument::open(const QString& path, bool* reportError)
                 MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
                 return false;
             }
-            QSqlQuery query(probe.db());
-            if (!query.exec(QString::fromLatin1(kProbeInsert))) {
-                if (!isLockedError(query.lastError())) {
+            QString probeError;
+            if (!writeProbe(probe.db(), &probeError, &inUse)) {
+                if (!inUse) {
                     // A read-only or full file is no sign of another holder.
                     cursor.stop();
-                    MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"),
-                                           query.lastError().text());
+                    MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), probeError);
                     return false;
                 }
-                inUse = true;
-            } else if (!query.exec(QString::fromLatin1(kProbeDelete))) {
-                cursor.stop();
-                MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), query.lastError().text());
-                return false;
             } else {
-                query.finish();
                 damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
             }
         }
@@ -500,12 +521,12 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     {
         QSqlQuery query(*getDatabase());
         query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        if (!query.exec(QString::fromLatin1(kProbeInsert)) ||
-            !query.exec(QString::fromLatin1(kProbeDelete))) {
-            const QString text = query.lastError().text();
-            query.finish();
+        query.finish();
+        QString probeError;
+        bool locked = false;
+        if (!writeProbe(*getDatabase(), &probeError, &locked)) {
             cursor.stop();
-            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), text);
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), probeError);
             return abandon();
         }
     }

@@ -59,6 +59,19 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
+void MXVDocument::lockWorkingCopy()
+{
+    {
+        QSqlQuery query(*getDatabase());
+        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    }
+    // The first write takes the exclusive lock again, as opening does.
+    QString error;
+    bool locked = false;
+    if (!writeProbe(*getDatabase(), &error, &locked))
+        qWarning() << "save: the working copy is not locked again:" << error;
+}
+
 bool MXVDocument::reopenWorkingCopy()
 {
     QString error;
@@ -66,13 +79,7 @@ bool MXVDocument::reopenWorkingCopy()
         MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
         return false;
     }
-    QSqlQuery query(*getDatabase());
-    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    // The first write takes the exclusive lock again, as opening does.
-    if (!query.exec(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');")) ||
-        !query.exec(QStringLiteral("DELETE FROM meta WHERE KEY='dummy';")))
-        qWarning() << "save: the working copy is not locked again:" << query.lastError().text();
-    query.finish();
+    lockWorkingCopy();
     m_stateValid = true;
     m_stateNew = false;
     createModels();
@@ -344,7 +351,8 @@ int MXVDocument::saveInPlace()
     return finishSave();
 }
 
-bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot, bool slotIsCopy)
+bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot,
+                                  bool slotIsCopy)
 {
     auto warn = [](const QString& text, const QString& file) {
         stopWaitCursor();
@@ -413,13 +421,7 @@ int MXVDocument::finishSave()
         MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
         return 2;
     }
-    {
-        QSqlQuery query(*getDatabase());
-        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        if (!query.exec(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');")) ||
-            !query.exec(QStringLiteral("DELETE FROM meta WHERE KEY='dummy';")))
-            qWarning() << "save: the working copy is not locked again:" << query.lastError().text();
-    }
+    lockWorkingCopy();
 
     // 12. A diary made by new gets its lock-info file now.
     if (m_lockFilePath.isEmpty()) {

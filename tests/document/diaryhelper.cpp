@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     if (args.size() != 3)
         return 2;
     MXVMessageBox::setResponder([](const MXVMessageBox::Request& request) {
-        say("box " + request.title.toUtf8());
+        say("box " + request.title.toUtf8() + ": " + request.text.toUtf8().replace('\n', ' '));
         return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;
     });
 
