@@ -1,0 +1,212 @@
+#include "DiaryFiles.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/SettingsKeys.h"
+#include "platform/DurableFile.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace DiaryFiles;
+
+// Backup slotStates, the newest sound backup, restoring it, the settings backups,
+// and the file operations they rest on.
+class TestBackupFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    // A sound diary file made from the schema script, marked with the text.
+    QString soundDiary(const QString& name, const QString& text)
+    {
+        const QString path = file(name);
+        MessageBoxRecorder boxes;
+        MXVDocument document;
+        if (!document.newDocument(true) || !setMarker(text) || document.save(path) != 0 || !document.close())
+            return QString();
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        MXVDocument::setSettingsBackupWriter({});
+    }
+
+    void slotAndErrorNames()
+    {
+        const QString p = QStringLiteral("/bau/Bau.bb2");
+        QCOMPARE(MXVDocument::backupSlotPath(p, 0), QStringLiteral("/bau/Bau.bb2.bak"));
+        QCOMPARE(MXVDocument::backupSlotPath(p, 1), QStringLiteral("/bau/Bau.bb2.01.bak"));
+        QCOMPARE(MXVDocument::backupSlotPath(p, 9), QStringLiteral("/bau/Bau.bb2.09.bak"));
+        QCOMPARE(MXVDocument::backupSlotPath(p, 10), QStringLiteral("/bau/Bau.bb2.10.bak"));
+        QCOMPARE(MXVDocument::backupSlotPath(p, 11), QStringLiteral("/bau/Bau.bb2.11.bak"));
+
+        const QString damaged = file(QStringLiteral("Bau.bb2"));
+        QCOMPARE(MXVDocument::errorCopyName(damaged), file(QStringLiteral("Bau.ERROR.bb2")));
+        QVERIFY(writeText(file(QStringLiteral("Bau.ERROR.bb2")), "x"));
+        QCOMPARE(MXVDocument::errorCopyName(damaged), file(QStringLiteral("Bau.ERROR.01.bb2")));
+        for (int n = 1; n <= 9; ++n)
+            QVERIFY(writeText(file(QStringLiteral("Bau.ERROR.0%1.bb2").arg(n)), "x"));
+        QCOMPARE(MXVDocument::errorCopyName(damaged), file(QStringLiteral("Bau.ERROR.10.bb2")));
+    }
+
+    void newestSoundBackup_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("slotStates"); // per slot: s sound, d damaged, - missing
+        QTest::addColumn<int>("expectedSlot");
+        QTest::addColumn<int>("expectedCount");
+        QTest::addRow("none") << 5 << "" << -1 << 0;
+        QTest::addRow("slot 0 sound, older damaged") << 5 << "sdd" << 0 << 1;
+        QTest::addRow("slot 0 damaged, slot 1 sound") << 5 << "ds" << 1 << 2;
+        QTest::addRow("all damaged") << 5 << "dd-d" << -1 << 3;
+        QTest::addRow("setting 3 still looks at slot 7") << 3 << "-------s" << 7 << 1;
+        QTest::addRow("setting 3 does not look at slot 8") << 3 << "--------s" << -1 << 0;
+        QTest::addRow("setting 20 looks at slot 19") << 20 << "dddddddddddddddddd-s" << 19 << 19;
+    }
+
+    void newestSoundBackup()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, slotStates);
+        QFETCH(int, expectedSlot);
+        QFETCH(int, expectedCount);
+        const QString sound = soundDiary(QStringLiteral("Vorlage.bb2"), QStringLiteral("v"));
+        QVERIFY(!sound.isEmpty());
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        for (int slot = 0; slot < slotStates.size(); ++slot) {
+            const QString slotPath = MXVDocument::backupSlotPath(path, slot);
+            if (slotStates.at(slot) == QLatin1Char('-'))
+                continue;
+            QVERIFY(QFile::copy(sound, slotPath));
+            if (slotStates.at(slot) == QLatin1Char('d'))
+                QVERIFY(damage(slotPath));
+        }
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), setting);
+        const QByteArray before = readAll(MXVDocument::backupSlotPath(path, std::max(0, expectedSlot)));
+        int count = -1;
+        const QString found = MXVDocument::findNewestSoundBackup(path, &count);
+        QCOMPARE(found, expectedSlot < 0 ? QString() : MXVDocument::backupSlotPath(path, expectedSlot));
+        QCOMPARE(count, expectedCount);
+        // Looking at a backup does not change it.
+        QCOMPARE(readAll(MXVDocument::backupSlotPath(path, std::max(0, expectedSlot))), before);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("BCKTEST")));
+    }
+
+    void restore()
+    {
+        QString errorCopy;
+        QString message;
+        QCOMPARE(MXVDocument::restoreFromBackup(QString(), QString(), errorCopy, message), 1);
+        QCOMPARE(
+            MXVDocument::restoreFromBackup(file(QStringLiteral("fehlt.bb2")), QString(), errorCopy, message),
+            2);
+
+        const QString backup = soundDiary(QStringLiteral("Sicherung.bb2"), QStringLiteral("gut"));
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(writeText(path, "kaputt"));
+        QVERIFY(writeText(file(QStringLiteral("Bau.ERROR.bb2")), "älter"));
+
+        // The backup cannot be read: the damaged file stays where it is, a copy under its error name.
+        QCOMPARE(MXVDocument::restoreFromBackup(path, file(QStringLiteral("weg.bak")), errorCopy, message),
+                 4);
+        QCOMPARE(errorCopy, file(QStringLiteral("Bau.ERROR.01.bb2")));
+        QCOMPARE(message, QStringLiteral("Fehler beim Kopieren der Backup-Datei weg.bak."));
+        QCOMPARE(readAll(path), QByteArray("kaputt"));
+        QCOMPARE(readAll(errorCopy), QByteArray("kaputt"));
+
+        QCOMPARE(MXVDocument::restoreFromBackup(path, backup, errorCopy, message), 0);
+        QCOMPARE(errorCopy, file(QStringLiteral("Bau.ERROR.02.bb2")));
+        QVERIFY(message.isEmpty());
+        QCOMPARE(marker(path), QStringLiteral("gut"));
+        QCOMPARE(readAll(errorCopy), QByteArray("kaputt"));
+        QCOMPARE(readAll(file(QStringLiteral("Bau.ERROR.bb2"))), QByteArray("älter"));
+    }
+
+    void settingsBackups()
+    {
+        QVERIFY(!MXVDocument().backupSettings()); // no writer yet: nothing written, nothing moved
+        int generation = 0;
+        bool failNext = false;
+        MXVDocument::setSettingsBackupWriter([&](const QString& path) {
+            if (failNext)
+                return false;
+            return writeText(path, "generation " + QByteArray::number(++generation));
+        });
+        MXVDocument document;
+        for (int n = 0; n < 13; ++n)
+            QVERIFY(document.backupSettings());
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("ZEZ-Settings.*.sxf")}, QDir::Files).size(), 12);
+        QCOMPARE(MXVDocument::settingsBackupPath(1), folder + QStringLiteral("/ZEZ-Settings.01.sxf"));
+        QCOMPARE(readAll(MXVDocument::settingsBackupPath(1)), QByteArray("generation 13"));
+        QCOMPARE(readAll(MXVDocument::settingsBackupPath(10)), QByteArray("generation 4"));
+        QCOMPARE(readAll(MXVDocument::settingsBackupPath(12)), QByteArray("generation 2"));
+
+        // A failed write leaves every generation where it was.
+        failNext = true;
+        QVERIFY(!document.backupSettings());
+        QCOMPARE(readAll(MXVDocument::settingsBackupPath(1)), QByteArray("generation 13"));
+        QCOMPARE(readAll(MXVDocument::settingsBackupPath(12)), QByteArray("generation 2"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 12);
+        MXVDocument::setSettingsBackupWriter({});
+    }
+
+    void durableFileOperations()
+    {
+        const QString source = file(QStringLiteral("quelle"));
+        const QString target = file(QStringLiteral("ziel"));
+        QVERIFY(writeText(source, "neu"));
+        QVERIFY(writeText(target, "alt"));
+        QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+        // A copy replaces the target as a whole and keeps the source's permission bits.
+        QVERIFY(DurableFile::copy(source, target).ok);
+        QCOMPARE(readAll(target), QByteArray("neu"));
+        QCOMPARE(QFile::permissions(target) & 0x0fff, QFile::permissions(source) & 0x0fff);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+        // A missing source leaves the target alone.
+        QVERIFY(!DurableFile::copy(file(QStringLiteral("fehlt")), target).ok);
+        QCOMPARE(readAll(target), QByteArray("neu"));
+
+        // Moving never replaces.
+        const QString other = file(QStringLiteral("anderes"));
+        QVERIFY(writeText(other, "anderes"));
+        QVERIFY(!DurableFile::move(other, target).ok);
+        QCOMPARE(readAll(target), QByteArray("neu"));
+        QVERIFY(DurableFile::move(other, file(QStringLiteral("frei"))).ok);
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(readAll(file(QStringLiteral("frei"))), QByteArray("anderes"));
+
+        // A second name for a file: a hard link here.
+        bool linked = false;
+        QVERIFY(DurableFile::linkOrCopy(target, file(QStringLiteral("zweiter")), &linked).ok);
+        QVERIFY(linked);
+        QVERIFY(!DurableFile::linkOrCopy(target, file(QStringLiteral("frei")), &linked).ok);
+        QCOMPARE(readAll(file(QStringLiteral("frei"))), QByteArray("anderes"));
+
+        // A prepared copy that is not committed leaves nothing.
+        {
+            DurableFile::PendingCopy pending;
+            QVERIFY(pending.prepare(source, target).ok);
+            QVERIFY(QFileInfo::exists(pending.temporaryPath()));
+        }
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter(QRegExp("^\\.")).size(), 0);
+    }
+};
+
+RVZ_TEST_MAIN(TestBackupFiles)
+#include "tst_backupfiles.moc"
