@@ -176,6 +176,8 @@ private slots:
     void primePresetId(int row, QSqlRecord& record);
 
 private:
+    // Tables whose rows take copy drops and row moves (photos only move, as blocks).
+    static bool isRowDropTable(const QString& table);
     static DelegateFactory& delegateFactory();
     QString companyDisplay(int displayType, const QVariant& value) const;
     QString deficiencyDescription(const QVariant& value) const;

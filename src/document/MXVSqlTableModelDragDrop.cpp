@@ -24,24 +24,6 @@ const QString kPos = QStringLiteral("pos");
 const QString kType = QStringLiteral("type");
 constexpr int kCaptionColumn = 5;
 
-// Tables whose rows take copy drops and row moves.
-bool isRowDropTable(const QString& table)
-{
-    static const QStringList tables = {QStringLiteral("entry_attendee"),
-                                       QStringLiteral("entry_workforce"),
-                                       QStringLiteral("entry_progress"),
-                                       QStringLiteral("entry_task"),
-                                       QStringLiteral("entry_constructionmeasure"),
-                                       QStringLiteral("entry_constructionmaterial"),
-                                       QStringLiteral("entry_scheduleddelivery"),
-                                       QStringLiteral("entry_telephone_notice"),
-                                       QStringLiteral("entry_concern"),
-                                       QStringLiteral("entry_time_recording"),
-                                       QStringLiteral("entry_equipment"),
-                                       QStringLiteral("company")};
-    return tables.contains(table);
-}
-
 // Sections sharing one table: their drags carry the row's type as well.
 bool carriesType(const QString& table)
 {
@@ -77,6 +59,24 @@ int rowNumber(const QByteArray& text)
     return ok && row >= 0 ? row : -1;
 }
 } // namespace
+
+// Tables whose rows take copy drops and row moves.
+bool MXVSqlTableModel::isRowDropTable(const QString& table)
+{
+    static const QStringList tables = {QStringLiteral("entry_attendee"),
+                                       QStringLiteral("entry_workforce"),
+                                       QStringLiteral("entry_progress"),
+                                       QStringLiteral("entry_task"),
+                                       QStringLiteral("entry_constructionmeasure"),
+                                       QStringLiteral("entry_constructionmaterial"),
+                                       QStringLiteral("entry_scheduleddelivery"),
+                                       QStringLiteral("entry_telephone_notice"),
+                                       QStringLiteral("entry_concern"),
+                                       QStringLiteral("entry_time_recording"),
+                                       QStringLiteral("entry_equipment"),
+                                       QStringLiteral("company")};
+    return tables.contains(table);
+}
 
 QString MXVSqlTableModel::dragMimeType() const
 {
