@@ -24,6 +24,7 @@ class QImage;
 class QDate;
 class QSqlRecord;
 class QSqlTableModel;
+class QScriptEngine;
 
 // The open diary. Exactly one object per process; it exists also while no diary
 // is open, and its state flags tell whether one is. It owns the process-wide
@@ -513,6 +514,9 @@ public:
     void setCompanyOrderChanged(bool on) { m_companyOrderChanged = on; }
     void setLockedReportsChanged(bool on) { m_lockedReportsChanged = on; }
     void clearMasterDataChanged();
+
+    // Installs a new script face of this document as the engine's global object "document".
+    void registerScriptDocument(QScriptEngine* engine);
 
     // Reminds German users, before they enter companies, that personal data
     // needs the consent of the persons named; until they tick it away.

@@ -459,6 +459,7 @@ void MXVDocument::loadEntryModels(int entryId)
         auto* model = new MXVSqlTableModel(spec.modelType, this, *getDatabase());
         if (spec.sectionCode != MXVSqlTableModel::SectionNone)
             model->setSectionCode(spec.sectionCode);
+        model->setEntryId(entryId);
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
         model->setTable(QString::fromLatin1(spec.table));
         QString filter = QStringLiteral("entry_id = '%1'").arg(entryId);

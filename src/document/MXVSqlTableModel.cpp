@@ -21,24 +21,6 @@ const QString kPos = QStringLiteral("pos");
 const QString kCompanyId = QStringLiteral("company_id");
 const QString kRelationId = QStringLiteral("relation_id");
 
-// Tables whose rows can be dragged and dropped inside their table.
-bool isDragDropTable(const QString& table)
-{
-    static const QStringList tables = {QStringLiteral("entry_photo"),
-                                       QStringLiteral("entry_attendee"),
-                                       QStringLiteral("entry_workforce"),
-                                       QStringLiteral("entry_progress"),
-                                       QStringLiteral("entry_task"),
-                                       QStringLiteral("entry_constructionmeasure"),
-                                       QStringLiteral("entry_constructionmaterial"),
-                                       QStringLiteral("entry_scheduleddelivery"),
-                                       QStringLiteral("entry_telephone_notice"),
-                                       QStringLiteral("entry_concern"),
-                                       QStringLiteral("entry_time_recording"),
-                                       QStringLiteral("entry_equipment"),
-                                       QStringLiteral("company")};
-    return tables.contains(table);
-}
 } // namespace
 
 MXVSqlTableModel::MXVSqlTableModel(int modelType, QObject* parent, QSqlDatabase db)
@@ -484,7 +466,7 @@ Qt::ItemFlags MXVSqlTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags result = QSqlTableModel::flags(index);
     if (fieldType(index.column()) == QVariant::Bool && m_userCheckable)
         result |= Qt::ItemIsUserCheckable;
-    if (index.isValid() && isDragDropTable(tableName()))
+    if (index.isValid() && (tableName() == QLatin1String("entry_photo") || isRowDropTable(tableName())))
         result |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     result |= Qt::ItemIsDragEnabled;
     return result;

@@ -12,6 +12,7 @@
 class MXVDocument;
 class MXVItemDelegateBase;
 class QAbstractItemView;
+class QMimeData;
 
 // The table model through which the program edits the diary: one per diary
 // table and one per section of each report, always on the diary connection and
@@ -98,6 +99,9 @@ public:
     int modelType() const { return m_modelType; }
     int sectionCode() const { return m_sectionCode; }
     void setSectionCode(int code) { m_sectionCode = code; }
+    // The report whose section rows the model holds; 0 for the document-wide models.
+    int entryId() const { return m_entryId; }
+    void setEntryId(int entryId) { m_entryId = entryId; }
     MXVDocument* document() const { return m_document; }
     bool isUserCheckable() const { return m_userCheckable; }
 
@@ -144,6 +148,17 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // --- drag and drop -----------------------------------------------------------
+    // The table's own format: "application/vnd.duzezorizuz2." + table name.
+    QString dragMimeType() const;
+    // The private format that says which model made a drag.
+    static QString dragOriginMimeType();
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override;
+
 signals:
     void update_header();
     void setItemFocus(int row, int col);
@@ -161,6 +176,8 @@ private slots:
     void primePresetId(int row, QSqlRecord& record);
 
 private:
+    // Tables whose rows take copy drops and row moves (photos only move, as blocks).
+    static bool isRowDropTable(const QString& table);
     static DelegateFactory& delegateFactory();
     QString companyDisplay(int displayType, const QVariant& value) const;
     QString deficiencyDescription(const QVariant& value) const;
@@ -168,7 +185,16 @@ private:
     QVariant convertForField(const QVariant& value, QVariant::Type type) const;
     int maxOfField(const QString& field);
 
+    // Drag and drop helpers (MXVSqlTableModelDragDrop.cpp).
+    QByteArray dragOrigin(const QList<int>& rows) const;
+    bool readDragOrigin(const QMimeData* data, QList<int>* ids) const;
+    bool dropCopy(const QMimeData* mime, const QList<int>& ids, const QModelIndex& parent);
+    bool dropRowMove(const QMimeData* mime, const QList<int>& ids, const QModelIndex& parent);
+    bool dropPhotoMove(const QMimeData* mime, const QList<int>& ids, const QModelIndex& parent);
+    bool writePositions(const QMap<int, int>& positionByRow);
+
     int m_sectionCode = SectionNone;
+    int m_entryId = 0;
     MXVDocument* m_document = nullptr;
     QMap<int, QVariant::Type> m_fieldTypes;
     QMap<int, int> m_fieldDisplayTypes;

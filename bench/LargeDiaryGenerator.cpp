@@ -1,0 +1,213 @@
+#include "LargeDiaryGenerator.h"
+
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+// A picture with some structure, so its JPEG has a realistic size.
+QImage makePicture(const QSize& size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 53) % 360, 120, 200));
+    QPainter p(&image);
+    for (int i = 0; i < 60; ++i) {
+        p.setPen(QPen(QColor::fromHsv((seed * 31 + i * 17) % 360, 200, 120 + i % 100), 1 + i % 7));
+        p.drawLine((i * 97 + seed * 13) % size.width(), (i * 61) % size.height(),
+                   (i * 37 + seed * 71) % size.width(), (i * 113 + seed) % size.height());
+        p.drawEllipse(QPoint((i * 53) % size.width(), (i * 29 + seed * 7) % size.height()), 10 + i % 40,
+                      10 + i % 25);
+    }
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("Baustelle %1").arg(seed));
+    return image;
+}
+
+QString text(const char* base, int report, int row)
+{
+    return QStringLiteral("%1 %2/%3: Arbeiten im Erdgeschoss, Achse B-C, Betonage der Decke")
+        .arg(QLatin1String(base), QString::number(report), QString::number(row));
+}
+
+bool fail(QString* errorText, const QString& why)
+{
+    if (errorText)
+        *errorText = why;
+    return false;
+}
+
+} // namespace
+
+bool LargeDiaryGenerator::generate(const QString& path, const Options& options, QString* errorText)
+{
+    QTextStream out(stdout);
+    QElapsedTimer clock;
+    clock.start();
+
+    QTemporaryDir pictureDir;
+    QStringList pictures;
+    for (int i = 0; i < options.pictures; ++i) {
+        const QString file = pictureDir.filePath(QStringLiteral("foto%1.jpg").arg(i));
+        if (!makePicture(options.pictureSize, i).save(file, "JPG", 90))
+            return fail(errorText, QStringLiteral("cannot write %1").arg(file));
+        pictures << file;
+    }
+
+    MXVDocument doc;
+    if (!doc.newDocument(true))
+        return fail(errorText, QStringLiteral("newDocument failed"));
+
+    TransactionGuard guard(&doc);
+
+    for (int i = 0; i < options.companies; ++i) {
+        MXVSqlTableModel* list = i % 3 == 0 ? doc.modelCompany1() : doc.modelCompany2();
+        const int row = i % 3 == 0 ? doc.appendCompany1(QStringLiteral("Bauleitung")) : doc.appendCompany2();
+        if (row < 0)
+            return fail(errorText, QStringLiteral("appending a company failed"));
+        list->setDataByRow(row, QStringLiteral("company"), QStringLiteral("Firma %1 GmbH").arg(i));
+        list->setDataByRow(row, QStringLiteral("lastname"), QStringLiteral("Mustermann %1").arg(i));
+        list->setDataByRow(row, QStringLiteral("city"), QStringLiteral("Musterstadt"));
+    }
+    if (!doc.modelCompany1()->submitAllAndFetch() || !doc.modelCompany2()->submitAllAndFetch())
+        return fail(errorText, QStringLiteral("writing the companies failed"));
+
+    // Appends of one section row; the description field, if any, gets a text.
+    using Append = std::function<int(int entryId)>;
+    struct SectionAppend
+    {
+        MXVDocument::EntrySection section;
+        const char* field;
+        Append append;
+    };
+    const QList<SectionAppend> sections = {
+        {MXVDocument::SectionAttendee, "comment", [&doc](int id) { return doc.appendEntryAttendee(id); }},
+        {MXVDocument::SectionWorkforce, "comment", [&doc](int id) { return doc.appendEntryWorkforce(id); }},
+        {MXVDocument::SectionDelay, "description", [&doc](int id) { return doc.appendEntryDelay(id); }},
+        {MXVDocument::SectionObstruction, "description",
+         [&doc](int id) { return doc.appendEntryObstruction(id); }},
+        {MXVDocument::SectionDeficiency, "description", [&doc](int id) { return doc.appendEntryDfcy(id); }},
+        {MXVDocument::SectionAcceptance, "description",
+         [&doc](int id) { return doc.appendEntryAcceptance(id); }},
+        {MXVDocument::SectionDirective, "description",
+         [&doc](int id) { return doc.appendEntryDirective(id); }},
+        {MXVDocument::SectionAuxiliaryService, "description",
+         [&doc](int id) { return doc.appendEntryAuxiliaryservice(id); }},
+        {MXVDocument::SectionConstructionMeasure, "description",
+         [&doc](int id) { return doc.appendEntryConstructionmeasure(id); }},
+        {MXVDocument::SectionConstructionMaterial, "material",
+         [&doc](int id) { return doc.appendEntryConstructionmaterial(id); }},
+        {MXVDocument::SectionScheduledDelivery, "comment",
+         [&doc](int id) { return doc.appendEntryScheduleddelivery(id); }},
+        {MXVDocument::SectionTelephoneNotice, "description",
+         [&doc](int id) { return doc.appendEntryTelephoneNotice(id); }},
+        {MXVDocument::SectionConcern, "description", [&doc](int id) { return doc.appendEntryConcern(id); }},
+        {MXVDocument::SectionEquipment, "equipment", [&doc](int id) { return doc.appendEntryEquipment(id); }},
+    };
+
+    const int photosPerReport = options.reports > 0 ? options.photos / options.reports : 0;
+    const int extraPhotos = options.reports > 0 ? options.photos % options.reports : 0;
+    int photoCount = 0;
+    const QDate firstDay(2019, 1, 7);
+    MXVAllEntryTableModel* reports = doc.modelEntryAll();
+
+    // The first report exists already in a new diary.
+    for (int n = 0; n < options.reports; ++n) {
+        int row = n == 0 ? 0 : doc.appendEntry();
+        reports = doc.modelEntryAll();
+        if (row < 0)
+            return fail(errorText, QStringLiteral("appendEntry failed at report %1").arg(n + 1));
+        const int entryId = reports->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+        reports->setDataByRow(row, QStringLiteral("inspection_date"), firstDay.addDays(n));
+        reports->setDataByRow(row, QStringLiteral("progress"),
+                              MXVDocument::text2Html(text("Leistungsstand", n + 1, 0)));
+        reports->setDataByRow(row, QStringLiteral("env_weather1"), QStringLiteral("sonnig"));
+
+        for (const SectionAppend& s : sections) {
+            MXVSqlTableModel* model = doc.modelEntrySection(s.section, entryId);
+            for (int r = 0; r < options.rowsPerSection; ++r) {
+                const int sectionRow = s.append(entryId);
+                if (sectionRow < 0)
+                    return fail(errorText, QStringLiteral("append to %1 failed").arg(model->objectName()));
+                model->setDataByRow(sectionRow, QLatin1String(s.field), text(s.field, n + 1, r + 1));
+            }
+        }
+        // Time records of the first workforce row.
+        MXVSqlTableModel* workforce = doc.modelEntryWorkforce(entryId);
+        if (workforce->rowCount() > 0)
+            doc.appendEntryTimeRecording(entryId,
+                                         workforce->dataByRow(0, QStringLiteral("id"), Qt::EditRole).toInt());
+
+        const int photos = photosPerReport + (n < extraPhotos ? 1 : 0);
+        for (int p = 0; p < photos; ++p, ++photoCount) {
+            const int imageId = doc.createImage(pictures.at(photoCount % pictures.size()));
+            if (imageId <= 0)
+                return fail(errorText, QStringLiteral("createImage failed"));
+            const QString caption = QStringLiteral("Foto %1").arg(photoCount + 1);
+            const QDate day = firstDay.addDays(n);
+            int photoRow = -1;
+            switch (photoCount % 5) {
+            case 0:
+                photoRow = doc.appendEntryPhoto1(entryId, day, caption, imageId);
+                break;
+            case 1:
+                photoRow = doc.appendEntryPhoto2(entryId, day, caption, imageId);
+                break;
+            case 2:
+                photoRow = doc.appendEntryPhoto3(entryId, day, caption, imageId);
+                break;
+            case 3:
+                photoRow = doc.appendEntryPhoto4(entryId, day, caption, imageId);
+                break;
+            default:
+                photoRow = doc.appendEntryPhoto5(entryId, day, caption, imageId);
+                break;
+            }
+            if (photoRow < 0)
+                return fail(errorText, QStringLiteral("appending a photo failed"));
+        }
+
+        for (MXVSqlTableModel* model : doc.existingEntryModels(entryId)) {
+            if (!model->submitAllAndFetch())
+                return fail(errorText, QStringLiteral("writing %1 failed: %2")
+                                           .arg(model->objectName(), model->lastError().text()));
+        }
+
+        // Write the report list in batches and let go of the section models, which
+        // a real session would not keep for thousands of reports at once.
+        if ((n + 1) % 100 == 0 || n + 1 == options.reports) {
+            if (!reports->submitAllAndFetch() || !doc.modelMxv()->submitAllAndFetch())
+                return fail(errorText, QStringLiteral("writing the report list failed"));
+            doc.deleteModels();
+            doc.createModels();
+            if (options.verbose)
+                out << "  " << (n + 1) << " reports, " << photoCount << " photos, "
+                    << clock.elapsed() / 1000.0 << " s" << Qt::endl;
+        }
+    }
+    if (!guard.commit())
+        return fail(errorText, QStringLiteral("the transaction was rolled back"));
+
+    const QString workingCopy = doc.filepathWorkingCopy();
+    doc.deleteModels();
+    doc.closeDiaryConnection();
+    QFile::remove(path);
+    if (!QFile::rename(workingCopy, path) && !QFile::copy(workingCopy, path))
+        return fail(errorText, QStringLiteral("cannot move the diary to %1").arg(path));
+    QFile::remove(workingCopy);
+    if (!doc.tempFolder().isEmpty())
+        QDir(doc.tempFolder()).removeRecursively();
+    return true;
+}

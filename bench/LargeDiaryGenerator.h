@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// Builds a large diary through the program's own code (new diary, appends,
+// image store), for benchmarks: thousands of reports with rows in every section
+// and thousands of photos made from a small set of pictures.
+class LargeDiaryGenerator
+{
+public:
+    struct Options
+    {
+        int reports = 3000;
+        int rowsPerSection = 1;
+        int photos = 3000; // photo rows over all reports, spread evenly over the five categories
+        int pictures = 6;  // distinct source pictures the photos are made from
+        QSize pictureSize{480, 360};
+        int companies = 30;
+        bool verbose = true;
+    };
+
+    // Writes the diary to path (replacing a file there). False on any failure,
+    // with the reason in errorText.
+    static bool generate(const QString& path, const Options& options, QString* errorText = nullptr);
+};

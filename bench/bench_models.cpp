@@ -1,0 +1,160 @@
+// Builds a large diary through the program's own code and measures how long
+// the document takes to build its document-wide models and the twenty section
+// models of one report on it. Baselines measured in the same run: reading the
+// same rows with plain queries (the report table; one report's section rows).
+//
+// Run: build/bench/bench_models [reports] [--keep FILE] [--diary FILE]
+//   --keep FILE   keep the generated diary at FILE
+//   --diary FILE  measure an existing diary instead of generating one
+#include "LargeDiaryGenerator.h"
+#include "TestEnvironment.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+double readAll(QSqlDatabase db, const QString& sql)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(sql);
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.record().count(); ++c)
+            q.value(c);
+        ++rows;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestEnvironment environment; // settings and temp files stay out of the real home
+    QApplication app(argc, argv);
+    TestEnvironment::setApplicationNames();
+    QTextStream out(stdout);
+
+    LargeDiaryGenerator::Options options;
+    QString keep, diary;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
+            keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
+            diary = args.at(++i);
+        else
+            options.reports = qMax(1, args.at(i).toInt());
+    }
+    options.photos = options.reports;
+
+    QTemporaryDir dir;
+    if (diary.isEmpty()) {
+        diary = keep.isEmpty() ? dir.filePath(QStringLiteral("large.bb2")) : keep;
+        out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
+            << Qt::endl;
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!LargeDiaryGenerator::generate(diary, options, &error)) {
+            out << "generation failed: " << error << Qt::endl;
+            return 1;
+        }
+        out << "generated in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+    }
+    out << "diary: " << diary << " (" << QFileInfo(diary).size() / (1024 * 1024) << " MiB)" << Qt::endl;
+
+    MXVDocument doc;
+    if (!doc.openDiaryConnection(diary)) {
+        out << "cannot open " << diary << Qt::endl;
+        return 1;
+    }
+    QSqlDatabase db = *MXVDocument::getDatabase();
+    QList<int> ids;
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT id FROM entry ORDER BY id"));
+        while (q.next())
+            ids << q.value(0).toInt();
+    }
+    if (ids.isEmpty()) {
+        out << "the diary has no reports" << Qt::endl;
+        return 1;
+    }
+
+    const int rounds = 5;
+    QList<double> baseReports, models;
+    for (int r = 0; r < rounds; ++r) {
+        baseReports << readAll(db, QStringLiteral("SELECT * FROM entry")) +
+                           readAll(db, QStringLiteral("SELECT * FROM company")) +
+                           readAll(db, QStringLiteral("SELECT * FROM meta")) +
+                           readAll(db, QStringLiteral("SELECT * FROM mxv"));
+        QElapsedTimer t;
+        t.start();
+        doc.createModels();
+        models << t.nsecsElapsed() / 1e6;
+        doc.deleteModels();
+    }
+
+    doc.createModels();
+    static const char* const sectionTables[] = {"entry_attendee",
+                                                "entry_workforce",
+                                                "entry_time_recording",
+                                                "entry_progress",
+                                                "entry_photo",
+                                                "entry_task",
+                                                "entry_constructionmeasure",
+                                                "entry_constructionmaterial",
+                                                "entry_scheduleddelivery",
+                                                "entry_telephone_notice",
+                                                "entry_concern",
+                                                "entry_equipment"};
+    QList<double> baseSections, sections;
+    const int samples = std::min<int>(20, ids.size());
+    for (int s = 0; s < samples; ++s) {
+        const int id = ids.at(int(qint64(s) * ids.size() / samples));
+        double base = 0;
+        for (const char* table : sectionTables)
+            base += readAll(
+                db, QStringLiteral("SELECT * FROM %1 WHERE entry_id = %2").arg(QLatin1String(table)).arg(id));
+        baseSections << base;
+        QElapsedTimer t;
+        t.start();
+        doc.loadEntryModels(id);
+        sections << t.nsecsElapsed() / 1e6;
+    }
+    doc.deleteModels();
+    db = QSqlDatabase();
+    doc.closeDiaryConnection();
+
+    out.setRealNumberPrecision(2);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out << "reports: " << ids.size() << Qt::endl;
+    out << "document-wide models (createModels), median of " << rounds << ": " << median(models) << " ms"
+        << "   baseline plain read of their tables: " << median(baseReports) << " ms"
+        << "   ratio " << median(models) / qMax(0.001, median(baseReports)) << Qt::endl;
+    out << "section models of one report (loadEntryModels), median of " << samples << ": " << median(sections)
+        << " ms   baseline plain read of its section rows: " << median(baseSections) << " ms   ratio "
+        << median(sections) / qMax(0.001, median(baseSections)) << Qt::endl;
+    return 0;
+}
