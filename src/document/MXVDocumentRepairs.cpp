@@ -4,9 +4,12 @@
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
+#include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 
 #include <QDate>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace {
 
@@ -42,6 +45,24 @@ int appendDeficiency(MXVSqlTableModel* deficiencies, int entryId, const QString&
     return row < 0 ? -1 : editValue(deficiencies, row, kId).toInt();
 }
 
+// The reports a repair must visit; {-1} (visit all) when the query fails.
+QSet<int> entriesNeedingRepair(QSqlQuery& query)
+{
+    QSet<int> ids;
+    if (!query.exec())
+        return {-1};
+    while (query.next())
+        ids.insert(query.value(0).toInt());
+    return ids;
+}
+
+QSet<int> entriesNeedingRepair(const QString& sql)
+{
+    QSqlQuery query(*MXVDocument::getDatabase());
+    query.prepare(sql);
+    return entriesNeedingRepair(query);
+}
+
 } // namespace
 
 void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
@@ -64,11 +85,19 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // 2. Photo positions 1, 2, 3 ... without gaps or doubles.
+    // 2. Photo positions 1, 2, 3 ... without gaps or doubles. Only reports whose
+    // photo rows need it are visited: building the section models of every
+    // report of a long diary costs seconds and gigabytes, and the models of
+    // the others are built when they are first asked for.
     static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
                                                  SectionPhoto5};
+    const QSet<int> unnumbered = entriesNeedingRepair(QStringLiteral(
+        "SELECT DISTINCT entry_id FROM entry_photo WHERE type BETWEEN 1 AND 5 GROUP BY entry_id, type "
+        "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*)"));
     for (int row = 0; row < entryCount; ++row) {
         const int id = entryId(row);
+        if (!unnumbered.contains(id) && !unnumbered.contains(-1))
+            continue;
         for (EntrySection section : photoSections) {
             MXVSqlTableModel* photos = modelEntrySection(section, id);
             if (!photos)
@@ -86,9 +115,19 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // 3. A deficiency photo takes the company of its deficiency.
+    // 3. A deficiency photo takes the company of its deficiency (0 when the
+    // deficiency is not in the report); again only where one differs.
+    QSqlQuery find(*getDatabase());
+    find.prepare(QStringLiteral(
+        "SELECT DISTINCT p.entry_id FROM entry_photo p LEFT JOIN entry_progress d ON d.id = p.relation_id "
+        "AND d.entry_id = p.entry_id AND d.type = :deficiency WHERE p.type = 2 AND p.relation_id > 0 "
+        "AND CAST(IFNULL(d.company_id, 0) AS INTEGER) <> CAST(IFNULL(p.company_id, 0) AS INTEGER)"));
+    find.bindValue(QStringLiteral(":deficiency"), int(MXVSchema::ProgressDeficiency));
+    const QSet<int> recompanied = entriesNeedingRepair(find);
     for (int row = 0; row < entryCount; ++row) {
         const int id = entryId(row);
+        if (!recompanied.contains(id) && !recompanied.contains(-1))
+            continue;
         MXVSqlTableModel* photos = modelEntryPhoto2(id);
         MXVSqlTableModel* deficiencies = modelEntryDfcy(id);
         if (!photos || !deficiencies)
