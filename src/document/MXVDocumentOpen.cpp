@@ -531,6 +531,9 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         }
     }
 
+    // The diary is held from here: what an interrupted save left beside it can go.
+    DurableFile::removeStaleTemporaries(path);
+
     // 10. Lock-info file; opening goes on without it.
     if (!LockInfoFile::write(m_lockFilePath))
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;

@@ -1,5 +1,6 @@
 #include "platform/DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -343,7 +344,7 @@ Result move(const QString& from, const QString& to)
     Result result = pending.prepare(from, to, true);
     if (!result.ok)
         return result;
-    result = pending.commit();
+    result = pending.commitNew();
     if (!result.ok)
         return result;
     if (::unlink(encoded(from).constData()) != 0) {
@@ -353,6 +354,18 @@ Result move(const QString& from, const QString& to)
     }
     syncParentFolder(from);
     return success();
+}
+
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QStringList stale =
+        folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".rvz-tmp-*"),
+                          QStringLiteral(".") + info.fileName() + QStringLiteral(".rvz-slot-*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale)
+        ::unlink(encoded(folder.filePath(name)).constData());
 }
 
 qint64 freeBytes(const QString& folder)

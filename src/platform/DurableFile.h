@@ -72,6 +72,12 @@ bool syncParentFolder(const QString& path);
 // A name beside path that does not exist yet: <folder>/.<file name>.<tag>-<random>.
 QString uniqueSiblingName(const QString& path, const QString& tag);
 
+// Removes the temporary files that an interrupted operation on path left
+// beside it (the names uniqueSiblingName gives with the tags "rvz-tmp" and
+// "rvz-slot"). Only for a caller that holds path, so that no operation of
+// another process is still using them.
+void removeStaleTemporaries(const QString& path);
+
 // Bytes free for the user on the file system of path's folder; -1 when unknown.
 qint64 freeBytes(const QString& folder);
 

@@ -82,7 +82,9 @@ private slots:
                 if (line.isEmpty())
                     continue;
                 lastLine = line;
-                QVERIFY2(!line.contains("failed"), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(output))));
+                QVERIFY2(
+                    !line.contains("failed"),
+                    qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(output))));
                 if (line.startsWith("saving ") || line.startsWith("saved "))
                     allowed.insert(line.mid(line.indexOf(' ') + 1).toInt());
                 if (line.startsWith("saved "))
@@ -116,6 +118,9 @@ private slots:
         QVERIFY(document.open(path, &reportError));
         QVERIFY(counterOf(openMarker()) >= previous);
         QVERIFY(document.close());
+        // Temporary files of interrupted saves are gone once the diary was opened again.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegExp("^\\.")),
+                 QStringList());
     }
 };
 
