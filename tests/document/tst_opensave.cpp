@@ -4,11 +4,14 @@
 #include "TestMain.h"
 
 #include "document/LockInfoFile.h"
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
 #include "document/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QProcess>
 #include <QSettings>
 #include <QStorageInfo>
@@ -519,6 +522,78 @@ private slots:
         QVERIFY(writeText(busyFolder + QStringLiteral("/album.jpg"), "x"));
         QVERIFY(m_doc->close());
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
+    }
+
+    void compactionHint_data()
+    {
+        QTest::addColumn<int>("images");
+        QTest::addColumn<int>("dictations");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("5 images") << 5 << 0 << "Es wurden mehrere Bilder gelöscht.";
+        QTest::addRow("4 images, 3 dictations") << 4 << 3 << "Es wurden mehrere Diktate gelöscht.";
+        QTest::addRow("4 images, 2 dictations") << 4 << 2 << "";
+    }
+
+    void compactionHint()
+    {
+        QFETCH(int, images);
+        QFETCH(int, dictations);
+        QFETCH(QString, text);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("x")));
+        QVERIFY(openDiary(path));
+        QPixmap pixmap(4, 4);
+        pixmap.fill(Qt::blue);
+        for (int n = 0; n < images; ++n)
+            QVERIFY(m_doc->deleteImage(m_doc->insertImage(pixmap)));
+        for (int n = 0; n < dictations; ++n)
+            QVERIFY(m_doc->deleteAudio(n + 1));
+        m_boxes->clear();
+        m_boxes->enqueue(QMessageBox::Ok); // "Datenbank bereinigen"
+        QCOMPARE(m_doc->save(), 0);
+        if (text.isEmpty()) {
+            QVERIFY(!box(QStringLiteral("Speichern")));
+            QCOMPARE(m_doc->deletedImageCount(), images);
+            QCOMPARE(m_doc->deletedDictationCount(), dictations);
+            QVERIFY(m_window->compactions.isEmpty());
+            return;
+        }
+        const auto* hint = box(QStringLiteral("Speichern"));
+        QVERIFY(hint && hint->text.startsWith(text));
+        QCOMPARE(m_doc->deletedImageCount(), 0);
+        QCOMPARE(m_doc->deletedDictationCount(), 0);
+        QCOMPARE(m_window->compactions, QList<bool>{false});
+    }
+
+    void missingDocumentsNotice()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(m_doc->newDocument(true));
+        {
+            const int entryId =
+                m_doc->modelEntryAll()->dataByRow(0, QStringLiteral("id"), Qt::EditRole).toInt();
+            const int row = m_doc->appendEntryScheduleddelivery(entryId);
+            QVERIFY(row >= 0);
+            MXVSqlTableModel* deliveries = m_doc->modelEntryScheduleddelivery(entryId);
+            QVERIFY(deliveries->setDataByRow(row, QStringLiteral("document"),
+                                             QStringLiteral("lieferschein.pdf")));
+            QVERIFY(deliveries->submitAllAndFetch());
+        }
+        QCOMPARE(m_doc->save(path), 0);
+        QVERIFY(m_doc->close());
+
+        m_boxes->setCheckBoxAnswer(true);
+        QVERIFY(openDiary(path));
+        const auto* notice = box(QStringLiteral("Dokumente Datei"));
+        QVERIFY(notice);
+        QVERIFY(notice->text.contains(QStringLiteral("Bau.bdd")));
+        QCOMPARE(notice->textFormat, Qt::RichText);
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+
+        m_boxes->clear();
+        QVERIFY(openDiary(path));
+        QVERIFY(!box(QStringLiteral("Dokumente Datei")));
     }
 
     void failedSaveAsKeepsTheOldFile()
