@@ -586,6 +586,8 @@ private:
     void showMissingDocumentsNotice();
     // Saving helpers.
     bool reopenWorkingCopy();
+    // Tells the user why a save failed, puts the document back on its working copy; always 2.
+    int failSave(int icon, const QString& title, const QString& text);
     void lockWorkingCopy();
     int saveAs(const QString& newPath);
     int saveInPlace();

@@ -144,17 +144,17 @@ int MXVDocument::appendEntryRow(bool* declined)
     // The counter, a widening and the new row belong together.
     TransactionGuard guard(this);
 
-    // 1. The highest number so far.
+    // The highest number so far.
     entries->fetchAll();
     const int highest = getMaxEntryNumber();
 
-    // 2. Make room for the next digit.
+    // Make room for the next digit.
     if (highest == 999 && !widenEntryNumbers(4))
         return -1;
     if (highest == 9999 && !widenEntryNumbers(5))
         return -1;
 
-    // 3. Five digits at most.
+    // Five digits at most.
     if (highest >= 99999) {
         MXVMessageBox::critical(
             nullptr, tr("Bauberichtnummer ungültig "),
@@ -166,11 +166,11 @@ int MXVDocument::appendEntryRow(bool* declined)
         return -1;
     }
 
-    // 4. The new number in the diary's width.
+    // The new number in the diary's width.
     const int width = qMax(3, getEntryNumberDigitCount(0));
     const QString number = QStringLiteral("%1").arg(highest + 1, width, 10, QLatin1Char('0'));
 
-    // 5. Numbers that the predecessor diary already used.
+    // Numbers that the predecessor diary already used.
     m_modelExternalEntryNumber->fetchAll();
     int compareWidth = width;
     QString candidate = number;
@@ -200,7 +200,7 @@ int MXVDocument::appendEntryRow(bool* declined)
         break;
     }
 
-    // 6. Count the report in the project row.
+    // Count the report in the project row.
     const int projectRow = m_modelMxv->rowById(1);
     if (projectRow >= 0) {
         const QString counter = QStringLiteral("entrycounter");
@@ -212,7 +212,7 @@ int MXVDocument::appendEntryRow(bool* declined)
         qWarning() << "appendEntry: the diary has no project row to count the report in";
     }
 
-    // 7. and 8. The new report.
+    // The new report.
     const QString userId = QSettings().value(QStringLiteral("entry/UID")).toString();
     const QTime time = now();
     Values values{{QStringLiteral("locked"), MXVSchema::EntryOpen},

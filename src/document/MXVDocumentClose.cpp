@@ -14,13 +14,12 @@
 
 bool MXVDocument::close()
 {
-    // 1., 2.
     if (!m_stateValid)
         return false;
     emit documentClosed(this);
     m_stateValid = false;
 
-    // 3.-5. Files written for albums, then the temporary folder itself: only
+    // Files written for albums, then the temporary folder itself: only
     // that folder, and only when nothing else is left in it.
     deleteImageFiles();
     if (!m_tempFolder.isEmpty()) {
@@ -29,11 +28,10 @@ bool MXVDocument::close()
     }
     clearUploadImagePaths();
 
-    // 6., 7.
     deleteModels();
     closeDiaryConnection();
 
-    // 8. Unsaved edits live only in the working copy; the user chose to drop them.
+    // Unsaved edits live only in the working copy; the user chose to drop them.
     if (QFileInfo::exists(m_filepathWorkingCopy) && !QFile::remove(m_filepathWorkingCopy)) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
                                tr("Löschen der Datei\n%1\n fehlgeschlagen.")
@@ -41,14 +39,12 @@ bool MXVDocument::close()
         return false;
     }
 
-    // 9., 10.
     if (!m_lockFilePath.isEmpty())
         QFile::remove(m_lockFilePath);
     m_lockFilePath.clear();
     deleteFiles(m_tempFiles);
     m_tempFiles.clear();
 
-    // 11., 12.
     if (!m_filepath.isEmpty())
         revertDocumentsDatabase(m_filepath);
     if (m_documentsChanged)
@@ -60,7 +56,6 @@ bool MXVDocument::deleteEntry(int row)
 {
     if (!m_modelEntryAll || row < 0 || row >= m_modelEntryAll->rowCount())
         return false;
-    // 1.
     const int entryId = m_modelEntryAll->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
     const QVariant audioId =
         m_modelEntryAll->dataByRow(row, QStringLiteral("progress_audio_id"), Qt::EditRole);
@@ -69,7 +64,7 @@ bool MXVDocument::deleteEntry(int row)
     // One transaction: a report is deleted whole or not at all.
     TransactionGuard guard(this);
 
-    // 2. Sections without pictures.
+    // Sections without pictures.
     static const EntrySection plainSections[] = {SectionAttendee,
                                                  SectionWorkforce,
                                                  SectionTimeRecording,
@@ -98,7 +93,7 @@ bool MXVDocument::deleteEntry(int row)
         }
     }
 
-    // 3. Photos: a picture goes when no other photo row uses it; a picture
+    // Photos: a picture goes when no other photo row uses it; a picture
     // whose use count cannot be read is kept.
     static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
                                                  SectionPhoto5};
@@ -123,20 +118,20 @@ bool MXVDocument::deleteEntry(int row)
         }
     }
 
-    // 4. The dictation (a report without one deletes nothing).
+    // The dictation (a report without one deletes nothing).
     if (!deleteAudio(audioId.toInt())) {
         guard.rollback();
         return false;
     }
 
-    // 6. The report row.
+    // The report row.
     m_modelEntryAll->removeRow(row);
     if (!m_modelEntryAll->submitAllAndFetch() || !guard.commit()) {
         guard.rollback();
         return false;
     }
 
-    // 5. Attached documents follow only a deletion that reached the file.
+    // Attached documents follow only a deletion that reached the file.
     markEntryDocumentsDeleted(entryId);
     return true;
 }

@@ -202,7 +202,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     if (!reportError)
         reportError = &ignored;
 
-    // 1. Guards.
+    // Guards.
     *reportError = true;
     m_structureExtended = false;
     clearMasterDataChanged();
@@ -217,7 +217,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         return false;
     }
 
-    // 2. Preparation.
+    // Preparation.
     m_tempFiles.clear();
     m_lockFilePath = LockInfoFile::pathFor(path);
     OpenCursor cursor;
@@ -226,7 +226,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     const QString user = UserIdentity::userName();
     const QString computer = UserIdentity::computerName();
 
-    // 3. A working copy left from an earlier opening.
+    // A working copy left from an earlier opening.
     if (QFileInfo::exists(workingCopy)) {
         bool inUse = false;
         bool damaged = false;
@@ -313,7 +313,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         }
     }
 
-    // 4. Crash recovery notice.
+    // Crash recovery notice.
     const bool recovering = QFileInfo::exists(workingCopy);
     if (recovering) {
         cursor.stop();
@@ -325,7 +325,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         cursor.start();
     }
 
-    // 5. Sample project test.
+    // Sample project test.
     m_sampleProject = false;
     {
         ProbeConnection probe(QStringLiteral("DEMOTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -345,7 +345,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         }
     }
 
-    // 6. Fresh open from the diary file.
+    // Fresh open from the diary file.
     bool madeWorkingCopy = false;
     if (!recovering) {
         bool newer = false;
@@ -492,14 +492,14 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         return false;
     };
 
-    // 7. A copy of a read-only diary gets write bits in addition to what it has.
+    // A copy of a read-only diary gets write bits in addition to what it has.
     QFileInfo workingInfo(workingCopy);
     if (!workingInfo.isWritable()) {
         QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFileDevice::WriteOwner |
                                                QFileDevice::WriteUser);
     }
 
-    // 8. Read-only diary file.
+    // Read-only diary file.
     if (!QFileInfo(path).isWritable()) {
         cursor.stop();
         MXVMessageBox::warning(
@@ -511,7 +511,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         cursor.start();
     }
 
-    // 9. The diary connection; its first write takes the lock until it closes.
+    // The diary connection; its first write takes the lock until it closes.
     QString error;
     if (!openDiaryConnection(workingCopy, &error)) {
         cursor.stop();
@@ -534,11 +534,11 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     // The diary is held from here: what an interrupted save left beside it can go.
     DurableFile::removeStaleTemporaries(path);
 
-    // 10. Lock-info file; opening goes on without it.
+    // Lock-info file; opening goes on without it.
     if (!LockInfoFile::write(m_lockFilePath))
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;
 
-    // 11. Schema upgrade; 12. import of attached files.
+    // Schema upgrade, then import of attached files.
     m_filepath = path;
     m_filepathWorkingCopy = workingCopy;
     bool photoRelationsAdded = false;
@@ -549,7 +549,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     if (!importAttachedDocuments(path, imported))
         return abandon();
 
-    // 13. Models and state.
+    // Models and state.
     createModels();
     m_stateValid = true;
     m_stateNew = false;
@@ -565,19 +565,19 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     g_changedByUser = imported;
     m_documentsChanged = false;
 
-    // 14. Data repairs.
+    // Data repairs.
     repairDataAfterOpen(photoRelationsAdded);
     cursor.stop();
 
-    // 15. Synchronisation button.
+    // Synchronisation button.
     if (g_mainWindow)
         g_mainWindow->setSyncButtonVisible(g_mainWindow->isAutoSyncFile(path));
 
-    // 16. Missing documents database.
+    // Missing documents database.
     if (!m_sampleProject && getDocumentUsageFlags() != 0 && !QFileInfo::exists(documentsDatabasePath(path)))
         showMissingDocumentsNotice();
 
-    // 17. Version notice, unless the upgrade already told about the extended structure.
+    // Version notice, unless the upgrade already told about the extended structure.
     if (m_structureUpgraded && !m_structureExtended) {
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Datei-Warnung"),
@@ -587,7 +587,6 @@ bool MXVDocument::open(const QString& path, bool* reportError)
                "dann nicht mehr mit früheren Programmversionen bearbeiten.\n"));
     }
 
-    // 18.
     emit documentOpened(this);
     return true;
 }

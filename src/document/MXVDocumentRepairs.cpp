@@ -74,7 +74,7 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
     int entryCount = entries->rowCount();
     auto entryId = [&](int row) { return editValue(entries, row, kId).toInt(); };
 
-    // 1. Locked reports of the first file versions have no frozen company copies yet.
+    // Locked reports of the first file versions have no frozen company copies yet.
     if (m_fileVersion == QLatin1String("0.1") || m_fileVersion == QLatin1String("0.0")) {
         for (int row = 0; row < entryCount; ++row) {
             if (!editValue(entries, row, QStringLiteral("locked")).toBool())
@@ -85,7 +85,7 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // 2. Photo positions 1, 2, 3 ... without gaps or doubles. Only reports whose
+    // Photo positions 1, 2, 3 ... without gaps or doubles. Only reports whose
     // photo rows need it are visited: building the section models of every
     // report of a long diary costs seconds and gigabytes, and the models of
     // the others are built when they are first asked for.
@@ -115,7 +115,7 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // 3. A deficiency photo takes the company of its deficiency (0 when the
+    // A deficiency photo takes the company of its deficiency (0 when the
     // deficiency is not in the report); again only where one differs.
     QSqlQuery find(*getDatabase());
     find.prepare(QStringLiteral(
@@ -148,7 +148,7 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
             photos->submitAllAndFetch();
     }
 
-    // 4. Earlier versions kept deficiency texts as photo comments.
+    // Earlier versions kept deficiency texts as photo comments.
     if (photoRelationsAdded) {
         entries->fetchAll();
         entryCount = entries->rowCount();
@@ -189,7 +189,7 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // 5. Free deficiency text of a report becomes a deficiency row.
+    // Free deficiency text of a report becomes a deficiency row.
     entryCount = entries->rowCount();
     for (int row = 0; row < entryCount; ++row) {
         const QString text = editValue(entries, row, kDeficiencies).toString();

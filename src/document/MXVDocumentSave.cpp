@@ -89,7 +89,6 @@ bool MXVDocument::reopenWorkingCopy()
 
 int MXVDocument::save(const QString& requestedPath)
 {
-    // 1., 2.
     if (!m_stateValid)
         return 2;
     if (m_sampleProject) {
@@ -104,7 +103,7 @@ int MXVDocument::save(const QString& requestedPath)
     if (!path.isEmpty() && samePath(path, m_filepath))
         path.clear();
 
-    // 3. Compaction hint.
+    // Compaction hint.
     if (m_deletedImageCount >= 5 || m_deletedDictationCount >= 3) {
         const bool images = m_deletedImageCount >= 5;
         m_deletedImageCount = 0;
@@ -137,10 +136,10 @@ int MXVDocument::save(const QString& requestedPath)
         }
     }
 
-    // 4. The current file version goes into the working copy.
+    // The current file version goes into the working copy.
     setFileVersion(QStringLiteral("0.4"));
 
-    // 5. Read-only diary file.
+    // Read-only diary file.
     if (path.isEmpty() && QFileInfo::exists(m_filepath) && !QFileInfo(m_filepath).isWritable()) {
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Speicher-Fehler"),
@@ -152,7 +151,7 @@ int MXVDocument::save(const QString& requestedPath)
         return 1;
     }
 
-    // 6. Format warning.
+    // Format warning.
     if (m_structureUpgraded) {
         const QMessageBox::StandardButton answer = MXVMessageBox::warning(
             g_mainWindowWidget, tr("Datei-Warnung"),
@@ -164,7 +163,7 @@ int MXVDocument::save(const QString& requestedPath)
             return 1;
     }
 
-    // 7. Close the connection: the working copy is complete on disk from here.
+    // Close the connection: the working copy is complete on disk from here.
     emit documentClosed(this);
     m_stateValid = false;
     deleteModels();
@@ -176,18 +175,23 @@ int MXVDocument::save(const QString& requestedPath)
     return path.isEmpty() ? saveInPlace() : saveAs(path);
 }
 
+int MXVDocument::failSave(int icon, const QString& title, const QString& text)
+{
+    stopWaitCursor();
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Icon(icon);
+    request.title = title;
+    request.text = text;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+    reopenWorkingCopy();
+    return 2;
+}
+
 int MXVDocument::saveAs(const QString& newPath)
 {
     // Every failure leaves the document on its old file and working copy.
     auto fail = [this](MXVMessageBox::Icon icon, const QString& title, const QString& text) {
-        stopWaitCursor();
-        MXVMessageBox::Request request;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
-        MXVMessageBox::show(g_mainWindowWidget, request);
-        reopenWorkingCopy();
-        return 2;
+        return failSave(icon, title, text);
     };
 
     const QString oldPath = m_filepath;
@@ -207,7 +211,7 @@ int MXVDocument::saveAs(const QString& newPath)
                 .arg(native(newPath)));
     }
 
-    // 8.2 Space: the new file is complete before the old one at the target goes.
+    // Space: the new file is complete before the old one at the target goes.
     QString volume;
     const qint64 available = availableIn(QFileInfo(newPath).absolutePath(), &volume);
     if (available != -1) {
@@ -223,7 +227,7 @@ int MXVDocument::saveAs(const QString& newPath)
         }
     }
 
-    // 8.3-8.5 The new diary, then its documents database.
+    // The new diary, then its documents database.
     DurableFile::PendingCopy diary;
     DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, newPath);
     if (result.ok)
@@ -246,13 +250,13 @@ int MXVDocument::saveAs(const QString& newPath)
                     tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(native(newDocuments)));
     }
 
-    // 8.8 The lock-info file under the new name.
+    // The lock-info file under the new name.
     if (!LockInfoFile::write(newLockFile)) {
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der User Data Datei."));
     }
 
-    // 8.7 The working copy follows; never over an existing file.
+    // The working copy follows; never over an existing file.
     result = DurableFile::move(m_filepathWorkingCopy, newWorkingCopy);
     if (!result.ok) {
         qWarning() << "save as:" << result.errorText;
@@ -269,7 +273,7 @@ int MXVDocument::saveAs(const QString& newPath)
     m_filepathWorkingCopy = newWorkingCopy;
     m_lockFilePath = newLockFile;
 
-    // 8.6 The old file keeps its documents as they were at its last save.
+    // The old file keeps its documents as they were at its last save.
     if (!oldPath.isEmpty())
         revertDocumentsDatabase(oldPath);
     return finishSave();
@@ -278,22 +282,14 @@ int MXVDocument::saveAs(const QString& newPath)
 int MXVDocument::saveInPlace()
 {
     auto fail = [this](MXVMessageBox::Icon icon, const QString& title, const QString& text) {
-        stopWaitCursor();
-        MXVMessageBox::Request request;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
-        MXVMessageBox::show(g_mainWindowWidget, request);
-        reopenWorkingCopy();
-        return 2;
+        return failSave(icon, title, text);
     };
 
-    // 9.1
     const QString path = m_filepath;
     if (path.isEmpty())
         return fail(MXVMessageBox::Critical, tr("interner Fehler"), tr("Dateiname fehlt."));
 
-    // 9.2, 9.3: slot 0 is a hard link to the diary where the file system
+    // Slot 0 is a hard link to the diary where the file system
     // allows it, else a copy that needs room of its own.
     const int slotCount = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
     const bool hasDiary = QFileInfo::exists(path);
@@ -328,7 +324,7 @@ int MXVDocument::saveInPlace()
         }
     }
 
-    // 9.4 Backup rotation; slot 0 must exist before the diary is replaced.
+    // Backup rotation; slot 0 must exist before the diary is replaced.
     if (slotCount >= 1 && hasDiary) {
         if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
             dropPendingSlot();
@@ -338,7 +334,7 @@ int MXVDocument::saveInPlace()
         }
     }
 
-    // 9.5 The new version replaces the old one in one rename.
+    // The new version replaces the old one in one rename.
     DurableFile::PendingCopy diary;
     DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, path);
     if (result.ok)
@@ -407,7 +403,6 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
 
 int MXVDocument::finishSave()
 {
-    // 10.
     stopWaitCursor();
     m_structureExtended = false;
     commitDocumentsDatabase();
@@ -415,7 +410,6 @@ int MXVDocument::finishSave()
     for (const QString& file : qAsConst(m_tempFiles))
         QFile::remove(file);
 
-    // 11.
     QString error;
     if (!openDiaryConnection(m_filepathWorkingCopy, &error)) {
         MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
@@ -423,13 +417,12 @@ int MXVDocument::finishSave()
     }
     lockWorkingCopy();
 
-    // 12. A diary made by new gets its lock-info file now.
+    // A diary made by new gets its lock-info file now.
     if (m_lockFilePath.isEmpty()) {
         m_lockFilePath = LockInfoFile::pathFor(m_filepath);
         LockInfoFile::write(m_lockFilePath);
     }
 
-    // 13.
     m_stateValid = true;
     m_stateNew = false;
     m_stateSaved = true;
@@ -438,7 +431,6 @@ int MXVDocument::finishSave()
     m_structureUpgraded = false;
     g_changedByUser = false;
 
-    // 14.
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
     return 0;
