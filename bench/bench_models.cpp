@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
+#include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 
 #include <QApplication>
@@ -117,24 +118,12 @@ int main(int argc, char** argv)
     }
 
     doc.createModels();
-    static const char* const sectionTables[] = {"entry_attendee",
-                                                "entry_workforce",
-                                                "entry_time_recording",
-                                                "entry_progress",
-                                                "entry_photo",
-                                                "entry_task",
-                                                "entry_constructionmeasure",
-                                                "entry_constructionmaterial",
-                                                "entry_scheduleddelivery",
-                                                "entry_telephone_notice",
-                                                "entry_concern",
-                                                "entry_equipment"};
     QList<double> baseSections, sections;
     const int samples = std::min<int>(20, ids.size());
     for (int s = 0; s < samples; ++s) {
         const int id = ids.at(int(qint64(s) * ids.size() / samples));
         double base = 0;
-        for (const char* table : sectionTables)
+        for (const char* table : MXVSchema::SectionTables)
             base += readAll(
                 db, QStringLiteral("SELECT * FROM %1 WHERE entry_id = %2").arg(QLatin1String(table)).arg(id));
         baseSections << base;

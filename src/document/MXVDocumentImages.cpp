@@ -222,17 +222,23 @@ int MXVDocument::replaceImage(int imageId, const QPixmap& picture, bool scale)
 
 // --- deleting ------------------------------------------------------------------------------
 
-bool MXVDocument::deleteImage(int imageId)
+// Deletes one row of image or audio in a transaction level of its own.
+static bool deleteMediaRow(MXVDocument* document, const char* table, int id)
 {
-    TransactionGuard guard(this);
-    QSqlQuery query(*getDatabase());
-    query.prepare(QStringLiteral("DELETE FROM image WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), imageId);
+    TransactionGuard guard(document);
+    QSqlQuery query(*MXVDocument::getDatabase());
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(QLatin1String(table)));
+    query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec()) {
-        qDebug() << "deleting image" << imageId << "failed:" << query.lastError().text();
+        qDebug() << "deleting" << table << id << "failed:" << query.lastError().text();
         return false;
     }
-    if (!guard.commit())
+    return guard.commit();
+}
+
+bool MXVDocument::deleteImage(int imageId)
+{
+    if (!deleteMediaRow(this, "image", imageId))
         return false;
     ++m_deletedImageCount;
     return true;
@@ -240,15 +246,7 @@ bool MXVDocument::deleteImage(int imageId)
 
 bool MXVDocument::deleteAudio(int audioId)
 {
-    TransactionGuard guard(this);
-    QSqlQuery query(*getDatabase());
-    query.prepare(QStringLiteral("DELETE FROM audio WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), audioId);
-    if (!query.exec()) {
-        qDebug() << "deleting dictation" << audioId << "failed:" << query.lastError().text();
-        return false;
-    }
-    if (!guard.commit())
+    if (!deleteMediaRow(this, "audio", audioId))
         return false;
     if (audioId > 0)
         ++m_deletedDictationCount;

@@ -2,6 +2,7 @@
 // copied to a working copy beside it that the diary connection holds under an
 // exclusive lock, and a lock-info file names who holds it.
 #include "document/MXVDocument.h"
+#include "document/MXVSchema.h"
 
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
@@ -596,20 +597,8 @@ void MXVDocument::createSectionIndexes()
     // Opening reads every report's sections one report at a time; without an
     // index on entry_id each of those reads scans its whole table. Indexes
     // change no table layout.
-    static const char* const tables[] = {"entry_attendee",
-                                         "entry_workforce",
-                                         "entry_time_recording",
-                                         "entry_progress",
-                                         "entry_photo",
-                                         "entry_task",
-                                         "entry_constructionmeasure",
-                                         "entry_constructionmaterial",
-                                         "entry_scheduleddelivery",
-                                         "entry_telephone_notice",
-                                         "entry_concern",
-                                         "entry_equipment"};
     const QStringList existing = getDatabase()->tables();
-    for (const char* table : tables) {
+    for (const char* table : MXVSchema::SectionTables) {
         const QString name = QString::fromLatin1(table);
         if (!existing.contains(name))
             continue;

@@ -61,6 +61,20 @@ enum LogoAlign
     LogoRight = 3
 };
 
+// The tables that hold the rows of report sections (each has an entry_id column).
+constexpr const char* SectionTables[] = {"entry_attendee",
+                                         "entry_workforce",
+                                         "entry_time_recording",
+                                         "entry_progress",
+                                         "entry_photo",
+                                         "entry_task",
+                                         "entry_constructionmeasure",
+                                         "entry_constructionmaterial",
+                                         "entry_scheduleddelivery",
+                                         "entry_telephone_notice",
+                                         "entry_concern",
+                                         "entry_equipment"};
+
 // photo rows outside the deficiency category carry this relation_id
 constexpr int NoRelation = -1;
 
