@@ -1,8 +1,8 @@
 #include "app/MXVFileSizeConfigDialog.h"
 
 #include "app/MXVFileSizeDialog.h"
-#include "document/CBtSettings.h"
-#include "document/MXVDialogLayout.h"
+#include "common/CBtSettings.h"
+#include "common/MXVDialogLayout.h"
 
 #include <QBoxLayout>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "app/MXVFileSizeDialog.h"
 
-#include "document/CBtSettings.h"
-#include "document/MXVDialogLayout.h"
+#include "common/CBtSettings.h"
+#include "common/MXVDialogLayout.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

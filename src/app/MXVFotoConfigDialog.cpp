@@ -1,7 +1,7 @@
 #include "app/MXVFotoConfigDialog.h"
 
-#include "document/CBtSettings.h"
-#include "document/MXVDialogLayout.h"
+#include "common/CBtSettings.h"
+#include "common/MXVDialogLayout.h"
 #include "document/MXVPhotoSize.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/MXVOutputSelectDialog.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "document/MXVBackupConfigDialog.h"
 
-#include "document/MXVDialogLayout.h"
-#include "document/SettingsKeys.h"
+#include "common/MXVDialogLayout.h"
+#include "common/SettingsKeys.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,9 +1,10 @@
 #include "document/MXVDocument.h"
 
 #include "document/MXVGlobals.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
+#include "common/SettingsKeys.h"
 
 #include <QDebug>
 #include <QDir>
@@ -336,10 +337,10 @@ void MXVDocument::showDataProtectionMessage()
 {
     QSettings settings;
     const int language =
-        settings.value(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+        settings.value(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
     if (language != QLocale::German)
         return;
-    if (settings.value(QStringLiteral("Messages/dontShowDataProtectionMsg"), false).toBool())
+    if (settings.value(QLatin1String(SettingsKeys::DontShowDataProtectionMsg), false).toBool())
         return;
 
     // The notice concerns German data-protection law and exists only in German.
@@ -365,5 +366,5 @@ void MXVDocument::showDataProtectionMessage()
     request.checkBoxChecked = false;
     MXVMessageBox::show(g_mainWindowWidget, request);
     if (request.checkBoxChecked)
-        settings.setValue(QStringLiteral("Messages/dontShowDataProtectionMsg"), true);
+        settings.setValue(QLatin1String(SettingsKeys::DontShowDataProtectionMsg), true);
 }

@@ -4,10 +4,11 @@
 #include "document/MXVDocument.h"
 
 #include "document/MXVAllEntryTableModel.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
+#include "common/SettingsKeys.h"
 
 #include <QDate>
 #include <QDebug>
@@ -213,7 +214,7 @@ int MXVDocument::appendEntryRow(bool* declined)
     }
 
     // The new report.
-    const QString userId = QSettings().value(QStringLiteral("entry/UID")).toString();
+    const QString userId = QSettings().value(QLatin1String(SettingsKeys::UserId)).toString();
     const QTime time = now();
     Values values{{QStringLiteral("locked"), MXVSchema::EntryOpen},
                   {QStringLiteral("persistent_document"), QVariant(QVariant::ByteArray)},

@@ -2,9 +2,9 @@
 // the rotating backups of the program settings.
 #include "document/MXVDocument.h"
 
-#include "document/MXVMessageBox.h"
-#include "document/SettingsKeys.h"
-#include "document/WaitCursor.h"
+#include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "common/WaitCursor.h"
 #include "platform/DurableFile.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
 

@@ -6,11 +6,11 @@
 #include "document/DocumentsConnection.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSqlScript.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/SyncFileVersion.h"
-#include "document/WaitCursor.h"
+#include "common/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDebug>

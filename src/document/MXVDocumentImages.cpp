@@ -3,9 +3,10 @@
 // deleted images and dictations.
 #include "document/MXVDocument.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 #include "document/ExifOrientation.h"
 #include "document/TransactionGuard.h"
+#include "common/SettingsKeys.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -29,7 +30,7 @@ const char kJpegType[] = "image/jpeg";
 int photoSize()
 {
     QVariant value;
-    if (!CBtSettings::readValue(QStringLiteral("foto/imagesize"), value))
+    if (!CBtSettings::readValue(QLatin1String(SettingsKeys::FotoImageSize), value))
         return kDefaultPhotoSize;
     bool ok = false;
     const int size = value.toInt(&ok);

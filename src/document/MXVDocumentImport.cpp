@@ -4,8 +4,8 @@
 
 #include "document/DocumentsConnection.h"
 #include "document/MXVGlobals.h"
-#include "document/MXVMessageBox.h"
-#include "document/WaitCursor.h"
+#include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>

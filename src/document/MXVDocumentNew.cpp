@@ -5,11 +5,12 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlScript.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
+#include "common/SettingsKeys.h"
 
 #include <QDate>
 #include <QDebug>
@@ -161,7 +162,7 @@ void MXVDocument::seedCompleterLists()
     {
         QSettings settings;
         const int language =
-            settings.value(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+            settings.value(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
         const QString group = QStringLiteral("completer_") + QString::number(language);
         for (const List& list : lists) {
             settings.beginGroup(group);

@@ -2,10 +2,10 @@
 #include "document/MXVDocument.h"
 
 #include "document/MXVAllEntryTableModel.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
-#include "document/WaitCursor.h"
+#include "common/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

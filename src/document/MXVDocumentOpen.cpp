@@ -7,9 +7,9 @@
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
-#include "document/WaitCursor.h"
+#include "common/WaitCursor.h"
 #include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 

@@ -8,9 +8,9 @@
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "document/MXVMessageBox.h"
-#include "document/SettingsKeys.h"
-#include "document/WaitCursor.h"
+#include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "common/WaitCursor.h"
 #include "platform/DurableFile.h"
 
 #include <QDebug>
@@ -109,7 +109,7 @@ int MXVDocument::save(const QString& requestedPath)
         m_deletedImageCount = 0;
         m_deletedDictationCount = 0;
         QSettings settings;
-        if (!settings.value(QStringLiteral("Messages/dontShowCompactDbMsg"), false).toBool()) {
+        if (!settings.value(QLatin1String(SettingsKeys::DontShowCompactDbMsg), false).toBool()) {
             const QString rest =
                 tr("\n\nDas Löschen von Daten führt zur Fragmentierung der Datenbank-Datei.\n"
                    "Durch das Bereinigen der Datenbank werden die Tabellendaten "
@@ -130,7 +130,7 @@ int MXVDocument::save(const QString& requestedPath)
             request.buttonTexts.insert(QMessageBox::Cancel, tr("Abbrechen"));
             const QMessageBox::StandardButton answer = MXVMessageBox::show(g_mainWindowWidget, request);
             if (request.checkBoxChecked)
-                settings.setValue(QStringLiteral("Messages/dontShowCompactDbMsg"), true);
+                settings.setValue(QLatin1String(SettingsKeys::DontShowCompactDbMsg), true);
             if (answer == QMessageBox::Ok && g_mainWindow)
                 g_mainWindow->compactDatabase(false);
         }

@@ -5,9 +5,9 @@
 
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
-#include "document/WaitCursor.h"
+#include "common/WaitCursor.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -3,7 +3,7 @@
 #include "document/MXVSqlTableModel.h"
 
 #include "document/MXVDocument.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
 
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #include "document/SyncFileVersion.h"
 
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

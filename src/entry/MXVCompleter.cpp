@@ -1,10 +1,11 @@
 #include "entry/MXVCompleter.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 #include "document/MXVGlobals.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVCompleterTextEdit.h"
+#include "common/SettingsKeys.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ QString fieldGroupOf(const QString& table, const QString& field)
 
 QString completerLanguageGroup()
 {
-    const int language = readSetting(QStringLiteral("language"), int(QLocale::system().language())).toInt();
+    const int language = readSetting(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
     return QStringLiteral("completer_%1").arg(language);
 }
 
@@ -287,7 +288,7 @@ bool MXVCompleter::eventFilter(QObject* watched, QEvent* event)
 void MXVCompleter::showEmptyListHint()
 {
     QVariant dontShow;
-    if (CBtSettings::readValue(QStringLiteral("Messages/dontShowCompleterMsg"), dontShow) &&
+    if (CBtSettings::readValue(QLatin1String(SettingsKeys::DontShowCompleterMsg), dontShow) &&
         dontShow.toBool())
         return;
     MXVMessageBox::Request request;
@@ -306,5 +307,5 @@ void MXVCompleter::showEmptyListHint()
     request.buttonTexts.insert(QMessageBox::Close, tr("Schließen"));
     MXVMessageBox::show(g_mainWindowWidget, request);
     if (request.checkBoxChecked)
-        CBtSettings::writeValue(QStringLiteral("Messages/dontShowCompleterMsg"), true);
+        CBtSettings::writeValue(QLatin1String(SettingsKeys::DontShowCompleterMsg), true);
 }

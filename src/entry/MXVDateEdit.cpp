@@ -1,7 +1,7 @@
 #include "entry/MXVDateEdit.h"
 
 #include "document/MXVGlobals.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "resources/RvzResources.h"
 
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #include "entry/MXVSpellChecker.h"
 
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,9 +1,10 @@
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 #include "entry/MXVSpellChecker.h"
 #include "entry/MXVSpellCheckerEditSupport.h"
 #include "entry/MXVSpellCheckerHighlighter.h"
+#include "common/SettingsKeys.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -24,7 +25,7 @@ MXVSpellCheckerCompleterTextEdit::LargeEditorOpener& largeEditorOpener()
 bool isChineseInterface()
 {
     QVariant language;
-    if (!CBtSettings::readValue(QStringLiteral("language"), language))
+    if (!CBtSettings::readValue(QLatin1String(SettingsKeys::Language), language))
         language = int(QLocale::system().language());
     return language.toInt() == QLocale::Chinese;
 }

@@ -1,6 +1,6 @@
 #include "entry/MXVSpellCheckerEditSupport.h"
 
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 #include "entry/MXVSpellChecker.h"
 #include "entry/MXVSpellCheckerDialog.h"
 

@@ -6,7 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

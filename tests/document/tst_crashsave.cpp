@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
-#include "document/SettingsKeys.h"
+#include "common/SettingsKeys.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -2,7 +2,7 @@
 #include "ExifJpeg.h"
 #include "TestMain.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 #include "document/MXVDocument.h"
 
 #include <QBuffer>

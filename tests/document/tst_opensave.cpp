@@ -7,7 +7,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
-#include "document/SettingsKeys.h"
+#include "common/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterLineEdit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/MXVFileDialog.h"
+#include "common/MXVFileDialog.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 #include <QList>
 

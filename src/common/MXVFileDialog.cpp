@@ -1,6 +1,7 @@
-#include "document/MXVFileDialog.h"
+#include "common/MXVFileDialog.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -130,7 +131,7 @@ QString MXVFileDialog::defaultDirectory()
 {
     QVariant value;
     // Never written by the program; an administrator may preset it.
-    if (CBtSettings::readValue(QStringLiteral("currentDirectory"), value))
+    if (CBtSettings::readValue(QLatin1String(SettingsKeys::CurrentDirectory), value))
         return value.toString();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())

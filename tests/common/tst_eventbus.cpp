@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
-#include "document/BtEvent.h"
-#include "document/BtEventsController.h"
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
 
 #include <memory>
 #include <stdexcept>

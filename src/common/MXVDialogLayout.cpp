@@ -1,4 +1,4 @@
-#include "document/MXVDialogLayout.h"
+#include "common/MXVDialogLayout.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

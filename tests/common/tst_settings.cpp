@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

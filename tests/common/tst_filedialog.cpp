@@ -1,7 +1,7 @@
 #include "FileDialogRecorder.h"
 #include "TestMain.h"
 
-#include "document/MXVFileDialog.h"
+#include "common/MXVFileDialog.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "document/BtEvent.h"
+#include "common/BtEvent.h"
 
 BtEvent::BtEvent(int eventNumber, const QVariant& value)
     : QEvent(static_cast<QEvent::Type>(eventNumber)), m_args{value}

@@ -1,4 +1,4 @@
-#include "document/ScreenHelpers.h"
+#include "common/ScreenHelpers.h"
 
 #include <QGuiApplication>
 #include <QRect>

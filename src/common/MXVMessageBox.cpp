@@ -1,4 +1,4 @@
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

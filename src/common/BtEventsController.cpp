@@ -1,6 +1,6 @@
-#include "document/BtEventsController.h"
+#include "common/BtEventsController.h"
 
-#include "document/BtEvent.h"
+#include "common/BtEvent.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "document/SqlErrorBox.h"
+#include "common/SqlErrorBox.h"
 
-#include "document/MXVMessageBox.h"
+#include "common/MXVMessageBox.h"
 
 namespace {
 void appendLine(QString& message, const QString& text)

@@ -1,4 +1,4 @@
-#include "document/WaitCursor.h"
+#include "common/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "document/ListConversions.h"
+#include "common/ListConversions.h"
 
 QStringList intListToStringList(const QList<int>& numbers)
 {

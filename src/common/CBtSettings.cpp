@@ -1,4 +1,4 @@
-#include "document/CBtSettings.h"
+#include "common/CBtSettings.h"
 
 CBtSettings::CBtSettings(QObject* parent) : QSettings(parent) {}
 

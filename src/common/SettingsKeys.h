@@ -1,0 +1,24 @@
+#pragma once
+
+// Settings keys that several parts of the program read or write.
+// Use as QLatin1String(SettingsKeys::Language).
+namespace SettingsKeys {
+// int: how many rotating backup files saving keeps.
+inline constexpr const char* NumberOfBackups = "file/NumberOfBackups";
+// int (QLocale::Language): the program's language; default is the system's.
+inline constexpr const char* Language = "language";
+// bool: spelling is checked while typing.
+inline constexpr const char* SpellCheckerActive = "spellCheckerActive";
+// string: this installation's author id, written into every new report.
+inline constexpr const char* UserId = "entry/UID";
+// string list: the recently opened diaries, newest first.
+inline constexpr const char* RecentFileList = "recentFileList";
+// int: the longer side stored photos are scaled to.
+inline constexpr const char* FotoImageSize = "foto/imagesize";
+// string: the folder the last file dialog ended in.
+inline constexpr const char* CurrentDirectory = "currentDirectory";
+// bool: notices the user asked not to see again.
+inline constexpr const char* DontShowCompactDbMsg = "Messages/dontShowCompactDbMsg";
+inline constexpr const char* DontShowDataProtectionMsg = "Messages/dontShowDataProtectionMsg";
+inline constexpr const char* DontShowCompleterMsg = "Messages/dontShowCompleterMsg";
+} // namespace SettingsKeys
