@@ -1,10 +1,10 @@
 #include "document/MXVDocument.h"
 
-#include "document/MXVGlobals.h"
 #include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVGlobals.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
-#include "common/SettingsKeys.h"
 
 #include <QDebug>
 #include <QDir>

@@ -3,12 +3,12 @@
 // whichever part of the program asks for it.
 #include "document/MXVDocument.h"
 
-#include "document/MXVAllEntryTableModel.h"
 #include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
-#include "common/SettingsKeys.h"
 
 #include <QDate>
 #include <QDebug>

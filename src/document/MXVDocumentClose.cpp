@@ -1,9 +1,9 @@
 // Closing a diary without saving, and deleting a report.
 #include "document/MXVDocument.h"
 
+#include "common/MXVMessageBox.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
-#include "common/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
 

@@ -3,14 +3,14 @@
 // follows the diary's save discipline.
 #include "document/MXVDocument.h"
 
+#include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
 #include "document/DocumentsConnection.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "common/MXVMessageBox.h"
 #include "document/MXVSqlScript.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/SyncFileVersion.h"
-#include "common/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDebug>

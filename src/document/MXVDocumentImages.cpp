@@ -4,9 +4,9 @@
 #include "document/MXVDocument.h"
 
 #include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
 #include "document/ExifOrientation.h"
 #include "document/TransactionGuard.h"
-#include "common/SettingsKeys.h"
 
 #include <QBuffer>
 #include <QDebug>

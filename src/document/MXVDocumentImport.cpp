@@ -2,10 +2,10 @@
 // the diary ("<base>_files") into the documents database.
 #include "document/MXVDocument.h"
 
-#include "document/DocumentsConnection.h"
-#include "document/MXVGlobals.h"
 #include "common/MXVMessageBox.h"
 #include "common/WaitCursor.h"
+#include "document/DocumentsConnection.h"
+#include "document/MXVGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>

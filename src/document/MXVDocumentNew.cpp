@@ -2,15 +2,15 @@
 // first rows, opened as the diary until the user saves it under a name.
 #include "document/MXVDocument.h"
 
+#include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "common/MXVMessageBox.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlScript.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
-#include "common/SettingsKeys.h"
 
 #include <QDate>
 #include <QDebug>

@@ -1,11 +1,11 @@
 // Report number texts: digit run, optional index letter, draft suffix.
 #include "document/MXVDocument.h"
 
-#include "document/MXVAllEntryTableModel.h"
 #include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
-#include "common/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -4,12 +4,12 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
 
+#include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "common/MXVMessageBox.h"
 #include "document/MXVSqlTableModel.h"
-#include "common/WaitCursor.h"
 #include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 

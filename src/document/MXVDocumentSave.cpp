@@ -5,12 +5,12 @@
 // name for the old version, never the old version moved away.
 #include "document/MXVDocument.h"
 
-#include "document/LockInfoFile.h"
-#include "document/MXVGlobals.h"
-#include "document/MXVMainWindowInterface.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
+#include "document/LockInfoFile.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVMainWindowInterface.h"
 #include "platform/DurableFile.h"
 
 #include <QDebug>

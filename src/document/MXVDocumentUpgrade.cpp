@@ -3,11 +3,11 @@
 // its table or column is present and changes the diary only when it is not.
 #include "document/MXVDocument.h"
 
+#include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
-#include "common/MXVMessageBox.h"
 #include "document/TransactionGuard.h"
-#include "common/WaitCursor.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -2,8 +2,8 @@
 // the contents of one row copied onto another, and blocks of photos moved.
 #include "document/MXVSqlTableModel.h"
 
-#include "document/MXVDocument.h"
 #include "common/MXVMessageBox.h"
+#include "document/MXVDocument.h"
 #include "document/TransactionGuard.h"
 
 #include <QDataStream>

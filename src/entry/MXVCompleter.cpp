@@ -1,11 +1,11 @@
 #include "entry/MXVCompleter.h"
 
 #include "common/CBtSettings.h"
-#include "document/MXVGlobals.h"
 #include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVGlobals.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVCompleterTextEdit.h"
-#include "common/SettingsKeys.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -63,7 +63,8 @@ QString fieldGroupOf(const QString& table, const QString& field)
 
 QString completerLanguageGroup()
 {
-    const int language = readSetting(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
+    const int language =
+        readSetting(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
     return QStringLiteral("completer_%1").arg(language);
 }
 

@@ -1,7 +1,7 @@
 #include "entry/MXVDateEdit.h"
 
-#include "document/MXVGlobals.h"
 #include "common/MXVMessageBox.h"
+#include "document/MXVGlobals.h"
 #include "resources/RvzResources.h"
 
 #include <QCalendarWidget>

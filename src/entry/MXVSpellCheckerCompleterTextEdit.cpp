@@ -1,10 +1,10 @@
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 
 #include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
 #include "entry/MXVSpellChecker.h"
 #include "entry/MXVSpellCheckerEditSupport.h"
 #include "entry/MXVSpellCheckerHighlighter.h"
-#include "common/SettingsKeys.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -5,8 +5,8 @@
 
 #include "TestEnvironment.h"
 
-#include "document/MXVDocument.h"
 #include "common/MXVMessageBox.h"
+#include "document/MXVDocument.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

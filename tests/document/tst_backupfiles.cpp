@@ -2,8 +2,8 @@
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
-#include "document/MXVDocument.h"
 #include "common/SettingsKeys.h"
+#include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
 
 #include <QDir>

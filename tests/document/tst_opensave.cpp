@@ -3,11 +3,11 @@
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
+#include "common/SettingsKeys.h"
 #include "document/LockInfoFile.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
-#include "common/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
