@@ -1,6 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "print/CBtPrintPreview.h"
+#include "print/CBtTexts.h"
 #include "print/PrintSettingsKeys.h"
 
 #include <QApplication>
@@ -24,6 +25,17 @@ void pinPrintFonts()
     settings.setValue(QLatin1String(PrintSettingsKeys::SmallFooterFont),
                       QStringLiteral("DejaVu Sans,5,-1,5,50,0,0,0,0,0"));
     settings.sync();
+}
+
+QModelIndex printTextCell(int textIndex)
+{
+    MXVPrintTextModel* model = CBtTexts::instance()->model;
+    const QString defaultText = CBtTexts::defaultTexts().at(textIndex);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == defaultText)
+            return model->index(row, 1);
+    }
+    return QModelIndex();
 }
 
 QByteArray runTool(const QString& program, const QStringList& arguments)

@@ -3,6 +3,7 @@
 #include "print/CBtPrintout.h"
 
 #include <QImage>
+#include <QModelIndex>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -13,6 +14,9 @@
 // Print fonts pinned to a font every test machine has, before the print
 // configuration first reads the store.
 void pinPrintFonts();
+
+// The editable cell (printed text) of the print text with this index.
+QModelIndex printTextCell(int textIndex);
 
 // Runs a command-line tool and returns its standard output ("" on failure).
 QByteArray runTool(const QString& program, const QStringList& arguments);

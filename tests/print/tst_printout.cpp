@@ -56,16 +56,6 @@ bool isInk(QRgb pixel)
     return qGray(pixel) < 160;
 }
 
-QModelIndex outputCell(int textIndex)
-{
-    MXVPrintTextModel* model = CBtTexts::instance()->model;
-    const QString defaultText = CBtTexts::defaultTexts().at(textIndex);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data().toString() == defaultText)
-            return model->index(row, 1);
-    }
-    return QModelIndex();
-}
 } // namespace
 
 class TestPrintout : public QObject
@@ -341,7 +331,7 @@ private slots:
         QFETCH(QString, text40);
         QFETCH(QString, page2);
         if (!text40.isEmpty())
-            QVERIFY(CBtTexts::instance()->model->setData(outputCell(40), text40));
+            QVERIFY(CBtTexts::instance()->model->setData(printTextCell(40), text40));
         Page page;
         page.headers[0] = QStringLiteral("Bauherr Müller");
         page.headers[1] = QStringLiteral("Neubau Kita");

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "MessageBoxRecorder.h"
+#include "PrintTestSupport.h"
 #include "common/SettingsKeys.h"
 #include "print/CBtTexts.h"
 
@@ -26,16 +27,6 @@ void storeGroup(int language, const QVariant& version, const QList<Item>& items)
     settings.endArray();
     settings.endGroup();
     settings.sync();
-}
-
-QModelIndex outputCell(MXVPrintTextModel* model, int textIndex)
-{
-    const QString defaultText = CBtTexts::defaultTexts().at(textIndex);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data().toString() == defaultText)
-            return model->index(row, 1);
-    }
-    return QModelIndex();
 }
 } // namespace
 
@@ -107,7 +98,7 @@ private slots:
         QFETCH(int, textIndex);
         QFETCH(QString, newText);
         QFETCH(bool, asks);
-        const QModelIndex cell = outputCell(model, textIndex);
+        const QModelIndex cell = printTextCell(textIndex);
         QVERIFY(cell.isValid());
         const QString before = CBtTexts::text(textIndex);
 
@@ -135,7 +126,7 @@ private slots:
 
     void refusesOtherColumnsAndRoles()
     {
-        const QModelIndex cell = outputCell(model, 0);
+        const QModelIndex cell = printTextCell(0);
         QVERIFY(!model->setData(cell.sibling(cell.row(), 0), QStringLiteral("x")));
         QVERIFY(!model->setData(cell, QStringLiteral("x"), Qt::DisplayRole));
         QCOMPARE(CBtTexts::text(0), QStringLiteral("Wetter:"));
@@ -143,7 +134,7 @@ private slots:
 
     void sharedRowChangesAllItsIndexes()
     {
-        QVERIFY(model->setData(outputCell(model, 75), QStringLiteral("(Fotos anbei)")));
+        QVERIFY(model->setData(printTextCell(75), QStringLiteral("(Fotos anbei)")));
         for (int i : {10, 17, 75, 76})
             QCOMPARE(CBtTexts::text(i), QStringLiteral("(Fotos anbei)"));
         QCOMPARE(CBtTexts::text(87), QStringLiteral("(siehe Foto)"));
@@ -201,7 +192,7 @@ private slots:
     // A template the store does not hold keeps the text it had before.
     void loadKeepsTextsMissingFromTheStore()
     {
-        QVERIFY(model->setData(outputCell(model, 0), QStringLiteral("Witterung:")));
+        QVERIFY(model->setData(printTextCell(0), QStringLiteral("Witterung:")));
         storeGroup(42, 3, {{QStringLiteral("Uhr"), QStringLiteral("h")}});
         const QList<PrintTextEntry> before = model->entries();
         QVERIFY(model->loadTexts());
@@ -221,7 +212,7 @@ private slots:
         settings.setValue(QStringLiteral("printTexts_42/stale"), 1);
         settings.setValue(QStringLiteral("printTexts_42/values/200/centry"), QStringLiteral("alt"));
         settings.sync();
-        QVERIFY(model->setData(outputCell(model, 4), QStringLiteral("h")));
+        QVERIFY(model->setData(printTextCell(4), QStringLiteral("h")));
         QVERIFY(model->saveTexts());
 
         settings.sync();
@@ -252,7 +243,7 @@ private slots:
 
     void scriptsSeeTheUserTexts()
     {
-        QVERIFY(model->setData(outputCell(model, 47), QStringLiteral("Notizen:")));
+        QVERIFY(model->setData(printTextCell(47), QStringLiteral("Notizen:")));
         const QMap<QString, QString> map = currentPrintTextsMap();
         QCOMPARE(map.size(), 86);
         QCOMPARE(map.value(QStringLiteral("Sonstige Notizen:")), QStringLiteral("Notizen:"));
