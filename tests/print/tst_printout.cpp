@@ -441,6 +441,76 @@ private slots:
         }
     }
 
+    // Logos under or above the header texts, three quarters of a header line apart.
+    void logosAndHeaderTextsStack_data()
+    {
+        QTest::addColumn<bool>("logosUnderHeader");
+        QTest::newRow("logos under the texts") << true;
+        QTest::newRow("logos above the texts") << false;
+    }
+    void logosAndHeaderTextsStack()
+    {
+        QFETCH(bool, logosUnderHeader);
+        QSettings().setValue(QLatin1String(PrintSettingsKeys::PrintLogosUnderHeader), logosUnderHeader);
+        Page page;
+        page.headers[0] = QStringLiteral("Links");
+        // Wider than a third of the line: wraps within its column.
+        page.headers[1] = QStringLiteral("Neubau einer Kindertagesstätte mit drei Gruppen, Turnhalle und "
+                                         "Außenanlagen im Baugebiet Am Mühlbach, zweiter Bauabschnitt");
+        page.logo1 = Qt::red;
+        page.align1 = 1;
+        setPage(page);
+
+        const QString pdf = outPath(QStringLiteral("stack.pdf"));
+        FurniturePrintout printout(nullptr, QString());
+        QVERIFY(printout.startOutput(OutputPdf, pdf, false));
+        printout.paintReports({1});
+        QSettings().remove(QLatin1String(PrintSettingsKeys::PrintLogosUnderHeader));
+
+        const HeaderText& left = printout.headerTexts[0];
+        const HeaderText& centre = printout.headerTexts[1];
+        QVERIFY(centre.width <= printout.printableWidth / 3);
+        QVERIFY(centre.height >= 3 * left.height);
+        QCOMPARE(centre.x, printout.leftMarginPx + (printout.printableWidth - centre.width) / 2);
+        QCOMPARE(left.x, printout.leftMarginPx);
+
+        // Texts and logos do not overlap, in the chosen order.
+        const QImage image = renderFirstPage(pdf);
+        const QPoint origin = printout.pageOrigin;
+        const int logoX = origin.x() + printout.leftMarginPx + printout.logo1.width() / 2;
+        int logoTop = -1;
+        int logoBottom = -1;
+        for (int y = origin.y(); y < origin.y() + printout.contentTop; ++y) {
+            if (isColour(image.pixel(logoX, y), Qt::red)) {
+                if (logoTop < 0)
+                    logoTop = y;
+                logoBottom = y;
+            }
+        }
+        QVERIFY(logoTop >= 0);
+        QVERIFY(qAbs(logoBottom - logoTop + 1 - printout.logo1.height()) <= 1);
+        int textTop = -1;
+        int textBottom = -1;
+        for (int y = origin.y(); y < origin.y() + printout.contentTop; ++y) {
+            for (int x = origin.x() + centre.x; x < origin.x() + centre.x + centre.width; ++x) {
+                if (isInk(image.pixel(x, y)) && !isColour(image.pixel(x, y), Qt::red)) {
+                    if (textTop < 0)
+                        textTop = y;
+                    textBottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(textTop >= 0);
+        if (logosUnderHeader) {
+            QVERIFY(qAbs(textTop - (origin.y() + printout.topMarginPx)) < 15);
+            QVERIFY2(textBottom < logoTop, qPrintable(QStringLiteral("%1 %2").arg(textBottom).arg(logoTop)));
+        } else {
+            QVERIFY(qAbs(logoTop - (origin.y() + printout.topMarginPx)) <= 1);
+            QVERIFY2(logoBottom < textTop, qPrintable(QStringLiteral("%1 %2").arg(logoBottom).arg(textTop)));
+        }
+    }
+
     // A left footer text longer than its half of the line is cut there.
     void longFooterTextIsCut()
     {
