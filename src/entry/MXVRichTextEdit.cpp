@@ -154,6 +154,11 @@ void MXVRichTextEdit::setForegroundColor()
     discardFocusOutSuggestion();
     const QColor color = QColorDialog::getColor(ui->textedit->textColor(), this, QString());
     // A cancelled dialog gives no valid colour: the characters return to the default colour.
+    applyForegroundColor(color);
+}
+
+void MXVRichTextEdit::applyForegroundColor(const QColor& color)
+{
     applyCharacterBrush(QTextFormat::ForegroundBrush, color);
 }
 

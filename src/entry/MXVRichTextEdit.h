@@ -32,6 +32,8 @@ public:
     // Sets (valid colour) or removes (invalid colour) the background of the
     // selected characters with codes 1 to 255, or of the typing format.
     void markText(const QColor& color);
+    // The same for the foreground colour; what the colour dialog's choice applies.
+    void applyForegroundColor(const QColor& color);
 
 public slots:
     void slot_rehighlight();
