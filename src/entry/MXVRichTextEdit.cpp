@@ -157,7 +157,7 @@ void MXVRichTextEdit::setForegroundColor()
     applyForegroundColor(color);
 }
 
-void MXVRichTextEdit::applyForegroundColor(const QColor& color)
+void MXVRichTextEdit::applyForegroundColor(QColor color)
 {
     applyCharacterBrush(QTextFormat::ForegroundBrush, color);
 }
@@ -165,15 +165,16 @@ void MXVRichTextEdit::applyForegroundColor(const QColor& color)
 void MXVRichTextEdit::slotMarkText()
 {
     discardFocusOutSuggestion();
+    // By value: moving the cursor while marking updates the marker colour.
     markText(m_markerColor);
 }
 
-void MXVRichTextEdit::markText(const QColor& color)
+void MXVRichTextEdit::markText(QColor color)
 {
     applyCharacterBrush(QTextFormat::BackgroundBrush, color);
 }
 
-void MXVRichTextEdit::applyCharacterBrush(QTextFormat::Property property, const QColor& color)
+void MXVRichTextEdit::applyCharacterBrush(QTextFormat::Property property, QColor color)
 {
     MXVSpellCheckerCompleterTextEdit* field = ui->textedit;
     const QTextCursor original = field->textCursor();

@@ -31,9 +31,9 @@ public:
 
     // Sets (valid colour) or removes (invalid colour) the background of the
     // selected characters with codes 1 to 255, or of the typing format.
-    void markText(const QColor& color);
+    void markText(QColor color);
     // The same for the foreground colour; what the colour dialog's choice applies.
-    void applyForegroundColor(const QColor& color);
+    void applyForegroundColor(QColor color);
 
 public slots:
     void slot_rehighlight();
@@ -60,7 +60,7 @@ private:
     void discardFocusOutSuggestion();
     void mergeFormatOnSelection(const QTextCharFormat& format);
     // Applies a foreground colour (valid) or removes it (invalid) like markText does the background.
-    void applyCharacterBrush(QTextFormat::Property property, const QColor& color);
+    void applyCharacterBrush(QTextFormat::Property property, QColor color);
     void setList(bool on, QTextListFormat::Style style);
     void uncheckOtherListButtons(QObject* keep);
     void changeIndent(int delta);
