@@ -15,10 +15,11 @@ void openLargeEditor(MXVSpellCheckerCompleterTextEdit* field)
     if (!field)
         return;
     QWidget* parent = g_mainWindowWidget ? g_mainWindowWidget : field->window();
-    MXVRichTextEditDialog dialog(field->model(), field->fieldName(), field->modelIndex(), field->kind(), parent);
+    MXVRichTextEditDialog dialog(field->model(), field->fieldName(), field->modelIndex(), field->kind(),
+                                 parent);
     if (const MXVCompleter* source = field->completer()) {
-        dialog.richTextEdit()->setCompleter(new MXVCompleter(source->regIdx(), source->table(), source->tableID(),
-                                                             source->field(), source->columnID()));
+        dialog.richTextEdit()->setCompleter(new MXVCompleter(
+            source->regIdx(), source->table(), source->tableID(), source->field(), source->columnID()));
     }
     dialog.exec();
 }

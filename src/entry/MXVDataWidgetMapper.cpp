@@ -37,12 +37,14 @@ MXVDataWidgetMapper::MXVDataWidgetMapper(QObject* parent) : QObject(parent) {}
 void MXVDataWidgetMapper::setModel(MXVSqlTableModel* model)
 {
     if (m_model) {
-        disconnect(m_model, &QAbstractItemModel::dataChanged, this, &MXVDataWidgetMapper::slot_model_dataChanged);
+        disconnect(m_model, &QAbstractItemModel::dataChanged, this,
+                   &MXVDataWidgetMapper::slot_model_dataChanged);
         clearMapping();
     }
     m_model = model;
     if (m_model)
-        connect(m_model, &QAbstractItemModel::dataChanged, this, &MXVDataWidgetMapper::slot_model_dataChanged);
+        connect(m_model, &QAbstractItemModel::dataChanged, this,
+                &MXVDataWidgetMapper::slot_model_dataChanged);
 }
 
 void MXVDataWidgetMapper::addMapping(QWidget* widget, int column, const QByteArray& propertyName)
@@ -101,7 +103,8 @@ bool MXVDataWidgetMapper::populate(int row, int firstColumn, int lastColumn)
     for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
         const int column = it.key();
         QWidget* widget = it.value();
-        if (!widget || (firstColumn != -1 && column < firstColumn) || (lastColumn != -1 && column > lastColumn))
+        if (!widget || (firstColumn != -1 && column < firstColumn) ||
+            (lastColumn != -1 && column > lastColumn))
             continue;
         widget->setProperty(m_propertyNames.value(column).constData(),
                             m_model->data(m_model->index(row, column), Qt::EditRole));

@@ -21,7 +21,11 @@ class MXVDataWidgetMapper : public QObject
     Q_PROPERTY(SubmitPolicy submitPolicy READ submitPolicy WRITE setSubmitPolicy)
 
 public:
-    enum SubmitPolicy { AutoSubmit = 0, ManualSubmit = 1 };
+    enum SubmitPolicy
+    {
+        AutoSubmit = 0,
+        ManualSubmit = 1
+    };
     Q_ENUM(SubmitPolicy)
 
     explicit MXVDataWidgetMapper(QObject* parent);

@@ -43,7 +43,8 @@ MXVRichTextEdit::MXVRichTextEdit(QWidget* parent) : QWidget(parent), ui(new Ui::
 
     ui->toolbar->installEventFilter(this);
     field->installEventFilter(this);
-    field->setTabStopDistance(QFontMetricsF(field->currentFont()).horizontalAdvance(QString(12, QLatin1Char(' '))));
+    field->setTabStopDistance(
+        QFontMetricsF(field->currentFont()).horizontalAdvance(QString(12, QLatin1Char(' '))));
     ui->toolbar->setStyleSheet(QStringLiteral("QWidget{background-color:white;}"));
 
     connect(field, &QTextEdit::cursorPositionChanged, this, &MXVRichTextEdit::slotCursorPositionChanged);
@@ -352,7 +353,8 @@ void MXVRichTextEdit::showFormat(const QTextCharFormat& format)
     ui->btnStrikeOut->setChecked(format.fontStrikeOut());
 
     const bool yellow = format.hasProperty(QTextFormat::BackgroundBrush) &&
-                        format.background().style() != Qt::NoBrush && format.background().color() == Qt::yellow;
+                        format.background().style() != Qt::NoBrush &&
+                        format.background().color() == Qt::yellow;
     if (yellow) {
         ui->btnMarker->setIcon(QIcon(kIconFolder + QStringLiteral("RichTextEditor-markieren-aus.ico")));
         m_markerColor = Qt::white;

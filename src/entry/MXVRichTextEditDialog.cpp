@@ -46,10 +46,9 @@ QSize sizeBase()
 }
 } // namespace
 
-MXVRichTextEditDialog::MXVRichTextEditDialog(QSqlTableModel* model, QString fieldName, QModelIndex index, int kind,
-                                             QWidget* parent)
-    : QDialog(parent),
-      m_editor(new MXVRichTextEdit(this)),
+MXVRichTextEditDialog::MXVRichTextEditDialog(QSqlTableModel* model, QString fieldName, QModelIndex index,
+                                             int kind, QWidget* parent)
+    : QDialog(parent), m_editor(new MXVRichTextEdit(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
       m_mapper(new QDataWidgetMapper(this))
 {

@@ -18,7 +18,8 @@ class MXVRichTextEditDialog : public QDialog
 
 public:
     // kind: 0 progress, 1 special incidents, 2 interventions, 3 tests, 4 notice.
-    MXVRichTextEditDialog(QSqlTableModel* model, QString fieldName, QModelIndex index, int kind, QWidget* parent);
+    MXVRichTextEditDialog(QSqlTableModel* model, QString fieldName, QModelIndex index, int kind,
+                          QWidget* parent);
 
     MXVRichTextEdit* richTextEdit() const { return m_editor; }
 

@@ -57,8 +57,8 @@ struct MapperFixture
         return field.toHtml();
     }
 
-    void addReport(int id, const QString& number, const QString& date, const QString& from, const QString& weather,
-                   const QString& progressHtml, int printNoticeValue)
+    void addReport(int id, const QString& number, const QString& date, const QString& from,
+                   const QString& weather, const QString& progressHtml, int printNoticeValue)
     {
         diary.insert("entry", {{"id", id},
                                {"number", number},
@@ -145,7 +145,8 @@ private slots:
         QVERIFY(f.mapper.submit());
         QCOMPARE(f.dirtyFields(row), (QStringList{"inspection_time_from", "env_weather1"}));
         QCOMPARE(f.cell(row, "env_weather1").toString(), QString("bewölkt"));
-        QCOMPARE(QTime::fromString(f.cell(row, "inspection_time_from").toString(), "hh:mm:ss.zzz"), QTime(6, 45));
+        QCOMPARE(QTime::fromString(f.cell(row, "inspection_time_from").toString(), "hh:mm:ss.zzz"),
+                 QTime(6, 45));
     }
 
     void richTextWithoutVisibleTextIsStoredEmpty()
@@ -204,7 +205,8 @@ private slots:
         QFETCH(bool, written);
         MapperFixture f;
         const int row = f.rowOf(1);
-        f.mapper.setSubmitPolicy(policyAuto ? MXVDataWidgetMapper::AutoSubmit : MXVDataWidgetMapper::ManualSubmit);
+        f.mapper.setSubmitPolicy(policyAuto ? MXVDataWidgetMapper::AutoSubmit
+                                            : MXVDataWidgetMapper::ManualSubmit);
         QVERIFY(f.mapper.setCurrentRow(row));
         f.weather->setText("Schnee");
         // A non-date field's own focus-out does nothing else, so it shows the mapper's part alone.

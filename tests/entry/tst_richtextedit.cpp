@@ -87,7 +87,8 @@ private slots:
         QVERIFY(hasBackground(formatAt(field, 4), Qt::yellow));
         QVERIFY(hasBackground(formatAt(field, 5), Qt::yellow));
         // The paragraph separator's format is the second block's character format.
-        QVERIFY(!field->document()->findBlockByNumber(1).charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(
+            !field->document()->findBlockByNumber(1).charFormat().hasProperty(QTextFormat::BackgroundBrush));
         // The selection is as it was.
         QCOMPARE(field->textCursor().anchor(), 6);
         QCOMPARE(field->textCursor().position(), 0);

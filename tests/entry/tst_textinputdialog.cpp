@@ -39,11 +39,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two letters") << "ab" << "ab";
-        QTest::newRow("third character") << "a1x" << "a1";
-        QTest::newRow("blank") << "a b" << "ab";
-        QTest::newRow("punctuation") << "-Z." << "Z";
-        QTest::newRow("one character") << "Q" << "Q";
+        QTest::newRow("two letters") << "ab"
+                                     << "ab";
+        QTest::newRow("third character") << "a1x"
+                                         << "a1";
+        QTest::newRow("blank") << "a b"
+                               << "ab";
+        QTest::newRow("punctuation") << "-Z."
+                                     << "Z";
+        QTest::newRow("one character") << "Q"
+                                       << "Q";
     }
 
     void validatorRestrictsTyping()
