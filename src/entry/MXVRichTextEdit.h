@@ -70,6 +70,6 @@ private:
     QPointer<QTextList> m_lastList;
     QTextCharFormat m_copiedFormat;
     QColor m_markerColor = Qt::yellow;
-    MXVCompleter* m_completer = nullptr;
+    QPointer<MXVCompleter> m_completer;
     int m_suggestionCountAtFocusOut = 0;
 };

@@ -107,6 +107,13 @@ private slots:
         QVERIFY(hasBackground(formatAt(field, 2), Qt::white));
         QVERIFY(hasBackground(formatAt(field, 1), Qt::yellow));
         QCOMPARE(edit.markerColor(), QColor(Qt::yellow));
+
+        // Without a selection the marker sets the typing format.
+        select(field, 7, 7);
+        QCOMPARE(edit.markerColor(), QColor(Qt::white));
+        button(edit, "btnMarker")->click();
+        QVERIFY(hasBackground(field->currentCharFormat(), Qt::white));
+        QVERIFY(hasBackground(formatAt(field, 6), Qt::yellow));
     }
 
     void toolbarFollowsFirstSelectedCharacter()
@@ -175,6 +182,15 @@ private slots:
         select(field, 5, 8);
         emit field->mouseReleased();
         QVERIFY(formatAt(field, 5).fontWeight() <= QFont::Medium);
+
+        // Released without a selection, the format only becomes the typing format.
+        select(field, 2, 2);
+        button(edit, "btnCopyFormat")->click();
+        select(field, 6, 6);
+        emit field->mouseReleased();
+        QVERIFY(field->currentCharFormat().fontWeight() > QFont::Medium);
+        QVERIFY(formatAt(field, 5).fontWeight() <= QFont::Medium);
+        QVERIFY(formatAt(field, 6).fontWeight() <= QFont::Medium);
     }
 
     void formatButtonTakesBackFocusOutSuggestion()
