@@ -6,9 +6,16 @@
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 
+#include "document/TransactionGuard.h"
+
 #include <QCoreApplication>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextDocument>
+
+#include <iterator>
 
 namespace {
 
@@ -390,6 +397,7 @@ void MXVDocument::createModels()
     if (!m_modelCompany2)
         m_modelCompany2 = buildCompanyList(MXVSqlTableModel::TypeCompany2, MXVSchema::CompanyTrades);
     if (!m_modelEntryAll) {
+        updateEntryListTexts();
         auto* model = new MXVAllEntryTableModel(MXVSqlTableModel::TypeEntryAll, this, db);
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
         model->setTable(QStringLiteral("entry"));
@@ -398,25 +406,6 @@ void MXVDocument::createModels()
         attachIdGenerator(model);
         m_modelEntryAll = model;
         watchEntryNumbers(model);
-
-        // Bring every draft suffix up to date.
-        model->fetchAll();
-        for (int row = 0; row < model->rowCount(); ++row)
-            updateDraftSuffix(row);
-        model->submitAllAndFetch();
-
-        // Report texts are kept as HTML.
-        static const char* const richColumns[] = {"progress", "tests", "interventions", "special_incidents",
-                                                  "notice"};
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (const char* column : richColumns) {
-                const QString field = QString::fromLatin1(column);
-                const QString text = model->dataByRow(row, field, Qt::EditRole).toString();
-                if (!Qt::mightBeRichText(text))
-                    model->setDataByRow(row, field, text2Html(text), Qt::EditRole);
-            }
-        }
-        model->submitAllAndFetch();
     }
     if (!m_modelExternalEntryNumber) {
         auto* model = new MXVSqlTableModel(MXVSqlTableModel::TypeMeta, this, db);
@@ -425,6 +414,70 @@ void MXVDocument::createModels()
         model->select();
         m_modelExternalEntryNumber = model;
     }
+}
+
+void MXVDocument::updateEntryListTexts()
+{
+    // Every report row may change here. Through the model each change would
+    // make the later ones slower and each written row would be a transaction of
+    // its own; so the new values are computed from one read, written in one
+    // transaction, and the report list model reads the result once.
+    static const char* const richColumns[] = {"progress", "tests", "interventions", "special_incidents",
+                                              "notice"};
+    QSqlDatabase db = *getDatabase();
+    struct Change
+    {
+        QVariant id;
+        QString column;
+        QString value;
+    };
+    QList<Change> changes;
+    {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        QStringList columns{QStringLiteral("id"), QStringLiteral("number"), QStringLiteral("locked")};
+        for (const char* column : richColumns)
+            columns << QString::fromLatin1(column);
+        if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(columns.join(QStringLiteral(", "))))) {
+            qWarning() << "report list:" << rows.lastError().text();
+            return;
+        }
+        // Most texts of a long diary are empty or repeat; each is converted once.
+        QHash<QString, QString> html;
+        while (rows.next()) {
+            const QVariant id = rows.value(0);
+            const QString number = rows.value(1).toString();
+            const QString updated = numberWithDraftSuffix(number, rows.value(2).toBool());
+            if (updated != number)
+                changes.append({id, QStringLiteral("number"), updated});
+            for (int c = 0; c < int(std::size(richColumns)); ++c) {
+                const QString text = rows.value(3 + c).toString();
+                if (Qt::mightBeRichText(text))
+                    continue;
+                auto it = html.find(text);
+                if (it == html.end())
+                    it = html.insert(text, text2Html(text));
+                changes.append({id, QString::fromLatin1(richColumns[c]), *it});
+            }
+        }
+    }
+    if (changes.isEmpty())
+        return;
+    TransactionGuard guard(this);
+    QHash<QString, QSqlQuery> updates;
+    for (const Change& change : qAsConst(changes)) {
+        auto it = updates.find(change.column);
+        if (it == updates.end()) {
+            it = updates.insert(change.column, QSqlQuery(db));
+            it->prepare(QStringLiteral("UPDATE entry SET %1 = :value WHERE id = :id").arg(change.column));
+        }
+        it->bindValue(QStringLiteral(":value"), change.value);
+        it->bindValue(QStringLiteral(":id"), change.id);
+        // A row that cannot be written keeps its old value; the others are written.
+        if (!it->exec())
+            qWarning() << "SQL-Error:" << it->lastError().text();
+    }
+    guard.commit();
 }
 
 void MXVDocument::loadAddresslistItemModel(int addresslistId)
@@ -451,7 +504,12 @@ MXVSqlTableModel* MXVDocument::modelAddresslistItem(int addresslistId)
 
 void MXVDocument::loadEntryModels(int entryId)
 {
+    if (m_recentEntryIds.isEmpty() || m_recentEntryIds.last() != entryId) {
+        m_recentEntryIds.removeOne(entryId);
+        m_recentEntryIds.append(entryId);
+    }
     const QList<SectionSpec>& specs = sectionSpecs();
+    bool built = false;
     for (EntrySection section : kLoadOrder) {
         if (m_entryModels[section].contains(entryId))
             continue;
@@ -471,6 +529,38 @@ void MXVDocument::loadEntryModels(int entryId)
         model->select();
         m_entryModels[section].insert(entryId, model);
         attachIdGenerator(model);
+        built = true;
+    }
+    if (built)
+        dropUnusedEntryModels();
+}
+
+bool MXVDocument::isEntryModelInUse(int entryId) const
+{
+    for (const auto& map : m_entryModels) {
+        const MXVSqlTableModel* model = map.value(entryId);
+        if (model && (model->isDirty() || model->isWatched()))
+            return true;
+    }
+    return false;
+}
+
+void MXVDocument::dropUnusedEntryModels()
+{
+    // Reports whose models are in use do not count against the limit.
+    int unused = 0;
+    QList<int> candidates; // least recently used first
+    for (int entryId : qAsConst(m_recentEntryIds)) {
+        if (!isEntryModelInUse(entryId)) {
+            ++unused;
+            candidates.append(entryId);
+        }
+    }
+    for (int i = 0; i < candidates.size() && unused > RecentEntryModelCount; ++i, --unused) {
+        const int entryId = candidates.at(i);
+        for (auto& map : m_entryModels)
+            delete map.take(entryId);
+        m_recentEntryIds.removeOne(entryId);
     }
 }
 
@@ -510,6 +600,7 @@ void MXVDocument::deleteModels()
         qDeleteAll(map);
         map.clear();
     }
+    m_recentEntryIds.clear();
 }
 
 // --- queries over the report list ---------------------------------------------------------
