@@ -1,10 +1,15 @@
 // Opening and saving a large diary, against what they cannot avoid doing:
 // a plain copy of the file and SQLite's quick check of it (the sqlite3 shell),
-// measured in the same run. Also the peak memory of opening.
+// measured in the same run. Also the peak memory of opening. Two kinds of diary
+// are opened: the current kind, and the same diary as older program versions
+// wrote it (plain report texts, numbers without draft suffix, photo positions
+// with gaps), whose opening runs the report-list passes and repairs on every report.
 //
-// Run: build/bench/bench_opensave [reports] [--keep FILE] [--diary FILE] [--rounds N]
-//   --keep FILE   keep the generated diary at FILE
-//   --diary FILE  measure a copy of an existing diary instead of generating one
+// Run: build/bench/bench_opensave [reports] [--keep FILE] [--diary FILE] [--older-diary FILE] [--rounds N]
+//   --keep FILE         keep the generated diary at FILE
+//   --diary FILE        measure a copy of an existing diary instead of generating one
+//   --older-diary FILE  the older kind: a copy of this diary instead of one made from the current kind
+#include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
 #include "TestEnvironment.h"
@@ -24,93 +29,18 @@
 
 namespace {
 
-double median(QList<double> values)
+using namespace BenchFigures;
+
+struct Baseline
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
+    double plainCopy = 0; // the faster of QFile::copy and cp
+    double syncedCopy = 0;
+    double quickCheck = 0;
+};
 
-// A value of /proc/self/status in KiB ("VmHWM", "VmRSS").
-qint64 statusKib(const char* key)
+// The copies and checks of the file, medians of the rounds.
+Baseline measureBaseline(const QString& diary, const QString& copyTarget, int rounds)
 {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one.
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double timeMs(const std::function<bool()>& work, bool* ok = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool result = work();
-    if (ok)
-        *ok = result;
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    TestEnvironment environment; // settings and temp files stay out of the real home
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
-    QTextStream out(stdout);
-    MessageBoxRecorder boxes;
-
-    LargeDiaryGenerator::Options options;
-    QString keep, source;
-    int rounds = 3;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            source = args.at(++i);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = qMax(1, args.at(++i).toInt());
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
-    options.photos = options.reports;
-
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
-    const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
-    if (source.isEmpty()) {
-        const QString target = keep.isEmpty() ? diary : keep;
-        out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
-            << Qt::endl;
-        QString error;
-        const double ms = timeMs([&] { return LargeDiaryGenerator::generate(target, options, &error); });
-        if (!QFileInfo::exists(target)) {
-            out << "generation failed: " << error << Qt::endl;
-            return 1;
-        }
-        out << "generated in " << ms / 1000.0 << " s" << Qt::endl;
-        source = target;
-    }
-    if (source != diary && !QFile::copy(source, diary)) {
-        out << "cannot copy " << source << Qt::endl;
-        return 1;
-    }
-    const qint64 size = QFileInfo(diary).size();
-    out << "diary: " << size / (1024 * 1024) << " MiB, in " << dir.path() << Qt::endl;
-
-    // Baselines.
-    const QString copyTarget = dir.filePath(QStringLiteral("copy.bb2"));
     QList<double> plainCopy, shellCopy, syncedCopy, quickCheck;
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(copyTarget);
@@ -130,26 +60,116 @@ int main(int argc, char** argv)
             return sqlite.waitForFinished(600000) && sqlite.readAllStandardOutput().trimmed() == "ok";
         });
     }
+    QFile::remove(copyTarget);
+    return {std::min(median(plainCopy), median(shellCopy)), median(syncedCopy), median(quickCheck)};
+}
 
-    // Opening (and closing, which is not counted); the diary file never changes.
-    QList<double> opens;
-    qint64 peakAdded = 0;
-    qint64 peakTotal = 0;
+struct OpenFigures
+{
+    QList<double> times;
+    qint64 peakAddedKib = 0;
+    qint64 peakTotalKib = 0;
+};
+
+// Opening (and closing, which is not counted); the diary file never changes.
+bool measureOpen(const QString& diary, int rounds, OpenFigures& figures)
+{
     for (int r = 0; r < rounds; ++r) {
         MXVDocument document;
         bool reportError = true;
         resetPeak();
         const qint64 before = statusKib("VmRSS");
         bool ok = false;
-        opens << timeMs([&] { return document.open(diary, &reportError); }, &ok);
-        if (!ok) {
-            out << "open failed" << Qt::endl;
+        figures.times << timeMs([&] { return document.open(diary, &reportError); }, &ok);
+        if (!ok)
+            return false;
+        const qint64 peak = statusKib("VmHWM");
+        figures.peakAddedKib = std::max(figures.peakAddedKib, peak - before);
+        figures.peakTotalKib = std::max(figures.peakTotalKib, peak);
+        document.close();
+    }
+    return true;
+}
+
+QString allRounds(const QList<double>& values)
+{
+    QStringList texts;
+    for (double v : values)
+        texts << QString::number(v, 'f', 1);
+    return QStringLiteral("(all rounds: %1)").arg(texts.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestEnvironment environment; // settings and temp files stay out of the real home
+    QApplication app(argc, argv);
+    TestEnvironment::setApplicationNames();
+    QTextStream out(stdout);
+    MessageBoxRecorder boxes;
+
+    LargeDiaryGenerator::Options options;
+    QString keep, source, olderSource;
+    int rounds = 3;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
+            keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
+            source = args.at(++i);
+        else if (args.at(i) == QLatin1String("--older-diary") && i + 1 < args.size())
+            olderSource = args.at(++i);
+        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = qMax(1, args.at(++i).toInt());
+        else
+            options.reports = qMax(1, args.at(i).toInt());
+    }
+    options.photos = options.reports;
+
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
+    const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
+    const QString olderDiary = dir.filePath(QStringLiteral("Altbestand.bb2"));
+    if (source.isEmpty()) {
+        const QString target = keep.isEmpty() ? diary : keep;
+        out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
+            << Qt::endl;
+        QString error;
+        const double ms = timeMs([&] { return LargeDiaryGenerator::generate(target, options, &error); });
+        if (!QFileInfo::exists(target)) {
+            out << "generation failed: " << error << Qt::endl;
             return 1;
         }
-        const qint64 peak = statusKib("VmHWM");
-        peakAdded = std::max(peakAdded, peak - before);
-        peakTotal = std::max(peakTotal, peak);
-        document.close();
+        out << "generated in " << ms / 1000.0 << " s" << Qt::endl;
+        source = target;
+    }
+    if (source != diary && !QFile::copy(source, diary)) {
+        out << "cannot copy " << source << Qt::endl;
+        return 1;
+    }
+    if (!QFile::copy(olderSource.isEmpty() ? diary : olderSource, olderDiary)) {
+        out << "cannot copy " << olderSource << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (olderSource.isEmpty() && !LargeDiaryGenerator::makeOlderKind(olderDiary, &error)) {
+        out << "cannot make the older kind: " << error << Qt::endl;
+        return 1;
+    }
+    const qint64 size = QFileInfo(diary).size();
+    out << "diary: " << size / (1024 * 1024) << " MiB, older kind "
+        << QFileInfo(olderDiary).size() / (1024 * 1024) << " MiB, in " << dir.path() << Qt::endl;
+
+    const QString copyTarget = dir.filePath(QStringLiteral("copy.bb2"));
+    const Baseline base = measureBaseline(diary, copyTarget, rounds);
+    const Baseline olderBase = measureBaseline(olderDiary, copyTarget, rounds);
+
+    OpenFigures current, older;
+    // The older kind first: its open is the one whose memory counts, and the
+    // process has not grown yet.
+    if (!measureOpen(olderDiary, rounds, older) || !measureOpen(diary, rounds, current)) {
+        out << "open failed" << Qt::endl;
+        return 1;
     }
 
     // Saving in place (five backups: slot 0 is a link, the working copy one synced copy).
@@ -172,33 +192,34 @@ int main(int argc, char** argv)
         document.close();
     }
 
-    const double copyMs = std::min(median(plainCopy), median(shellCopy));
-    const double syncedMs = median(syncedCopy);
-    const double checkMs = median(quickCheck);
-    const double openMs = median(opens);
+    const double openMs = median(current.times);
+    const double olderOpenMs = median(older.times);
     const double saveMs = median(saves);
     out << Qt::fixed;
     out.setRealNumberPrecision(1);
-    out << "\nmedians of " << rounds << " rounds (ms):\n"
-        << "  plain file copy (QFile::copy)        " << median(plainCopy) << "\n"
-        << "  plain file copy (cp)                 " << median(shellCopy) << "\n"
-        << "  copy + fsync + rename (the save's)   " << syncedMs << "\n"
-        << "  sqlite3 PRAGMA quick_check           " << checkMs << "\n"
-        << "  open                                 " << openMs << "   (all rounds:";
-    for (double v : opens)
-        out << ' ' << v;
-    out << ")\n  save in place                        " << saveMs << "   (all rounds:";
-    for (double v : saves)
-        out << ' ' << v;
-    out << ")\n\n";
+    out << "\nmedians of " << rounds << " rounds (ms):                    current kind   older kind\n"
+        << "  plain file copy (QFile::copy or cp)  " << base.plainCopy << "   " << olderBase.plainCopy << "\n"
+        << "  copy + fsync + rename (the save's)   " << base.syncedCopy << "   " << olderBase.syncedCopy
+        << "\n"
+        << "  sqlite3 PRAGMA quick_check           " << base.quickCheck << "   " << olderBase.quickCheck
+        << "\n"
+        << "  open                                 " << openMs << "   " << olderOpenMs << "\n"
+        << "    current kind " << allRounds(current.times) << "\n"
+        << "    older kind   " << allRounds(older.times) << "\n"
+        << "  save in place (current kind)         " << saveMs << "   " << allRounds(saves) << "\n\n";
     out.setRealNumberPrecision(2);
-    out << "plain copy below = the faster of the two plain copies\n"
-        << "open / (copy + quick check)   = " << openMs / (copyMs + checkMs) << "   (target <= 2)\n"
-        << "open / (synced copy + check)  = " << openMs / (syncedMs + checkMs)
-        << "   (the working copy is synced by SQLite's first write)\n"
-        << "save / plain copy             = " << saveMs / copyMs << "   (target <= 1.5)\n"
-        << "save / synced copy            = " << saveMs / syncedMs << "\n"
-        << "peak memory of open: +" << peakAdded / 1024.0 << " MiB over the resident size before it ("
-        << peakTotal / 1024.0 << " MiB in all), diary " << size / (1024.0 * 1024.0) << " MiB" << Qt::endl;
+    out << "open / (synced copy + quick check), the floor of opening:\n"
+        << "  current kind  " << openMs / (base.syncedCopy + base.quickCheck) << "   (target <= 1.5)\n"
+        << "  older kind    " << olderOpenMs / (olderBase.syncedCopy + olderBase.quickCheck)
+        << "   (target <= 2)\n"
+        << "save / plain copy             = " << saveMs / base.plainCopy << "   (target <= 1.5)\n"
+        << "save / synced copy            = " << saveMs / base.syncedCopy << "\n";
+    out.setRealNumberPrecision(1);
+    out << "peak memory of open over the resident size before it, diary " << size / (1024.0 * 1024.0)
+        << " MiB:\n"
+        << "  current kind  +" << current.peakAddedKib / 1024.0 << " MiB (" << current.peakTotalKib / 1024.0
+        << " MiB in all)\n"
+        << "  older kind    +" << older.peakAddedKib / 1024.0 << " MiB (" << older.peakTotalKib / 1024.0
+        << " MiB in all)   (target < 150 MiB)" << Qt::endl;
     return 0;
 }
