@@ -6,7 +6,6 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
-
 #include "document/TransactionGuard.h"
 
 #include <QDate>
@@ -51,21 +50,15 @@ int appendDeficiency(MXVSqlTableModel* deficiencies, int entryId, const QString&
 }
 
 // The reports a repair must visit; {-1} (visit all) when the query fails.
-QSet<int> entriesNeedingRepair(QSqlQuery& query)
+QSet<int> entriesNeedingRepair(const QString& sql)
 {
+    QSqlQuery query(*MXVDocument::getDatabase());
     QSet<int> ids;
-    if (!query.exec())
+    if (!query.exec(sql))
         return {-1};
     while (query.next())
         ids.insert(query.value(0).toInt());
     return ids;
-}
-
-QSet<int> entriesNeedingRepair(const QString& sql)
-{
-    QSqlQuery query(*MXVDocument::getDatabase());
-    query.prepare(sql);
-    return entriesNeedingRepair(query);
 }
 
 } // namespace
@@ -112,18 +105,18 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         TransactionGuard guard(this);
         QSqlQuery groups(*getDatabase());
         groups.setForwardOnly(true);
-        const bool listed = groups.exec(QStringLiteral(
-            "SELECT entry_id, type FROM entry_photo WHERE type BETWEEN 1 AND 5 AND entry_id IN (SELECT id "
-            "FROM "
-            "entry) GROUP BY entry_id, type HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR "
-            "MAX(pos) <> COUNT(*) OR SUM(typeof(pos) <> 'integer') > 0"));
+        const bool listed = groups.exec(
+            QStringLiteral("SELECT entry_id, type FROM entry_photo WHERE type BETWEEN 1 AND 5 "
+                           "AND entry_id IN (SELECT id FROM entry) GROUP BY entry_id, type "
+                           "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*) "
+                           "OR SUM(typeof(pos) <> 'integer') > 0"));
         if (!listed)
             qWarning() << "SQL-Error:" << groups.lastError().text();
         QSqlQuery photos(*getDatabase());
         photos.setForwardOnly(true);
+        // The statement of the photo models, so that equal positions come in their order.
         photos.prepare(QStringLiteral(
-            "SELECT id, pos FROM entry_photo WHERE (entry_id = :entry AND type = :type) ORDER BY "
-            "pos ASC"));
+            "SELECT id, pos FROM entry_photo WHERE (entry_id = :entry AND type = :type) ORDER BY pos ASC"));
         QSqlQuery update(*getDatabase());
         update.prepare(QStringLiteral("UPDATE entry_photo SET pos = :pos WHERE id = :id"));
         while (listed && groups.next()) {
