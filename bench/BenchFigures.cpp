@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace BenchFigures {
 
 double median(QList<double> values)
@@ -28,6 +30,8 @@ double timeMs(const std::function<bool()>& work, bool* ok)
 
 bool resetPeak()
 {
+    // Heap that earlier work freed would otherwise hide what comes next.
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
 }

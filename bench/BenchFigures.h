@@ -12,7 +12,8 @@ namespace BenchFigures {
 double median(QList<double> values);
 // Milliseconds the work takes; its result in ok.
 double timeMs(const std::function<bool()>& work, bool* ok = nullptr);
-// Resets the peak resident size of this process to the current one (Linux 4.0 and later).
+// Gives freed heap back and resets the peak resident size of this process to the
+// current one (Linux 4.0 and later).
 bool resetPeak();
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when unknown.
 qint64 statusKib(const char* field);

@@ -4,7 +4,8 @@
 // time per report and the peak memory of the walk, beside a baseline measured
 // in the same run: reading the same rows of every report with plain queries.
 //
-// Run: build/bench/bench_entrywalk [reports] [--keep FILE] [--diary FILE]
+// Run: build/bench/bench_entrywalk [reports] [--photos N] [--keep FILE] [--diary FILE]
+//   --photos N    photo rows of the generated diary (default: one per report)
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  walk a copy of an existing diary instead of generating one
 #include "BenchFigures.h"
@@ -39,16 +40,19 @@ int main(int argc, char** argv)
 
     LargeDiaryGenerator::Options options;
     QString keep, source;
+    int photos = -1;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
             keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--photos") && i + 1 < args.size())
+            photos = qMax(0, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
             source = args.at(++i);
         else
             options.reports = qMax(1, args.at(i).toInt());
     }
-    options.photos = options.reports;
+    options.photos = photos < 0 ? options.reports : photos;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-entrywalk-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));

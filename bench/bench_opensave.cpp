@@ -5,7 +5,9 @@
 // wrote it (plain report texts, numbers without draft suffix, photo positions
 // with gaps), whose opening runs the report-list passes and repairs on every report.
 //
-// Run: build/bench/bench_opensave [reports] [--keep FILE] [--diary FILE] [--older-diary FILE] [--rounds N]
+// Run: build/bench/bench_opensave [reports] [--photos N] [--keep FILE] [--diary FILE] [--older-diary FILE]
+// [--rounds N]
+//   --photos N          photo rows of the generated diary (default: one per report)
 //   --keep FILE         keep the generated diary at FILE
 //   --diary FILE        measure a copy of an existing diary instead of generating one
 //   --older-diary FILE  the older kind: a copy of this diary instead of one made from the current kind
@@ -112,10 +114,13 @@ int main(int argc, char** argv)
     LargeDiaryGenerator::Options options;
     QString keep, source, olderSource;
     int rounds = 3;
+    int photos = -1;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
             keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--photos") && i + 1 < args.size())
+            photos = qMax(0, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
             source = args.at(++i);
         else if (args.at(i) == QLatin1String("--older-diary") && i + 1 < args.size())
@@ -125,7 +130,7 @@ int main(int argc, char** argv)
         else
             options.reports = qMax(1, args.at(i).toInt());
     }
-    options.photos = options.reports;
+    options.photos = photos < 0 ? options.reports : photos;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
