@@ -420,60 +420,73 @@ void MXVDocument::updateEntryListTexts()
 {
     // Every report row may change here. Through the model each change would
     // make the later ones slower and each written row would be a transaction of
-    // its own; so the new values are computed from one read, written in one
-    // transaction, and the report list model reads the result once.
-    static const char* const richColumns[] = {"progress", "tests", "interventions", "special_incidents",
-                                              "notice"};
+    // its own; so the new values are computed from one read, each row is
+    // written once, all in one transaction, and the report list model reads the
+    // result once.
+    static const char* const columns[] = {"number",        "progress",          "tests",
+                                          "interventions", "special_incidents", "notice"};
+    const int columnCount = int(std::size(columns));
     QSqlDatabase db = *getDatabase();
     struct Change
     {
         QVariant id;
-        QString column;
-        QString value;
+        QStringList columns;
+        QStringList values;
     };
     QList<Change> changes;
     {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        QStringList columns{QStringLiteral("id"), QStringLiteral("number"), QStringLiteral("locked")};
-        for (const char* column : richColumns)
-            columns << QString::fromLatin1(column);
-        if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(columns.join(QStringLiteral(", "))))) {
+        QStringList names{QStringLiteral("id"), QStringLiteral("locked")};
+        for (const char* column : columns)
+            names << QString::fromLatin1(column);
+        if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(names.join(QStringLiteral(", "))))) {
             qWarning() << "report list:" << rows.lastError().text();
             return;
         }
         // Most texts of a long diary are empty or repeat; each is converted once.
         QHash<QString, QString> html;
         while (rows.next()) {
-            const QVariant id = rows.value(0);
-            const QString number = rows.value(1).toString();
-            const QString updated = numberWithDraftSuffix(number, rows.value(2).toBool());
-            if (updated != number)
-                changes.append({id, QStringLiteral("number"), updated});
-            for (int c = 0; c < int(std::size(richColumns)); ++c) {
-                const QString text = rows.value(3 + c).toString();
+            Change change{rows.value(0), {}, {}};
+            const QString number = rows.value(2).toString();
+            const QString updated = numberWithDraftSuffix(number, rows.value(1).toBool());
+            if (updated != number) {
+                change.columns << QString::fromLatin1(columns[0]);
+                change.values << updated;
+            }
+            for (int c = 1; c < columnCount; ++c) {
+                const QString text = rows.value(2 + c).toString();
                 if (Qt::mightBeRichText(text))
                     continue;
                 auto it = html.find(text);
                 if (it == html.end())
                     it = html.insert(text, text2Html(text));
-                changes.append({id, QString::fromLatin1(richColumns[c]), *it});
+                change.columns << QString::fromLatin1(columns[c]);
+                change.values << *it;
             }
+            if (!change.columns.isEmpty())
+                changes.append(change);
         }
     }
     if (changes.isEmpty())
         return;
     TransactionGuard guard(this);
-    QHash<QString, QSqlQuery> updates;
+    QHash<QString, QSqlQuery> updates; // by the columns they set
     for (const Change& change : qAsConst(changes)) {
-        auto it = updates.find(change.column);
+        const QString key = change.columns.join(QLatin1Char(','));
+        auto it = updates.find(key);
         if (it == updates.end()) {
-            it = updates.insert(change.column, QSqlQuery(db));
-            it->prepare(QStringLiteral("UPDATE entry SET %1 = :value WHERE id = :id").arg(change.column));
+            QStringList assignments;
+            for (const QString& column : change.columns)
+                assignments << column + QStringLiteral(" = ?");
+            it = updates.insert(key, QSqlQuery(db));
+            it->prepare(QStringLiteral("UPDATE entry SET %1 WHERE id = ?")
+                            .arg(assignments.join(QStringLiteral(", "))));
         }
-        it->bindValue(QStringLiteral(":value"), change.value);
-        it->bindValue(QStringLiteral(":id"), change.id);
-        // A row that cannot be written keeps its old value; the others are written.
+        for (int i = 0; i < change.values.size(); ++i)
+            it->bindValue(i, change.values.at(i));
+        it->bindValue(change.values.size(), change.id);
+        // A row that cannot be written keeps its old values; the others are written.
         if (!it->exec())
             qWarning() << "SQL-Error:" << it->lastError().text();
     }
