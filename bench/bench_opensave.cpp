@@ -33,71 +33,65 @@ namespace {
 
 using namespace BenchFigures;
 
-struct Baseline
+// One kind of diary, round by round. Each round measures the copies and the
+// check right before the open, so that both see the same load of the machine.
+struct KindFigures
 {
-    double plainCopy = 0; // the faster of QFile::copy and cp
-    double syncedCopy = 0;
-    double quickCheck = 0;
-};
-
-// The copies and checks of the file, medians of the rounds.
-Baseline measureBaseline(const QString& diary, const QString& copyTarget, int rounds)
-{
-    QList<double> plainCopy, shellCopy, syncedCopy, quickCheck;
-    for (int r = 0; r < rounds; ++r) {
-        QFile::remove(copyTarget);
-        plainCopy << timeMs([&] { return QFile::copy(diary, copyTarget); });
-        QFile::remove(copyTarget);
-        shellCopy << timeMs([&] {
-            QProcess cp;
-            cp.start(QStringLiteral("cp"), {diary, copyTarget});
-            return cp.waitForFinished(600000) && cp.exitCode() == 0;
-        });
-        QFile::remove(copyTarget);
-        syncedCopy << timeMs([&] { return DurableFile::copy(diary, copyTarget).ok; });
-        QFile::remove(copyTarget);
-        quickCheck << timeMs([&] {
-            QProcess sqlite;
-            sqlite.start(QStringLiteral("sqlite3"), {diary, QStringLiteral("PRAGMA quick_check;")});
-            return sqlite.waitForFinished(600000) && sqlite.readAllStandardOutput().trimmed() == "ok";
-        });
-    }
-    QFile::remove(copyTarget);
-    return {std::min(median(plainCopy), median(shellCopy)), median(syncedCopy), median(quickCheck)};
-}
-
-struct OpenFigures
-{
-    QList<double> times;
+    QList<double> plainCopy; // the faster of QFile::copy and cp
+    QList<double> syncedCopy;
+    QList<double> quickCheck;
+    QList<double> open;
+    QList<double> ratio; // open / (synced copy + quick check)
     qint64 peakAddedKib = 0;
     qint64 peakTotalKib = 0;
 };
 
-// Opening (and closing, which is not counted); the diary file never changes.
-bool measureOpen(const QString& diary, int rounds, OpenFigures& figures)
+bool measureRound(const QString& diary, const QString& copyTarget, KindFigures& figures)
 {
-    for (int r = 0; r < rounds; ++r) {
-        MXVDocument document;
-        bool reportError = true;
-        resetPeak();
-        const qint64 before = statusKib("VmRSS");
-        bool ok = false;
-        figures.times << timeMs([&] { return document.open(diary, &reportError); }, &ok);
-        if (!ok)
-            return false;
-        const qint64 peak = statusKib("VmHWM");
-        figures.peakAddedKib = std::max(figures.peakAddedKib, peak - before);
-        figures.peakTotalKib = std::max(figures.peakTotalKib, peak);
-        document.close();
-    }
+    QFile::remove(copyTarget);
+    const double plainCopy = timeMs([&] { return QFile::copy(diary, copyTarget); });
+    QFile::remove(copyTarget);
+    const double shellCopy = timeMs([&] {
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {diary, copyTarget});
+        return cp.waitForFinished(600000) && cp.exitCode() == 0;
+    });
+    QFile::remove(copyTarget);
+    const double syncedCopy = timeMs([&] { return DurableFile::copy(diary, copyTarget).ok; });
+    QFile::remove(copyTarget);
+    const double quickCheck = timeMs([&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {diary, QStringLiteral("PRAGMA quick_check;")});
+        return sqlite.waitForFinished(600000) && sqlite.readAllStandardOutput().trimmed() == "ok";
+    });
+
+    // Opening (and closing, which is not counted); the diary file never changes.
+    MXVDocument document;
+    bool reportError = true;
+    resetPeak();
+    const qint64 before = statusKib("VmRSS");
+    bool ok = false;
+    const double open = timeMs([&] { return document.open(diary, &reportError); }, &ok);
+    if (!ok)
+        return false;
+    const qint64 peak = statusKib("VmHWM");
+    document.close();
+
+    figures.plainCopy << std::min(plainCopy, shellCopy);
+    figures.syncedCopy << syncedCopy;
+    figures.quickCheck << quickCheck;
+    figures.open << open;
+    figures.ratio << open / (syncedCopy + quickCheck);
+    figures.peakAddedKib = std::max(figures.peakAddedKib, peak - before);
+    figures.peakTotalKib = std::max(figures.peakTotalKib, peak);
     return true;
 }
 
-QString allRounds(const QList<double>& values)
+QString allRounds(const QList<double>& values, int precision = 1)
 {
     QStringList texts;
     for (double v : values)
-        texts << QString::number(v, 'f', 1);
+        texts << QString::number(v, 'f', precision);
     return QStringLiteral("(all rounds: %1)").arg(texts.join(QLatin1Char(' ')));
 }
 
@@ -166,16 +160,16 @@ int main(int argc, char** argv)
         << QFileInfo(olderDiary).size() / (1024 * 1024) << " MiB, in " << dir.path() << Qt::endl;
 
     const QString copyTarget = dir.filePath(QStringLiteral("copy.bb2"));
-    const Baseline base = measureBaseline(diary, copyTarget, rounds);
-    const Baseline olderBase = measureBaseline(olderDiary, copyTarget, rounds);
-
-    OpenFigures current, older;
-    // The older kind first: its open is the one whose memory counts, and the
-    // process has not grown yet.
-    if (!measureOpen(olderDiary, rounds, older) || !measureOpen(diary, rounds, current)) {
-        out << "open failed" << Qt::endl;
-        return 1;
+    KindFigures current, older;
+    // The older kind first in each round: its open is the one whose memory
+    // counts, and the process has not grown yet.
+    for (int r = 0; r < rounds; ++r) {
+        if (!measureRound(olderDiary, copyTarget, older) || !measureRound(diary, copyTarget, current)) {
+            out << "open failed" << Qt::endl;
+            return 1;
+        }
     }
+    QFile::remove(copyTarget);
 
     // Saving in place (five backups: slot 0 is a link, the working copy one synced copy).
     QList<double> saves;
@@ -197,28 +191,30 @@ int main(int argc, char** argv)
         document.close();
     }
 
-    const double openMs = median(current.times);
-    const double olderOpenMs = median(older.times);
     const double saveMs = median(saves);
+    const double plainMs = median(current.plainCopy);
+    const double syncedMs = median(current.syncedCopy);
     out << Qt::fixed;
     out.setRealNumberPrecision(1);
-    out << "\nmedians of " << rounds << " rounds (ms):                    current kind   older kind\n"
-        << "  plain file copy (QFile::copy or cp)  " << base.plainCopy << "   " << olderBase.plainCopy << "\n"
-        << "  copy + fsync + rename (the save's)   " << base.syncedCopy << "   " << olderBase.syncedCopy
+    out << "\nmedians of " << rounds << " rounds (ms):          current kind   older kind\n"
+        << "  plain file copy (QFile::copy or cp)  " << plainMs << "   " << median(older.plainCopy) << "\n"
+        << "  copy + fsync + rename                " << syncedMs << "   " << median(older.syncedCopy) << "\n"
+        << "  sqlite3 PRAGMA quick_check           " << median(current.quickCheck) << "   "
+        << median(older.quickCheck) << "\n"
+        << "  open                                 " << median(current.open) << "   " << median(older.open)
         << "\n"
-        << "  sqlite3 PRAGMA quick_check           " << base.quickCheck << "   " << olderBase.quickCheck
-        << "\n"
-        << "  open                                 " << openMs << "   " << olderOpenMs << "\n"
-        << "    current kind " << allRounds(current.times) << "\n"
-        << "    older kind   " << allRounds(older.times) << "\n"
+        << "    current kind " << allRounds(current.open) << "\n"
+        << "    older kind   " << allRounds(older.open) << "\n"
         << "  save in place (current kind)         " << saveMs << "   " << allRounds(saves) << "\n\n";
     out.setRealNumberPrecision(2);
-    out << "open / (synced copy + quick check), the floor of opening:\n"
-        << "  current kind  " << openMs / (base.syncedCopy + base.quickCheck) << "   (target <= 1.5)\n"
-        << "  older kind    " << olderOpenMs / (olderBase.syncedCopy + olderBase.quickCheck)
-        << "   (target <= 2)\n"
-        << "save / plain copy             = " << saveMs / base.plainCopy << "   (target <= 1.5)\n"
-        << "save / synced copy            = " << saveMs / base.syncedCopy << "\n";
+    out << "open / (synced copy + quick check of the same round), the floor of opening; median of the "
+           "rounds:\n"
+        << "  current kind  " << median(current.ratio) << "   (target <= 1.5)   "
+        << allRounds(current.ratio, 2) << "\n"
+        << "  older kind    " << median(older.ratio) << "   (target <= 2)     " << allRounds(older.ratio, 2)
+        << "\n"
+        << "save / plain copy             = " << saveMs / plainMs << "   (target <= 1.5)\n"
+        << "save / synced copy            = " << saveMs / syncedMs << "\n";
     out.setRealNumberPrecision(1);
     out << "peak memory of open over the resident size before it, diary " << size / (1024.0 * 1024.0)
         << " MiB:\n"

@@ -437,9 +437,12 @@ void MXVDocument::updateEntryListTexts()
     {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        QStringList names{QStringLiteral("id"), QStringLiteral("locked")};
-        for (const char* column : columns)
-            names << QString::fromLatin1(column);
+        // A text that starts with a document type is rich text for Qt as well;
+        // the few characters stand in for the whole HTML, which is not read.
+        QStringList names{QStringLiteral("id"), QStringLiteral("locked"), QString::fromLatin1(columns[0])};
+        for (int c = 1; c < columnCount; ++c)
+            names << QStringLiteral("CASE WHEN %1 LIKE '<!doc%' THEN '<!doc' ELSE %1 END")
+                         .arg(QString::fromLatin1(columns[c]));
         if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(names.join(QStringLiteral(", "))))) {
             qWarning() << "report list:" << rows.lastError().text();
             return;
