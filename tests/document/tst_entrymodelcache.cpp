@@ -14,7 +14,7 @@ class TestEntryModelCache : public QObject
 {
     Q_OBJECT
 
-    static const int Bound = MXVDocument::RecentEntryModelCount;
+    static constexpr int Bound = MXVDocument::RecentEntryModelCount;
 
     static int liveModels(MXVDocument* document)
     {
