@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGlobalStatic>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
 #include <QSqlError>
@@ -323,14 +325,58 @@ void MXVDocument::clearMasterDataChanged()
 
 // --- small services -------------------------------------------------------------------
 
-QString MXVDocument::text2Html(const QString& text)
+namespace {
+
+QString convertText2Html(const QString& text)
 {
-    if (Qt::mightBeRichText(text))
-        return text;
     QTextDocument document;
     document.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
     document.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     return document.toHtml();
+}
+
+// A text that the conversion puts into one paragraph character for character:
+// letters, digits, single blanks and punctuation that HTML leaves alone.
+bool isVerbatimLine(const QString& text)
+{
+    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    QChar previous;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool plain = (u > 0x20 && u < 0x7f && u != '&' && u != '<' && u != '>' && u != '"') ||
+                           (u == ' ' && previous != QLatin1Char(' ')) || (u >= 0xc0 && c.isLetter());
+        if (!plain)
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+} // namespace
+
+QString MXVDocument::text2Html(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    if (!isVerbatimLine(text))
+        return convertText2Html(text);
+    // Opening an older diary converts thousands of such texts; building a text
+    // document for each costs more than the rest of the opening. The frame
+    // around the one paragraph depends only on the default font.
+    static QFont frameFont;
+    static QString framePrefix, frameSuffix;
+    const QFont font = QGuiApplication::font();
+    if (framePrefix.isEmpty() || !(font == frameFont)) {
+        const QString probe = convertText2Html(QStringLiteral("x"));
+        const int at = probe.lastIndexOf(QLatin1String(">x</p>"));
+        if (at < 0)
+            return convertText2Html(text);
+        frameFont = font;
+        framePrefix = probe.left(at + 1);
+        frameSuffix = probe.mid(at + 2);
+    }
+    return framePrefix + text + frameSuffix;
 }
 
 void MXVDocument::showDataProtectionMessage()

@@ -201,6 +201,16 @@ public:
     // The section models of a report that exist, without building any.
     QList<MXVSqlTableModel*> existingEntryModels(int entryId) const;
 
+    // Section models are kept for the reports used last, at most this many of
+    // them; older ones are deleted when another report's models are built and
+    // built anew on the next request. Models with changes not yet submitted, and
+    // models that something watches (a view, a proxy, a widget listening to their
+    // changes), are never deleted this way. Whoever keeps a model pointer without
+    // watching the model holds it in a QPointer.
+    static constexpr int RecentEntryModelCount = 8;
+    // The reports whose section models exist, the one used last at the end.
+    QList<int> loadedEntryIds() const { return m_recentEntryIds; }
+
     // Row of the newest report (highest number, then greatest index letter); -1 when there is none.
     int getLastEntryRow(int* number, QChar* letter);
     // The highest numeric report number; 0 when there are no reports.
@@ -220,6 +230,10 @@ public:
     // The number text without its draft suffix: digit run plus index letter.
     static QString numberWithoutSuffix(const QString& number);
     static QString draftSuffix();
+    // The number as a report of that lock state carries it: a locked report's
+    // without the draft suffix, an unlocked one's with it. A text that does
+    // not start with digits is returned as it is.
+    static QString numberWithDraftSuffix(const QString& number, bool locked);
     // Puts one leading zero in front of every report number when numbering
     // passes 999 (width 4) or 9999 (width 5), and writes the report model.
     // Nothing happens for other widths or when the numbers already have that
@@ -574,6 +588,14 @@ private:
     QString writeImageFile(int imageId, bool thumbnail);
     QString imageFolder();
     void watchEntryNumbers(MXVAllEntryTableModel* model);
+    // The two passes over the report list that the report list model shows
+    // once they are written: draft suffixes and report texts as HTML.
+    void updateEntryListTexts();
+    // Deletes the section models of reports used long ago (see RecentEntryModelCount).
+    void dropUnusedEntryModels();
+    bool isEntryModelInUse(int entryId) const;
+    // The photo models of these reports read their rows again, unless they hold changes.
+    void reselectPhotoModels(const QSet<int>& entryIds);
     // Opening helpers.
     enum class LeftoverReason
     {
@@ -625,6 +647,7 @@ private:
     MXVAllEntryTableModel* m_modelEntryAll = nullptr;
     int m_highestEntryNumber = -1; // of the report list; -1 until counted again
     QMap<int, MXVSqlTableModel*> m_entryModels[EntrySectionCount];
+    QList<int> m_recentEntryIds; // reports with section models, the one used last at the end
     bool m_stateValid = false;
     bool m_stateNew = true;
     bool m_stateSaved = false;
