@@ -45,8 +45,13 @@ bool MXVDocument::close()
     deleteFiles(m_tempFiles);
     m_tempFiles.clear();
 
-    if (!m_filepath.isEmpty())
+    // After a save whose documents commit failed, the saved diary may name
+    // documents that are still pending: those are kept, never reverted.
+    if (!m_filepath.isEmpty() && m_documentsCommitPending)
+        keepDocumentsDatabase(m_filepath);
+    else if (!m_filepath.isEmpty())
         revertDocumentsDatabase(m_filepath);
+    m_documentsCommitPending = false;
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(false);
     return true;

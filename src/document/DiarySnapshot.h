@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/DurableFile.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A consistent copy of the open diary, taken through the connection that holds
+// it: the connection keeps its exclusive lock all the while (a copy through a
+// descriptor of our own would drop the process's locks on the file when it
+// is closed).
+namespace DiarySnapshot {
+
+// Writes the database that source has open into the file pending has reserved
+// (DurableFile::PendingCopy::reserve) with SQLite's online backup, and syncs it.
+DurableFile::Result write(QSqlDatabase source, DurableFile::PendingCopy& pending);
+
+// True when the file at path starts with the SQLite header and passes
+// "PRAGMA quick_check"; otherwise why says what is wrong.
+bool isSound(const QString& path, QString* why);
+
+} // namespace DiarySnapshot
