@@ -581,8 +581,10 @@ private:
         bool outside = false;
     };
     QList<DocumentReference> collectDocumentReferences(const QString& tableName, const QString& legacyFolder);
+    // Imports into documentsDb inside the caller's transactions; added
+    // receives the ids of the new document rows.
     bool importDocumentReferences(const QString& tableName, const QList<DocumentReference>& references,
-                                  const QString& documentsPath, QStringList& missing, bool& imported);
+                                  QSqlDatabase documentsDb, QStringList& missing, QList<int>& added);
 
     // Image store helpers.
     int storeImage(const QImage& picture);
