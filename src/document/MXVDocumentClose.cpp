@@ -32,7 +32,9 @@ bool MXVDocument::close()
     closeDiaryConnection();
 
     // Unsaved edits live only in the working copy; the user chose to drop them.
-    if (QFileInfo::exists(m_filepathWorkingCopy) && !QFile::remove(m_filepathWorkingCopy)) {
+    // A file that replaced it behind the program's back is someone else's.
+    const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
+    if (ownWorkingCopy && !QFile::remove(m_filepathWorkingCopy)) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
                                tr("Löschen der Datei\n%1\n fehlgeschlagen.")
                                    .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
