@@ -21,7 +21,8 @@ struct Result
 };
 
 // Which file a path names (device and inode), to notice a file that was
-// replaced or deleted behind the program's back.
+// replaced or deleted behind the program's back. Meaningful while the file
+// is held open: only then can its inode not be reused by another file.
 struct FileIdentity
 {
     quint64 device = 0;
