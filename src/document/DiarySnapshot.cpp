@@ -45,11 +45,38 @@ struct Connection
 
 } // namespace
 
-DurableFile::Result write(QSqlDatabase source, DurableFile::PendingCopy& pending)
+// True when the database file alone holds everything committed: no
+// transaction open and no write-ahead log beside it.
+bool fileIsComplete(sqlite3* db)
+{
+    if (!sqlite3_get_autocommit(db))
+        return false;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    bool complete = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const QByteArray mode(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        complete = mode.toLower() != "wal";
+    }
+    sqlite3_finalize(statement);
+    return complete;
+}
+
+DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& target, int mode,
+                          DurableFile::PendingCopy& pending)
 {
     sqlite3* from = handleOf(source);
     if (!from)
         return failed(QStringLiteral("no open diary connection"));
+    // The connection's exclusive lock keeps every other writer out while
+    // the bytes are read.
+    if (sourceFd >= 0 && fileIsComplete(from))
+        return pending.prepareFrom(sourceFd, target, true);
+
+    DurableFile::Result reserved = pending.reserve(target, mode);
+    if (!reserved.ok)
+        return reserved;
     const QString path = pending.temporaryPath();
     if (path.isEmpty())
         return failed(QStringLiteral("no temporary file"));

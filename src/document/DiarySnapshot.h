@@ -11,9 +11,13 @@
 // is closed).
 namespace DiarySnapshot {
 
-// Writes the database that source has open into the file pending has reserved
-// (DurableFile::PendingCopy::reserve) with SQLite's online backup, and syncs it.
-DurableFile::Result write(QSqlDatabase source, DurableFile::PendingCopy& pending);
+// Writes the database that source has open into a synced temporary file
+// beside target that pending then holds (mode: its permission bits). With no
+// transaction open, the file is copied through sourceFd, a descriptor of the
+// database file the caller keeps open for as long as the connection; else
+// (or without a descriptor) through SQLite's online backup.
+DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& target, int mode,
+                          DurableFile::PendingCopy& pending);
 
 // True when the file at path starts with the SQLite header and passes
 // "PRAGMA quick_check"; otherwise why says what is wrong.

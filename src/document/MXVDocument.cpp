@@ -23,6 +23,8 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 MXVDocument* MXVDocument::instance = nullptr;
 
@@ -89,7 +91,12 @@ bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, b
             *errorText = db->lastError().text();
         return false;
     }
-    m_workingCopyIdentity = DurableFile::identityOf(path);
+    // A descriptor of the file, kept until the connection closes: the save
+    // copies through it (closing a descriptor of a file would drop this
+    // process's SQLite locks on it) and it ties the identity to the open file.
+    m_workingCopyFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_workingCopyIdentity =
+        m_workingCopyFd >= 0 ? DurableFile::identityOf(m_workingCopyFd) : DurableFile::identityOf(path);
     return true;
 }
 
@@ -108,6 +115,10 @@ void MXVDocument::closeDiaryConnection()
     db->close();
     *db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+    // Only now: SQLite has given up its locks on the file.
+    if (m_workingCopyFd >= 0)
+        ::close(m_workingCopyFd);
+    m_workingCopyFd = -1;
 }
 
 // --- nested transaction --------------------------------------------------------

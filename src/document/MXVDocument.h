@@ -694,6 +694,8 @@ private:
     // The file the diary connection opened, to notice a working copy that
     // was deleted or replaced behind the program's back.
     DurableFile::FileIdentity m_workingCopyIdentity;
+    // A read descriptor of that file, open exactly as long as the connection.
+    int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
 };

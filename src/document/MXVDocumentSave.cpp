@@ -146,12 +146,12 @@ bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::Pendin
     };
     // The working copy must still be the file the connection opened: one
     // deleted or replaced behind the program's back is no ground to save from.
-    if (DurableFile::identityOf(m_filepathWorkingCopy) != m_workingCopyIdentity)
+    if (DurableFile::identityOf(m_filepathWorkingCopy) != m_workingCopyIdentity ||
+        (m_workingCopyFd >= 0 && DurableFile::identityOf(m_workingCopyFd) != m_workingCopyIdentity))
         return refuse(
             QStringLiteral("the working copy %1 is not the file that was opened").arg(m_filepathWorkingCopy));
-    DurableFile::Result result = pending.reserve(target, modeFor(target, m_filepathWorkingCopy));
-    if (result.ok)
-        result = DiarySnapshot::write(*getDatabase(), pending);
+    const DurableFile::Result result = DiarySnapshot::write(*getDatabase(), m_workingCopyFd, target,
+                                                            modeFor(target, m_filepathWorkingCopy), pending);
     if (!result.ok)
         return refuse(result.errorText);
     QString why;

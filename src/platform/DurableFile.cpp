@@ -237,6 +237,40 @@ Result PendingCopy::prepare(const QString& source, const QString& target, bool s
     return success();
 }
 
+Result PendingCopy::prepareFrom(int sourceFd, const QString& target, bool sync)
+{
+    discard();
+    struct stat st;
+    if (::fstat(sourceFd, &st) != 0)
+        return failure(target, errno);
+    if (!S_ISREG(st.st_mode))
+        return failure(target, EINVAL);
+    if (::lseek(sourceFd, 0, SEEK_SET) != 0)
+        return failure(target, errno);
+
+    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
+    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return failure(temp, errno);
+    m_tempPath = temp;
+    m_target = target;
+    auto fail = [&](int error) {
+        discard();
+        return failure(target, error);
+    };
+    if (!copyContent(sourceFd, out.fd, st.st_size))
+        return fail(errno);
+    struct stat existing;
+    const mode_t mode = ::stat(encoded(target).constData(), &existing) == 0 ? existing.st_mode : st.st_mode;
+    if (::fchmod(out.fd, mode & 07777) != 0)
+        return fail(errno);
+    if (sync && ::fsync(out.fd) != 0)
+        return fail(errno);
+    if (::close(out.release()) != 0)
+        return fail(errno);
+    return success();
+}
+
 Result PendingCopy::reserve(const QString& target, int mode)
 {
     discard();
@@ -395,6 +429,18 @@ FileIdentity identityOf(const QString& path)
     FileIdentity identity;
     struct stat st;
     if (::stat(encoded(path).constData(), &st) != 0)
+        return identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.valid = true;
+    return identity;
+}
+
+FileIdentity identityOf(int fd)
+{
+    FileIdentity identity;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return identity;
     identity.device = quint64(st.st_dev);
     identity.inode = quint64(st.st_ino);

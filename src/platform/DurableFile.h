@@ -37,6 +37,8 @@ struct FileIdentity
 
 // The identity of the file at path (links followed); invalid when it does not exist.
 FileIdentity identityOf(const QString& path);
+// The identity of the file an open descriptor refers to.
+FileIdentity identityOf(int fd);
 
 // A copy of source prepared under a temporary name beside target, not yet in
 // place. commit() renames it over target; a pending copy that is never
@@ -55,6 +57,10 @@ public:
     // copy fails unless source is that very file.
     Result prepare(const QString& source, const QString& target, bool sync = true,
                    const FileIdentity* expected = nullptr);
+    // As prepare, from a descriptor the caller keeps open (read from offset
+    // 0; the descriptor's own offset is moved). For a file whose locks belong
+    // to this process: closing any descriptor of it would drop them.
+    Result prepareFrom(int sourceFd, const QString& target, bool sync = true);
     // An empty temporary file beside target with the given permission bits,
     // for a writer of its own; syncTemporary() once that writer is done.
     Result reserve(const QString& target, int mode);
