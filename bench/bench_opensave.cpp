@@ -198,6 +198,8 @@ int main(int argc, char** argv)
         << "   (the working copy is synced by SQLite's first write)\n"
         << "save / plain copy             = " << saveMs / copyMs << "   (target <= 1.5)\n"
         << "save / synced copy            = " << saveMs / syncedMs << "\n"
+        << "(save - quick check) / synced = " << (saveMs - checkMs) / syncedMs
+        << "   (target <= 1.5: the save checks its copy once)\n"
         << "peak memory of open: +" << peakAdded / 1024.0 << " MiB over the resident size before it ("
         << peakTotal / 1024.0 << " MiB in all), diary " << size / (1024.0 * 1024.0) << " MiB" << Qt::endl;
     return 0;
