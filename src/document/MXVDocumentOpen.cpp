@@ -239,8 +239,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         bool damaged = false;
         {
             // No waiting: a holder keeps its lock for as long as it has the diary open.
-            ProbeConnection probe(QStringLiteral("BTBLOCK"), workingCopy,
-                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            // An existing file only: one deleted meanwhile must not come back empty.
+            ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
+                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
             if (!probe.isOpen()) {
                 cursor.stop();
                 MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
