@@ -214,7 +214,9 @@ int main(int argc, char** argv)
         << "  older kind    " << median(older.ratio) << "   (target <= 2)     " << allRounds(older.ratio, 2)
         << "\n"
         << "save / plain copy             = " << saveMs / plainMs << "   (target <= 1.5)\n"
-        << "save / synced copy            = " << saveMs / syncedMs << "\n";
+        << "save / synced copy            = " << saveMs / syncedMs << "\n"
+        << "(save - quick check) / synced = " << (saveMs - median(current.quickCheck)) / syncedMs
+        << "   (target <= 1.5: the save checks its copy once)\n";
     out.setRealNumberPrecision(1);
     out << "peak memory of open over the resident size before it, diary " << size / (1024.0 * 1024.0)
         << " MiB:\n"

@@ -4,6 +4,7 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
 #include "document/TransactionGuard.h"
+#include "platform/DurableFile.h"
 #include "platform/SystemClock.h"
 
 #include <QDebug>
@@ -21,18 +22,28 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 MXVDocument* MXVDocument::instance = nullptr;
 
 namespace {
 // Created once per run inside the system temp folder, owner-only (mkdtemp), so
 // no file or link that someone else placed in the shared folder is ever used.
-// Removed with everything left in it when the program ends.
+// Removed with everything left in it when the program ends. Its name carries
+// the process id, so that the folders of killed runs are found and removed.
+const char* const kPrivateTempPrefix = "rivuvoroziz-";
+QString privateTempTemplate()
+{
+    DurableFile::removeAbandonedPrivateFolders(QDir::tempPath(), QLatin1String(kPrivateTempPrefix));
+    return DurableFile::privateFolderTemplate(QDir::tempPath(), QLatin1String(kPrivateTempPrefix));
+}
 struct PrivateTempDir : QTemporaryDir
 {
-    PrivateTempDir() : QTemporaryDir(QDir::tempPath() + QLatin1String("/rivuvoroziz-XXXXXX")) {}
+    PrivateTempDir() : QTemporaryDir(privateTempTemplate()) {}
 };
 Q_GLOBAL_STATIC(PrivateTempDir, s_privateTempDir)
 } // namespace
@@ -65,17 +76,39 @@ void MXVDocument::deleteFiles(const QStringList& paths)
 
 // --- diary connection --------------------------------------------------------
 
-bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText)
+bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, bool create)
 {
     QSqlDatabase* db = getDatabase();
     *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ConnectionName));
-    db->setDatabaseName(path);
+    if (create) {
+        db->setDatabaseName(path);
+    } else {
+        // An existing file only: a working copy that vanished must not come
+        // back as an empty database.
+        db->setDatabaseName(existingFileUri(path));
+        db->setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    }
     if (!db->open()) {
         if (errorText)
             *errorText = db->lastError().text();
         return false;
     }
+    // A descriptor of the file, kept until the connection closes: the save
+    // copies through it (closing a descriptor of a file would drop this
+    // process's SQLite locks on it) and it ties the identity to the open file.
+    m_workingCopyFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_workingCopyIdentity =
+        m_workingCopyFd >= 0 ? DurableFile::identityOf(m_workingCopyFd) : DurableFile::identityOf(path);
     return true;
+}
+
+QString MXVDocument::existingFileUri(const QString& path, bool readOnly)
+{
+    // Everything but the path separators is escaped, so that "?", "#" and
+    // "%" in a name stay part of the name.
+    const QByteArray encoded = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    return QStringLiteral("file:") + QString::fromLatin1(encoded) +
+           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
 void MXVDocument::closeDiaryConnection()
@@ -84,6 +117,10 @@ void MXVDocument::closeDiaryConnection()
     db->close();
     *db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+    // Only now: SQLite has given up its locks on the file.
+    if (m_workingCopyFd >= 0)
+        ::close(m_workingCopyFd);
+    m_workingCopyFd = -1;
 }
 
 // --- nested transaction --------------------------------------------------------

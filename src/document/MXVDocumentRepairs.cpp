@@ -213,17 +213,29 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
                     }
                 }
                 int deficiencyId;
+                int imageCount = 0;
                 if (match >= 0) {
                     deficiencyId = editValue(deficiencies, match, kId).toInt();
-                    deficiencies->setDataByRow(match, kImageCount,
-                                               editValue(deficiencies, match, kImageCount).toInt() + 1);
+                    imageCount = editValue(deficiencies, match, kImageCount).toInt();
+                    deficiencies->setDataByRow(match, kImageCount, imageCount + 1);
                 } else {
                     deficiencyId = appendDeficiency(deficiencies, id, comment, company, 1);
                 }
+                // The deficiency first: the comment goes only once its text is
+                // safely in a deficiency row, and stays when that fails.
+                if (deficiencyId < 0 || !deficiencies->submitAllAndFetch()) {
+                    deficiencies->revertAll();
+                    continue;
+                }
                 photos->setDataByRow(r, kRelationId, deficiencyId);
                 photos->setDataByRow(r, kComment, QStringLiteral(""));
-                photos->submitAllAndFetch();
-                deficiencies->submitAllAndFetch();
+                if (!photos->submitAllAndFetch()) {
+                    photos->revertAll();
+                    if (match >= 0) {
+                        deficiencies->setDataByRow(match, kImageCount, imageCount);
+                        deficiencies->submitAllAndFetch();
+                    }
+                }
             }
         }
     }
@@ -238,9 +250,14 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         MXVSqlTableModel* deficiencies = modelEntryDfcy(id);
         if (!deficiencies)
             continue;
-        appendDeficiency(deficiencies, id, text, QVariant(QVariant::Int), 0);
+        // The text leaves the report only once it is in a deficiency row.
+        if (appendDeficiency(deficiencies, id, text, QVariant(QVariant::Int), 0) < 0 ||
+            !deficiencies->submitAllAndFetch()) {
+            deficiencies->revertAll();
+            continue;
+        }
         entries->setDataByRow(row, kDeficiencies, QStringLiteral(""));
-        entries->submitAllAndFetch();
-        deficiencies->submitAllAndFetch();
+        if (!entries->submitAllAndFetch())
+            entries->revertAll();
     }
 }

@@ -295,6 +295,35 @@ private slots:
         QVERIFY(entries->dataByRow(0, "progress", Qt::EditRole).toString().startsWith("<!DOCTYPE"));
     }
 
+    // A deficiency row that cannot be written leaves its text where it was.
+    void textStaysWhenItsDeficiencyCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("photoComment");
+        QTest::newRow("photo comment") << true;
+        QTest::newRow("free report text") << false;
+    }
+
+    void textStaysWhenItsDeficiencyCannotBeWritten()
+    {
+        QFETCH(bool, photoComment);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry",
+                         report(1, 0, photoComment ? QStringLiteral("") : QStringLiteral("Putz fehlt"))));
+        if (photoComment)
+            QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 3, QVariant(), "Riss")));
+        QSqlQuery trigger(f.db());
+        QVERIFY(trigger.exec("CREATE TRIGGER refused BEFORE INSERT ON entry_progress BEGIN SELECT "
+                             "RAISE(ABORT, 'voll'); END"));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(photoComment);
+        QCOMPARE(rows(f, "SELECT COUNT(*) FROM entry_progress"), QStringList({"0"}));
+        if (photoComment)
+            QCOMPARE(rows(f, "SELECT comment, relation_id FROM entry_photo"), QStringList({"Riss|NULL"}));
+        else
+            QCOMPARE(rows(f, "SELECT deficiencies FROM entry"), QStringList({"Putz fehlt"}));
+    }
+
     // Once the repaired diary is saved (file version 0.4 then), the next open finds nothing to do.
     void secondOpenAfterSaveChangesNothing()
     {
