@@ -3,6 +3,7 @@
 #include "common/MXVFontDialog.h"
 #include "print/CBtConfig.h"
 #include "print/CBtConfigDialog.h"
+#include "print/CBtPrintout.h"
 #include "print/CBtPrintoutSettings.h"
 #include "print/CBtTextDemo.h"
 #include "print/MXVPrintPreviewA4PageWidget.h"
@@ -143,6 +144,14 @@ private slots:
         QCOMPARE(small.family(), config->defaultBodyFont().family());
         QCOMPARE(small.pointSize(), 5);
         QCOMPARE(config->smallFooterFont.toString(), small.toString());
+
+        // A printout started afterwards prints in them.
+        CBtPrintout printout(nullptr, QString());
+        QCOMPARE(printout.headerFont.toString(), config->defaultHeaderFont().toString());
+        QCOMPARE(printout.headingsFont.toString(), config->defaultHeadingsFont().toString());
+        QCOMPARE(printout.bodyFont.toString(), config->defaultBodyFont().toString());
+        QCOMPARE(printout.footerFont.toString(), config->defaultFooterFont().toString());
+        QCOMPARE(printout.smallFooterFont.toString(), small.toString());
     }
 
     void chooseFont_data()
@@ -397,10 +406,11 @@ private slots:
     void previewPageScale()
     {
         const QString corner = recordPage(dir.filePath(QStringLiteral("corner.pic")), [](QPainter& p) {
-            // A dot of 2 mm centred on the page's bottom right corner.
+            // Dots of 2 mm centred on the page's bottom right corner and its middle.
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             p.drawEllipse(QPointF(21000, 29700), 100, 100);
+            p.drawEllipse(QPointF(10500, 14850), 100, 100);
         });
         QVERIFY(!corner.isEmpty());
 
@@ -412,6 +422,7 @@ private slots:
         QImage shot = page->grab().toImage();
         QCOMPARE(shot.size(), QSize(630, 891));
         QCOMPARE(QColor(shot.pixel(629, 890)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(315, 445)), QColor(Qt::black));
         QCOMPARE(QColor(shot.pixel(0, 0)), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(600, 860)), QColor(Qt::white));
 

@@ -7,6 +7,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVPhotoSize.h"
 #include "print/CBtConfig.h"
+#include "print/CBtPrintout.h"
 #include "print/CBtProjectLogoDialog.h"
 #include "print/CBtProjectLogoPanel.h"
 #include "print/PrintSettingsKeys.h"
@@ -181,6 +182,10 @@ private slots:
         QCOMPARE(diary->count(QStringLiteral("image")), 0);
         QCOMPARE(mxv("logo_image_id"), 0);
         QCOMPARE(mxv("logo2_image_id"), 0);
+        // A printout started afterwards follows the settings.
+        CBtPrintout printout(nullptr, QString());
+        QCOMPARE(printout.logoPrintHeight, 31);
+        QVERIFY(!printout.printLogosUnderHeader);
     }
 
     void importSizes_data()
@@ -223,6 +228,12 @@ private slots:
         QCOMPARE(row.decodedThumbnail.size(), thumbnail);
         QCOMPARE(diary->count(QStringLiteral("image")), 1);
         QVERIFY(g_changedByUser);
+
+        // A printout started afterwards prints the stored logo.
+        CBtPrintout printout(nullptr, QString());
+        QCOMPARE(printout.logo1.size(), stored);
+        QCOMPARE(printout.logo1Align, 1);
+        QVERIFY(printout.logo2.isNull());
     }
 
     void newLogoAlignment_data()
