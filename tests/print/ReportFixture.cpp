@@ -37,11 +37,13 @@ int ReportFixture::addReport(const QVariantMap& values)
 int ReportFixture::addCompany(const QString& company, const QString& lastname)
 {
     const int id = nextId(QStringLiteral("company"));
-    const bool ok = m_diary.insert(QStringLiteral("company"), {{QStringLiteral("id"), id},
-                                                              {QStringLiteral("category"), 2},
-                                                              {QStringLiteral("company"), company},
-                                                              {QStringLiteral("lastname"), lastname.isNull() ? QStringLiteral("") : lastname},
-                                                              {QStringLiteral("pos"), id}});
+    const bool ok =
+        m_diary.insert(QStringLiteral("company"),
+                       {{QStringLiteral("id"), id},
+                        {QStringLiteral("category"), 2},
+                        {QStringLiteral("company"), company},
+                        {QStringLiteral("lastname"), lastname.isNull() ? QStringLiteral("") : lastname},
+                        {QStringLiteral("pos"), id}});
     return ok ? id : -1;
 }
 

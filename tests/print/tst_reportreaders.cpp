@@ -125,8 +125,10 @@ private slots:
     {
         QTest::addColumn<Reader>("reader");
         const auto progress = [](int type, auto call) {
-            return Reader{QStringLiteral("entry_progress"), QStringLiteral("description"),
-                          {{QStringLiteral("type"), type}}, call};
+            return Reader{QStringLiteral("entry_progress"),
+                          QStringLiteral("description"),
+                          {{QStringLiteral("type"), type}},
+                          call};
         };
         QTest::newRow("acceptances") << progress(3, [](CBtPrintoutReport& p, int id) {
             ReportColumn a, b;
@@ -148,26 +150,33 @@ private slots:
             p.get_defects(id, a, b, c);
             return joinColumns({a, b, c});
         });
-        QTest::newRow("attendees") << Reader{QStringLiteral("entry_attendee"), QStringLiteral("comment"), {},
+        QTest::newRow("attendees") << Reader{QStringLiteral("entry_attendee"),
+                                             QStringLiteral("comment"),
+                                             {},
                                              [](CBtPrintoutReport& p, int id) {
                                                  ReportColumn a, b;
                                                  p.get_attendee(id, a, b);
                                                  return joinColumns({a, b});
                                              }};
-        QTest::newRow("concerns") << Reader{QStringLiteral("entry_concern"), QStringLiteral("description"), {},
+        QTest::newRow("concerns") << Reader{QStringLiteral("entry_concern"),
+                                            QStringLiteral("description"),
+                                            {},
                                             [](CBtPrintoutReport& p, int id) {
                                                 ReportColumn a, b;
                                                 p.get_concerns(id, a, b);
                                                 return joinColumns({a, b});
                                             }};
-        QTest::newRow("plans and documents")
-            << Reader{QStringLiteral("entry_scheduleddelivery"), QStringLiteral("comment"), {},
-                      [](CBtPrintoutReport& p, int id) {
-                          ReportColumn a, b, c;
-                          p.get_documents(id, a, b, c);
-                          return joinColumns({a, b, c});
-                      }};
-        QTest::newRow("equipment") << Reader{QStringLiteral("entry_equipment"), QStringLiteral("equipment"), {},
+        QTest::newRow("plans and documents") << Reader{QStringLiteral("entry_scheduleddelivery"),
+                                                       QStringLiteral("comment"),
+                                                       {},
+                                                       [](CBtPrintoutReport& p, int id) {
+                                                           ReportColumn a, b, c;
+                                                           p.get_documents(id, a, b, c);
+                                                           return joinColumns({a, b, c});
+                                                       }};
+        QTest::newRow("equipment") << Reader{QStringLiteral("entry_equipment"),
+                                             QStringLiteral("equipment"),
+                                             {},
                                              [](CBtPrintoutReport& p, int id) {
                                                  ReportColumn a, b, c;
                                                  int operating = 0, downtime = 0;
@@ -183,21 +192,23 @@ private slots:
                                                 return joinColumns({a, b});
                                             }};
         for (int type : {1, 2}) {
-            QTest::addRow("tasks of type %d", type)
-                << Reader{QStringLiteral("entry_task"), QStringLiteral("description"),
-                          {{QStringLiteral("type"), type}}, [type](CBtPrintoutReport& p, int id) {
-                              ReportColumn a, b;
-                              p.get_tasks(id, type, a, b);
-                              return joinColumns({a, b});
-                          }};
+            QTest::addRow("tasks of type %d", type) << Reader{QStringLiteral("entry_task"),
+                                                              QStringLiteral("description"),
+                                                              {{QStringLiteral("type"), type}},
+                                                              [type](CBtPrintoutReport& p, int id) {
+                                                                  ReportColumn a, b;
+                                                                  p.get_tasks(id, type, a, b);
+                                                                  return joinColumns({a, b});
+                                                              }};
         }
-        QTest::newRow("telephone notices")
-            << Reader{QStringLiteral("entry_telephone_notice"), QStringLiteral("description"), {},
-                      [](CBtPrintoutReport& p, int id) {
-                          ReportColumn a, b, c;
-                          p.get_telephone_notice(id, a, b, c);
-                          return joinColumns({a, b, c});
-                      }};
+        QTest::newRow("telephone notices") << Reader{QStringLiteral("entry_telephone_notice"),
+                                                     QStringLiteral("description"),
+                                                     {},
+                                                     [](CBtPrintoutReport& p, int id) {
+                                                         ReportColumn a, b, c;
+                                                         p.get_telephone_notice(id, a, b, c);
+                                                         return joinColumns({a, b, c});
+                                                     }};
         QTest::newRow("materials") << Reader{QStringLiteral("entry_constructionmaterial"),
                                              QStringLiteral("material"),
                                              {},
@@ -243,8 +254,9 @@ private slots:
                 {{QStringLiteral("type"), reader.fixed.value(QStringLiteral("type")).toInt() + 10}});
 
         const QStringList rows = reader.read(*printout, report);
-        const QStringList markers{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
-                                  QStringLiteral("Delta"), QStringLiteral("Echo"), QStringLiteral("Foxtrot")};
+        const QStringList markers{QStringLiteral("Alpha"),   QStringLiteral("Bravo"),
+                                  QStringLiteral("Charlie"), QStringLiteral("Delta"),
+                                  QStringLiteral("Echo"),    QStringLiteral("Foxtrot")};
         QCOMPARE(rows.size(), markers.size());
         for (int i = 0; i < rows.size(); ++i)
             QVERIFY2(rows.at(i).contains(markers.at(i)), qPrintable(rows.join(QLatin1String(" / "))));
@@ -307,8 +319,9 @@ private slots:
     void fontsOfBoldAndSmallCells()
     {
         const int report = reports->addReport();
-        QVERIFY(reports->addRow(QStringLiteral("entry_attendee"), report,
-                                {{QStringLiteral("pos"), 1}, {QStringLiteral("comment"), QStringLiteral("Bauherr")}}));
+        QVERIFY(reports->addRow(
+            QStringLiteral("entry_attendee"), report,
+            {{QStringLiteral("pos"), 1}, {QStringLiteral("comment"), QStringLiteral("Bauherr")}}));
         QVERIFY(reports->addRow(QStringLiteral("entry_equipment"), report,
                                 {{QStringLiteral("pos"), 1},
                                  {QStringLiteral("equipment"), QStringLiteral("Bagger")},
@@ -325,7 +338,8 @@ private slots:
         QCOMPARE(comment.font.pointSize(), body.pointSize() - 2);
         QCOMPARE(comment.font.family(), body.family());
         // A row without company has no company cell: machine, then the zone.
-        QCOMPARE(cellTexts(machines.at(0)), (QStringList{QStringLiteral("Bagger"), QStringLiteral("Baugrube")}));
+        QCOMPARE(cellTexts(machines.at(0)),
+                 (QStringList{QStringLiteral("Bagger"), QStringLiteral("Baugrube")}));
         QVERIFY(machines.at(0).at(0).useOwnFont);
         QCOMPARE(machines.at(0).at(0).font.weight(), int(QFont::Bold));
         QCOMPARE(machines.at(0).at(1).font.pointSize(), body.pointSize() - 2);
@@ -426,21 +440,27 @@ private slots:
         QTest::addColumn<QStringList>("times");
         QTest::newRow("full day") << QVariant(480) << QVariant(90) << "07:00"
                                   << "16:00"
-                                  << QStringList{"Zugang: 07:00 Uhr  Abgang: 16:00 Uhr", "Stillstand: 1:30 Stunden",
-                                                 "Einsatzzeit: 8:00 Stunden", "Leistungszeit: 6:30 Stunden"};
+                                  << QStringList{"Zugang: 07:00 Uhr  Abgang: 16:00 Uhr",
+                                                 "Stillstand: 1:30 Stunden", "Einsatzzeit: 8:00 Stunden",
+                                                 "Leistungszeit: 6:30 Stunden"};
         QTest::newRow("more standing than working")
             << QVariant(60) << QVariant(90) << ""
-            << "" << QStringList{"Stillstand: 1:30 Stunden", "Einsatzzeit: 1:00 Stunden", "Leistungszeit: -0:30 Stunden"};
+            << ""
+            << QStringList{"Stillstand: 1:30 Stunden", "Einsatzzeit: 1:00 Stunden",
+                           "Leistungszeit: -0:30 Stunden"};
         QTest::newRow("no operating time") << QVariant(0) << QVariant(30) << ""
                                            << "" << QStringList{"Stillstand: 0:30 Stunden"};
-        QTest::newRow("operating equals downtime") << QVariant(45) << QVariant(45) << ""
-                                                   << "" << QStringList{"Stillstand: 0:45 Stunden", "Einsatzzeit: 0:45 Stunden"};
+        QTest::newRow("operating equals downtime")
+            << QVariant(45) << QVariant(45) << ""
+            << "" << QStringList{"Stillstand: 0:45 Stunden", "Einsatzzeit: 0:45 Stunden"};
         QTest::newRow("nothing recorded") << QVariant() << QVariant() << "00:00"
                                           << "" << QStringList{};
         QTest::newRow("exit only") << QVariant() << QVariant() << ""
                                    << "12:15" << QStringList{"Abgang: 12:15 Uhr"};
         QTest::newRow("long day") << QVariant(605) << QVariant(0) << ""
-                                  << "" << QStringList{"Einsatzzeit: 10:05 Stunden", "Leistungszeit: 10:05 Stunden"};
+                                  << ""
+                                  << QStringList{"Einsatzzeit: 10:05 Stunden",
+                                                 "Leistungszeit: 10:05 Stunden"};
     }
 
     void equipmentTimes()
@@ -462,8 +482,8 @@ private slots:
     {
         const auto both = equipmentRow({{QStringLiteral("downtime_reasons"), QStringLiteral("Regen")},
                                         {QStringLiteral("comment"), QStringLiteral("geliehen")}});
-        QCOMPARE(cellTexts(both.at(2)),
-                 (QStringList{QStringLiteral("Stillstandsgründe: Regen"), QStringLiteral("Notiz: geliehen")}));
+        QCOMPARE(cellTexts(both.at(2)), (QStringList{QStringLiteral("Stillstandsgründe: Regen"),
+                                                     QStringLiteral("Notiz: geliehen")}));
         const auto comment = equipmentRow({{QStringLiteral("comment"), QStringLiteral("geliehen")}});
         QCOMPARE(cellTexts(comment.at(2)), QStringList{QStringLiteral("Notiz: geliehen")});
         const auto none = equipmentRow({});
@@ -543,7 +563,8 @@ private slots:
         ReportColumn plans, dates, recipients;
         printout->get_documents(report, plans, dates, recipients);
         QCOMPARE(plans.size(), 2);
-        QCOMPARE(cellTexts(plans.at(0)), (QStringList{QStringLiteral("A-101"), QStringLiteral("Grundriss EG")}));
+        QCOMPARE(cellTexts(plans.at(0)),
+                 (QStringList{QStringLiteral("A-101"), QStringLiteral("Grundriss EG")}));
         QCOMPARE(cellTexts(plans.at(1)), (QStringList{QStringLiteral("B-7 c"), QString()}));
         QCOMPARE(rowTexts(dates), (QStringList{QStringLiteral("Montag, 05.03.2018"), QString()}));
         QCOMPARE(cellTexts(recipients.at(0)),
@@ -553,25 +574,28 @@ private slots:
 
     void singleValueReaders()
     {
-        const int report = reports->addReport({{QStringLiteral("special_incidents"), QStringLiteral("  Sturm  ")},
-                                               {QStringLiteral("interventions"), QStringLiteral("Durchbruch")},
-                                               {QStringLiteral("progress"), QStringLiteral("Rohbau")},
-                                               {QStringLiteral("tests"), QString()},
-                                               {QStringLiteral("notice"), QStringLiteral("Notiz")},
-                                               {QStringLiteral("construction_material_sample"), 1}});
+        const int report =
+            reports->addReport({{QStringLiteral("special_incidents"), QStringLiteral("  Sturm  ")},
+                                {QStringLiteral("interventions"), QStringLiteral("Durchbruch")},
+                                {QStringLiteral("progress"), QStringLiteral("Rohbau")},
+                                {QStringLiteral("tests"), QString()},
+                                {QStringLiteral("notice"), QStringLiteral("Notiz")},
+                                {QStringLiteral("construction_material_sample"), 1}});
         const auto read = [&](void (CBtPrintoutReport::*reader)(int, ReportColumn&), int id) {
             ReportColumn column;
             (printout.get()->*reader)(id, column);
             return rowTexts(column);
         };
         QCOMPARE(read(&CBtPrintoutReport::get_incidents, report), QStringList{QStringLiteral("Sturm")});
-        QCOMPARE(read(&CBtPrintoutReport::get_interventions, report), QStringList{QStringLiteral("Durchbruch")});
+        QCOMPARE(read(&CBtPrintoutReport::get_interventions, report),
+                 QStringList{QStringLiteral("Durchbruch")});
         QCOMPARE(read(&CBtPrintoutReport::get_progress, report), QStringList{QStringLiteral("Rohbau")});
         // An empty text still gives its one entry; the layout decides about empty sections.
         QCOMPARE(read(&CBtPrintoutReport::get_tests, report), QStringList{QString()});
         QCOMPARE(read(&CBtPrintoutReport::get_notice, report), QStringList{QStringLiteral("Notiz")});
         QCOMPARE(read(&CBtPrintoutReport::get_sample, report),
-                 QStringList{QStringLiteral("Es wurden Probekörper hergestellt. Siehe hierzu anliegendes Protokoll.")});
+                 QStringList{QStringLiteral(
+                     "Es wurden Probekörper hergestellt. Siehe hierzu anliegendes Protokoll.")});
         const int plain = reports->addReport();
         QCOMPARE(read(&CBtPrintoutReport::get_sample, plain), QStringList{QString()});
         // No report row, no entry.
@@ -600,9 +624,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("all") << QStringList{"sonnig", "", "", "18", "60"} << "07:30:00"
                              << "sonnig, Temperatur: 18°C, Luftfeuchtigkeit: 60%  um 07:30 Uhr";
-        QTest::newRow("midnight adds nothing")
-            << QStringList{"sonnig", "", "", "18", ""} << "00:00"
-            << "sonnig, Temperatur: 18°C";
+        QTest::newRow("midnight adds nothing") << QStringList{"sonnig", "", "", "18", ""} << "00:00"
+                                               << "sonnig, Temperatur: 18°C";
         QTest::newRow("three weathers") << QStringList{"bewölkt", "windig", "kalt", "", ""} << ""
                                         << "bewölkt, windig, kalt";
         QTest::newRow("second weather alone") << QStringList{"", "Regen", "", "", ""} << ""
@@ -675,8 +698,9 @@ private slots:
                                 {{QStringLiteral("pos"), 1},
                                  {QStringLiteral("time"), QStringLiteral("09:15")},
                                  {QStringLiteral("description"), QStringLiteral("Anruf")}}));
-        QVERIFY(reports->addRow(QStringLiteral("entry_telephone_notice"), report,
-                                {{QStringLiteral("pos"), 2}, {QStringLiteral("time"), QStringLiteral("00:00")}}));
+        QVERIFY(
+            reports->addRow(QStringLiteral("entry_telephone_notice"), report,
+                            {{QStringLiteral("pos"), 2}, {QStringLiteral("time"), QStringLiteral("00:00")}}));
         ReportColumn companies, descriptions, times;
         printout->get_telephone_notice(report, companies, descriptions, times);
         QCOMPARE(rowTexts(companies), (QStringList{QString(), QString()}));
@@ -695,35 +719,38 @@ private slots:
             return map;
         };
         QTest::newRow("empty row") << m({}) << false << ".";
-        QTest::newRow("quantity without unit") << m({{"material", "Kies"}, {"quantity", 3}}) << false << "Kies, 3 .";
-        QTest::newRow("decimal quantity") << m({{"material", "Kies"}, {"quantity", 2.5}, {"unit", "t"}}) << false
-                                          << "Kies, 2,50 t.";
-        QTest::newRow("unit without quantity") << m({{"material", "Sand"}, {"unit", "m³"}}) << false << "Sand,  m³.";
-        QTest::newRow("temperature 0") << m({{"material", "Beton"}, {"material_temperature", 0}}) << false
-                                       << "Beton.";
-        QTest::newRow("temperature no number") << m({{"material", "Beton"}, {"material_temperature", "warm"}}) << false
-                                               << "Beton.";
+        QTest::newRow("quantity without unit")
+            << m({{"material", "Kies"}, {"quantity", 3}}) << false << "Kies, 3 .";
+        QTest::newRow("decimal quantity")
+            << m({{"material", "Kies"}, {"quantity", 2.5}, {"unit", "t"}}) << false << "Kies, 2,50 t.";
+        QTest::newRow("unit without quantity")
+            << m({{"material", "Sand"}, {"unit", "m³"}}) << false << "Sand,  m³.";
+        QTest::newRow("temperature 0")
+            << m({{"material", "Beton"}, {"material_temperature", 0}}) << false << "Beton.";
+        QTest::newRow("temperature no number")
+            << m({{"material", "Beton"}, {"material_temperature", "warm"}}) << false << "Beton.";
         QTest::newRow("temperature 12") << m({{"material", "Beton"}, {"material_temperature", 12}}) << false
                                         << "Beton, Baustofftemperatur: 12°C.";
-        QTest::newRow("frost temperature") << m({{"material", "Beton"}, {"material_temperature", -5}}) << false
-                                           << "Beton, Baustofftemperatur: -5°C.";
+        QTest::newRow("frost temperature") << m({{"material", "Beton"}, {"material_temperature", -5}})
+                                           << false << "Beton, Baustofftemperatur: -5°C.";
         QTest::newRow("company and process") << m({{"material", "Kies"}, {"process", "Einbau"}}) << true
                                              << "Kies, Einbau, von Firma: Muster GmbH.";
-        QTest::newRow("without company") << m({{"material", "Kies"}, {"process", "Einbau"}}) << false
-                                         << "Kies, Einbau.";
-        QTest::newRow("every part") << m({{"material", "Mörtel"},
-                                          {"quantity", 1.25},
-                                          {"unit", "m³"},
-                                          {"process", "Mauern"},
-                                          {"material_temperature", 8},
-                                          {"conditions", "trocken"},
-                                          {"workflow", "zügig"},
-                                          {"note", "Rest zurück"}})
-                                    << false
-                                    << "Mörtel, 1,25 m³, Mauern, Baustofftemperatur: 8°C, Verarbeitungsbedingungen: "
-                                       "trocken, Arbeitsabläufe: zügig, Rest zurück.";
-        QTest::newRow("with a document") << m({{"material", "Stahl"}, {"document", "Lieferschein 4"}}) << false
-                                         << "Stahl.|Dokument: Lieferschein 4";
+        QTest::newRow("without company")
+            << m({{"material", "Kies"}, {"process", "Einbau"}}) << false << "Kies, Einbau.";
+        QTest::newRow("every part")
+            << m({{"material", "Mörtel"},
+                  {"quantity", 1.25},
+                  {"unit", "m³"},
+                  {"process", "Mauern"},
+                  {"material_temperature", 8},
+                  {"conditions", "trocken"},
+                  {"workflow", "zügig"},
+                  {"note", "Rest zurück"}})
+            << false
+            << "Mörtel, 1,25 m³, Mauern, Baustofftemperatur: 8°C, Verarbeitungsbedingungen: "
+               "trocken, Arbeitsabläufe: zügig, Rest zurück.";
+        QTest::newRow("with a document") << m({{"material", "Stahl"}, {"document", "Lieferschein 4"}})
+                                         << false << "Stahl.|Dokument: Lieferschein 4";
     }
 
     void materialText()
@@ -783,11 +810,13 @@ private slots:
                                  {QStringLiteral("hours"), 8.0}}));
         ReportColumn workforce, counts, types, times, breaks, hours;
         double manHours = -1;
-        const int persons = printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours);
+        const int persons =
+            printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours);
         QCOMPARE(persons, 5);
         QCOMPARE(manHours, 14.0);
         QCOMPARE(workforce.size(), 1);
-        QCOMPARE(cellTexts(workforce.at(0)), (QStringList{QStringLiteral("Rohbau KG"), QStringLiteral("Kolonne 1")}));
+        QCOMPARE(cellTexts(workforce.at(0)),
+                 (QStringList{QStringLiteral("Rohbau KG"), QStringLiteral("Kolonne 1")}));
         QVERIFY(workforce.at(0).at(1).useOwnFont);
         QCOMPARE(cellTexts(counts.at(0)), (QStringList{"3", "2", "", "5"}));
         QCOMPARE(cellTexts(types.at(0)), (QStringList{"Maurer", "Helfer", "", "Personen"}));
@@ -807,16 +836,18 @@ private slots:
         // One person, no hours, breaks without both times, a long person type.
         QVERIFY(reports->addRow(QStringLiteral("entry_workforce"), report,
                                 {{QStringLiteral("id"), 7102}, {QStringLiteral("pos"), 2}}));
-        QVERIFY(reports->addRow(QStringLiteral("entry_time_recording"), report,
-                                {{QStringLiteral("workforce_id"), 7102},
-                                 {QStringLiteral("pos"), 1},
-                                 {QStringLiteral("person_count"), 1},
-                                 {QStringLiteral("person_type"), QStringLiteral("Facharbeiter Betonbau und Schalung")},
-                                 {QStringLiteral("time_from"), QStringLiteral("07:00")},
-                                 {QStringLiteral("breaks"), 15}}));
+        QVERIFY(reports->addRow(
+            QStringLiteral("entry_time_recording"), report,
+            {{QStringLiteral("workforce_id"), 7102},
+             {QStringLiteral("pos"), 1},
+             {QStringLiteral("person_count"), 1},
+             {QStringLiteral("person_type"), QStringLiteral("Facharbeiter Betonbau und Schalung")},
+             {QStringLiteral("time_from"), QStringLiteral("07:00")},
+             {QStringLiteral("breaks"), 15}}));
         ReportColumn workforce, counts, types, times, breaks, hours;
         double manHours = 0;
-        QCOMPARE(printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours), 1);
+        QCOMPARE(printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours),
+                 1);
         QCOMPARE(manHours, 0.0);
         QCOMPARE(workforce.size(), 2);
         QCOMPARE(cellTexts(workforce.at(0)), (QStringList{QString(), QString()}));
@@ -836,7 +867,8 @@ private slots:
         const int report = reports->addReport();
         ReportColumn workforce, counts, types, times, breaks, hours;
         double manHours = 5;
-        QCOMPARE(printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours), 0);
+        QCOMPARE(printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours),
+                 0);
         QCOMPARE(manHours, 0.0);
         QVERIFY(workforce.isEmpty());
         for (const ReportColumn* column : {&counts, &types, &times, &breaks, &hours}) {
@@ -855,13 +887,17 @@ private slots:
         for (int pos = 1; pos <= 6; ++pos) {
             const QVariant companyId = pos % 2 ? QVariant(company) : QVariant(QVariant::Int);
             QVERIFY(reports->addRow(kProgress, report,
-                                    {{QStringLiteral("type"), 4}, {QStringLiteral("pos"), pos}, {QStringLiteral("company_id"), companyId}}));
-            QVERIFY(reports->addRow(QStringLiteral("entry_equipment"), report,
-                                    {{QStringLiteral("pos"), pos}, {QStringLiteral("company_id"), companyId}}));
+                                    {{QStringLiteral("type"), 4},
+                                     {QStringLiteral("pos"), pos},
+                                     {QStringLiteral("company_id"), companyId}}));
+            QVERIFY(
+                reports->addRow(QStringLiteral("entry_equipment"), report,
+                                {{QStringLiteral("pos"), pos}, {QStringLiteral("company_id"), companyId}}));
             QVERIFY(reports->addRow(QStringLiteral("entry_workforce"), report,
                                     {{QStringLiteral("id"), 7200 + pos}, {QStringLiteral("pos"), pos}}));
-            QVERIFY(reports->addRow(QStringLiteral("entry_time_recording"), report,
-                                    {{QStringLiteral("workforce_id"), 7200 + pos}, {QStringLiteral("pos"), 1}}));
+            QVERIFY(
+                reports->addRow(QStringLiteral("entry_time_recording"), report,
+                                {{QStringLiteral("workforce_id"), 7200 + pos}, {QStringLiteral("pos"), 1}}));
         }
         StatementTrace trace(diary->db());
         ReportColumn a, b, c, d, e, f;
@@ -888,16 +924,21 @@ private slots:
         QVERIFY(reports->addRow(QStringLiteral("entry_workforce"), report,
                                 {{QStringLiteral("id"), 7301}, {QStringLiteral("pos"), 1}}));
         QVERIFY(reports->addRow(QStringLiteral("entry_time_recording"), report,
-                                {{QStringLiteral("workforce_id"), 7301}, {QStringLiteral("pos"), 1},
-                                 {QStringLiteral("person_count"), 4}, {QStringLiteral("hours"), 2.0}}));
-        QVERIFY(reports->addRow(kProgress, report, {{QStringLiteral("type"), 4}, {QStringLiteral("pos"), 1}}));
+                                {{QStringLiteral("workforce_id"), 7301},
+                                 {QStringLiteral("pos"), 1},
+                                 {QStringLiteral("person_count"), 4},
+                                 {QStringLiteral("hours"), 2.0}}));
+        QVERIFY(
+            reports->addRow(kProgress, report, {{QStringLiteral("type"), 4}, {QStringLiteral("pos"), 1}}));
 
-        renameColumn(QStringLiteral("entry_time_recording"), QStringLiteral("breaks"), QStringLiteral("pauses"));
+        renameColumn(QStringLiteral("entry_time_recording"), QStringLiteral("breaks"),
+                     QStringLiteral("pauses"));
         {
             MessageBoxRecorder boxes;
             ReportColumn workforce, counts, types, times, breaks, hours;
             double manHours = 0;
-            QCOMPARE(printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours), 0);
+            QCOMPARE(
+                printout->get_workforce(report, workforce, counts, types, times, breaks, hours, manHours), 0);
             QCOMPARE(manHours, 0.0);
             QVERIFY(workforce.isEmpty() && counts.isEmpty() && hours.isEmpty());
             QCOMPARE(boxes.count(), 1);
@@ -905,7 +946,8 @@ private slots:
             QVERIFY(boxes.last().text.contains(QLatin1String("Class name: CBtPrintoutReport")));
             QVERIFY(boxes.last().text.contains(QLatin1String("Function name: get_workforce")));
         }
-        renameColumn(QStringLiteral("entry_time_recording"), QStringLiteral("pauses"), QStringLiteral("breaks"));
+        renameColumn(QStringLiteral("entry_time_recording"), QStringLiteral("pauses"),
+                     QStringLiteral("breaks"));
 
         renameColumn(kProgress, QStringLiteral("roomname"), QStringLiteral("room"));
         {
