@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -74,6 +75,35 @@ QList<QImage> renderPages(const QString& pdfFile)
     for (const QString& file : files)
         pages << QImage(dir.filePath(file));
     return pages;
+}
+
+// The words of page 1 with their boxes in points, by pdftotext.
+QList<QPair<QString, QRectF>> pageWords(const QString& pdfFile)
+{
+    const QString html =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                   QStringLiteral("-l"), QStringLiteral("1"), pdfFile, QStringLiteral("-")}));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> words;
+    auto it = word.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        words << qMakePair(m.captured(5),
+                           QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return words;
+}
+
+QRectF wordBox(const QList<QPair<QString, QRectF>>& words, const QString& text)
+{
+    for (const auto& w : words) {
+        if (w.first == text)
+            return w.second;
+    }
+    return QRectF();
 }
 
 int redPixels(const QImage& image, const QRect& area)
@@ -358,6 +388,62 @@ private slots:
         // Written without the dialog: never opened.
         QTest::qWait(150);
         QVERIFY(desktop.urls.isEmpty());
+    }
+
+    // The date line and the page counter share the number line's bottom; the
+    // counter ends at the right margin, or, when the line is too full, both
+    // follow the number line a text unit apart.
+    void reportHeaderLayout_data()
+    {
+        QTest::addColumn<QString>("text39");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room enough") << "" << true;
+        QTest::newRow("long number line") << "Bautagesbericht der Baustelle Nummer %1 %2" << false;
+    }
+
+    void reportHeaderLayout()
+    {
+        QFETCH(QString, text39);
+        QFETCH(bool, fits);
+        if (!text39.isEmpty())
+            setPrintText(39, text39);
+        const int id =
+            reports->addReport({{QStringLiteral("number"), QStringLiteral("041")},
+                                {QStringLiteral("inspection_time_from"), QStringLiteral("07:00")}});
+        const QString pdf = out.filePath(QStringLiteral("kopf.pdf"));
+        ComposedReport printout(nullptr, {id});
+        printout.print(OutputPdf, pdf, 0, QString());
+
+        const auto words = pageWords(pdf);
+        const QRectF number = wordBox(words, QStringLiteral("041"));
+        const QRectF weekday = wordBox(words, QStringLiteral("Montag,"));
+        QVERIFY(!number.isNull() && !weekday.isNull());
+        // The page counter of the header (the footer has its own "Seite 1/1").
+        QRectF counter;
+        for (const auto& w : words) {
+            if (w.first == QLatin1String("1/1") && qAbs(w.second.bottom() - weekday.bottom()) < 0.5)
+                counter = w.second;
+        }
+        // The bold 9-point texts stand on the 17-point number line's bottom.
+        QVERIFY2(qAbs(weekday.bottom() - number.bottom()) < 2.5,
+                 qPrintable(QString::number(weekday.bottom() - number.bottom())));
+        QVERIFY(number.height() > 1.5 * weekday.height());
+
+        const double pointsPerPixel = 72.0 / 150;
+        const double unit = printout.cellW * pointsPerPixel;
+        const double rightMargin = 595.28 - 15 / 25.4 * 72;
+        if (fits) {
+            QVERIFY(!counter.isNull());
+            QVERIFY2(qAbs(counter.right() - rightMargin) < 3, qPrintable(QString::number(counter.right())));
+            QVERIFY(weekday.left() > number.right() + unit + 10);
+        } else {
+            // The number line's trailing blank (the empty suffix) belongs to its width.
+            const double gap = weekday.left() - number.right();
+            QVERIFY2(gap > unit - 0.5 && gap < unit + 6,
+                     qPrintable(QStringLiteral("%1 %2").arg(gap).arg(unit)));
+            // Pushed on beyond the right margin, where the page may cut it off.
+            QVERIFY(counter.isNull() || counter.left() > weekday.right());
+        }
     }
 
     void emptyListPrintsNothing()
