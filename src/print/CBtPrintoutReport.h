@@ -109,8 +109,10 @@ public:
     bool afterPageBreak = false;
 
 protected:
-    // The report's sections between its header and its last footer, laid out
-    // from currentY on in both passes.
+    // What the report contains: its preparation and its sections between the
+    // report header and the last footer, laid out from currentY on in both
+    // passes (drawing only in the paint pass). Nothing here; the composition
+    // of the sections overrides it.
     virtual void composeReport(QPainter* painter);
 
 private:
