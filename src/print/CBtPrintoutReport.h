@@ -1,0 +1,128 @@
+#pragma once
+
+#include "print/CBtPrintout.h"
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QSqlQuery;
+
+// One column of a report section: one entry per section row, each entry the
+// cells this column shows for that row.
+using ReportColumn = QList<QList<PrintTextCell>>;
+
+// The printout of one or more daily reports of the open diary, each report on
+// pages of its own with the report header (number line, inspection date line,
+// page counter, branding line) below the page header.
+//
+// Every report is laid out twice by the same code: a counting pass that only
+// advances positions and counts pages, then a paint pass that draws and prints
+// the page count of the first pass. The section readers turn the rows of one
+// report section into text cells for the layout routines.
+class CBtPrintoutReport : public CBtPrintout
+{
+    Q_OBJECT
+
+public:
+    CBtPrintoutReport(QObject* parent, const QList<int>& entryIds);
+
+    // Prints every report of entryIds. mode 0: a PDF for the viewer, written
+    // into a private temporary folder and opened once written; 1: a PDF file
+    // (askName: through the save dialog, else pdfFileName as given); 2: preview.
+    void print(int mode, const QString& pdfFileName, int askName, const QString& pdfDir);
+    bool startOutput(int mode, QString pdfDir, const QString& pdfFileName, bool askName, int pdfKind);
+
+    // Lays out the report currentEntryId in the current pass; always true.
+    bool printReport(QPainter* painter);
+    // The report page break: footer, new page, page header, report header.
+    void newPage(QPainter* painter);
+    void drawReportHeader(QPainter* painter, int y);
+
+    // True when no cell of the column holds more than white space.
+    static bool isEmptySection(const ReportColumn& column);
+
+    // --- report header texts ------------------------------------------------------
+    QString get_report_number();
+    QString get_inspection_datime();
+    QString get_page_text() const;
+    // "hh:mm"; empty for midnight and for a text that is no time.
+    static QString timeText(const QString& time);
+
+    // --- section readers ---------------------------------------------------------------
+    void get_acceptance(int reportId, ReportColumn& companies, ReportColumn& descriptions);
+    void get_advantage(int reportId, ReportColumn& companies, ReportColumn& descriptions,
+                       ReportColumn& dates);
+    void get_attendee(int reportId, ReportColumn& companies, ReportColumn& comments);
+    void get_concerns(int reportId, ReportColumn& companies, ReportColumn& descriptions);
+    void get_defects(int reportId, ReportColumn& companies, ReportColumn& descriptions, ReportColumn& dates);
+    void get_documents(int reportId, ReportColumn& plans, ReportColumn& dates, ReportColumn& recipients);
+    void get_equipment(int reportId, ReportColumn& equipment, ReportColumn& times, ReportColumn& notes,
+                       int& operatingMinutesTotal, int& downtimeMinutesTotal);
+    void get_incidents(int reportId, ReportColumn& text);
+    void get_interventions(int reportId, ReportColumn& text);
+    void get_invalidities(int reportId, ReportColumn& companies, ReportColumn& descriptions,
+                          ReportColumn& dates);
+    QString photoReferenceText(const QMap<int, QList<PrintPhoto>>& photos, int category) const;
+
+    void get_weather(int reportId, ReportColumn& text);
+    int get_workforce(int reportId, ReportColumn& workforce, ReportColumn& counts, ReportColumn& types,
+                      ReportColumn& times, ReportColumn& breaks, ReportColumn& hours, double& manHoursTotal);
+    void get_progress(int reportId, ReportColumn& text);
+    void get_measures(int reportId, ReportColumn& measures, ReportColumn& times);
+    void get_tasks(int reportId, int type, ReportColumn& companies, ReportColumn& descriptions);
+    void get_tests(int reportId, ReportColumn& text);
+    bool get_printStatus4TelephoneNotice(int reportId);
+    void get_telephone_notice(int reportId, ReportColumn& companies, ReportColumn& descriptions,
+                              ReportColumn& times);
+    bool get_printStatus4Notice(int reportId);
+    void get_notice(int reportId, ReportColumn& text);
+    void get_materials(int reportId, ReportColumn& materials);
+    void get_sample(int reportId, ReportColumn& text);
+
+    // --- helpers of the readers -----------------------------------------------------------
+    static QString removalDateText(const QString& isoDate);
+    static QString recoveryDateText(const QString& isoDate);
+    // "h:mm" of a number of minutes; a negative number gets a leading "-".
+    static QString durationText(int minutes);
+
+    // --- layout state ---------------------------------------------------------------------
+    QList<int> entryIds;
+    int currentEntryId = -1;
+    int cellW = 0;
+    int halfCellW = 0;
+    int cellH = 0;
+    int halfCellH = 0;
+    int labelColumnWidth = 0;
+    QFont boldBodyFont;
+    QFont smallBodyFont;
+    int reportHeaderHeight = 0;
+    bool paintPass = false;
+    bool groupPrinted = false;
+    int currentY = 0;
+    int columnRuleTop = 0;
+    int columnRuleBottom = 0;
+    bool afterPageBreak = false;
+
+protected:
+    // What the report contains: its preparation and its sections between the
+    // report header and the last footer, laid out from currentY on in both
+    // passes (drawing only in the paint pass). Nothing here; the composition
+    // of the sections overrides it.
+    virtual void composeReport(QPainter* painter);
+
+private:
+    // One print run; true when the run's output was written.
+    bool printRun(int mode, const QString& pdfFileName, bool askName, const QString& pdfDir);
+    void printForViewer(const QString& pdfDir);
+
+    struct JoinedSection;
+    void readJoinedSection(const JoinedSection& section, int reportId, const QList<ReportColumn*>& columns);
+    void readSingleValue(int reportId, const QString& statement, const QString& readerName,
+                         const std::function<QString(const QSqlQuery&)>& cellText, ReportColumn& column);
+    bool readFlag(int reportId, const QString& statement, const QString& readerName);
+};
