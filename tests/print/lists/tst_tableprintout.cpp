@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -360,6 +361,74 @@ private slots:
             at = next;
         }
         QCOMPARE(separatorLines(renderPage(pdf, 1)), 5);
+    }
+
+    // A row with more thumbnails than fit on a page: the rest continue at the
+    // top of the next page, followed by the next row.
+    void thumbnailsContinueOnNextPage()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const int photos = 30;
+        for (int i = 0; i < photos; ++i) {
+            QVERIFY(diary->insert(QStringLiteral("image"), {{QStringLiteral("thumbnail"), png}}));
+            const int imageId = diary->value(QStringLiteral("SELECT max(id) FROM image")).toInt();
+            QVERIFY(diary->insert(QStringLiteral("entry_photo"), {{QStringLiteral("entry_id"), 1},
+                                                                  {QStringLiteral("pos"), i},
+                                                                  {QStringLiteral("type"), 2},
+                                                                  {QStringLiteral("photo_image_id"), imageId},
+                                                                  {QStringLiteral("relation_id"), 77}}));
+        }
+        // A broken thumbnail is skipped.
+        QVERIFY(
+            diary->insert(QStringLiteral("image"), {{QStringLiteral("thumbnail"), QByteArray("kaputt")}}));
+        QVERIFY(diary->insert(QStringLiteral("entry_photo"),
+                              {{QStringLiteral("entry_id"), 1},
+                               {QStringLiteral("pos"), photos},
+                               {QStringLiteral("photo_image_id"),
+                                diary->value(QStringLiteral("SELECT max(id) FROM image")).toInt()},
+                               {QStringLiteral("relation_id"), 77}}));
+
+        const QString path = out.filePath(QStringLiteral("photos.pdf"));
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        {
+            CBtTablePrintout printout(nullptr, 0, QStringLiteral("Mängel:"));
+            CBtTablePrintout::photoIdColumn = 4;
+            CBtTablePrintout::photoCountColumn = 5;
+            printout.photosInList = true;
+            printout.rows = {{QStringLiteral("Riss"), QStringLiteral("Firma"), QStringLiteral("a"),
+                              QStringLiteral("b"), QStringLiteral("77"), QString::number(photos + 1)},
+                             {QStringLiteral("Danach"), QString(), QString(), QString(), QStringLiteral("0"),
+                              QStringLiteral("0")}};
+            printout.print(true, QStringLiteral("photos.pdf"), 0.28, 0.28, 0.2, 0.24, out.path());
+        }
+        QVERIFY(boxes.isEmpty());
+        const QStringList pages = pdfPageTexts(path);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages.at(0).contains(QStringLiteral("Riss")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Danach")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Seite 2/2")));
+        QList<int> perPage{0, 0};
+        const QStringList list =
+            QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+                .split(QLatin1Char('\n'));
+        for (const QString& line : list.mid(2)) {
+            const int page = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
+            if (page >= 1 && page <= 2)
+                ++perPage[page - 1];
+        }
+        QVERIFY(perPage.at(0) > 0);
+        QVERIFY(perPage.at(1) > 0);
+        QCOMPARE(perPage.at(0) + perPage.at(1), photos);
+        QSqlQuery q(diary->db());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM entry_photo")));
     }
 };
 
