@@ -545,6 +545,15 @@ QString CBtTablePrintout::prefixedDate(const QString& prefix, const QString& iso
     return prefix + dateWithDayName(isoDate);
 }
 
+void CBtTablePrintout::appendLine(QString& text, const QString& line)
+{
+    if (line.isEmpty())
+        return;
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    text += line;
+}
+
 QString CBtTablePrintout::printText(int index, const QString& value)
 {
     QString text = CBtTexts::text(index);

@@ -121,6 +121,8 @@ public:
     static QString fieldText(const QSqlQuery& query, const char* column);
     // The prefix and the date with its weekday; empty for an empty date.
     static QString prefixedDate(const QString& prefix, const QString& isoDate);
+    // Appends the line, after a line break unless the text is still empty.
+    static void appendLine(QString& text, const QString& line);
     // A print text with its "%1" replaced by the value.
     static QString printText(int index, const QString& value);
 

@@ -8,8 +8,10 @@
 #include "document/CompanyFilter.h"
 #include "print/CBtConfig.h"
 #include "print/CBtTexts.h"
+#include "print/lists/CBtPrintoutDeliveries.h"
 #include "print/lists/CBtPrintoutDirectives.h"
 #include "print/lists/CBtPrintoutMaterials.h"
+#include "print/lists/CBtPrintoutMeasures.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -356,6 +358,24 @@ private slots:
                  QStringLiteral("Aushub\nAchse 3\nKKS-7"));
         QCOMPARE(CBtPrintoutMeasures::descriptionText("Aushub", "", "KKS-7"),
                  QStringLiteral("Aushub\nKKS-7"));
+    }
+
+    void deliveryTexts()
+    {
+        QCOMPARE(CBtPrintoutDeliveries::planText("P-12", "b", ""), QStringLiteral("P-12 b"));
+        QCOMPARE(CBtPrintoutDeliveries::planText("", "b", "Plan.pdf"),
+                 QStringLiteral("b\nDokument: Plan.pdf"));
+        QCOMPARE(CBtPrintoutDeliveries::planText("", "", "Plan.pdf"), QStringLiteral("Dokument: Plan.pdf"));
+        QCOMPARE(CBtPrintoutDeliveries::planText("", "", ""), QString());
+        QCOMPARE(CBtPrintoutDeliveries::handOverText("", false, "Freigabe"), QStringLiteral("Freigabe"));
+        QCOMPARE(CBtPrintoutDeliveries::handOverText("Alpha", true, ""),
+                 QString::fromUtf8("Übergeben an: Alpha"));
+        QCOMPARE(CBtPrintoutDeliveries::handOverText("Alpha", true, "Freigabe"),
+                 QString::fromUtf8("Übergeben an: Alpha\nFreigabe"));
+        CBtPrintoutDeliveries list(nullptr, 0);
+        QCOMPARE(list.plannedDateText(""), QString());
+        QCOMPARE(list.plannedDateText("2026-04-20"), QStringLiteral("Plandatum: Montag, 20.04.2026"));
+        QCOMPARE(list.handedOverOnText("2026-04-20"), QString::fromUtf8("Übergeben am: Montag, 20.04.2026"));
     }
 
     // The three section lists read from the diary: cells and hidden cells.
