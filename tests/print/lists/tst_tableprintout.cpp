@@ -265,6 +265,38 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    // To the printer: the print dialog, then the pages; nothing is opened. A
+    // cancelled dialog prints nothing.
+    void printerOutput()
+    {
+        const QString printed = out.filePath(QStringLiteral("printer.pdf"));
+        for (const bool accept : {true, false}) {
+            QFile::remove(printed);
+            int dialogs = 0;
+            CBtPrintout::setPrintDialogRunner([&](QPrinter* printer) {
+                ++dialogs;
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(printed);
+                return accept;
+            });
+            DesktopRecorder desktop;
+            MessageBoxRecorder boxes;
+            {
+                CBtTablePrintout printout(nullptr, 0, QStringLiteral("Tabelle:"));
+                printout.rows = {{QStringLiteral("Zeile"), QStringLiteral("Firma"), QStringLiteral("Datum")}};
+                printout.print(false, QString(), 0.4, 0.4, 0.2, out.path());
+            }
+            CBtPrintout::setPrintDialogRunner({});
+            QCOMPARE(dialogs, 1);
+            QVERIFY(desktop.urls.isEmpty());
+            QVERIFY(boxes.isEmpty());
+            QVERIFY(!QGuiApplication::overrideCursor());
+            QCOMPARE(QFile::exists(printed), accept);
+            if (accept)
+                QVERIFY(pdfPageTexts(printed).value(0).contains(QStringLiteral("Zeile")));
+        }
+    }
+
     // No rows: no page, no file, nothing opened.
     void emptyListLeavesNothing()
     {
