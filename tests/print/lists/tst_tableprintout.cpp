@@ -395,9 +395,9 @@ private slots:
         QCOMPARE(separatorLines(renderPage(pdf, 1)), 5);
     }
 
-    // A row with more thumbnails than fit on a page: the rest continue at the
-    // top of the next page, followed by the next row.
-    void thumbnailsContinueOnNextPage()
+private:
+    // Adds photos of relation 77 with small thumbnails (240 × 180 pixels in a PDF).
+    void addPhotos(int photos)
     {
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
@@ -405,7 +405,6 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
-        const int photos = 30;
         for (int i = 0; i < photos; ++i) {
             QVERIFY(diary->insert(QStringLiteral("image"), {{QStringLiteral("thumbnail"), png}}));
             const int imageId = diary->value(QStringLiteral("SELECT max(id) FROM image")).toInt();
@@ -424,8 +423,29 @@ private slots:
                                {QStringLiteral("photo_image_id"),
                                 diary->value(QStringLiteral("SELECT max(id) FROM image")).toInt()},
                                {QStringLiteral("relation_id"), 77}}));
+    }
 
-        const QString path = out.filePath(QStringLiteral("photos.pdf"));
+    // Images per page of a PDF file, by pdfimages.
+    static QList<int> imagesPerPage(const QString& path, int pages)
+    {
+        QList<int> perPage;
+        for (int i = 0; i < pages; ++i)
+            perPage << 0;
+        const QStringList list =
+            QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+                .split(QLatin1Char('\n'));
+        for (const QString& line : list.mid(2)) {
+            const int page = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
+            if (page >= 1 && page <= pages)
+                ++perPage[page - 1];
+        }
+        return perPage;
+    }
+
+    QString printPhotoRows(const QList<QStringList>& rows, const QString& name)
+    {
+        const QString path = out.filePath(name);
+        QFile::remove(path);
         FileDialogRecorder dialogs;
         dialogs.enqueue(path);
         DesktopRecorder desktop;
@@ -435,30 +455,63 @@ private slots:
             CBtTablePrintout::photoIdColumn = 4;
             CBtTablePrintout::photoCountColumn = 5;
             printout.photosInList = true;
-            printout.rows = {{QStringLiteral("Riss"), QStringLiteral("Firma"), QStringLiteral("a"),
-                              QStringLiteral("b"), QStringLiteral("77"), QString::number(photos + 1)},
-                             {QStringLiteral("Danach"), QString(), QString(), QString(), QStringLiteral("0"),
-                              QStringLiteral("0")}};
-            printout.print(true, QStringLiteral("photos.pdf"), 0.28, 0.28, 0.2, 0.24, out.path());
+            printout.rows = rows;
+            printout.print(true, name, 0.28, 0.28, 0.2, 0.24, out.path());
         }
-        QVERIFY(boxes.isEmpty());
+        return boxes.isEmpty() ? path : QString();
+    }
+
+private slots:
+    // A row with more thumbnails than fit on a page: the rest continue at the
+    // top of the next page, followed by the next row.
+    void thumbnailsContinueOnNextPage()
+    {
+        const int photos = 30;
+        addPhotos(photos);
+        const QString path =
+            printPhotoRows({{QStringLiteral("Riss"), QStringLiteral("Firma"), QStringLiteral("a"),
+                             QStringLiteral("b"), QStringLiteral("77"), QString::number(photos + 1)},
+                            {QStringLiteral("Danach"), QString(), QString(), QString(), QStringLiteral("0"),
+                             QStringLiteral("0")}},
+                           QStringLiteral("photos.pdf"));
+        QVERIFY(!path.isEmpty());
         const QStringList pages = pdfPageTexts(path);
         QCOMPARE(pages.size(), 2);
         QVERIFY(pages.at(0).contains(QStringLiteral("Riss")));
         QVERIFY(pages.at(1).contains(QStringLiteral("Danach")));
         QVERIFY(pages.at(1).contains(QStringLiteral("Seite 2/2")));
-        QList<int> perPage{0, 0};
-        const QStringList list =
-            QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
-                .split(QLatin1Char('\n'));
-        for (const QString& line : list.mid(2)) {
-            const int page = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
-            if (page >= 1 && page <= 2)
-                ++perPage[page - 1];
-        }
+        const QList<int> perPage = imagesPerPage(path, 2);
         QVERIFY(perPage.at(0) > 0);
         QVERIFY(perPage.at(1) > 0);
         QCOMPARE(perPage.at(0) + perPage.at(1), photos);
+        QSqlQuery q(diary->db());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM entry_photo")));
+    }
+
+    // A row whose text fits at the page end but whose first thumbnail row
+    // does not moves to the next page whole.
+    void photoRowMovesWhole()
+    {
+        addPhotos(2);
+        // The filler takes all but about two lines and half a thumbnail row.
+        const int lines = (bodyHeight - 4 * lineHeight - 90) / lineHeight;
+        const QStringList filler = words(QStringLiteral("f"), lines);
+        QStringList padded;
+        for (const QString& word : filler)
+            padded << word + QStringLiteral("mmmmmmmmmmmmmmmmmmmmmmmmmmmm");
+        const QString path =
+            printPhotoRows({{padded.join(QLatin1Char(' ')), QString(), QString(), QString(),
+                             QStringLiteral("0"), QStringLiteral("0")},
+                            {QStringLiteral("Riss"), QStringLiteral("Firma"), QStringLiteral("a"),
+                             QStringLiteral("b"), QStringLiteral("77"), QStringLiteral("2")}},
+                           QStringLiteral("moves.pdf"));
+        QVERIFY(!path.isEmpty());
+        const QStringList pages = pdfPageTexts(path);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages.at(0).contains(words(QStringLiteral("f"), lines).last()));
+        QVERIFY(!pages.at(0).contains(QStringLiteral("Riss")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Riss")));
+        QCOMPARE(imagesPerPage(path, 2), (QList<int>{0, 2}));
         QSqlQuery q(diary->db());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM entry_photo")));
     }
