@@ -11,8 +11,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -57,19 +59,30 @@ QImage renderPage(const QString& pdf, int page)
     return QImage(prefix + QStringLiteral(".png"));
 }
 
-// The width a text takes in the table at a size, measured as the PDF output does.
-int pdfTextWidth(const QString& text, int pointSize)
+// Measures text as the PDF output does (150 dpi, the table font at a size).
+class PdfMeasure
 {
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&sink);
-    writer.setResolution(150);
-    QPainter painter(&writer);
-    QFont font = CBtConfig::instance()->bodyFont;
-    font.setPointSize(pointSize);
-    painter.setFont(font);
-    return CBtPrintout::boundingRect(&painter, QRect(0, 0, 1, 0), text, CBtPrintout::BlockFlags).width();
-}
+public:
+    PdfMeasure() : m_writer(&m_sink)
+    {
+        m_sink.open(QIODevice::WriteOnly);
+        m_writer.setResolution(150);
+        m_painter.begin(&m_writer);
+    }
+    int width(const QString& text, int pointSize)
+    {
+        QFont font = CBtConfig::instance()->bodyFont;
+        font.setPointSize(pointSize);
+        m_painter.setFont(font);
+        return CBtPrintout::boundingRect(&m_painter, QRect(0, 0, 1, 0), text, CBtPrintout::BlockFlags)
+            .width();
+    }
+
+private:
+    QBuffer m_sink;
+    QPdfWriter m_writer;
+    QPainter m_painter;
+};
 } // namespace
 
 class TestTablePrintout : public QObject
@@ -189,9 +202,14 @@ private slots:
     void fontStepsDown()
     {
         QString word = QStringLiteral("Baustelleneinrichtung");
-        while (pdfTextWidth(word, 8) + 2 <= available)
-            word += QLatin1Char('n');
-        if (pdfTextWidth(word, 7) + 2 > available)
+        {
+            PdfMeasure measure;
+            while (measure.width(word, 8) + 2 <= available)
+                word += QLatin1Char('n');
+            if (measure.width(word, 7) + 2 > available)
+                word.clear();
+        }
+        if (word.isEmpty())
             QSKIP("no word length separates 7 from 8 points with this font");
 
         MessageBoxRecorder boxes;
@@ -228,8 +246,9 @@ private slots:
     {
         QFETCH(bool, toPdf);
         QString word = QStringLiteral("Baustelleneinrichtung");
-        while (pdfTextWidth(word, 6) <= available * 1.3)
-            word += QLatin1Char('n');
+        PdfMeasure measure;
+        while (measure.width(word, 6) <= available * 1.3)
+            word += QStringLiteral("nnnnnnnnnn");
 
         const QString path = out.filePath(QStringLiteral("wide.pdf"));
         const QString printed = out.filePath(QStringLiteral("printed.pdf"));
@@ -365,10 +384,13 @@ private slots:
                       3, nullptr, QStringLiteral("tall.pdf"));
         const QStringList pages = pdfPageTexts(pdf);
         QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
-        const QString text = pages.join(QLatin1Char(' '));
+        QHash<QString, int> printed;
+        for (const QString& word :
+             pages.join(QLatin1Char(' ')).split(QRegularExpression(QStringLiteral("\\s+"))))
+            ++printed[word];
         for (const QString& word : all)
-            QCOMPARE(text.count(word), 1);
-        QCOMPARE(text.count(QStringLiteral("Danach")), 1);
+            QCOMPARE(printed.value(word), 1);
+        QCOMPARE(printed.value(QStringLiteral("Danach")), 1);
         for (int i = 0; i < pages.size(); ++i)
             QVERIFY(pages.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(pages.size())));
     }
