@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QIcon>
 #include <QPushButton>
 
 MXVMessageBox::Responder& MXVMessageBox::responder()
@@ -46,6 +47,8 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     box.setTextFormat(request.textFormat);
+    if (!request.windowIcon.isEmpty())
+        box.setWindowIcon(QIcon(request.windowIcon));
     for (auto it = request.buttonTexts.cbegin(); it != request.buttonTexts.cend(); ++it) {
         if (QAbstractButton* button = box.button(it.key()))
             button->setText(it.value());
@@ -110,18 +113,22 @@ QMessageBox::StandardButton MXVMessageBox::question(QWidget* parent, const QStri
     return showBox(Question, parent, title, text, buttons, defaultButton);
 }
 
-std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QString& title, const QString& text)
+std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QString& title, const QString& text,
+                                                   const QString& windowIcon)
 {
     Request request;
     request.icon = Information;
     request.title = title;
     request.text = text;
     request.buttons = QMessageBox::NoButton;
+    request.windowIcon = windowIcon;
     if (responder()) {
         responder()(request);
         return nullptr;
     }
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    if (!windowIcon.isEmpty())
+        box->setWindowIcon(QIcon(windowIcon));
     // A button of no text and no height: the notice cannot be dismissed by the user.
     box->addButton(QString(), QMessageBox::AcceptRole)->setFixedHeight(0);
     box->setModal(false);

@@ -36,6 +36,8 @@ public:
         mutable bool checkBoxChecked = false;
         // Widens the box to at least this many pixels (0: its own width).
         int minimumWidth = 0;
+        // Resource path of the box's own window icon; empty: the application's.
+        QString windowIcon;
     };
 
     using Responder = std::function<QMessageBox::StandardButton(const Request&)>;
@@ -64,7 +66,8 @@ public:
     // painted before the call returns and closes when the returned box is
     // deleted. With a responder installed the responder sees the request (with
     // no buttons) and the result is null.
-    static std::unique_ptr<QMessageBox> notice(QWidget* parent, const QString& title, const QString& text);
+    static std::unique_ptr<QMessageBox> notice(QWidget* parent, const QString& title, const QString& text,
+                                               const QString& windowIcon = QString());
 
     // Installs a responder; an empty function restores the real boxes.
     static void setResponder(Responder responder);

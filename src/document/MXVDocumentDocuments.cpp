@@ -23,6 +23,8 @@
 namespace {
 
 constexpr qint64 kMegabyte = 1024000;
+// Window icon of the boxes that offer and report the compaction.
+const QString kCompactIcon = QStringLiteral(":/MXVMainWindow/Resources/1 Datei/08-datei-datenbank.ico");
 
 void showSqlWarning(const QSqlQuery& query)
 {
@@ -304,6 +306,7 @@ void MXVDocument::checkDocumentsDatabaseSize(bool removeOrphans)
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Information;
     request.title = tr("Dokumente-Datenbank bereinigen");
+    request.windowIcon = kCompactIcon;
     request.text = tr("Sie können jetzt die Dokumente-Datenbank komprimieren, um Speicherplatz zu sparen.\n"
                       "Dadurch werden ca. %1 MB freigegeben.")
                        .arg(freeMb);
@@ -324,7 +327,8 @@ void MXVDocument::compressDocumentsDatabase(bool interactive, bool removeOrphans
             g_mainWindowWidget, tr("Dokumente-Datenbank komprimieren"),
             tr("Die Dokumente-Datenbank wird jetzt komprimiert.\nDieser Vorgang kann für größere "
                "Datenbanken mehrere Minuten dauern.\n\nUnterbrechen Sie diesen Vorgang nicht und "
-               "schalten Sie den Computer nicht aus.\n"));
+               "schalten Sie den Computer nicht aus.\n"),
+            kCompactIcon);
         // Leaves the notice readable before the file is locked for minutes.
         if (g_mainWindow)
             g_mainWindow->sleepMs(5000);
@@ -371,7 +375,12 @@ void MXVDocument::compressDocumentsDatabase(bool interactive, bool removeOrphans
                                       "reduziert.")
                                        .arg(sizeText(sizeBefore), sizeText(sizeAfter))
                                  : tr("Die Datenbank wurde erfolgreich bereinigt.\n");
-        MXVMessageBox::information(g_mainWindowWidget, tr("Dokumente-Datenbank bereinigen"), text);
+        MXVMessageBox::Request result;
+        result.icon = MXVMessageBox::Information;
+        result.title = tr("Dokumente-Datenbank bereinigen");
+        result.windowIcon = kCompactIcon;
+        result.text = text;
+        MXVMessageBox::show(g_mainWindowWidget, result);
         notice.reset();
     }
     m_documentsChanged = false;

@@ -165,13 +165,18 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         const qint64 sizeMb = file.size() / kMegabyte;
         if (sizeMb > kMaxImportMb) {
             stopWaitCursor();
-            MXVMessageBox::warning(g_mainWindowWidget, tr("Dokument importieren"),
-                                   tr("Die Dokument-Datei %1 kann aufgrund der Dateigröße (%2 MB) nicht "
-                                      "importiert werden.\nDie maximale Dateigröße für den Import von "
-                                      "Dokumenten beträgt %3 MB.\n")
-                                       .arg(reference.path)
-                                       .arg(sizeMb)
-                                       .arg(kMaxImportMb));
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Warning;
+            request.title = tr("Dokument importieren");
+            request.windowIcon =
+                QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/07-einstellungen-texte-druck.ico");
+            request.text = tr("Die Dokument-Datei %1 kann aufgrund der Dateigröße (%2 MB) nicht "
+                              "importiert werden.\nDie maximale Dateigröße für den Import von "
+                              "Dokumenten beträgt %3 MB.\n")
+                               .arg(reference.path)
+                               .arg(sizeMb)
+                               .arg(kMaxImportMb);
+            MXVMessageBox::show(g_mainWindowWidget, request);
             startWaitCursor();
             continue;
         }

@@ -11,12 +11,16 @@ const QString keyX = QStringLiteral("spellCheckerDialogX");
 const QString keyY = QStringLiteral("spellCheckerDialogY");
 } // namespace
 
+QString MXVSpellCheckerDialog::windowIconPath()
+{
+    return QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/11-einstellungen-rechtschreib.ico");
+}
+
 MXVSpellCheckerDialog::MXVSpellCheckerDialog(MXVSpellChecker* checker, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::MXVSpellCheckerDialog>()), m_checker(checker)
 {
     m_ui->setupUi(this);
-    setWindowIcon(
-        QIcon(QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/11-einstellungen-rechtschreib.ico")));
+    setWindowIcon(QIcon(windowIconPath()));
     m_ui->btnCancel->setIcon(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-allgemein-cancel.png")));
 
     connect(m_ui->listWidget, &QListWidget::currentTextChanged, m_ui->ledtReplaceWith, &QLineEdit::setText);

@@ -28,6 +28,9 @@ class MXVSpellCheckerDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The dialog's window icon, also worn by the box that ends a check.
+    static QString windowIconPath();
+
     MXVSpellCheckerDialog(MXVSpellChecker* checker, QWidget* parent = nullptr);
     ~MXVSpellCheckerDialog() override;
 

@@ -165,11 +165,15 @@ void MXVSpellCheckerEditSupport::checkSpelling(QTextEdit* edit)
             walker.setPosition(before + 1);
     }
 
-    MXVMessageBox::information(
-        edit, QCoreApplication::translate("MXVSpellCheckerDialog", "Rechtschreibprüfung"),
+    MXVMessageBox::Request done;
+    done.icon = MXVMessageBox::Information;
+    done.title = QCoreApplication::translate("MXVSpellCheckerDialog", "Rechtschreibprüfung");
+    done.windowIcon = MXVSpellCheckerDialog::windowIconPath();
+    done.text =
         found ? QCoreApplication::translate("MXVSpellCheckerDialog", "Die Rechtschreibprüfung ist beendet.")
               : QCoreApplication::translate("MXVSpellCheckerDialog",
-                                            "Die Rechtschreibprüfung konnte keinen Fehler finden."));
+                                            "Die Rechtschreibprüfung konnte keinen Fehler finden.");
+    MXVMessageBox::show(edit, done);
 
     QTextCursor restore = edit->textCursor();
     restore.setPosition(qBound(0, startCaret, edit->document()->characterCount() - 1));

@@ -5,6 +5,7 @@
 static void registerBundle()
 {
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(icons);
 }
 
 namespace RvzResources {

@@ -5,7 +5,9 @@
 #include "common/ScreenHelpers.h"
 #include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
+#include "resources/RvzResources.h"
 
+#include <QAbstractButton>
 #include <QScreen>
 #include <QSqlError>
 #include <QWidget>
@@ -63,6 +65,35 @@ private slots:
         QCOMPARE(boxes.last().title, QString());
         QCOMPARE(boxes.last().text, expected);
         QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    // The real box wears the window icon a request names; the recorder sees its path.
+    void boxWindowIcon()
+    {
+        RvzResources::init();
+        const QString path = QStringLiteral(":/MXVMainWindow/Resources/1 Datei/08-datei-datenbank.ico");
+        MXVMessageBox::Request request;
+        request.title = QStringLiteral("Datenbank");
+        request.text = QStringLiteral("Text");
+        request.windowIcon = path;
+
+        QImage shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->windowIcon().pixmap(32, 32).toImage();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(MXVMessageBox::show(nullptr, request), QMessageBox::Ok);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, QIcon(path).pixmap(32, 32).toImage());
+
+        MessageBoxRecorder boxes;
+        MXVMessageBox::show(nullptr, request);
+        MXVMessageBox::notice(nullptr, QStringLiteral("Notiz"), QStringLiteral("Text"), path);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.requests().at(0).windowIcon, path);
+        QCOMPARE(boxes.requests().at(1).windowIcon, path);
     }
 
     void sqlErrorBoxSilentWithoutError()

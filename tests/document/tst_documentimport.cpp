@@ -102,6 +102,10 @@ private slots:
 
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Dokument importieren"));
+        QCOMPARE(boxes.requests().at(0).icon, MXVMessageBox::Warning);
+        QCOMPARE(
+            boxes.requests().at(0).windowIcon,
+            QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/07-einstellungen-texte-druck.ico"));
         QCOMPARE(
             boxes.requests().at(0).text,
             QStringLiteral("Die Dokument-Datei %1 kann aufgrund der Dateigröße (51 MB) nicht importiert "

@@ -342,6 +342,10 @@ private slots:
         QCOMPARE(window.sleeps, QList<int>{5000});
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(boxes.requests().at(1).title, QStringLiteral("Dokumente-Datenbank komprimieren"));
+        // Offer, notice and result all wear the database icon.
+        for (const MXVMessageBox::Request& box : boxes.requests())
+            QCOMPARE(box.windowIcon,
+                     QStringLiteral(":/MXVMainWindow/Resources/1 Datei/08-datei-datenbank.ico"));
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Die Dokumente-Datenbank wurde erfolgreich bereinigt.\nDie "
                                 "Dateigröße wurde von %1 MB auf %2 MB reduziert.")

@@ -296,6 +296,9 @@ private slots:
         edit.slot_checkSpelling();
         QVERIFY(driver.words.isEmpty());
         QCOMPARE(boxes.last().text, QStringLiteral("Die Rechtschreibprüfung konnte keinen Fehler finden."));
+        QCOMPARE(
+            boxes.last().windowIcon,
+            QStringLiteral(":/MXVMainWindow/Resources/6 Einstellungen/11-einstellungen-rechtschreib.ico"));
         QCOMPARE(edit.textCursor().position(), 8);
 
         // Switched off, the full check still runs.
