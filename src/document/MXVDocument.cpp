@@ -333,7 +333,7 @@ QString MXVDocument::text2Html(const QString& text)
     return document.toHtml();
 }
 
-void MXVDocument::showDataProtectionMessage()
+void MXVDocument::showDataProtectionMessage(QWidget* parent)
 {
     QSettings settings;
     const int language =
@@ -364,7 +364,7 @@ void MXVDocument::showDataProtectionMessage()
     request.buttons = QMessageBox::Ok;
     request.checkBoxText = QStringLiteral("Diese Meldung nicht mehr anzeigen");
     request.checkBoxChecked = false;
-    MXVMessageBox::show(g_mainWindowWidget, request);
+    MXVMessageBox::show(parent ? parent : g_mainWindowWidget, request);
     if (request.checkBoxChecked)
         settings.setValue(QLatin1String(SettingsKeys::DontShowDataProtectionMsg), true);
 }
