@@ -52,6 +52,22 @@ void CompleterTyping::followTyping(QTextEdit* edit, QCompleter* completer, const
     openPopupAtCursor(edit, completer);
 }
 
+void CompleterTyping::handleKey(QTextEdit* edit, QCompleter* completer, QKeyEvent* event,
+                                const std::function<void(QKeyEvent*)>& base)
+{
+    if (!completer) {
+        base(event);
+        return;
+    }
+    if (popupTakesKey(completer, event)) {
+        event->ignore();
+        return;
+    }
+    if (!isShortcut(event))
+        base(event);
+    followTyping(edit, completer, event);
+}
+
 void CompleterTyping::openPopupAtCursor(QTextEdit* edit, QCompleter* completer)
 {
     QAbstractItemView* popup = completer->popup();

@@ -111,17 +111,8 @@ void MXVCompleterTextEdit::on_toolButtonCompleter_clicked(bool)
 
 void MXVCompleterTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_completer || !m_completer->isEnabled()) {
-        QTextEdit::keyPressEvent(event);
-        return;
-    }
-    if (CompleterTyping::popupTakesKey(m_completer, event)) {
-        event->ignore();
-        return;
-    }
-    if (!CompleterTyping::isShortcut(event))
-        QTextEdit::keyPressEvent(event);
-    CompleterTyping::followTyping(this, m_completer, event);
+    QCompleter* active = m_completer && m_completer->isEnabled() ? m_completer.data() : nullptr;
+    CompleterTyping::handleKey(this, active, event, [this](QKeyEvent* e) { QTextEdit::keyPressEvent(e); });
 }
 
 void MXVCompleterTextEdit::focusInEvent(QFocusEvent* event)

@@ -115,17 +115,8 @@ void MXVTextEditComboBoxTextEdit::focusOutEvent(QFocusEvent* event)
 
 void MXVTextEditComboBoxTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_completer) {
-        MXVSpellCheckerTextEdit::keyPressEvent(event);
-        return;
-    }
-    if (CompleterTyping::popupTakesKey(m_completer, event)) {
-        event->ignore();
-        return;
-    }
-    if (!CompleterTyping::isShortcut(event))
-        MXVSpellCheckerTextEdit::keyPressEvent(event);
-    CompleterTyping::followTyping(this, m_completer, event);
+    CompleterTyping::handleKey(this, m_completer, event,
+                               [this](QKeyEvent* e) { MXVSpellCheckerTextEdit::keyPressEvent(e); });
 }
 
 void MXVTextEditComboBoxTextEdit::resizeEvent(QResizeEvent* event)
