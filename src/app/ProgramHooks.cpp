@@ -2,10 +2,12 @@
 
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "masterdata/MXVCompanyDialog.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -23,9 +25,25 @@ void openLargeEditor(MXVSpellCheckerCompleterTextEdit* field)
     }
     dialog.exec();
 }
+
+// "Neu..." in a company cell asks for the new person or firm.
+CBtCompanyComboBox::DialogResult runCompanyDialog(QWidget* parent, int mode)
+{
+    MXVCompanyDialog dialog(mode, parent);
+    CBtCompanyComboBox::DialogResult result;
+    result.accepted = dialog.exec() == QDialog::Accepted;
+    if (result.accepted) {
+        result.company = dialog.getCompany();
+        result.lastname = dialog.getLastname();
+        result.type = dialog.getType();
+        result.category = dialog.getCategory();
+    }
+    return result;
+}
 } // namespace
 
 void installProgramHooks()
 {
     MXVSpellCheckerCompleterTextEdit::setLargeEditorOpener(&openLargeEditor);
+    CBtCompanyComboBox::setCompanyDialogRunner(&runCompanyDialog);
 }

@@ -416,7 +416,7 @@ QString MXVDocument::text2Html(const QString& text)
     return framePrefix + text + frameSuffix;
 }
 
-void MXVDocument::showDataProtectionMessage()
+void MXVDocument::showDataProtectionMessage(QWidget* parent)
 {
     QSettings settings;
     const int language =
@@ -447,7 +447,7 @@ void MXVDocument::showDataProtectionMessage()
     request.buttons = QMessageBox::Ok;
     request.checkBoxText = QStringLiteral("Diese Meldung nicht mehr anzeigen");
     request.checkBoxChecked = false;
-    MXVMessageBox::show(g_mainWindowWidget, request);
+    MXVMessageBox::show(parent ? parent : g_mainWindowWidget, request);
     if (request.checkBoxChecked)
         settings.setValue(QLatin1String(SettingsKeys::DontShowDataProtectionMsg), true);
 }

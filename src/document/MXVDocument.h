@@ -27,6 +27,7 @@ class QDate;
 class QSqlRecord;
 class QSqlTableModel;
 class QScriptEngine;
+class QWidget;
 
 // The open diary. Exactly one object per process; it exists also while no diary
 // is open, and its state flags tell whether one is. It owns the process-wide
@@ -358,6 +359,10 @@ public:
     QString getFileVersion() const { return m_fileVersion; }
 
     // --- documents database -----------------------------------------------------------
+    // Attached files are measured in units of 1,024,000 bytes, shown as "MB";
+    // a file of more than MaxDocumentMegabytes such units is not taken in.
+    static constexpr qint64 DocumentMegabyte = 1024000;
+    static constexpr qint64 MaxDocumentMegabytes = 50;
     // Status of a row of table documents.
     enum DocumentStatus
     {
@@ -548,8 +553,9 @@ public:
     void registerScriptDocument(QScriptEngine* engine);
 
     // Reminds German users, before they enter companies, that personal data
-    // needs the consent of the persons named; until they tick it away.
-    static void showDataProtectionMessage();
+    // needs the consent of the persons named; until they tick it away. The box
+    // sits on parent, or on the main window when there is none.
+    static void showDataProtectionMessage(QWidget* parent = nullptr);
 
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }

@@ -22,6 +22,10 @@ bool MXVDocument::close()
     // Files written for albums, then the temporary folder itself: only
     // that folder, and only when nothing else is left in it.
     deleteImageFiles();
+    // Opened attachments live in the temporary folder too: they go first, so
+    // that the folder is empty when it is removed.
+    deleteFiles(m_tempFiles);
+    m_tempFiles.clear();
     if (!m_tempFolder.isEmpty()) {
         QDir().rmdir(m_tempFolder);
         m_tempFolder.clear();
@@ -44,8 +48,6 @@ bool MXVDocument::close()
     if (!m_lockFilePath.isEmpty())
         QFile::remove(m_lockFilePath);
     m_lockFilePath.clear();
-    deleteFiles(m_tempFiles);
-    m_tempFiles.clear();
 
     // After a save whose documents commit failed, the saved diary may name
     // documents that are still pending: those are kept, never reverted.

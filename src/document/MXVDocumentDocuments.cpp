@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr qint64 kMegabyte = 1024000;
+constexpr qint64 kMegabyte = MXVDocument::DocumentMegabyte;
 // Window icon of the boxes that offer and report the compaction.
 const QString kCompactIcon = QStringLiteral(":/MXVMainWindow/Resources/1 Datei/08-datei-datenbank.ico");
 

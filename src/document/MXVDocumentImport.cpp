@@ -18,8 +18,6 @@
 namespace {
 
 const QString kImportKey = QStringLiteral("documentImport");
-constexpr qint64 kMegabyte = 1024000;
-constexpr qint64 kMaxImportMb = 50;
 
 // True when the meta table has a row for the key; false also when the query fails.
 bool metaKeyQuery(bool& hasRow)
@@ -251,8 +249,8 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
             missing << reference.path;
             continue;
         }
-        const qint64 sizeMb = file.size() / kMegabyte;
-        if (sizeMb > kMaxImportMb) {
+        const qint64 sizeMb = file.size() / MXVDocument::DocumentMegabyte;
+        if (sizeMb > MXVDocument::MaxDocumentMegabytes) {
             stopWaitCursor();
             MXVMessageBox::Request request;
             request.icon = MXVMessageBox::Warning;
@@ -264,7 +262,7 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
                               "Dokumenten beträgt %3 MB.\n")
                                .arg(reference.path)
                                .arg(sizeMb)
-                               .arg(kMaxImportMb);
+                               .arg(MXVDocument::MaxDocumentMegabytes);
             MXVMessageBox::show(g_mainWindowWidget, request);
             startWaitCursor();
             continue;

@@ -6,13 +6,21 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "masterdata/MXVCompanyDialog.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
 #include <QTimer>
 
 class TestProgramHooks : public QObject
@@ -66,6 +74,69 @@ private slots:
         QVERIFY(model->data(cell).toString().contains("Vom Bauherrn angerufen"));
         QCOMPARE(model->data(otherCell).toString(), otherBefore);
         QVERIFY(g_changedByUser);
+    }
+
+    // "Neu..." in an attendee cell runs the company dialog for a person; German
+    // users get the personal-data notice once, on the dialog.
+    void newPersonRunsCompanyDialog()
+    {
+        QSettings settings;
+        settings.setValue("language", int(QLocale::German));
+        settings.remove("Messages/dontShowDataProtectionMsg");
+        DiaryFixture diary;
+        MXVDocument* doc = diary.document();
+        doc->createModels();
+        FakeMainWindow mainWindow;
+        installProgramHooks();
+
+        CBtCompanyComboBox box;
+        box.setDocument(doc);
+        box.setKind(CBtCompanyComboBox::KindPersons);
+        box.fill();
+
+        QString title;
+        bool choiceShown = true;
+        QWidget* dialogSeen = nullptr;
+        QList<QWidget*> noticeParents;
+        // Closes every notice box that comes up while the dialog runs.
+        QTimer notices;
+        notices.setInterval(0);
+        connect(&notices, &QTimer::timeout, [&] {
+            if (auto* notice = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                noticeParents << notice->parentWidget();
+                notice->accept();
+            }
+        });
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<MXVCompanyDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSeen = dialog;
+            title = dialog->windowTitle();
+            choiceShown = dialog->findChild<QGroupBox*>("gBx_changeType")->isVisible();
+            dialog->findChild<QLineEdit*>("le_name")->setText("Zander");
+            dialog->findChild<QLineEdit*>("le_type")->setText("Bauherr");
+            notices.start();
+            dialog->findChild<QPushButton*>("pBt_ok")->click();
+        });
+        box.setCurrentIndex(0);
+        box.slot_selectedPersonChanged(0);
+        notices.stop();
+
+        QVERIFY(dialogSeen);
+        QCOMPARE(title, QStringLiteral("Am Bau beteiligte Person anlegen"));
+        QVERIFY(!choiceShown);
+        QCOMPARE(noticeParents.size(), 1);
+        QCOMPARE(noticeParents.first(), dialogSeen);
+        QCOMPARE(diary
+                     .value("SELECT COUNT(*) FROM company WHERE category = 1 AND lastname = 'Zander' AND "
+                            "type = 'Bauherr'")
+                     .toInt(),
+                 1);
+        QCOMPARE(box.currentIndex(), box.count() - 1);
+        QCOMPARE(box.currentData().toInt(),
+                 diary.value("SELECT id FROM company WHERE lastname = 'Zander'").toInt());
+        QVERIFY(doc->isMasterDataChanged());
     }
 };
 
