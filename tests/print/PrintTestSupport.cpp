@@ -1,0 +1,129 @@
+#include "PrintTestSupport.h"
+
+#include "print/CBtPrintPreview.h"
+#include "print/CBtTexts.h"
+#include "print/PrintSettingsKeys.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+void pinPrintFonts()
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(PrintSettingsKeys::HeaderFont),
+                      QStringLiteral("DejaVu Sans,10,-1,5,75,0,0,0,0,0"));
+    settings.setValue(QLatin1String(PrintSettingsKeys::HeadingsFont),
+                      QStringLiteral("DejaVu Sans,17,-1,5,75,0,0,0,0,0"));
+    settings.setValue(QLatin1String(PrintSettingsKeys::BodyFont),
+                      QStringLiteral("DejaVu Sans,9,-1,5,50,0,0,0,0,0"));
+    settings.setValue(QLatin1String(PrintSettingsKeys::FooterFont),
+                      QStringLiteral("DejaVu Sans,7,-1,5,50,0,0,0,0,0"));
+    settings.setValue(QLatin1String(PrintSettingsKeys::SmallFooterFont),
+                      QStringLiteral("DejaVu Sans,5,-1,5,50,0,0,0,0,0"));
+    settings.sync();
+}
+
+QModelIndex printTextCell(int textIndex)
+{
+    MXVPrintTextModel* model = CBtTexts::instance()->model;
+    const QString defaultText = CBtTexts::defaultTexts().at(textIndex);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == defaultText)
+            return model->index(row, 1);
+    }
+    return QModelIndex();
+}
+
+QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
+QStringList pdfPageTexts(const QString& pdfFile)
+{
+    const QString text = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-")}));
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int pdfPageCount(const QString& pdfFile)
+{
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdfFile}));
+    for (const QString& line : info.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+QImage renderFirstPage(const QString& pdfFile)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+             pdfFile, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+void FurniturePrintout::paintReports(const QList<int>& pagesPerReport)
+{
+    pageOrigin = printer->pageRect(QPrinter::DevicePixel).toRect().topLeft();
+    paintedPageSize = pageSize();
+    QPainter painter;
+    if (outputMode == OutputPreview)
+        painter.begin(&pageImage);
+    else
+        painter.begin(printer);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    beginLayout(&painter);
+    bool first = true;
+    for (int report = 0; report < pagesPerReport.size(); ++report) {
+        pageCount = pagesPerReport.at(report);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (!first) {
+                drawFooter(&painter);
+                newPage(&painter);
+            }
+            first = false;
+            currentPage = page;
+            drawHeader(&painter);
+            resetClip(&painter);
+            painter.setFont(bodyFont);
+            drawTextLine(&painter, QRect(leftMarginPx, contentTop, printableWidth, 40),
+                         QStringLiteral("Bericht %1 Inhalt %2").arg(report + 1).arg(page));
+        }
+    }
+    drawFooter(&painter);
+    painter.end();
+    finishPrinting();
+}
+
+void whenPreviewShows(QObject* context, std::function<void(CBtPrintPreview*)> action)
+{
+    auto* poll = new QTimer(context);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, action]() {
+        auto* preview = qobject_cast<CBtPrintPreview*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(preview);
+    });
+    poll->start();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "print/CBtPrintout.h"
+
+#include <QImage>
+#include <QModelIndex>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+// Print fonts pinned to a font every test machine has, before the print
+// configuration first reads the store.
+void pinPrintFonts();
+
+// The editable cell (printed text) of the print text with this index.
+QModelIndex printTextCell(int textIndex);
+
+// Runs a command-line tool and returns its standard output ("" on failure).
+QByteArray runTool(const QString& program, const QStringList& arguments);
+
+// The text of each page of a PDF file, by pdftotext.
+QStringList pdfPageTexts(const QString& pdfFile);
+// "Pages:" of pdfinfo; -1 when it cannot be read.
+int pdfPageCount(const QString& pdfFile);
+// Page 1 rendered by pdftoppm at 150 dpi.
+QImage renderFirstPage(const QString& pdfFile);
+
+// A printout that paints the base's furniture on every page and a line of body
+// text, the way the real printouts drive the base.
+class FurniturePrintout : public CBtPrintout
+{
+public:
+    using CBtPrintout::CBtPrintout;
+
+    // Paints reports of the given page counts one after the other (page
+    // numbers and counts restart per report) and finishes the run.
+    void paintReports(const QList<int>& pagesPerReport);
+
+    // Where the page rectangle starts on the paper (the PDF page's origin offset).
+    QPoint pageOrigin;
+    // The page size of the run (the printer is gone once it has finished).
+    QSize paintedPageSize;
+};
+
+// Calls the function with the preview dialog once one is shown modally.
+void whenPreviewShows(QObject* context, std::function<void(class CBtPrintPreview*)> action);
