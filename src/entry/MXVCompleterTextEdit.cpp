@@ -1,6 +1,7 @@
 #include "entry/MXVCompleterTextEdit.h"
 
 #include "document/MXVGlobals.h"
+#include "entry/CompleterTyping.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterButton.h"
 
@@ -89,10 +90,7 @@ QString MXVCompleterTextEdit::textUnderCursor() const
 
 void MXVCompleterTextEdit::openPopupAtCursor()
 {
-    QAbstractItemView* popup = m_completer->popup();
-    QRect rect = cursorRect();
-    rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width());
-    m_completer->complete(rect);
+    CompleterTyping::openPopupAtCursor(this, m_completer);
 }
 
 void MXVCompleterTextEdit::on_toolButtonCompleter_clicked(bool)
@@ -113,47 +111,8 @@ void MXVCompleterTextEdit::on_toolButtonCompleter_clicked(bool)
 
 void MXVCompleterTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_completer || !m_completer->isEnabled()) {
-        QTextEdit::keyPressEvent(event);
-        return;
-    }
-    QAbstractItemView* popup = m_completer->popup();
-    if (popup->isVisible()) {
-        switch (event->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->ignore();
-            return;
-        default:
-            break;
-        }
-    }
-
-    const bool isShortcut = (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_E;
-    if (!isShortcut)
-        QTextEdit::keyPressEvent(event);
-
-    const QString prefix = toPlainText().trimmed();
-    const bool otherModifier =
-        event->modifiers() & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
-    if (!isShortcut && (otherModifier || event->text().isEmpty() || prefix.isEmpty() ||
-                        isEndOfWordCharacter(event->text()))) {
-        popup->hide();
-        return;
-    }
-
-    if ((prefix != m_completer->completionPrefix() || prefix.isEmpty()) &&
-        m_completer->completionPrefix().length() < 1000) {
-        m_completer->setCompletionPrefix(prefix);
-        popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
-    }
-    if (m_completer->completionCount() == 1 && m_completer->currentCompletion() == prefix) {
-        popup->hide();
-        return;
-    }
-    openPopupAtCursor();
+    QCompleter* active = m_completer && m_completer->isEnabled() ? m_completer.data() : nullptr;
+    CompleterTyping::handleKey(this, active, event, [this](QKeyEvent* e) { QTextEdit::keyPressEvent(e); });
 }
 
 void MXVCompleterTextEdit::focusInEvent(QFocusEvent* event)

@@ -38,7 +38,12 @@ QString DiaryFixture::path() const
 
 bool DiaryFixture::insert(const QString& table, const QVariantMap& values)
 {
-    QSqlQuery info(db());
+    return insertRow(db(), table, values);
+}
+
+bool DiaryFixture::insertRow(QSqlDatabase db, const QString& table, const QVariantMap& values)
+{
+    QSqlQuery info(db);
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
         return false;
     QStringList columns, placeholders;
@@ -62,7 +67,7 @@ bool DiaryFixture::insert(const QString& table, const QVariantMap& values)
         bound << v;
     }
     info.finish();
-    QSqlQuery q(db());
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))));
     for (const QVariant& v : bound)

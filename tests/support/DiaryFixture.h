@@ -25,6 +25,8 @@ public:
 
     // Inserts one row; NOT NULL columns that are not given get '' or 0.
     bool insert(const QString& table, const QVariantMap& values);
+    // The same on any diary connection.
+    static bool insertRow(QSqlDatabase db, const QString& table, const QVariantMap& values);
     int count(const QString& table, const QString& where = QString()) const;
     QVariant value(const QString& sql) const;
     // Every table's statement and rows as text, to see whether an operation changed anything.
