@@ -10,7 +10,9 @@
 #include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVDateEdit.h"
+#include "entry/MXVFileLineEdit.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTextEditComboBox.h"
 #include "entry/MXVTimeEdit.h"
 
 #include <QAbstractItemView>
@@ -239,11 +241,32 @@ QWidget* MXVItemDelegate::createKindEditor(int kind, QWidget* parent, const QSty
     case KindCheckBoxColumn:
     case KindImageCount:
         return nullptr;
-    case KindDocument:
+    case KindDocument: {
+        auto* field = new MXVFileLineEdit(parent, !isEditingAllowed());
+        field->setRecord(table->document(), table->dataByRow(source.row(), kEntryId, Qt::EditRole).toInt(),
+                         table->tableName(), table->dataByRow(source.row(), kId, Qt::EditRole).toInt());
+        return field;
+    }
     case KindDocumentReadOnly:
-    case KindPhotoDeficiency:
-        // The attached-document field and the deficiency picker are not part of this program yet.
-        return nullptr;
+        return new MXVFileLineEdit(parent, true);
+    case KindPhotoDeficiency: {
+        // The picker explains itself on the first rows of the table.
+        const bool help = table->dataByRow(source.row(), QStringLiteral("pos"), Qt::EditRole).toInt() < 6;
+        auto* picker = new MXVTextEditComboBox(parent, help);
+        picker->setFocusPolicy(Qt::StrongFocus);
+        if (MXVDocument* document = table->document()) {
+            if (MXVSqlTableModel* deficiencies = document->modelEntryDfcy(panelEntryId())) {
+                deficiencies->fetchAll();
+                for (int row = 0; row < deficiencies->rowCount(); ++row) {
+                    const QString description =
+                        deficiencies->dataByRow(row, kDescription, Qt::EditRole).toString();
+                    if (!description.isEmpty())
+                        picker->addItem(description, deficiencies->dataByRow(row, kId, Qt::EditRole).toInt());
+                }
+            }
+        }
+        return picker;
+    }
     case KindReadOnlyText: {
         auto* line = new QLineEdit(parent);
         line->setFocusPolicy(Qt::StrongFocus);
@@ -338,6 +361,10 @@ void MXVItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     case KindDowntime:
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->setText(minutesText(value));
+        return;
+    case KindPhotoDeficiency:
+        if (auto* picker = qobject_cast<MXVTextEditComboBox*>(editor))
+            picker->setCurrentId(value.toInt());
         return;
     default:
         break;
@@ -439,6 +466,27 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
             const int minutes = spin->value();
             model->setData(index, minutes != 0 ? QVariant(minutes) : nullLike(QVariant::Int), Qt::EditRole);
             emit const_cast<MXVItemDelegate*>(this)->timeRecordingTimeChangedByUser(index, false);
+        }
+        return;
+    case KindDocument:
+        if (auto* field = qobject_cast<MXVFileLineEdit*>(editor); field && table && table->document()) {
+            // Only an attach or a removal writes the shown name, and it is stored at once.
+            if (field->changeMarker() != MXVFileLineEdit::NoChange) {
+                model->setData(index, field->text(), Qt::EditRole);
+                field->setChangeMarker(MXVFileLineEdit::NoChange);
+                table->submitAllAndFetch();
+            }
+        }
+        return;
+    case KindPhotoDeficiency:
+        if (auto* picker = qobject_cast<MXVTextEditComboBox*>(editor); picker && table) {
+            MXVDocument* document = table->document();
+            const int entryId = panelEntryId();
+            const int written = DeficiencyLinks::assignPhoto(
+                document, entryId, document ? document->modelEntryDfcy(entryId) : nullptr, table,
+                source.row(), picker->currentId(), picker->text());
+            if (written < 0)
+                picker->setCurrentId(-1);
         }
         return;
     case KindCompanyText:
@@ -562,6 +610,15 @@ void MXVItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
         editor->setGeometry(rect);
         return;
     }
+    if (kind == KindPhotoDeficiency) {
+        if (auto* picker = qobject_cast<MXVTextEditComboBox*>(editor)) {
+            // The picker is a window of its own; it takes the cell's place in the view's coordinates.
+            const QSize size(option.rect.width(), qMin(4 * option.rect.height(), 100));
+            picker->setGeometry(QRect(option.rect.topLeft(), size));
+            picker->resizeParts(size.width(), size.height());
+            return;
+        }
+    }
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
 }
 
@@ -587,6 +644,9 @@ QString MXVItemDelegate::displayText(const QVariant& value, const QLocale& local
 
 bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // While the document field runs one of its boxes, focus changes must not close it.
+    if (auto* field = qobject_cast<MXVFileLineEdit*>(object); field && field->isBusy())
+        return event->type() == QEvent::Paint ? QStyledItemDelegate::eventFilter(object, event) : false;
     if (event->type() == QEvent::KeyPress && qobject_cast<QTextEdit*>(object)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Return makes a new line in a text cell instead of committing it.

@@ -8,8 +8,10 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVDateEdit.h"
+#include "entry/MXVFileLineEdit.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTextEditComboBox.h"
 #include "entry/MXVTimeEdit.h"
 
 #include <QDoubleValidator>
@@ -181,6 +183,7 @@ class TestItemDelegate : public QObject
     Q_OBJECT
 
     std::unique_ptr<DiaryFixture> m_diary;
+    QByteArray m_diaryFor; // the data-driven test whose rows share the diary
 
     MXVDocument* doc() const { return m_diary->document(); }
 
@@ -194,6 +197,11 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // The rows of a data-driven test only read the diary; they share one.
+        const QByteArray function = QTest::currentTestFunction();
+        if (m_diary && QTest::currentDataTag() && m_diaryFor == function)
+            return;
+        m_diaryFor = QTest::currentDataTag() ? function : QByteArray();
         m_diary = std::make_unique<DiaryFixture>();
         DiaryFixture& f = *m_diary;
         QVERIFY(f.insert("entry", report(1)));
@@ -202,6 +210,7 @@ private slots:
         QVERIFY(f.insert("company", {{"id", 21}, {"category", 2}, {"company", "Beton AG"}, {"pos", 2}}));
         QVERIFY(f.insert("company", {{"id", 22}, {"category", 2}, {"company", "Dach KG"}, {"pos", 3}}));
         QVERIFY(f.insert("entry_attendee", {{"id", 1}, {"entry_id", 1}, {"pos", 1}, {"company_id", 11}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry_progress"}, {"id_counter", 2}}));
         QVERIFY(f.insert("entry_time_recording", {{"id", 1},
                                                   {"entry_id", 1},
                                                   {"workforce_id", 1},
@@ -254,7 +263,8 @@ private slots:
 
     void cleanup()
     {
-        m_diary.reset();
+        if (m_diaryFor.isEmpty())
+            m_diary.reset();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
 
@@ -546,6 +556,82 @@ private slots:
         t.commit(edit, cell);
         QCOMPARE(doc()->modelEntryPhoto2(1)->dataById(1, "relation_id", Qt::EditRole).toInt(), -1);
         QCOMPARE(t.model->dataById(1, "image_cnt", Qt::EditRole).toInt(), 0);
+    }
+
+    void documentCell()
+    {
+        Table t(doc()->modelEntryConstructionmaterial(1));
+        const QModelIndex cell = t.index(0, "document");
+        QCOMPARE(t.delegate->columnKind(cell.column()), 31);
+        auto* field = qobject_cast<MXVFileLineEdit*>(t.editor(cell));
+        QVERIFY(field);
+        QVERIFY(field->addButton());
+
+        // Without an attach or a removal nothing is written.
+        field->setText(QStringLiteral("plan.pdf"));
+        t.commit(field, cell);
+        QVERIFY(cell.data(Qt::EditRole).toString().isEmpty());
+
+        field->setChangeMarker(MXVFileLineEdit::DocumentAttached);
+        t.commit(field, cell);
+        QCOMPARE(field->changeMarker(), int(MXVFileLineEdit::NoChange));
+        QCOMPARE(m_diary->value("SELECT document FROM entry_constructionmaterial").toString(),
+                 QStringLiteral("plan.pdf"));
+
+        // A locked report still opens its documents, in the read-only form.
+        t.delegate->setEditingAllowed(false);
+        QVERIFY(qobject_cast<MXVFileLineEdit*>(t.editor(cell)));
+        QVERIFY(!t.delegate->createEditor(t.view.viewport(), QStyleOptionViewItem(), t.index(0, "quantity")));
+    }
+
+    void photoDeficiencyPicker()
+    {
+        FakeMainWindow window;
+        window.deficiencyPanelEntryId = 1;
+        MXVSqlTableModel* deficiencies = doc()->modelEntryDfcy(1);
+        Table photos(doc()->modelEntryPhoto2(1));
+        const QModelIndex cell = photos.index(0, "relation_id");
+        QCOMPARE(photos.delegate->columnKind(cell.column()), 52);
+        auto* picker = qobject_cast<MXVTextEditComboBox*>(photos.editor(cell));
+        QVERIFY(picker);
+        QCOMPARE(picker->items(), QStringList({"Riss", "Fleck"}));
+        QCOMPARE(picker->currentId(), 1);
+        QCOMPARE(picker->text(), QStringLiteral("Riss"));
+        auto count = [deficiencies](int id) {
+            return deficiencies->dataById(id, "image_cnt", Qt::EditRole).toInt();
+        };
+
+        QVERIFY(picker->setCurrentText(QStringLiteral("Fleck")));
+        photos.commit(picker, cell);
+        QCOMPARE(cell.data(Qt::EditRole).toInt(), 2);
+        QCOMPARE(count(1), 0);
+        QCOMPARE(count(2), 1);
+
+        // A description typed without choosing makes a new deficiency.
+        picker->setCurrentId(-1);
+        picker->textField()->setPlainText(QStringLiteral("Abplatzung"));
+        photos.commit(picker, cell);
+        const int created = cell.data(Qt::EditRole).toInt();
+        QVERIFY(created > 2);
+        QCOMPARE(count(2), 0);
+        QCOMPARE(count(created), 1);
+        QCOMPARE(deficiencies->dataById(created, "company_id", Qt::EditRole).toInt(), 21);
+
+        // Emptying the text removes the link.
+        picker = qobject_cast<MXVTextEditComboBox*>(photos.editor(cell));
+        QCOMPARE(picker->currentId(), created);
+        picker->textField()->clear();
+        photos.commit(picker, cell);
+        QCOMPARE(cell.data(Qt::EditRole).toInt(), -1);
+        QCOMPARE(count(created), 0);
+        QCOMPARE(picker->currentId(), -1);
+
+        // The picker takes the cell's place, its list twice the size.
+        QStyleOptionViewItem option;
+        option.rect = QRect(10, 20, 150, 30);
+        photos.delegate->updateEditorGeometry(picker, option, cell);
+        QCOMPARE(picker->textField()->size(), QSize(150, 100));
+        QCOMPARE(picker->listView()->size(), QSize(300, 200));
     }
 
     void paintsDatesAndTimes_data()
