@@ -202,6 +202,7 @@ private slots:
         if (m_diary && QTest::currentDataTag() && m_diaryFor == function)
             return;
         m_diaryFor = QTest::currentDataTag() ? function : QByteArray();
+        m_diary.reset(); // one diary connection at a time
         m_diary = std::make_unique<DiaryFixture>();
         DiaryFixture& f = *m_diary;
         QVERIFY(f.insert("entry", report(1)));
