@@ -176,6 +176,17 @@ MXVTextEditComboBox::MXVTextEditComboBox(QWidget* parent, bool help)
             &MXVTextEditComboBox::slot_checkModifiedText);
 }
 
+MXVTextEditComboBox::~MXVTextEditComboBox()
+{
+    // Closing the window hides and unfocuses the parts; that must not reach
+    // this object any more once its own part is gone.
+    m_textField->disconnect(this);
+    m_list->disconnect(this);
+    m_textField->removeEventFilter(this);
+    m_list->removeEventFilter(this);
+    removeEventFilter(this);
+}
+
 void MXVTextEditComboBox::addItem(const QString& text, int id)
 {
     if (!text.trimmed().isEmpty())

@@ -70,6 +70,7 @@ class MXVTextEditComboBox : public QWidget
 
 public:
     MXVTextEditComboBox(QWidget* parent, bool help);
+    ~MXVTextEditComboBox() override;
 
     // An opaque pointer that the cell editor keeps here.
     void setContext(void* context) { m_context = context; }
