@@ -4,6 +4,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
@@ -46,4 +47,6 @@ void installProgramHooks()
 {
     MXVSpellCheckerCompleterTextEdit::setLargeEditorOpener(&openLargeEditor);
     CBtCompanyComboBox::setCompanyDialogRunner(&runCompanyDialog);
+    MXVSqlTableModel::setDelegateFactory(
+        [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
 }

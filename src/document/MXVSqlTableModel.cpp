@@ -123,6 +123,11 @@ void MXVSqlTableModel::setDelegateFactory(DelegateFactory factory)
     delegateFactory() = std::move(factory);
 }
 
+QString MXVSqlTableModel::fieldNameAt(int column) const
+{
+    return record().fieldName(column);
+}
+
 MXVItemDelegateBase* MXVSqlTableModel::createItemDelegate(QAbstractItemView* view, int pageIndex)
 {
     MXVItemDelegateBase* delegate =

@@ -107,6 +107,8 @@ public:
 
     void setFieldType(const QString& field, QVariant::Type type);
     void setFieldDisplayType(const QString& field, int displayType);
+    // The table's field name of a column; empty when there is no such column.
+    QString fieldNameAt(int column) const;
     QVariant::Type fieldType(int column) const { return m_fieldTypes.value(column, QVariant::Invalid); }
     int fieldDisplayType(int column) const { return m_fieldDisplayTypes.value(column, DisplayNone); }
     bool setHeaderDataByField(const QString& field, Qt::Orientation orientation, const QVariant& value,

@@ -8,6 +8,7 @@
 #include "document/MXVGlobals.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTimer>
 
 class TestProgramHooks : public QObject
@@ -28,6 +30,21 @@ class TestProgramHooks : public QObject
     Q_OBJECT
 
 private slots:
+    void tablesGetTheCellEditorDelegate()
+    {
+        DiaryFixture diary;
+        QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"inspection_date", "2026-05-04"}}));
+        diary.document()->createModels();
+        installProgramHooks();
+        QTableView view;
+        MXVSqlTableModel* deficiencies = diary.document()->modelEntryDfcy(1);
+        auto* delegate = qobject_cast<MXVItemDelegate*>(deficiencies->createItemDelegate(&view, 3));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->pageIndex(), 3);
+        QCOMPARE(delegate->view(), &view);
+        QCOMPARE(delegate->columnKind(deficiencies->fieldIndex("description")), 54);
+    }
+
     void largeEditorButtonOpensDialogOnTheFieldsCell()
     {
         DiaryFixture diary;

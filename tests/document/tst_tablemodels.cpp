@@ -14,7 +14,13 @@
 #include <QTableView>
 #include <QTextDocument>
 
+#include <memory>
+
 using Section = MXVDocument::EntrySection;
+// Models of the kinds table that are no report section.
+const int kCompanyList1 = -1;
+const int kCompanyList2 = -2;
+const int kReportList = -3;
 Q_DECLARE_METATYPE(MXVDocument::EntrySection)
 
 class TestTableModels : public QObject
@@ -34,7 +40,16 @@ class TestTableModels : public QObject
                 {"notice", QStringLiteral("<p>ok</p>")}};
     }
 
+    std::unique_ptr<DiaryFixture> m_kindsDiary;
+
 private slots:
+    void init()
+    {
+        // One diary connection at a time.
+        if (qstrcmp(QTest::currentTestFunction(), "editorKindsByColumn") != 0)
+            m_kindsDiary.reset();
+    }
+
     void sectionRowsStayInTheirModel_data()
     {
         QTest::addColumn<Section>("section");
@@ -309,6 +324,163 @@ private slots:
         QCOMPARE(photos->dataByRow(0, "date", Qt::EditRole).toDate(), QDate(2026, 5, 17));
         QVERIFY(photos->submitAllAndFetch());
         QCOMPARE(f.value("SELECT date FROM entry_photo").toString(), QStringLiteral("2026-05-17"));
+    }
+
+    // Every column kind the delegate of a table gets, by table, section and field.
+    void editorKindsByColumn_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Attendee company_id") << int(MXVDocument::SectionAttendee) << "company_id" << 1;
+        QTest::newRow("Attendee comment") << int(MXVDocument::SectionAttendee) << "comment" << 24;
+        QTest::newRow("Workforce company_id") << int(MXVDocument::SectionWorkforce) << "company_id" << 2;
+        QTest::newRow("Workforce comment") << int(MXVDocument::SectionWorkforce) << "comment" << 25;
+        QTest::newRow("Workforce person_count") << int(MXVDocument::SectionWorkforce) << "person_count" << 38;
+        QTest::newRow("Workforce person_type") << int(MXVDocument::SectionWorkforce) << "person_type" << 38;
+        QTest::newRow("Workforce man_hours") << int(MXVDocument::SectionWorkforce) << "man_hours" << 38;
+        QTest::newRow("TimeRecording person_count")
+            << int(MXVDocument::SectionTimeRecording) << "person_count" << 15;
+        QTest::newRow("TimeRecording person_type")
+            << int(MXVDocument::SectionTimeRecording) << "person_type" << 5;
+        QTest::newRow("TimeRecording time_from")
+            << int(MXVDocument::SectionTimeRecording) << "time_from" << 44;
+        QTest::newRow("TimeRecording time_to") << int(MXVDocument::SectionTimeRecording) << "time_to" << 44;
+        QTest::newRow("TimeRecording breaks") << int(MXVDocument::SectionTimeRecording) << "breaks" << 42;
+        QTest::newRow("TimeRecording hours") << int(MXVDocument::SectionTimeRecording) << "hours" << 43;
+        QTest::newRow("Delay description") << int(MXVDocument::SectionDelay) << "description" << 20;
+        QTest::newRow("Delay roomname") << int(MXVDocument::SectionDelay) << "roomname" << 20;
+        QTest::newRow("Delay roombook_number") << int(MXVDocument::SectionDelay) << "roombook_number" << 20;
+        QTest::newRow("Delay date") << int(MXVDocument::SectionDelay) << "date" << 35;
+        QTest::newRow("Delay image_cnt") << int(MXVDocument::SectionDelay) << "image_cnt" << 51;
+        QTest::newRow("Delay company_id") << int(MXVDocument::SectionDelay) << "company_id" << 2;
+        QTest::newRow("Obstruction description")
+            << int(MXVDocument::SectionObstruction) << "description" << 18;
+        QTest::newRow("Obstruction roomname") << int(MXVDocument::SectionObstruction) << "roomname" << 18;
+        QTest::newRow("Deficiency description") << int(MXVDocument::SectionDeficiency) << "description" << 54;
+        QTest::newRow("Deficiency roomname") << int(MXVDocument::SectionDeficiency) << "roomname" << 19;
+        QTest::newRow("Deficiency company_id") << int(MXVDocument::SectionDeficiency) << "company_id" << 55;
+        QTest::newRow("Deficiency date") << int(MXVDocument::SectionDeficiency) << "date" << 35;
+        QTest::newRow("Deficiency image_cnt") << int(MXVDocument::SectionDeficiency) << "image_cnt" << 51;
+        QTest::newRow("Acceptance description") << int(MXVDocument::SectionAcceptance) << "description" << 21;
+        QTest::newRow("Acceptance company_id") << int(MXVDocument::SectionAcceptance) << "company_id" << 2;
+        QTest::newRow("Directive description") << int(MXVDocument::SectionDirective) << "description" << 23;
+        QTest::newRow("Directive company_id") << int(MXVDocument::SectionDirective) << "company_id" << 3;
+        QTest::newRow("AuxiliaryService description")
+            << int(MXVDocument::SectionAuxiliaryService) << "description" << 22;
+        QTest::newRow("AuxiliaryService company_id")
+            << int(MXVDocument::SectionAuxiliaryService) << "company_id" << 3;
+        QTest::newRow("ConstructionMeasure description")
+            << int(MXVDocument::SectionConstructionMeasure) << "description" << 6;
+        QTest::newRow("ConstructionMeasure location")
+            << int(MXVDocument::SectionConstructionMeasure) << "location" << 33;
+        QTest::newRow("ConstructionMeasure kks")
+            << int(MXVDocument::SectionConstructionMeasure) << "kks" << 34;
+        QTest::newRow("ConstructionMeasure timefrom")
+            << int(MXVDocument::SectionConstructionMeasure) << "timefrom" << 14;
+        QTest::newRow("ConstructionMeasure company_id")
+            << int(MXVDocument::SectionConstructionMeasure) << "company_id" << 2;
+        QTest::newRow("ConstructionMaterial material")
+            << int(MXVDocument::SectionConstructionMaterial) << "material" << 7;
+        QTest::newRow("ConstructionMaterial quantity")
+            << int(MXVDocument::SectionConstructionMaterial) << "quantity" << 39;
+        QTest::newRow("ConstructionMaterial unit")
+            << int(MXVDocument::SectionConstructionMaterial) << "unit" << 45;
+        QTest::newRow("ConstructionMaterial process")
+            << int(MXVDocument::SectionConstructionMaterial) << "process" << 8;
+        QTest::newRow("ConstructionMaterial note")
+            << int(MXVDocument::SectionConstructionMaterial) << "note" << 9;
+        QTest::newRow("ConstructionMaterial conditions")
+            << int(MXVDocument::SectionConstructionMaterial) << "conditions" << 10;
+        QTest::newRow("ConstructionMaterial workflow")
+            << int(MXVDocument::SectionConstructionMaterial) << "workflow" << 11;
+        QTest::newRow("ConstructionMaterial document")
+            << int(MXVDocument::SectionConstructionMaterial) << "document" << 31;
+        QTest::newRow("ConstructionMaterial company_id")
+            << int(MXVDocument::SectionConstructionMaterial) << "company_id" << 2;
+        QTest::newRow("ScheduledDelivery document")
+            << int(MXVDocument::SectionScheduledDelivery) << "document" << 31;
+        QTest::newRow("ScheduledDelivery deliverynumber")
+            << int(MXVDocument::SectionScheduledDelivery) << "deliverynumber" << 26;
+        QTest::newRow("ScheduledDelivery deliveryindex")
+            << int(MXVDocument::SectionScheduledDelivery) << "deliveryindex" << 27;
+        QTest::newRow("ScheduledDelivery comment")
+            << int(MXVDocument::SectionScheduledDelivery) << "comment" << 28;
+        QTest::newRow("ScheduledDelivery deliverydate")
+            << int(MXVDocument::SectionScheduledDelivery) << "deliverydate" << 13;
+        QTest::newRow("ScheduledDelivery company_id")
+            << int(MXVDocument::SectionScheduledDelivery) << "company_id" << 17;
+        QTest::newRow("Photo1 comment") << int(MXVDocument::SectionPhoto1) << "comment" << 30;
+        QTest::newRow("Photo1 relation_id") << int(MXVDocument::SectionPhoto1) << "relation_id" << 52;
+        QTest::newRow("Photo1 company_id") << int(MXVDocument::SectionPhoto1) << "company_id" << 2;
+        QTest::newRow("Photo2 company_id") << int(MXVDocument::SectionPhoto2) << "company_id" << 53;
+        QTest::newRow("TelephoneNotice description")
+            << int(MXVDocument::SectionTelephoneNotice) << "description" << 36;
+        QTest::newRow("TelephoneNotice time") << int(MXVDocument::SectionTelephoneNotice) << "time" << 14;
+        QTest::newRow("TelephoneNotice company_id")
+            << int(MXVDocument::SectionTelephoneNotice) << "company_id" << 17;
+        QTest::newRow("Concern description") << int(MXVDocument::SectionConcern) << "description" << 37;
+        QTest::newRow("Concern company_id") << int(MXVDocument::SectionConcern) << "company_id" << 2;
+        QTest::newRow("Equipment equipment") << int(MXVDocument::SectionEquipment) << "equipment" << 46;
+        QTest::newRow("Equipment operating_zone")
+            << int(MXVDocument::SectionEquipment) << "operating_zone" << 46;
+        QTest::newRow("Equipment entry_time") << int(MXVDocument::SectionEquipment) << "entry_time" << 47;
+        QTest::newRow("Equipment exit_time") << int(MXVDocument::SectionEquipment) << "exit_time" << 48;
+        QTest::newRow("Equipment operating_time")
+            << int(MXVDocument::SectionEquipment) << "operating_time" << 49;
+        QTest::newRow("Equipment downtime") << int(MXVDocument::SectionEquipment) << "downtime" << 50;
+        QTest::newRow("Equipment downtime_reasons")
+            << int(MXVDocument::SectionEquipment) << "downtime_reasons" << 46;
+        QTest::newRow("Equipment comment") << int(MXVDocument::SectionEquipment) << "comment" << 46;
+        QTest::newRow("Equipment company_id") << int(MXVDocument::SectionEquipment) << "company_id" << 2;
+        QTest::newRow("company list 1 type") << kCompanyList1 << "type" << 56;
+        QTest::newRow("company list 2 type") << kCompanyList2 << "type" << 56;
+        QTest::newRow("company list 1 firstname") << kCompanyList1 << "firstname" << 56;
+        QTest::newRow("company list 2 firstname") << kCompanyList2 << "firstname" << 56;
+        QTest::newRow("company list 1 lastname") << kCompanyList1 << "lastname" << 56;
+        QTest::newRow("company list 2 lastname") << kCompanyList2 << "lastname" << 56;
+        QTest::newRow("company list 1 company") << kCompanyList1 << "company" << 56;
+        QTest::newRow("company list 2 company") << kCompanyList2 << "company" << 56;
+        QTest::newRow("company list 1 street") << kCompanyList1 << "street" << 56;
+        QTest::newRow("company list 2 street") << kCompanyList2 << "street" << 56;
+        QTest::newRow("company list 1 plz") << kCompanyList1 << "plz" << 56;
+        QTest::newRow("company list 2 plz") << kCompanyList2 << "plz" << 56;
+        QTest::newRow("company list 1 city") << kCompanyList1 << "city" << 56;
+        QTest::newRow("company list 2 city") << kCompanyList2 << "city" << 56;
+        QTest::newRow("company list 1 telephone") << kCompanyList1 << "telephone" << 56;
+        QTest::newRow("company list 2 telephone") << kCompanyList2 << "telephone" << 56;
+        QTest::newRow("company list 1 telefax") << kCompanyList1 << "telefax" << 56;
+        QTest::newRow("company list 2 telefax") << kCompanyList2 << "telefax" << 56;
+        QTest::newRow("company list 1 mobile") << kCompanyList1 << "mobile" << 56;
+        QTest::newRow("company list 2 mobile") << kCompanyList2 << "mobile" << 56;
+        QTest::newRow("company list 1 email") << kCompanyList1 << "email" << 56;
+        QTest::newRow("company list 2 email") << kCompanyList2 << "email" << 56;
+        QTest::newRow("report list inspection_date") << kReportList << "inspection_date" << 13;
+        QTest::newRow("report list inspection_time_from") << kReportList << "inspection_time_from" << 14;
+    }
+    void editorKindsByColumn()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, field);
+        QFETCH(int, kind);
+        // The rows only read the models: they share one diary.
+        if (!m_kindsDiary) {
+            m_kindsDiary = std::make_unique<DiaryFixture>();
+            QVERIFY(m_kindsDiary->insert("entry", report(1, "001 (Entwurf)")));
+            m_kindsDiary->document()->createModels();
+        }
+        MXVDocument* doc = m_kindsDiary->document();
+        MXVSqlTableModel* m = model == kCompanyList1   ? doc->modelCompany1()
+                              : model == kCompanyList2 ? doc->modelCompany2()
+                              : model == kReportList   ? doc->modelEntryAll()
+                                                       : doc->modelEntrySection(Section(model), 1);
+        QVERIFY(m);
+        QTableView view;
+        MXVItemDelegateBase* delegate = m->createItemDelegate(&view, 0);
+        const int column = m->fieldIndex(field);
+        QVERIFY(column >= 0);
+        QCOMPARE(delegate->columnKind(column), kind);
+        QCOMPARE(m->fieldNameAt(column), field);
     }
 
     void checkBoxesAndEditorKinds()
