@@ -312,6 +312,44 @@ private slots:
         QVERIFY(qAbs(page.photos.at(0).width() - a / 1.34) <= 1);
     }
 
+    void gridCaptionsAreMeasuredAgainAtThePhotoWidth_data()
+    {
+        QTest::addColumn<int>("overhang"); // how much wider than asked a caption measures
+        QTest::addColumn<int>("passes");
+        QTest::newRow("fits after the second pass") << 0 << 2;
+        QTest::newRow("cut after the third pass") << 10 << 3;
+    }
+
+    void gridCaptionsAreMeasuredAgainAtThePhotoWidth()
+    {
+        QFETCH(int, overhang);
+        QFETCH(int, passes);
+        CBtPrintoutReport::PhotoArea area;
+        area.left = 0;
+        area.width = 1060;
+        area.top = 0;
+        area.height = 1380;
+        area.unitH = 30;
+        area.unitW = 28;
+        area.captionLimit = 120;
+        QList<int> widths[4];
+        const auto measure = [&](int slot, int width) {
+            widths[slot] << width;
+            return QSize(width + overhang, 48);
+        };
+        const QList<QSize> sizes{QSize(900, 1200), QSize(900, 1200), QSize(900, 1200), QSize(900, 1200)};
+        const auto page = CBtPrintoutReport::photoPageRects(15, area, sizes, measure);
+        const int c = (1060 - 28) / 2;
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(widths[i].size(), passes);
+            QCOMPARE(widths[i].first(), c);
+            QVERIFY(page.photos.at(i).width() < c); // limited by the row height
+            QCOMPARE(widths[i].last(), page.photos.at(i).width());
+            QCOMPARE(page.captions.at(i).width(), page.photos.at(i).width());
+            QCOMPARE(page.captions.at(i).left(), page.photos.at(i).left());
+        }
+    }
+
     // --- readers ----------------------------------------------------------------------------------
 
     void photoIdents()
