@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QList>
 #include <QMap>
+#include <QRect>
+#include <QSet>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -84,6 +87,58 @@ public:
     void get_materials(int reportId, ReportColumn& materials);
     void get_sample(int reportId, ReportColumn& text);
 
+    // --- photo pages --------------------------------------------------------------------
+    // The frame of a photo page: printable left edge and width, top and height
+    // of the photo area, the body font's line unit (u high, x wide) and five
+    // lines of the small font.
+    struct PhotoArea
+    {
+        int left = 0;
+        int width = 0;
+        int top = 0;
+        int height = 0;
+        int unitH = 0;
+        int unitW = 0;
+        int captionLimit = 0;
+    };
+    // Where the photos and captions of one page go; a slot without a photo
+    // keeps empty rectangles.
+    struct PhotoPageRects
+    {
+        QList<QRect> photos;
+        QList<QRect> captions;
+    };
+    // Size of a photo's caption measured at a width: (slot, width) -> size.
+    using CaptionMeasure = std::function<QSize(int, int)>;
+
+    // The page layout codes of the photos in stored order, one per page.
+    static QList<int> photoPageCodes(const QList<bool>& portrait);
+    // How many photos a page of the layout code shows.
+    static int photosOnPage(int code);
+    // The rectangles of a page of the given code; sizes are the photos' pixel
+    // sizes (already cut in the grid layouts). Nothing leaves the photo area.
+    static PhotoPageRects photoPageRects(int code, const PhotoArea& area, const QList<QSize>& sizes,
+                                         const CaptionMeasure& measure);
+    // The size cropPortrait gives an image of this size.
+    static QSize croppedPortraitSize(const QSize& size);
+
+    void get_photo_idents(int entryId, QMap<int, QList<PrintPhoto>>* map1, QMap<int, QList<PrintPhoto>>* map2,
+                          QMap<int, QList<PrintPhoto>>* map3, QMap<int, QList<PrintPhoto>>* map4,
+                          QMap<int, QList<PrintPhoto>>* map5);
+    bool get_photo(int photoId, QImage* image, QList<PrintTextCell>* caption);
+    bool getDfcyImage(int photoId, QImage* image, QList<PrintTextCell>* caption);
+    void drawCaptionBox(QPainter* painter, const QRect& box, const QString& text);
+    void drawDfcyCaptionBox(QPainter* painter, const QRect& box, const QString& text);
+    void printPhotoPages(QPainter* painter, QMap<int, QList<PrintPhoto>> photos, const QString& title);
+    int drawPhotoTitle(QPainter* painter, const QString& title);
+    void printLandscapeGroupPage(QPainter* painter, int code, const QList<PrintPhoto>& photos, int category,
+                                 int titleH);
+    void printPortraitGroupPage(QPainter* painter, int code, const QList<PrintPhoto>& photos, int category,
+                                int titleH);
+
+    // The ids of the report's photos with an image, per category 1-5.
+    QSet<int> photoIds[5];
+
     // --- helpers of the readers -----------------------------------------------------------
     static QString removalDateText(const QString& isoDate);
     static QString recoveryDateText(const QString& isoDate);
@@ -125,4 +180,7 @@ private:
     void readSingleValue(int reportId, const QString& statement, const QString& readerName,
                          const std::function<QString(const QSqlQuery&)>& cellText, ReportColumn& column);
     bool readFlag(int reportId, const QString& statement, const QString& readerName);
+    bool readPhoto(int photoId, bool deficiency, QImage* image, QList<PrintTextCell>* caption);
+    void printPhotoGroupPage(QPainter* painter, int code, const QList<PrintPhoto>& photos, int category,
+                             int titleH);
 };
