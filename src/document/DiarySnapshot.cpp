@@ -94,11 +94,8 @@ DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& targ
             return failed(to.error());
         const int step = sqlite3_backup_step(backup, -1);
         const int finish = sqlite3_backup_finish(backup);
-        if (step != SQLITE_DONE || finish != SQLITE_OK) {
-            DurableFile::Result result = failed(to.error());
-            result.noSpace = step == SQLITE_FULL || finish == SQLITE_FULL;
-            return result;
-        }
+        if (step != SQLITE_DONE || finish != SQLITE_OK)
+            return failed(to.error());
         if (sqlite3_close(to.db) != SQLITE_OK)
             return failed(to.error());
         to.db = nullptr;

@@ -44,6 +44,9 @@ class MXVDocument : public QObject
     Q_PROPERTY(bool state_saved READ isSaved)
 
 public:
+    // The file version this program writes and the newest it opens.
+    static constexpr const char* kFileVersion = "0.4";
+
     static constexpr const char* ConnectionName = "VADURO";
 
     explicit MXVDocument(QObject* parent = nullptr);
@@ -265,9 +268,15 @@ public:
     // is set true on entry and false when the user has already been told why
     // the diary is not open (or chose to stop).
     bool open(const QString& path, bool* reportError);
+    // What save returns.
+    enum SaveResult
+    {
+        SaveDone = 0,
+        SaveNotSaved = 1, // nothing touched
+        SaveFailed = 2    // the document is open again on its working copy where possible
+    };
     // Writes the working copy back: an empty path saves in place, any other
-    // path saves as that file. 0 saved, 1 not saved (nothing touched),
-    // 2 failed (the document is open again on its working copy where possible).
+    // path saves as that file. One of SaveResult.
     int save(const QString& path = QString());
     // Closes without saving; false when no diary was open or the working copy
     // could not be deleted.
@@ -295,9 +304,17 @@ public:
     // The newest backup slot that passes the quick check, or empty; count
     // receives the number of slot files that exist among those examined.
     static QString findNewestSoundBackup(const QString& diaryPath, int* count);
+    // What restoreFromBackup returns.
+    enum RestoreResult
+    {
+        RestoreDone = 0,
+        RestoreEmptyPath = 1,
+        RestoreDamagedFileMissing = 2,
+        RestoreErrorCopyFailed = 3,
+        RestoreCopyFailed = 4
+    };
     // Puts the backup in the damaged file's place and keeps the damaged file
-    // under its error name: 0 restored, 1 empty path, 2 damaged file missing,
-    // 3 error copy failed, 4 copying the backup failed.
+    // under its error name. One of RestoreResult.
     static int restoreFromBackup(const QString& damagedPath, const QString& backupPath,
                                  QString& errorCopyPath, QString& message);
     // Rotates the twelve settings backups and writes the newest; false when
@@ -373,8 +390,16 @@ public:
     };
     // The companion file of a diary: the diary path without its suffix, plus ".bdd".
     static QString documentsDatabasePath(const QString& diaryPath);
-    // Creates the file from its schema script: 0 done, 1 file cannot be opened,
-    // 2 script missing, 3 a statement failed, 4 commit failed.
+    // What createDocumentsDatabase returns.
+    enum CreateDocumentsResult
+    {
+        CreateDocumentsDone = 0,
+        CreateDocumentsCannotOpen = 1,
+        CreateDocumentsScriptMissing = 2,
+        CreateDocumentsStatementFailed = 3,
+        CreateDocumentsCommitFailed = 4
+    };
+    // Creates the file from its schema script. One of CreateDocumentsResult.
     static int createDocumentsDatabase(const QString& path);
     // Bit 0: some scheduled delivery names a document; bit 1: the same for materials.
     int getDocumentUsageFlags();

@@ -81,9 +81,9 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
     message.clear();
     errorCopyPath.clear();
     if (damagedPath.isEmpty())
-        return 1;
+        return RestoreEmptyPath;
     if (!QFileInfo::exists(damagedPath))
-        return 2;
+        return RestoreDamagedFileMissing;
     WaitCursorGuard cursor;
 
     // The damaged file is kept under its error name (a second name for it, so
@@ -95,15 +95,15 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
         qWarning() << "restore: error copy failed:" << kept.errorText;
         message = tr("Die Datei %1 konnte nicht in %2 umbenannt werden.")
                       .arg(QFileInfo(damagedPath).fileName(), QFileInfo(errorCopyPath).fileName());
-        return 3;
+        return RestoreErrorCopyFailed;
     }
     const DurableFile::Result restored = DurableFile::copy(backupPath, damagedPath);
     if (!restored.ok) {
         qWarning() << "restore: copying the backup failed:" << restored.errorText;
         message = tr("Fehler beim Kopieren der Backup-Datei %1.").arg(QFileInfo(backupPath).fileName());
-        return 4;
+        return RestoreCopyFailed;
     }
-    return 0;
+    return RestoreDone;
 }
 
 MXVDocument::SettingsBackupWriter& MXVDocument::settingsBackupWriter()

@@ -57,13 +57,13 @@ QString MXVDocument::documentsDatabasePath(const QString& diaryPath)
 int MXVDocument::createDocumentsDatabase(const QString& path)
 {
     const bool existed = QFileInfo::exists(path);
-    int result = 0;
+    int result = CreateDocumentsDone;
     {
         DocumentsConnection connection(path);
         if (!connection.isOpen()) {
             MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-DB"),
                                     connection.errorText());
-            return 1;
+            return CreateDocumentsCannotOpen;
         }
         QSqlDatabase db = connection.db();
         QSqlQuery query(db);
@@ -75,10 +75,11 @@ int MXVDocument::createDocumentsDatabase(const QString& path)
         if (script != MXVSqlScript::Done) {
             MXVMessageBox::critical(g_mainWindowWidget, tr("interner Fehler"),
                                     tr("Datenbank-Initialisierung fehlgeschlagen."));
-            result = script == MXVSqlScript::ResourceMissing ? 2 : 3;
+            result = script == MXVSqlScript::ResourceMissing ? CreateDocumentsScriptMissing
+                                                             : CreateDocumentsStatementFailed;
         } else if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
             qDebug() << query.lastError();
-            result = 4;
+            result = CreateDocumentsCommitFailed;
         } else {
             // Its result does not decide: the file is usable without the version row.
             writeFileVersion(db);
@@ -86,7 +87,7 @@ int MXVDocument::createDocumentsDatabase(const QString& path)
     }
     // A file this call made but could not finish would pass for a documents
     // database at the next look; leave none behind.
-    if (result != 0 && !existed)
+    if (result != CreateDocumentsDone && !existed)
         QFile::remove(path);
     return result;
 }

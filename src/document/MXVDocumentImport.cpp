@@ -111,7 +111,7 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
         }
     }
     if (!references[0].isEmpty() || !references[1].isEmpty()) {
-        if (!QFileInfo::exists(documentsPath) && createDocumentsDatabase(documentsPath) != 0) {
+        if (!QFileInfo::exists(documentsPath) && createDocumentsDatabase(documentsPath) != CreateDocumentsDone) {
             stopWaitCursor();
             MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
                                     tr("Dokumente-Datenbank konnte nicht angelegt werden."));

@@ -81,10 +81,10 @@ bool MXVDocument::newDocument(bool hideSyncButton)
         }
 
         createModels();
-        m_fileVersion = QStringLiteral("0.4");
+        m_fileVersion = QString::fromLatin1(kFileVersion);
 
         bool ok = m_modelMeta->appendRecord({{QStringLiteral("key"), QStringLiteral("fileversion")},
-                                             {QStringLiteral("value"), QStringLiteral("0.4")}}) >= 0 &&
+                                             {QStringLiteral("value"), QString::fromLatin1(kFileVersion)}}) >= 0 &&
                   m_modelMeta->appendRecord({{QStringLiteral("key"), QStringLiteral("documentImport")},
                                              {QStringLiteral("value"), QStringLiteral("noAction")}}) >= 0;
 

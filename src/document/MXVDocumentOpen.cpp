@@ -24,13 +24,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStorageInfo>
 
 namespace {
 
 const char* const kProbeInsert = "INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');";
 const char* const kProbeDelete = "DELETE FROM meta WHERE KEY='dummy';";
-const char* const kProgramVersion = "0.4";
 
 // A short-lived connection, closed and removed by name on every way out.
 class ProbeConnection
@@ -94,7 +92,7 @@ bool isNewerVersion(const QString& fileVersion)
 {
     if (fileVersion.isEmpty())
         return false;
-    const QString program = QString::fromLatin1(kProgramVersion);
+    const QString program = QString::fromLatin1(MXVDocument::kFileVersion);
     bool ok[4] = {false, false, false, false};
     const int fileMajor = fileVersion.section(QLatin1Char('.'), 0, 0).toInt(&ok[0]);
     const int fileMinor = fileVersion.section(QLatin1Char('.'), 1, 1).toInt(&ok[1]);
@@ -103,16 +101,6 @@ bool isNewerVersion(const QString& fileVersion)
     if (!(ok[0] && ok[1] && ok[2] && ok[3]))
         return false;
     return fileMajor > programMajor || (fileMajor == programMajor && fileMinor > programMinor);
-}
-
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-QString volumeName(const QStorageInfo& storage)
-{
-    return storage.name().isEmpty() ? storage.rootPath() : storage.name();
 }
 
 } // namespace
@@ -169,8 +157,9 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     }
     if (!moved.ok) {
         qWarning() << "open: leftover working copy not moved:" << moved.errorText;
-        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
-                               tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(native(workingCopy)));
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Dateifehler"),
+            tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(workingCopy)));
         return false;
     }
     QString why;
@@ -194,7 +183,7 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     request.text = why + QLatin1Char('\n') +
                    tr("Sie kann ungespeicherte Änderungen enthalten und wurde deshalb nicht gelöscht, "
                       "sondern umbenannt in\n%1\nDie Datei wird ohne diese Änderungen geöffnet.")
-                       .arg(native(target));
+                       .arg(DurableFile::nativePath(target));
     MXVMessageBox::show(g_mainWindowWidget, request);
     return true;
 }
@@ -212,8 +201,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (m_stateValid)
         return false;
     if (!QFileInfo::exists(chosenPath)) {
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                tr("Die Datei\n%1\nexistiert nicht.").arg(native(chosenPath)));
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Dateifehler"),
+            tr("Die Datei\n%1\nexistiert nicht.").arg(DurableFile::nativePath(chosenPath)));
         if (g_mainWindow)
             g_mainWindow->removeRecentFile(chosenPath);
         *reportError = false;
@@ -287,8 +277,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
             if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
                 return true;
             cursor.stop();
-            MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
-                                   tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(native(m_lockFilePath)));
+            MXVMessageBox::warning(
+                g_mainWindowWidget, tr("Dateifehler"),
+                tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(m_lockFilePath)));
             m_lockFilePath.clear();
             return false;
         };
@@ -411,12 +402,12 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
                 if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
                     QString errorCopy;
                     QString message;
-                    if (restoreFromBackup(path, backup, errorCopy, message) == 0) {
+                    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
                         MXVMessageBox::information(
                             g_mainWindowWidget, tr("Backup wiederherstellen"),
                             tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt geöffnet.\nDie "
                                "beschädigte Datei wurde umbenannt in %2.")
-                                .arg(native(errorCopy)));
+                                .arg(DurableFile::nativePath(errorCopy)));
                         return open(chosenPath, reportError);
                     }
                     MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
@@ -439,9 +430,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         }
 
         // Disk space for the working copy and, later, the save.
-        const QStorageInfo storage(QFileInfo(path).absolutePath());
-        if (storage.isValid() && storage.isReady()) {
-            const qint64 available = storage.bytesAvailable();
+        QString volume;
+        const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
+        if (available != -1) {
             const qint64 size = QFileInfo(path).size();
             if (available - size < 0) {
                 cursor.stop();
@@ -450,7 +441,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
                     tr("Auf dem Laufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, um das "
                        "Rivuvoroziz zu öffnen.\nGeben Sie mindestens %2 MB Speicherplatz frei und versuchen "
                        "Sie es erneut.")
-                        .arg(volumeName(storage))
+                        .arg(volume)
                         .arg((size - available) / 1000000));
                 return false;
             }
@@ -459,7 +450,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
                 MXVMessageBox::warning(g_mainWindowWidget, tr("Speicherplatz"),
                                        tr("Sie sollten auf dem Laufwerk %1 Speicherplatz freigeben, da es "
                                           "sonst zu Problemen beim Speichern des Rivuvorozizs kommen kann.")
-                                           .arg(volumeName(storage)));
+                                           .arg(volume));
                 cursor.start();
             }
         }
@@ -515,7 +506,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
             tr("Sie haben keine Schreibrechte für die Datei %1.\nWenn Sie die Datei speichern wollen, können "
                "Sie dies nur unter einem anderen Namen oder in einen anderen Ordner.\nWählen Sie hierzu im "
                "Menü 'Datei' den Menüpunkt 'Speichern unter'.")
-                .arg(native(path)));
+                .arg(DurableFile::nativePath(path)));
         cursor.start();
     }
 

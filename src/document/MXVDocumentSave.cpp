@@ -23,32 +23,15 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStorageInfo>
 
 #include <sys/stat.h>
 
 namespace {
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 qint64 sizeOf(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.size() : 0;
-}
-
-// Free space of the folder's volume; -1 when the volume does not say.
-qint64 availableIn(const QString& folder, QString* volume)
-{
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady())
-        return -1;
-    if (volume)
-        *volume = storage.name();
-    return storage.bytesAvailable();
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -113,9 +96,9 @@ bool MXVDocument::reopenWorkingCopy()
     if (!lockWorkingCopy()) {
         // Without its lock another instance could take the working copy over.
         closeDiaryConnection();
-        MXVMessageBox::critical(
-            g_mainWindowWidget, tr("Datenbankfehler"),
-            tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.").arg(native(m_filepathWorkingCopy)));
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"),
+                                tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.")
+                                    .arg(DurableFile::nativePath(m_filepathWorkingCopy)));
         return false;
     }
     resumeAfterSave();
@@ -140,7 +123,7 @@ bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::Pendin
             g_mainWindowWidget, tr("Dateifehler"),
             tr("Die geöffnete Datei konnte nicht gespeichert werden.\nDie Datei\n%1\nauf dem Datenträger ist "
                "unverändert.")
-                .arg(native(target)));
+                .arg(DurableFile::nativePath(target)));
         startWaitCursor();
         return false;
     };
@@ -165,11 +148,11 @@ bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::Pendin
 int MXVDocument::save(const QString& requestedPath)
 {
     if (!m_stateValid)
-        return 2;
+        return SaveFailed;
     if (m_sampleProject) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Speichern"),
                                tr("Das Musterprojekt kann nicht gespeichert werden."));
-        return 1;
+        return SaveNotSaved;
     }
 
     // Saving as the open diary's own file is saving in place (its documents
@@ -212,7 +195,7 @@ int MXVDocument::save(const QString& requestedPath)
     }
 
     // The current file version goes into the working copy.
-    setFileVersion(QStringLiteral("0.4"));
+    setFileVersion(QString::fromLatin1(kFileVersion));
 
     // Read-only diary file.
     if (path.isEmpty() && QFileInfo::exists(m_filepath) && !QFileInfo(m_filepath).isWritable()) {
@@ -222,8 +205,8 @@ int MXVDocument::save(const QString& requestedPath)
                "Menü 'Datei' den Menüpunkt 'Speichern unter',\num die Datei unter einem anderen Namen oder "
                "in "
                "einen anderen Ordner zu speichern.\n")
-                .arg(native(m_filepath)));
-        return 1;
+                .arg(DurableFile::nativePath(m_filepath)));
+        return SaveNotSaved;
     }
 
     // Format warning.
@@ -235,7 +218,7 @@ int MXVDocument::save(const QString& requestedPath)
                "mehr mit früheren Programmversionen bearbeiten.\n\nVorgang fortsetzen?"),
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
-            return 1;
+            return SaveNotSaved;
     }
 
     // The models go; the connection and its lock stay for the whole save.
@@ -261,7 +244,7 @@ int MXVDocument::failSave(int icon, const QString& title, const QString& text)
         resumeAfterSave();
     else
         reopenWorkingCopy();
-    return 2;
+    return SaveFailed;
 }
 
 int MXVDocument::saveAs(const QString& newPath)
@@ -285,12 +268,12 @@ int MXVDocument::saveAs(const QString& newPath)
             MXVMessageBox::Critical, tr("Dateifehler"),
             tr("Die Datei\n%1\nist in Bearbeitung oder wurde nicht ordnungsgemäß geschlossen und kann "
                "nicht überschrieben werden.")
-                .arg(native(newPath)));
+                .arg(DurableFile::nativePath(newPath)));
     }
 
     // Space: the new file is complete before the old one at the target goes.
     QString volume;
-    const qint64 available = availableIn(QFileInfo(newPath).absolutePath(), &volume);
+    const qint64 available = DurableFile::freeBytes(QFileInfo(newPath).absolutePath(), &volume);
     if (available != -1) {
         const qint64 needed =
             2 * sizeOf(m_filepathWorkingCopy) + (hasOldDocuments ? sizeOf(oldDocuments) : 0);
@@ -309,7 +292,7 @@ int MXVDocument::saveAs(const QString& newPath)
     if (!snapshotWorkingCopy(newPath, diary)) {
         stopWaitCursor();
         resumeAfterSave();
-        return 2;
+        return SaveFailed;
     }
     DurableFile::Result result = diary.commit();
     if (!result.ok) {
@@ -327,8 +310,9 @@ int MXVDocument::saveAs(const QString& newPath)
         }
     } else if (QFileInfo::exists(newDocuments) && !QFile::remove(newDocuments)) {
         // It belongs to the diary that was just replaced.
-        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
-                    tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(native(newDocuments)));
+        return fail(
+            MXVMessageBox::Critical, tr("Dateifehler"),
+            tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(DurableFile::nativePath(newDocuments)));
     }
 
     // The lock-info file under the new name.
@@ -373,7 +357,8 @@ int MXVDocument::saveAs(const QString& newPath)
             QFile::remove(newLockFile);
         DurableFile::move(aside, oldWorkingCopy);
         return fail(MXVMessageBox::Critical, tr("Datenbankfehler"),
-                    tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.").arg(native(newWorkingCopy)));
+                    tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.")
+                        .arg(DurableFile::nativePath(newWorkingCopy)));
     }
     QFile::remove(aside);
 
@@ -422,7 +407,7 @@ int MXVDocument::saveInPlace()
     };
 
     QString volume;
-    const qint64 available = availableIn(QFileInfo(path).absolutePath(), &volume);
+    const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
     if (available != -1) {
         qint64 freed = 0;
         if (slotCount >= 1 && hasDiary)
@@ -445,7 +430,7 @@ int MXVDocument::saveInPlace()
         dropPendingSlot();
         stopWaitCursor();
         resumeAfterSave();
-        return 2;
+        return SaveFailed;
     }
 
     // Backup rotation; slot 0 must exist before the diary is replaced.
@@ -454,7 +439,7 @@ int MXVDocument::saveInPlace()
             dropPendingSlot();
             stopWaitCursor();
             resumeAfterSave();
-            return 2;
+            return SaveFailed;
         }
     }
 
@@ -463,7 +448,8 @@ int MXVDocument::saveInPlace()
     if (!result.ok) {
         qWarning() << "save:" << result.errorText;
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
-                    tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(native(m_filepathWorkingCopy)));
+                    tr("Kopieren der Datei\n%1\n fehlgeschlagen.")
+                        .arg(DurableFile::nativePath(m_filepathWorkingCopy)));
     }
     return finishSave(result.unsynced ? result.errorText : QString());
 }
@@ -473,7 +459,8 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
 {
     auto warn = [](const QString& text, const QString& file) {
         stopWaitCursor();
-        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"), text.arg(native(file)));
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
+                               text.arg(DurableFile::nativePath(file)));
         startWaitCursor();
     };
     const QString renameText = tr("Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.");
@@ -551,7 +538,7 @@ int MXVDocument::finishSave(const QString& notSynced)
             tr("Die Datei\n%1\nwurde gespeichert, konnte aber noch nicht vollständig auf den "
                "Datenträger geschrieben werden.\nPrüfen Sie den Datenträger, bevor Sie den "
                "Computer ausschalten.")
-                .arg(native(m_filepath)));
+                .arg(DurableFile::nativePath(m_filepath)));
     }
     if (!documentsCommitted) {
         MXVMessageBox::critical(
@@ -559,10 +546,10 @@ int MXVDocument::finishSave(const QString& notSynced)
             tr("Die Datei wurde gespeichert, aber die Änderungen an den Dokumenten konnten "
                "nicht in die Dokumente-Datenbank\n%1\nübernommen werden:\n%2\nSie werden "
                "beim nächsten Speichern übernommen.")
-                .arg(native(documentsDatabasePath(m_filepath)), documentsError));
-        return 2;
+                .arg(DurableFile::nativePath(documentsDatabasePath(m_filepath)), documentsError));
+        return SaveFailed;
     }
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
-    return 0;
+    return SaveDone;
 }

@@ -145,13 +145,13 @@ MXVItemDelegateBase* MXVSqlTableModel::createItemDelegate(QAbstractItemView* vie
             continue;
         switch (it.value()) {
         case QVariant::Bool:
-            delegate->setColumnKind(it.key(), 4);
+            delegate->setColumnKind(it.key(), EditorBool);
             break;
         case QVariant::Date:
-            delegate->setColumnKind(it.key(), 13);
+            delegate->setColumnKind(it.key(), EditorDate);
             break;
         case QVariant::Time:
-            delegate->setColumnKind(it.key(), 14);
+            delegate->setColumnKind(it.key(), EditorTime);
             break;
         default:
             break;
@@ -159,8 +159,15 @@ MXVItemDelegateBase* MXVSqlTableModel::createItemDelegate(QAbstractItemView* vie
     }
 
     // 2. by display type
-    static const QMap<int, int> kindByDisplayType = {{1, 1},  {2, 2},  {3, 3},   {4, 16}, {5, 17},
-                                                     {6, 33}, {7, 34}, {10, 53}, {11, 55}};
+    static const QMap<int, int> kindByDisplayType = {{DisplayPerson1, EditorPerson},
+                                                     {DisplayFirm2Format1, EditorFirm},
+                                                     {DisplayFirm2Format2, EditorFirmFormat2},
+                                                     {DisplayCheckBox, EditorCheckBox},
+                                                     {DisplayPersonOrFirm, EditorPersonOrFirm},
+                                                     {DisplayLocation, EditorLocation},
+                                                     {DisplayNote, EditorNote},
+                                                     {DisplayPhotoFirm, EditorPhotoFirm},
+                                                     {DisplayDeficiencyFirm, EditorDeficiencyFirm}};
     for (auto it = m_fieldDisplayTypes.cbegin(); it != m_fieldDisplayTypes.cend(); ++it) {
         if (it.key() >= 0 && kindByDisplayType.contains(it.value()))
             delegate->setColumnKind(it.key(), kindByDisplayType.value(it.value()));
@@ -172,82 +179,82 @@ MXVItemDelegateBase* MXVSqlTableModel::createItemDelegate(QAbstractItemView* vie
     };
     const QString table = tableName();
     if (table == QLatin1String("entry_attendee")) {
-        set("comment", 24);
+        set("comment", EditorAttendeeComment);
     } else if (table == QLatin1String("entry_workforce")) {
-        set("comment", 25);
-        set("person_count", 38);
-        set("person_type", 38);
-        set("man_hours", 38);
+        set("comment", EditorWorkforceComment);
+        set("person_count", EditorWorkforceNumber);
+        set("person_type", EditorWorkforceNumber);
+        set("man_hours", EditorWorkforceNumber);
     } else if (table == QLatin1String("entry_task")) {
-        set("description", m_sectionCode == SectionAuxiliaryServices ? 22
-                           : m_sectionCode == SectionDirectives      ? 23
-                                                                     : 12);
+        set("description", m_sectionCode == SectionAuxiliaryServices ? EditorAuxiliaryService
+                           : m_sectionCode == SectionDirectives      ? EditorDirective
+                                                                     : EditorText);
     } else if (table == QLatin1String("entry_progress")) {
-        int k = 12;
+        int k = EditorText;
         switch (m_sectionCode) {
         case SectionObstructions:
-            k = 18;
+            k = EditorObstruction;
             break;
         case SectionDeficiencies:
-            k = 19;
+            k = EditorDeficiency;
             break;
         case SectionDelays:
-            k = 20;
+            k = EditorDelay;
             break;
         case SectionAcceptances:
-            k = 21;
+            k = EditorAcceptance;
             break;
         default:
             break;
         }
         set("roomname", k);
         set("roombook_number", k);
-        set("description", m_sectionCode == SectionDeficiencies ? 54 : k);
-        set("date", 35);
-        set("image_cnt", 51);
+        set("description", m_sectionCode == SectionDeficiencies ? EditorDeficiencyDescription : k);
+        set("date", EditorProgressDate);
+        set("image_cnt", EditorImageCount);
     } else if (table == QLatin1String("entry_constructionmeasure")) {
-        set("description", 6);
+        set("description", EditorConstructionMeasure);
     } else if (table == QLatin1String("entry_constructionmaterial")) {
-        set("material", 7);
-        set("quantity", 39);
-        set("unit", 45);
-        set("process", 8);
-        set("note", 9);
-        set("conditions", 10);
-        set("workflow", 11);
-        set("document", 31);
+        set("material", EditorMaterial);
+        set("quantity", EditorMaterialQuantity);
+        set("unit", EditorMaterialUnit);
+        set("process", EditorMaterialProcess);
+        set("note", EditorMaterialNote);
+        set("conditions", EditorMaterialConditions);
+        set("workflow", EditorMaterialWorkflow);
+        set("document", EditorDocument);
     } else if (table == QLatin1String("entry_scheduleddelivery")) {
-        set("document", 31);
-        set("deliverynumber", 26);
-        set("deliveryindex", 27);
-        set("comment", 28);
+        set("document", EditorDocument);
+        set("deliverynumber", EditorDeliveryNumber);
+        set("deliveryindex", EditorDeliveryIndex);
+        set("comment", EditorDeliveryComment);
     } else if (table == QLatin1String("entry_photo")) {
-        set("comment", 30);
-        set("relation_id", 52);
+        set("comment", EditorPhotoComment);
+        set("relation_id", EditorPhotoRelation);
     } else if (table == QLatin1String("entry_telephone_notice")) {
-        set("description", 36);
+        set("description", EditorTelephoneNotice);
     } else if (table == QLatin1String("entry_concern")) {
-        set("description", 37);
+        set("description", EditorConcern);
     } else if (table == QLatin1String("entry_time_recording")) {
-        set("person_count", 15);
-        set("person_type", 5);
-        set("time_from", 44);
-        set("time_to", 44);
-        set("breaks", 42);
-        set("hours", 43);
+        set("person_count", EditorPersonCount);
+        set("person_type", EditorPersonType);
+        set("time_from", EditorTimeFromTo);
+        set("time_to", EditorTimeFromTo);
+        set("breaks", EditorBreaks);
+        set("hours", EditorHours);
     } else if (table == QLatin1String("entry_equipment")) {
-        set("equipment", 46);
-        set("operating_zone", 46);
-        set("entry_time", 47);
-        set("exit_time", 48);
-        set("operating_time", 49);
-        set("downtime", 50);
-        set("downtime_reasons", 46);
-        set("comment", 46);
+        set("equipment", EditorEquipmentText);
+        set("operating_zone", EditorEquipmentText);
+        set("entry_time", EditorEquipmentEntryTime);
+        set("exit_time", EditorEquipmentExitTime);
+        set("operating_time", EditorEquipmentOperatingTime);
+        set("downtime", EditorEquipmentDowntime);
+        set("downtime_reasons", EditorEquipmentText);
+        set("comment", EditorEquipmentText);
     } else if (table == QLatin1String("company")) {
         for (const char* field : {"type", "firstname", "lastname", "company", "street", "plz", "city",
                                   "telephone", "telefax", "mobile", "email"})
-            set(field, 56);
+            set(field, EditorCompanyField);
     }
     return delegate;
 }
@@ -610,14 +617,18 @@ int MXVSqlTableModel::maxPos()
     return maxOfField(kPos);
 }
 
-bool MXVSqlTableModel::submitAllAndFetch()
+bool MXVSqlTableModel::submitAllAndFetch(QString* errorText)
 {
     fetchAll();
     if (m_document && m_document->transactionDepth() > 0)
         m_document->noteSubmitInTransaction(this);
     const bool ok = submitAll();
-    if (!ok)
-        qDebug("SQL-Error: %s\n", lastError().text().toLocal8Bit().constData());
+    if (!ok) {
+        const QString error = lastError().text();
+        qDebug("SQL-Error: %s\n", error.toLocal8Bit().constData());
+        if (errorText)
+            *errorText = error;
+    }
     fetchAll();
     return ok;
 }

@@ -55,6 +55,65 @@ public:
         TypePhoto5 = 26
     };
 
+    // The editor a delegate made by createItemDelegate offers for a column.
+    // The numbers are what the delegate factory receives; keep them.
+    enum EditorKind
+    {
+        EditorNone = 0,
+        EditorPerson = 1,                  // person of company list 1
+        EditorFirm = 2,                    // firm of company list 2, output format 1
+        EditorFirmFormat2 = 3,             // firm of company list 2, output format 2
+        EditorBool = 4,                    // a yes/no field
+        EditorPersonType = 5,              // time recording: kind of staff
+        EditorConstructionMeasure = 6,     // construction measure text
+        EditorMaterial = 7,                // construction material: material
+        EditorMaterialProcess = 8,         // construction material: process
+        EditorMaterialNote = 9,            // construction material: note
+        EditorMaterialConditions = 10,     // construction material: conditions
+        EditorMaterialWorkflow = 11,       // construction material: workflow
+        EditorText = 12,                   // task or progress text
+        EditorDate = 13,                   // a date field
+        EditorTime = 14,                   // a time field
+        EditorPersonCount = 15,            // time recording: number of persons
+        EditorCheckBox = 16,               // a column shown as a check box
+        EditorPersonOrFirm = 17,           // person of list 1, else firm of list 2
+        EditorObstruction = 18,            // obstruction text
+        EditorDeficiency = 19,             // deficiency text
+        EditorDelay = 20,                  // delay text
+        EditorAcceptance = 21,             // acceptance text
+        EditorAuxiliaryService = 22,       // auxiliary service task
+        EditorDirective = 23,              // directive task
+        EditorAttendeeComment = 24,        // attendee comment
+        EditorWorkforceComment = 25,       // workforce comment
+        EditorDeliveryNumber = 26,         // scheduled delivery: delivery number
+        EditorDeliveryIndex = 27,          // scheduled delivery: index
+        EditorDeliveryComment = 28,        // scheduled delivery: comment
+        EditorPhotoComment = 30,           // photo comment
+        EditorDocument = 31,               // a document reference
+        EditorLocation = 33,               // location editor
+        EditorNote = 34,                   // note editor
+        EditorProgressDate = 35,           // progress: date
+        EditorTelephoneNotice = 36,        // telephone notice text
+        EditorConcern = 37,                // concern text
+        EditorWorkforceNumber = 38,        // workforce: counts, kind and hours
+        EditorMaterialQuantity = 39,       // construction material: quantity
+        EditorBreaks = 42,                 // time recording: breaks
+        EditorHours = 43,                  // time recording: hours
+        EditorTimeFromTo = 44,             // time recording: from and to
+        EditorMaterialUnit = 45,           // construction material: unit
+        EditorEquipmentText = 46,          // equipment: texts
+        EditorEquipmentEntryTime = 47,     // equipment: entry time
+        EditorEquipmentExitTime = 48,      // equipment: exit time
+        EditorEquipmentOperatingTime = 49, // equipment: operating time
+        EditorEquipmentDowntime = 50,      // equipment: downtime
+        EditorImageCount = 51,             // number of images
+        EditorPhotoRelation = 52,          // photo: related entry
+        EditorPhotoFirm = 53,              // photo company
+        EditorDeficiencyDescription = 54,  // deficiency description
+        EditorDeficiencyFirm = 55,         // deficiency company
+        EditorCompanyField = 56            // company list fields
+    };
+
     // How data() shows a column for the display role.
     enum FieldDisplayType
     {
@@ -134,7 +193,9 @@ public:
     QModelIndex indexById(int id, const QString& field);
     int maxId();
     int maxPos();
-    bool submitAllAndFetch();
+    // Writes the pending changes and fetches all rows again. On failure
+    // errorText, when given, receives the database's reason.
+    bool submitAllAndFetch(QString* errorText = nullptr);
     void collectCompanyIds(QMap<int, int>& ids);
     // False when the submit that follows the remapping fails.
     bool remapCompanyIds(const QMap<int, int>& ids);

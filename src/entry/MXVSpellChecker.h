@@ -19,7 +19,10 @@ public:
     MXVSpellChecker& operator=(const MXVSpellChecker&) = delete;
 
     // Loads "<base>.aff" and "<base>.dic" and then the user dictionary. False when
-    // the dictionary cannot be used at all; the checker then accepts every word.
+    // the dictionary cannot be used at all (no memory for it, or an encoding
+    // without a codec); the checker then accepts every word. A missing .aff file
+    // is no failure: the dictionary stays, read as ISO8859-1, but
+    // dictionaryUsable() is false and the user's words are not loaded.
     bool setDictionary(const QString& dictionaryBasePath);
 
     void addToUserDictionary(const QString& word);

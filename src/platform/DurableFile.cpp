@@ -29,7 +29,6 @@ Result failure(const QString& what, int error)
 {
     Result result;
     result.ok = false;
-    result.noSpace = error == ENOSPC || error == EDQUOT;
     result.errorText = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     return result;
 }
@@ -101,7 +100,7 @@ bool writeAll(int fd, const char* data, size_t size)
 }
 
 // Copies everything from in to out; false with errno set on failure.
-bool copyContent(int in, int out, off_t size)
+bool systemCopy(int in, int out, off_t size)
 {
     // The kernel copies without a round trip through this process where it can.
     off_t left = size;
@@ -148,7 +147,70 @@ bool copyContent(int in, int out, off_t size)
     }
 }
 
+Operations g_systemOperations;
+Operations* g_operations = &g_systemOperations;
+
+// The steps below go through the replaceable operations and leave errno set
+// on failure, as the system calls would.
+bool syncFd(int fd, const QString& path)
+{
+    const int error = g_operations->sync(fd, path);
+    errno = error;
+    return error == 0;
+}
+
+bool renamePath(const QString& from, const QString& to)
+{
+    const int error = g_operations->rename(from, to);
+    errno = error;
+    return error == 0;
+}
+
+bool linkPath(const QString& existing, const QString& newName)
+{
+    const int error = g_operations->link(existing, newName);
+    errno = error;
+    return error == 0;
+}
+
+bool copyContent(int in, int out, off_t size)
+{
+    const int error = g_operations->copy(in, out, qint64(size));
+    errno = error;
+    return error == 0;
+}
+
 } // namespace
+
+int Operations::sync(int fd, const QString&)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int Operations::rename(const QString& from, const QString& to)
+{
+    return ::rename(encoded(from).constData(), encoded(to).constData()) == 0 ? 0 : errno;
+}
+
+int Operations::link(const QString& existing, const QString& newName)
+{
+    return ::link(encoded(existing).constData(), encoded(newName).constData()) == 0 ? 0 : errno;
+}
+
+int Operations::copy(int in, int out, qint64 size)
+{
+    return systemCopy(in, out, off_t(size)) ? 0 : (errno ? errno : EIO);
+}
+
+Operations& operations()
+{
+    return *g_operations;
+}
+
+void setOperations(Operations* replacement)
+{
+    g_operations = replacement ? replacement : &g_systemOperations;
+}
 
 QString uniqueSiblingName(const QString& path, const QString& tag)
 {
@@ -169,7 +231,7 @@ bool syncPath(const QString& path)
     if (fd < 0)
         return false;
     Fd guard(fd);
-    return ::fsync(fd) == 0;
+    return syncFd(fd, path);
 }
 
 bool syncParentFolder(const QString& path)
@@ -223,7 +285,7 @@ Result PendingCopy::prepare(const QString& source, const QString& target, bool s
         discard();
         return failure(target, error);
     }
-    if (sync && ::fsync(out.fd) != 0) {
+    if (sync && !syncFd(out.fd, temp)) {
         const int error = errno;
         discard();
         return failure(target, error);
@@ -264,7 +326,7 @@ Result PendingCopy::prepareFrom(int sourceFd, const QString& target, bool sync)
     const mode_t mode = ::stat(encoded(target).constData(), &existing) == 0 ? existing.st_mode : st.st_mode;
     if (::fchmod(out.fd, mode & 07777) != 0)
         return fail(errno);
-    if (sync && ::fsync(out.fd) != 0)
+    if (sync && !syncFd(out.fd, temp))
         return fail(errno);
     if (::close(out.release()) != 0)
         return fail(errno);
@@ -301,7 +363,7 @@ Result PendingCopy::commit()
 {
     if (m_tempPath.isEmpty())
         return failure(m_target, EINVAL);
-    if (::rename(encoded(m_tempPath).constData(), encoded(m_target).constData()) != 0) {
+    if (!renamePath(m_tempPath, m_target)) {
         const int error = errno;
         const QString target = m_target;
         discard();
@@ -318,7 +380,7 @@ Result PendingCopy::commitNew()
     if (m_tempPath.isEmpty())
         return failure(m_target, EINVAL);
     const QString target = m_target;
-    if (::link(encoded(m_tempPath).constData(), encoded(target).constData()) == 0) {
+    if (linkPath(m_tempPath, target)) {
         discard();
         return syncedAfter(target);
     }
@@ -344,7 +406,7 @@ Result linkOrCopy(const QString& source, const QString& newName, bool* linked)
 {
     if (linked)
         *linked = false;
-    if (::link(encoded(source).constData(), encoded(newName).constData()) == 0) {
+    if (linkPath(source, newName)) {
         if (linked)
             *linked = true;
         return syncedAfter(newName);
@@ -360,7 +422,7 @@ Result linkOrCopy(const QString& source, const QString& newName, bool* linked)
     if (!prepared.ok)
         return prepared;
     // link(2) of the finished copy refuses an existing name; rename would not.
-    if (::link(encoded(pending.temporaryPath()).constData(), encoded(newName).constData()) != 0) {
+    if (!linkPath(pending.temporaryPath(), newName)) {
         if (errno == EEXIST)
             return failure(newName, EEXIST);
         return pending.commit();
@@ -371,14 +433,14 @@ Result linkOrCopy(const QString& source, const QString& newName, bool* linked)
 
 Result link(const QString& source, const QString& newName)
 {
-    if (::link(encoded(source).constData(), encoded(newName).constData()) != 0)
+    if (!linkPath(source, newName))
         return failure(newName, errno);
     return syncedAfter(newName);
 }
 
 Result replace(const QString& from, const QString& to)
 {
-    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+    if (!renamePath(from, to))
         return failure(from, errno);
     return syncedAfter(to, from);
 }
@@ -386,7 +448,7 @@ Result replace(const QString& from, const QString& to)
 Result move(const QString& from, const QString& to)
 {
     // link + unlink never replaces an existing target.
-    if (::link(encoded(from).constData(), encoded(to).constData()) == 0) {
+    if (linkPath(from, to)) {
         if (::unlink(encoded(from).constData()) != 0) {
             const int error = errno;
             ::unlink(encoded(to).constData());
@@ -401,7 +463,7 @@ Result move(const QString& from, const QString& to)
         return failure(to, EEXIST);
     if (error != EXDEV) {
         // No hard links here: rename within the file system, after the check above.
-        if (::rename(encoded(from).constData(), encoded(to).constData()) == 0)
+        if (renamePath(from, to))
             return syncedAfter(to, from);
         if (errno != EXDEV)
             return failure(from, errno);
@@ -535,12 +597,19 @@ void removeAbandonedPrivateFolders(const QString& parent, const QString& prefix)
     }
 }
 
-qint64 freeBytes(const QString& folder)
+qint64 freeBytes(const QString& folder, QString* volume)
 {
-    QStorageInfo storage(folder);
+    const QStorageInfo storage(folder);
     if (!storage.isValid() || !storage.isReady())
         return -1;
+    if (volume)
+        *volume = storage.name().isEmpty() ? storage.rootPath() : storage.name();
     return storage.bytesAvailable();
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace DurableFile

@@ -8,13 +8,31 @@
 // every moment the target path holds either the old or the new file.
 namespace DurableFile {
 
+// The system calls that decide whether a file survives a crash, in one
+// replaceable place: tests install their own to record the order of the steps
+// and to make any one of them fail. Each returns 0 or an errno value.
+class Operations
+{
+public:
+    virtual ~Operations() = default;
+    // fsync(2) of an open file or folder; path names it.
+    virtual int sync(int fd, const QString& path);
+    virtual int rename(const QString& from, const QString& to);
+    virtual int link(const QString& existing, const QString& newName);
+    // Copies size bytes (or more, should the file have grown) from in to out.
+    virtual int copy(int in, int out, qint64 size);
+};
+
+// The operations in use; the system's unless replaced.
+Operations& operations();
+// Replaces the operations (not owned); nullptr restores the system's.
+void setOperations(Operations* replacement);
+
 // Outcome of an operation; errorText is empty on success.
 struct Result
 {
     bool ok = false;
     QString errorText;
-    // The failure was a full disk (or quota).
-    bool noSpace = false;
     // The file operation took place (ok is true) but syncing the folder
     // failed: the new name may not survive a power loss yet. errorText says why.
     bool unsynced = false;
@@ -122,7 +140,11 @@ QString privateFolderTemplate(const QString& parent, const QString& prefix);
 // that prefix, owned by this user) whose process no longer runs.
 void removeAbandonedPrivateFolders(const QString& parent, const QString& prefix);
 
-// Bytes free for the user on the file system of path's folder; -1 when unknown.
-qint64 freeBytes(const QString& folder);
+// Bytes free for the user on the file system of folder; -1 when unknown.
+// volume, when given, receives the name of that file system for messages.
+qint64 freeBytes(const QString& folder, QString* volume = nullptr);
+
+// The path with the platform's separators, for messages.
+QString nativePath(const QString& path);
 
 } // namespace DurableFile

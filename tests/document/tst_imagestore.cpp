@@ -75,24 +75,30 @@ private slots:
     {
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no EXIF") << 0 << "rgby";
-        QTest::newRow("1 upright") << 1 << "rgby";
-        QTest::newRow("3 upside down") << 3 << "rgby";
-        QTest::newRow("6 turned anticlockwise") << 6 << "rgby";
-        QTest::newRow("8 turned clockwise") << 8 << "rgby";
-        QTest::newRow("2 mirrored: kept") << 2 << "gryb";
+        QTest::addColumn<int>("byteOrder");
+        const int intel = ExifJpeg::LittleEndian;
+        const int motorola = ExifJpeg::BigEndian;
+        QTest::newRow("no EXIF") << 0 << "rgby" << intel;
+        QTest::newRow("1 upright") << 1 << "rgby" << intel;
+        QTest::newRow("3 upside down") << 3 << "rgby" << intel;
+        QTest::newRow("6 turned anticlockwise") << 6 << "rgby" << intel;
+        QTest::newRow("8 turned clockwise") << 8 << "rgby" << intel;
+        QTest::newRow("2 mirrored: kept") << 2 << "gryb" << intel;
+        QTest::newRow("6 turned anticlockwise, big-endian EXIF") << 6 << "rgby" << motorola;
+        QTest::newRow("3 upside down, big-endian EXIF") << 3 << "rgby" << motorola;
     }
     void createImageTurnsPhotosUpright()
     {
         QFETCH(int, orientation);
         QFETCH(QString, expected);
+        QFETCH(int, byteOrder);
         setPhotoSize(200);
         DiaryFixture f;
         QVERIFY(f.isValid());
 
         const QString path = QDir(photoFolder()).filePath(QStringLiteral("Mängel-%1.jpg").arg(orientation));
         QVERIFY(ExifJpeg::write(path, ExifJpeg::rawForOrientation(quadrants({400, 300}), orientation),
-                                orientation));
+                                orientation, 95, ExifJpeg::ByteOrder(byteOrder)));
 
         const int id = f.document()->createImage(path);
         QVERIFY(id > 0);

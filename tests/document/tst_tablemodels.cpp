@@ -274,7 +274,9 @@ private slots:
         QCOMPARE(concerns->data(concerns->index(row, 0), Qt::BackgroundRole).value<QColor>(),
                  QColor(120, 255, 120));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SQL-Error: .*NOT NULL"));
-        QVERIFY(!concerns->submitAllAndFetch());
+        QString submitError;
+        QVERIFY(!concerns->submitAllAndFetch(&submitError));
+        QVERIFY2(submitError.contains(QLatin1String("NOT NULL")), qPrintable(submitError));
         QVERIFY(concerns->lastError().text().contains(QLatin1String("NOT NULL")));
         QCOMPARE(concerns->rowCount(), 2);
         QVERIFY(concerns->dataByRow(1, "id").toInt() > 0);

@@ -4,7 +4,9 @@
 
 #include "entry/MXVSpellChecker.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -85,8 +87,12 @@ private slots:
         QCOMPARE(fileBytes(userDict()), QByteArray());
     }
 
+    // The file is UTF-8 even where the session's locale is Latin-1.
     void addedWordSurvivesRestart()
     {
+        QTextCodec* const localeCodec = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+        const auto restore = qScopeGuard([localeCodec] { QTextCodec::setCodecForLocale(localeCodec); });
         const QString word = QStringLiteral("Schüttgutbändern");
         {
             auto checker = german(userDict());

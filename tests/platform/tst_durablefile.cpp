@@ -8,7 +8,76 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <unistd.h>
+
+// Records the durable steps in order, with names a test can write down
+// (temporaries as "tmp", folders as "dir:<name>"), fails the first step that
+// starts with failAt, and plays a second file system for folder "b".
+class RecordingOperations : public DurableFile::Operations
+{
+public:
+    QStringList steps;
+    QString failAt;
+    int failure = EIO;
+    bool folderBElsewhere = false;
+
+    int sync(int fd, const QString& path) override
+    {
+        return step(QStringLiteral("sync ") + label(path), [&] { return Operations::sync(fd, path); });
+    }
+    int rename(const QString& from, const QString& to) override
+    {
+        if (crossesDevices(from, to))
+            return step(QStringLiteral("rename ") + label(from) + QLatin1Char(' ') + label(to), EXDEV);
+        return step(QStringLiteral("rename ") + label(from) + QLatin1Char(' ') + label(to),
+                    [&] { return Operations::rename(from, to); });
+    }
+    int link(const QString& existing, const QString& newName) override
+    {
+        const QString name = QStringLiteral("link ") + label(existing) + QLatin1Char(' ') + label(newName);
+        if (crossesDevices(existing, newName))
+            return step(name, EXDEV);
+        return step(name, [&] { return Operations::link(existing, newName); });
+    }
+    int copy(int in, int out, qint64 size) override
+    {
+        return step(QStringLiteral("copy"), [&] { return Operations::copy(in, out, size); });
+    }
+
+private:
+    static QString label(const QString& path)
+    {
+        const QFileInfo info(path);
+        if (info.isDir())
+            return QStringLiteral("dir:") + info.fileName();
+        return info.fileName().startsWith(QLatin1Char('.')) ? QStringLiteral("tmp") : info.fileName();
+    }
+    bool crossesDevices(const QString& a, const QString& b) const
+    {
+        return folderBElsewhere && QFileInfo(a).absolutePath() != QFileInfo(b).absolutePath();
+    }
+    template <typename Call> int step(const QString& name, Call call)
+    {
+        steps.append(name);
+        if (!failAt.isEmpty() && name.startsWith(failAt)) {
+            failAt.clear();
+            return failure;
+        }
+        return call();
+    }
+    int step(const QString& name, int error)
+    {
+        return step(name, [error] { return error; });
+    }
+};
+
+// Installs operations for the life of a test.
+struct OperationsScope
+{
+    explicit OperationsScope(DurableFile::Operations* operations) { DurableFile::setOperations(operations); }
+    ~OperationsScope() { DurableFile::setOperations(nullptr); }
+};
 
 class TestDurableFile : public QObject
 {
@@ -111,6 +180,135 @@ private slots:
         QVERIFY(!replaced.prepare(source, target, true, &opened).ok);
         QCOMPARE(readAll(target), QByteArray("eins"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // Every operation syncs the new file before it gets its name and the
+    // folder after; a failure at any step leaves the target as it was (or
+    // reports the missing folder sync), and a move to another file system
+    // removes its source once the copy is in place.
+    void durableSteps_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("unsynced");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("sourceKept");
+
+        const QStringList copySteps{"copy", "sync tmp", "rename tmp dst", "sync dir:a"};
+        QTest::newRow("copy") << "copy" << false << "" << 0 << copySteps << true << false << QByteArray("new")
+                              << true;
+        QTest::newRow("copy, copying fails")
+            << "copy" << false << "copy" << ENOSPC << QStringList(copySteps.mid(0, 1)) << false << false
+            << QByteArray("old") << true;
+        QTest::newRow("copy, file sync fails")
+            << "copy" << false << "sync tmp" << EIO << QStringList(copySteps.mid(0, 2)) << false << false
+            << QByteArray("old") << true;
+        QTest::newRow("copy, rename fails")
+            << "copy" << false << "rename" << EACCES << QStringList(copySteps.mid(0, 3)) << false << false
+            << QByteArray("old") << true;
+        QTest::newRow("copy, folder sync fails") << "copy" << false << "sync dir:a" << EIO << copySteps
+                                                 << true << true << QByteArray("new") << true;
+
+        QTest::newRow("replace") << "replace" << false << "" << 0
+                                 << QStringList{"rename src dst", "sync dir:a"} << true << false
+                                 << QByteArray("new") << false;
+        QTest::newRow("replace, rename fails")
+            << "replace" << false << "rename" << EACCES << QStringList{"rename src dst"} << false << false
+            << QByteArray("old") << true;
+        QTest::newRow("replace, folder sync fails")
+            << "replace" << false << "sync" << EIO << QStringList{"rename src dst", "sync dir:a"} << true
+            << true << QByteArray("new") << false;
+
+        QTest::newRow("move") << "move" << false << "" << 0 << QStringList{"link src new", "sync dir:a"}
+                              << true << false << QByteArray("new") << false;
+        QTest::newRow("move, link fails") << "move" << false << "link" << EACCES
+                                          << QStringList{"link src new", "rename src new", "sync dir:a"}
+                                          << true << false << QByteArray("new") << false;
+        QTest::newRow("move, folder sync fails")
+            << "move" << false << "sync" << EIO << QStringList{"link src new", "sync dir:a"} << true << true
+            << QByteArray("new") << false;
+        const QStringList across{"link src new", "copy",       "sync tmp",
+                                 "link tmp new", "sync dir:b", "sync dir:a"};
+        QTest::newRow("move to another file system")
+            << "move" << true << "" << 0 << across << true << false << QByteArray("new") << false;
+        QTest::newRow("move to another file system, copying fails")
+            << "move" << true << "copy" << ENOSPC << QStringList(across.mid(0, 2)) << false << false
+            << QByteArray() << true;
+        QTest::newRow("move to another file system, file sync fails")
+            << "move" << true << "sync tmp" << EIO << QStringList(across.mid(0, 3)) << false << false
+            << QByteArray() << true;
+        QTest::newRow("move to another file system, new folder not synced")
+            << "move" << true << "sync dir:b" << EIO << across << true << true << QByteArray("new") << false;
+        QTest::newRow("move to another file system, old folder not synced")
+            << "move" << true << "sync dir:a" << EIO << across << true << true << QByteArray("new") << false;
+
+        QTest::newRow("link") << "link" << false << "" << 0 << QStringList{"link src new", "sync dir:a"}
+                              << true << false << QByteArray("new") << true;
+        QTest::newRow("link or copy, links refused")
+            << "linkOrCopy" << false << "link src" << EPERM
+            << QStringList{"link src new", "copy", "sync tmp", "link tmp new", "sync dir:a"} << true << false
+            << QByteArray("new") << true;
+    }
+
+    void durableSteps()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, otherFileSystem);
+        QFETCH(QString, failAt);
+        QFETCH(int, failure);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, ok);
+        QFETCH(bool, unsynced);
+        QFETCH(QByteArray, target);
+        QFETCH(bool, sourceKept);
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("b")));
+        const QString source = dir.filePath(QStringLiteral("a/src"));
+        const bool toB = operation == QLatin1String("move") && otherFileSystem;
+        const bool namesNew = operation != QLatin1String("copy") && operation != QLatin1String("replace");
+        const QString destination =
+            dir.filePath(QStringLiteral("%1/%2").arg(toB ? "b" : "a", namesNew ? "new" : "dst"));
+        QVERIFY(writeText(source, "new"));
+        if (!namesNew)
+            QVERIFY(writeText(destination, "old"));
+
+        RecordingOperations recorder;
+        recorder.failAt = failAt;
+        recorder.failure = failure;
+        recorder.folderBElsewhere = otherFileSystem;
+        DurableFile::Result result;
+        {
+            const OperationsScope scope(&recorder);
+            if (operation == QLatin1String("copy"))
+                result = DurableFile::copy(source, destination);
+            else if (operation == QLatin1String("replace"))
+                result = DurableFile::replace(source, destination);
+            else if (operation == QLatin1String("move"))
+                result = DurableFile::move(source, destination);
+            else if (operation == QLatin1String("link"))
+                result = DurableFile::link(source, destination);
+            else
+                result = DurableFile::linkOrCopy(source, destination);
+        }
+
+        QCOMPARE(recorder.steps, steps);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.unsynced, unsynced);
+        QCOMPARE(result.errorText.isEmpty(), ok && !unsynced);
+        QCOMPARE(readAll(destination), target);
+        QCOMPARE(QFileInfo::exists(source), sourceKept);
+        // No temporary is left behind, whatever failed.
+        for (const char* folder : {"a", "b"})
+            QCOMPARE(QDir(dir.filePath(QLatin1String(folder)))
+                         .entryList(QDir::Files | QDir::Hidden)
+                         .filter(QStringLiteral("rvz-")),
+                     QStringList());
     }
 
     void renamesReportWhatHappened()

@@ -10,14 +10,14 @@
 
 namespace {
 
-QByteArray exifBlock(int orientation)
+QByteArray exifBlock(int orientation, ExifByteOrder order)
 {
     ExifData* data = exif_data_new();
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    exif_data_set_byte_order(data, order);
     ExifEntry* entry = exif_entry_new();
     exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, ExifShort(orientation));
+    exif_set_short(entry->data, order, ExifShort(orientation));
     exif_entry_unref(entry);
 
     unsigned char* bytes = nullptr;
@@ -31,7 +31,7 @@ QByteArray exifBlock(int orientation)
 
 } // namespace
 
-QByteArray ExifJpeg::encode(const QImage& picture, int orientation, int quality)
+QByteArray ExifJpeg::encode(const QImage& picture, int orientation, int quality, ByteOrder order)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
@@ -41,7 +41,8 @@ QByteArray ExifJpeg::encode(const QImage& picture, int orientation, int quality)
     if (orientation == 0)
         return jpeg;
 
-    const QByteArray exif = exifBlock(orientation);
+    const QByteArray exif =
+        exifBlock(orientation, order == BigEndian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL);
     QByteArray segment("\xFF\xE1", 2);
     const int length = exif.size() + 2;
     segment.append(char((length >> 8) & 0xFF));
@@ -50,9 +51,10 @@ QByteArray ExifJpeg::encode(const QImage& picture, int orientation, int quality)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-bool ExifJpeg::write(const QString& path, const QImage& picture, int orientation, int quality)
+bool ExifJpeg::write(const QString& path, const QImage& picture, int orientation, int quality,
+                     ByteOrder order)
 {
-    const QByteArray bytes = encode(picture, orientation, quality);
+    const QByteArray bytes = encode(picture, orientation, quality, order);
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

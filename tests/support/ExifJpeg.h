@@ -9,10 +9,19 @@
 class ExifJpeg
 {
 public:
+    // The byte order of the EXIF block: cameras write either.
+    enum ByteOrder
+    {
+        LittleEndian, // "II", Intel
+        BigEndian     // "MM", Motorola
+    };
+
     // JPEG bytes of the picture; orientation 0 writes no EXIF block at all.
-    static QByteArray encode(const QImage& picture, int orientation, int quality = 95);
+    static QByteArray encode(const QImage& picture, int orientation, int quality = 95,
+                             ByteOrder order = LittleEndian);
     // The same, written to path. False when the file could not be written.
-    static bool write(const QString& path, const QImage& picture, int orientation, int quality = 95);
+    static bool write(const QString& path, const QImage& picture, int orientation, int quality = 95,
+                      ByteOrder order = LittleEndian);
     // The raw picture a camera would store for an upright scene shown with that
     // orientation (the inverse of what a viewer applies).
     static QImage rawForOrientation(const QImage& upright, int orientation);
