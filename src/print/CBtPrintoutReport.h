@@ -4,10 +4,10 @@
 
 #include <QFont>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QPoint>
 #include <QRect>
-#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -100,12 +100,19 @@ public:
         bool measureInBaseFont = false;
     };
     // Results of printFittedSection.
-    enum FitResult { FitNothing = 0, FitPrinted = 1, FitReduced = 2, FitFailed = -1 };
+    enum FitResult
+    {
+        FitNothing = 0,
+        FitPrinted = 1,
+        FitReduced = 2,
+        FitFailed = -1
+    };
 
     QRect measureCellLines(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells,
                            int alignFlags);
     QRect measureCells(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells);
-    QRect measureCellsInRect(QPainter* painter, const QFont& font, QRect rect, const QList<PrintTextCell>& cells);
+    QRect measureCellsInRect(QPainter* painter, const QFont& font, QRect rect,
+                             const QList<PrintTextCell>& cells);
     int drawCellLines(QPainter* painter, const QFont& font, QPoint* origin, int width,
                       const QList<PrintTextCell>& cells, int breakAfterLines, int alignFlags,
                       bool measureInBaseFont);
@@ -113,7 +120,8 @@ public:
                           const QList<PrintTextCell>& cells);
     int widowBreakLine(QPainter* painter, const QFont& font, QPoint* origin, int width,
                        const QList<PrintTextCell>& cells);
-    bool printOneColumnSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& rows);
+    bool printOneColumnSection(QPainter* painter, const QList<PrintTextCell>& label,
+                               const ReportColumn& rows);
     bool printRichTextSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& rows);
     bool firstRichParagraphFits(QPainter* painter, const ReportColumn& rows);
     QString adaptHtmlToPrintFont(const QString& html) const;
@@ -207,14 +215,16 @@ private:
     };
     LayoutState saveLayoutState() const;
     void restoreLayoutState(const LayoutState& state);
-    QList<Paragraph> cellParagraphs(QPainter* painter, const QFont& font, int width, const PrintTextCell& cell,
-                                    int flags, bool measureInBaseFont, bool emptyTakesLine);
+    QList<Paragraph> cellParagraphs(QPainter* painter, const QFont& font, int width,
+                                    const PrintTextCell& cell, int flags, bool measureInBaseFont,
+                                    bool emptyTakesLine);
     void breakPageKeepingFont(QPainter* painter);
     void drawColumnRules(QPainter* painter, int bottom);
     int placeRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
                         int breakAfterLines, bool emptyTakesLine, QList<int>* columnEnds);
-    int printTableBody(QPainter* painter, const QList<PrintTextCell>& label, const QList<TableColumn>& columns,
-                       const QList<const ReportColumn*>& data, bool twoColumns);
+    int printTableBody(QPainter* painter, const QList<PrintTextCell>& label,
+                       const QList<TableColumn>& columns, const QList<const ReportColumn*>& data,
+                       bool twoColumns);
     bool printContentTable(QPainter* painter, const QList<PrintTextCell>& label, QList<TableColumn> columns,
                            const QList<const ReportColumn*>& data, bool workforce);
     int textFlags(int flags) const;

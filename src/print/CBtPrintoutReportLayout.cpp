@@ -131,8 +131,8 @@ QList<CBtPrintoutReport::Paragraph> CBtPrintoutReport::cellParagraphs(QPainter* 
 
 CBtPrintoutReport::LayoutState CBtPrintoutReport::saveLayoutState() const
 {
-    return {currentY,         currentPage,    reportHeaderHeight, columnRuleTop, columnRuleBottom,
-            afterPageBreak,   paintPass,      groupPrinted};
+    return {currentY,         currentPage,    reportHeaderHeight, columnRuleTop,
+            columnRuleBottom, afterPageBreak, paintPass,          groupPrinted};
 }
 
 void CBtPrintoutReport::restoreLayoutState(const LayoutState& state)
@@ -251,7 +251,8 @@ int CBtPrintoutReport::drawCellLines(QPainter* painter, const QFont& font, QPoin
                 }
                 if (paintPass) {
                     painter->setFont(p.font);
-                    drawTextClipped(painter, QRect(origin->x() + p.left, y, p.width, p.height), p.text, p.flags);
+                    drawTextClipped(painter, QRect(origin->x() + p.left, y, p.width, p.height), p.text,
+                                    p.flags);
                 }
                 y += p.height;
             }
@@ -363,7 +364,8 @@ bool CBtPrintoutReport::printOneColumnSection(QPainter* painter, const QList<Pri
         QPoint at(textX, currentY);
         const int breakAfter = widowBreakLine(painter, bodyFont, &at, textWidth, row);
         at = QPoint(textX, currentY);
-        currentY = drawCellLines(painter, bodyFont, &at, textWidth, row, breakAfter, BlockFlags, false) + cellH;
+        currentY =
+            drawCellLines(painter, bodyFont, &at, textWidth, row, breakAfter, BlockFlags, false) + cellH;
     }
     if (!afterPageBreak && currentY < labelBottom)
         currentY = labelBottom;
@@ -427,7 +429,8 @@ QString CBtPrintoutReport::adaptHtmlToPrintFont(const QString& html, const QFont
                    QStringLiteral(";\"") + text.mid(close);
         }
     }
-    text = replaceValues(text, QStringLiteral("font-family:"), QLatin1Char('\'') + family + QLatin1Char('\''));
+    text =
+        replaceValues(text, QStringLiteral("font-family:"), QLatin1Char('\'') + family + QLatin1Char('\''));
     text = replaceValues(text, QStringLiteral("font-size:"), size + QStringLiteral("pt"));
     int from = 0;
     const QString lineHeight = QStringLiteral("line-height:");
@@ -500,26 +503,29 @@ bool CBtPrintoutReport::printRichTextSection(QPainter* painter, const QList<Prin
 
         // Where a slice may end: below every block, and inside a block taller
         // than a page below each of its lines.
-        QList<int> cuts;
+        QList<qreal> cuts;
         for (QTextBlock block = rich.document.begin(); block.isValid(); block = block.next()) {
             const QRectF rect = layout->blockBoundingRect(block);
             if (rect.height() > pageRoom && block.layout()) {
                 for (int l = 0; l < block.layout()->lineCount(); ++l)
-                    cuts << int(rect.top() + block.layout()->lineAt(l).rect().bottom());
+                    cuts << rect.top() + block.layout()->lineAt(l).rect().bottom();
             }
-            cuts << int(std::ceil(rect.bottom()));
+            cuts << rect.bottom();
         }
         std::sort(cuts.begin(), cuts.end());
 
-        int offset = 0;
+        // A slice shows the lines between two cuts; its clip stays a quarter
+        // line inside them, so no line is drawn in two slices.
+        const qreal inset = std::max(1, cellH / 4);
+        qreal offset = 0;
         while (offset < docHeight) {
             const bool freshPage = currentY == contentTop + reportHeaderHeight + cellH;
             const int room = contentBottom - currentY;
-            int cut = offset;
+            qreal cut = offset;
             if (docHeight - offset <= room) {
                 cut = docHeight;
             } else {
-                for (int c : cuts) {
+                for (qreal c : cuts) {
                     if (c > offset && c - offset <= room)
                         cut = c;
                 }
@@ -530,10 +536,11 @@ bool CBtPrintoutReport::printRichTextSection(QPainter* painter, const QList<Prin
                 if (paintPass) {
                     painter->save();
                     painter->translate(sliceX, currentY - offset);
-                    rich.document.drawContents(painter, QRectF(0, offset, textWidth, cut - offset));
+                    rich.document.drawContents(
+                        painter, QRectF(0, offset + inset, textWidth, cut - offset - 2 * inset));
                     painter->restore();
                 }
-                currentY += cut - offset;
+                currentY += int(std::ceil(cut - offset));
                 offset = cut;
             }
             if (offset >= docHeight)

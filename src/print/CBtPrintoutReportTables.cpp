@@ -137,7 +137,8 @@ bool CBtPrintoutReport::firstParagraphOverflows(QPainter* painter, const QFont& 
     return false;
 }
 
-bool CBtPrintoutReport::twoLinesOverflow(QPainter* painter, const QFont& font, const QList<TableColumn>& columns)
+bool CBtPrintoutReport::twoLinesOverflow(QPainter* painter, const QFont& font,
+                                         const QList<TableColumn>& columns)
 {
     int cellCount = 0;
     for (const TableColumn& column : columns)
@@ -253,8 +254,9 @@ void CBtPrintoutReport::drawColumnRules(QPainter* painter, int bottom)
 // over pages. With columnEnds (the content tables) every column runs through
 // all its cells on its own and its end y is reported; otherwise the columns'
 // cells of one index start at a common top.
-int CBtPrintoutReport::placeRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
-                                       int breakAfterLines, bool emptyTakesLine, QList<int>* columnEnds)
+int CBtPrintoutReport::placeRowColumns(QPainter* painter, const QFont& font,
+                                       const QList<TableColumn>& columns, int breakAfterLines,
+                                       bool emptyTakesLine, QList<int>* columnEnds)
 {
     const int n = columns.size();
     int cellCount = 0;
@@ -306,7 +308,8 @@ int CBtPrintoutReport::placeRowColumns(QPainter* painter, const QFont& font, con
                     }
                     if (paintPass && !p.empty) {
                         painter->setFont(p.font);
-                        drawTextClipped(painter, QRect(column.x + p.left, y, p.width, p.height), p.text, p.flags);
+                        drawTextClipped(painter, QRect(column.x + p.left, y, p.width, p.height), p.text,
+                                        p.flags);
                     }
                     y += p.height;
                     lines[c] += p.lines;
@@ -334,8 +337,8 @@ int CBtPrintoutReport::placeRowColumns(QPainter* painter, const QFont& font, con
 // --- two- and three-column tables -----------------------------------------------------------
 
 int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCell>& label,
-                                      const QList<TableColumn>& columns, const QList<const ReportColumn*>& data,
-                                      bool twoColumns)
+                                      const QList<TableColumn>& columns,
+                                      const QList<const ReportColumn*>& data, bool twoColumns)
 {
     const int rows = longest(data);
     const int avail0 = printableWidth - labelColumnWidth - cellW;
@@ -359,8 +362,8 @@ int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCe
         if (r == 0) {
             const QRect labelRect = measureCells(painter, boldBodyFont, labelColumnWidth, label);
             bool brokeFirst = false;
-            if (currentY + labelRect.height() > contentBottom || firstParagraphOverflows(painter, bodyFont, row) ||
-                twoLinesOverflow(painter, bodyFont, row)) {
+            if (currentY + labelRect.height() > contentBottom ||
+                firstParagraphOverflows(painter, bodyFont, row) || twoLinesOverflow(painter, bodyFont, row)) {
                 pageBreak();
                 brokeFirst = true;
             } else {
@@ -373,7 +376,8 @@ int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCe
             drawCellLines(painter, boldBodyFont, &labelAt, labelColumnWidth, label, -1, BlockFlags, false);
             if (brokeFirst)
                 breakAfter = widowBreakLine(painter, bodyFont, row);
-        } else if (firstParagraphOverflows(painter, bodyFont, row) || twoLinesOverflow(painter, bodyFont, row)) {
+        } else if (firstParagraphOverflows(painter, bodyFont, row) ||
+                   twoLinesOverflow(painter, bodyFont, row)) {
             rulesBeforeBreak();
             pageBreak();
             breakAfter = widowBreakLine(painter, bodyFont, row);
@@ -414,7 +418,9 @@ bool CBtPrintoutReport::printTwoColumnSection(QPainter* painter, const QList<Pri
 
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     const int half = (avail0 - cellW) / 2;
-    const auto measure = [&](const QList<PrintTextCell>& row) { return measureCells(painter, bodyFont, half, row); };
+    const auto measure = [&](const QList<PrintTextCell>& row) {
+        return measureCells(painter, bodyFont, half, row);
+    };
     const int content1 = widthMode == 1 ? widestRow(measure, a) : 0;
     const int content2 = widthMode == 2 ? widestRow(measure, b) : 0;
     const QPair<int, int> widths = twoColumnWidths(avail0, cellW, widthMode, content1, content2);
@@ -430,8 +436,9 @@ bool CBtPrintoutReport::printTwoColumnSection(QPainter* painter, const QList<Pri
 }
 
 int CBtPrintoutReport::printThreeColumnSection(QPainter* painter, const QList<PrintTextCell>& label,
-                                               const ReportColumn& a, const ReportColumn& b, const ReportColumn& c,
-                                               double fracA, double fracB, double fracC)
+                                               const ReportColumn& a, const ReportColumn& b,
+                                               const ReportColumn& c, double fracA, double fracB,
+                                               double fracC)
 {
     columnRuleTop = columnRuleBottom = 0;
     const bool hasA = !isEmptySection(a);
@@ -458,7 +465,9 @@ int CBtPrintoutReport::printThreeColumnSection(QPainter* painter, const QList<Pr
     const double fractions[3] = {fracA, fracB, fracC};
     int minimums[3] = {0, 0, 0};
     if (!wrapAnywhere) {
-        const auto measure = [&](const QList<PrintTextCell>& row) { return measureCells(painter, bodyFont, 1, row); };
+        const auto measure = [&](const QList<PrintTextCell>& row) {
+            return measureCells(painter, bodyFont, 1, row);
+        };
         minimums[0] = widestRow(measure, a);
         minimums[1] = widestRow(measure, b);
         minimums[2] = widestRow(measure, c);
@@ -502,10 +511,11 @@ int CBtPrintoutReport::printFittedSection(QPainter* painter, QString title, QStr
         // Too wide even at the smallest size: the user is told, and the
         // section still prints at that size with words broken where they must.
         if (paintPass)
-            MXVMessageBox::critical(nullptr, tr("Fehler"),
-                                    tr("Der Bereich %1 konnte nicht formatiert werden.\nBitte wählen Sie eine "
-                                       "Schriftgröße kleiner als 6-Punktschrift.")
-                                        .arg(title));
+            MXVMessageBox::critical(
+                nullptr, tr("Fehler"),
+                tr("Der Bereich %1 konnte nicht formatiert werden.\nBitte wählen Sie eine "
+                   "Schriftgröße kleiner als 6-Punktschrift.")
+                    .arg(title));
         bodyFont.setPointSize(6);
         wrapAnywhere = true;
         printThreeColumnSection(painter, label, a, b, c, fracA, fracB, fracC);
@@ -563,9 +573,12 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
         QList<int> ends;
         const int bottom = placeRowColumns(painter, bodyFont, columns, -1, true, &ends);
         // The row's top on the page where it ends.
-        const int rowTop = bottom == currentY ? currentY : std::min(currentY, *std::min_element(ends.begin(), ends.end()));
+        const int rowTop =
+            bottom == currentY ? currentY : std::min(currentY, *std::min_element(ends.begin(), ends.end()));
         if (workforce && paintPass) {
-            const auto tall = [&](int c) { return !isBlank(*columns.at(c).cells) && ends.at(c) - rowTop > 1.5 * h; };
+            const auto tall = [&](int c) {
+                return !isBlank(*columns.at(c).cells) && ends.at(c) - rowTop > 1.5 * h;
+            };
             const bool markB = tall(1);
             const bool markC = !isBlank(*columns.at(1).cells) && tall(2);
             const bool markF = tall(5);
@@ -594,7 +607,8 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
 }
 
 bool CBtPrintoutReport::printEquipmentSection(QPainter* painter, const QList<PrintTextCell>& label,
-                                              const ReportColumn& a, const ReportColumn& b, const ReportColumn& c)
+                                              const ReportColumn& a, const ReportColumn& b,
+                                              const ReportColumn& c)
 {
     const bool hasA = !isEmptySection(a);
     const bool hasB = !isEmptySection(b);
@@ -603,7 +617,9 @@ bool CBtPrintoutReport::printEquipmentSection(QPainter* painter, const QList<Pri
         return false;
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     const int inner = avail0 - 2 * cellW;
-    const auto measure = [&](const QList<PrintTextCell>& row) { return measureCells(painter, bodyFont, inner, row); };
+    const auto measure = [&](const QList<PrintTextCell>& row) {
+        return measureCells(painter, bodyFont, inner, row);
+    };
     const int mB = std::min(inner, widestRow(measure, b));
     const QList<int> w = equipmentWidths(avail0, cellW, mB, hasA, hasB, hasC, displayEmptyCategories);
     const int xA = leftMarginPx + labelColumnWidth + cellW;
@@ -626,8 +642,9 @@ bool CBtPrintoutReport::printEquipmentSection(QPainter* painter, const QList<Pri
 }
 
 bool CBtPrintoutReport::printWorkforceSection(QPainter* painter, const QList<PrintTextCell>& label,
-                                              const ReportColumn& a, const ReportColumn& b, const ReportColumn& c,
-                                              const ReportColumn& d, const ReportColumn& e, const ReportColumn& f)
+                                              const ReportColumn& a, const ReportColumn& b,
+                                              const ReportColumn& c, const ReportColumn& d,
+                                              const ReportColumn& e, const ReportColumn& f)
 {
     const QList<const ReportColumn*> data{&a, &b, &c, &d, &e, &f};
     if (std::all_of(data.begin(), data.end(), [](const ReportColumn* col) { return isEmptySection(*col); }) &&

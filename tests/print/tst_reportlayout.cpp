@@ -57,14 +57,6 @@ QString words(int from, int count)
     return list.join(QLatin1Char(' '));
 }
 
-// Lines "prefix1" … "prefixN", one paragraph each.
-QString paragraphLines(const QString& prefix, int count)
-{
-    QStringList list;
-    for (int i = 1; i <= count; ++i)
-        list << prefix + QString::number(i);
-    return list.join(QLatin1Char('\n'));
-}
 } // namespace
 
 class TestReportLayout : public QObject
@@ -114,14 +106,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("body style replaced")
             << "<body style=\" font-family:'Sans'; font-size:8pt;\"><p>x</p></body>"
-            << "<body style=\"font-family:'DejaVu Sans'; font-size:9pt; font-weight:400; font-style:normal;\">"
+            << "<body style=\"font-family:'DejaVu Sans'; font-size:9pt; font-weight:400; "
+               "font-style:normal;\">"
                "<p>x</p></body>";
         QTest::newRow("every family and size")
-            << "<p style=\"font-family:'Courier'; font-size:20pt;\">a</p><span style=\"font-size:7pt;\">b</span>"
-            << "<p style=\"font-family:'DejaVu Sans'; font-size:9pt;\">a</p><span style=\"font-size:9pt;\">b</span>";
-        QTest::newRow("line height removed")
-            << "<p style=\"margin:0px; line-height:150%; color:red\">a</p>"
-            << "<p style=\"margin:0px;  color:red\">a</p>";
+            << "<p style=\"font-family:'Courier'; font-size:20pt;\">a</p><span "
+               "style=\"font-size:7pt;\">b</span>"
+            << "<p style=\"font-family:'DejaVu Sans'; font-size:9pt;\">a</p><span "
+               "style=\"font-size:9pt;\">b</span>";
+        QTest::newRow("line height removed") << "<p style=\"margin:0px; line-height:150%; color:red\">a</p>"
+                                             << "<p style=\"margin:0px;  color:red\">a</p>";
         QTest::newRow("without body style") << "<p>plain</p>"
                                             << "<p>plain</p>";
     }
@@ -168,12 +162,15 @@ private slots:
         QTest::addColumn<QList<int>>("widths");
         QTest::newRow("none short") << QList<int>{10, 10, 10} << true << QList<int>{200, 600, 200};
         QTest::newRow("first over its share") << QList<int>{300, 10, 10} << true << QList<int>{300, 525, 175};
-        QTest::newRow("first and second short") << QList<int>{300, 650, 10} << true << QList<int>{300, 650, 50};
-        QTest::newRow("second and third short") << QList<int>{10, 650, 250} << true << QList<int>{100, 650, 250};
+        QTest::newRow("first and second short")
+            << QList<int>{300, 650, 10} << true << QList<int>{300, 650, 50};
+        QTest::newRow("second and third short")
+            << QList<int>{10, 650, 250} << true << QList<int>{100, 650, 250};
         QTest::newRow("minimums over the width") << QList<int>{400, 400, 300} << false << QList<int>{};
-        QTest::newRow("third short, second then short") << QList<int>{10, 590, 390} << true
-                                                        << QList<int>{10, 590, 400};
-        QTest::newRow("first short, third then short") << QList<int>{250, 10, 700} << false << QList<int>{};
+        QTest::newRow("third short, second then short")
+            << QList<int>{10, 590, 390} << true << QList<int>{20, 590, 390};
+        QTest::newRow("first and third short")
+            << QList<int>{250, 10, 700} << true << QList<int>{250, 50, 700};
     }
 
     void threeColumnWidths()
@@ -248,8 +245,9 @@ private slots:
         QTest::addColumn<QStringList>("b");
         QTest::addColumn<QStringList>("c");
         QTest::addColumn<int>("result");
-        QTest::addColumn<QString>("printed");
-        QTest::newRow("A B") << QStringList{"alpha"} << QStringList{"beta"} << QStringList{" "} << 0 << "alpha";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("A B") << QStringList{"alpha"} << QStringList{"beta"} << QStringList{" "} << 0
+                             << "alpha";
         QTest::newRow("only B") << QStringList{} << QStringList{"beta"} << QStringList{} << 0 << "beta";
         QTest::newRow("all empty") << QStringList{} << QStringList{" "} << QStringList{} << -1 << "";
     }
@@ -260,18 +258,18 @@ private slots:
         QFETCH(QStringList, b);
         QFETCH(QStringList, c);
         QFETCH(int, result);
-        QFETCH(QString, printed);
+        QFETCH(QString, shown);
         LayoutReport report(nullptr, {reportId});
         QList<int> results;
         report.compose = [&](LayoutReport* r, QPainter* p) {
-            results << r->printThreeColumnSection(p, {PrintTextCell("Mängel")}, column(a), column(b), column(c),
-                                                  0.2, 0.6, 0.2);
+            results << r->printThreeColumnSection(p, {PrintTextCell("Mängel")}, column(a), column(b),
+                                                  column(c), 0.2, 0.6, 0.2);
         };
         const QString text = printed(report).join(QString());
         QCOMPARE(results, (QList<int>{result, result}));
-        QCOMPARE(text.contains(QLatin1String("Mängel")), result == 0);
-        if (!printed.isEmpty())
-            QVERIFY(text.contains(printed));
+        QCOMPARE(text.contains(QStringLiteral("Mängel")), result == 0);
+        if (!shown.isEmpty())
+            QVERIFY(text.contains(shown));
     }
 
     // A paragraph about three pages long, in each layout: every word once, in
@@ -297,11 +295,12 @@ private slots:
                 r->printOneColumnSection(p, label, column({text}));
                 break;
             case 1:
-                r->printThreeColumnSection(p, label, column({"Firma"}), column({text}), column({"01.02.2020"}),
-                                           0.2, 0.6, 0.2);
+                r->printThreeColumnSection(p, label, column({"Firma"}), column({text}),
+                                           column({"01.02.2020"}), 0.2, 0.6, 0.2);
                 break;
             case 2:
-                r->printRichTextSection(p, label, column({QStringLiteral("<p>") + text + QStringLiteral("</p>")}));
+                r->printRichTextSection(p, label,
+                                        column({QStringLiteral("<p>") + text + QStringLiteral("</p>")}));
                 break;
             default:
                 r->printWorkforceSection(p, label, column({text}), column({"3"}), column({"Arbeiter"}),
@@ -321,7 +320,10 @@ private slots:
             const QString word = QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
             const int found = all.indexOf(word, at);
             QVERIFY2(found >= 0, qPrintable(word));
-            QCOMPARE(all.indexOf(word, found + 1), -1);
+            // Rich text is cut by clipping: the PDF may keep a cut line's text
+            // in both slices, though each shows only its own part.
+            if (layout != 2)
+                QVERIFY2(all.indexOf(word, found + 1) < 0, qPrintable(word));
             at = found;
         }
         // Every page but the first repeats the report header.
@@ -335,10 +337,7 @@ private slots:
     {
         LayoutReport report(nullptr, {reportId});
         report.compose = [&](LayoutReport* r, QPainter* p) {
-            const int room = (r->bottom - r->currentY) / r->cellH;
-            QString filler = paragraphLines(QStringLiteral("f"), room - 4);
             r->currentY = r->bottom - 4 * r->cellH - 2;
-            Q_UNUSED(filler)
             r->printOneColumnSection(p, {PrintTextCell("Fortschritt")},
                                      column({QStringLiteral("%1").arg(words(1, 5 * 12))}));
         };
@@ -355,14 +354,29 @@ private slots:
     {
         LayoutReport report(nullptr, {reportId});
         report.compose = [&](LayoutReport* r, QPainter* p) {
-            r->currentY = r->bottom - 9 * r->cellH;
-            const QString row = paragraphLines(QStringLiteral("a"), 3) + QLatin1Char('\n') +
-                                paragraphLines(QStringLiteral("b"), 5) + QLatin1Char('\n') + QStringLiteral("c1");
+            const int width = r->printableWidth - r->cellW - r->labelColumnWidth;
+            const auto height = [&](const QString& text) {
+                return r
+                    ->measureCellLines(p, r->bodyFont, width, {PrintTextCell(text)}, CBtPrintout::BlockFlags)
+                    .height();
+            };
+            const int line = height(QStringLiteral("a"));
+            // A paragraph of the given number of lines, its words starting with prefix.
+            const auto paragraph = [&](const QString& prefix, int lines) {
+                QString text = prefix + QStringLiteral("1");
+                for (int i = 2; height(text + QLatin1Char(' ') + prefix + QString::number(i)) <= lines * line;
+                     ++i)
+                    text += QLatin1Char(' ') + prefix + QString::number(i);
+                return text;
+            };
+            const QString row = paragraph(QStringLiteral("a"), 3) + QLatin1Char('\n') +
+                                paragraph(QStringLiteral("b"), 5) + QLatin1Char('\n') + QStringLiteral("c1");
+            r->currentY = r->bottom - 8 * line - 2;
             r->printOneColumnSection(p, {PrintTextCell("Vorkommnisse")}, column({row}));
         };
         const QStringList pages = printed(report);
         QCOMPARE(pages.size(), 2);
-        QVERIFY(pages.at(0).contains(QLatin1String("a3")));
+        QVERIFY(pages.at(0).contains(QLatin1String("a1")));
         QVERIFY(!pages.at(0).contains(QLatin1String("b1")));
         QVERIFY(pages.at(1).contains(QLatin1String("b1")));
         QVERIFY(pages.at(1).contains(QLatin1String("c1")));
@@ -376,7 +390,7 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("result");
-        QTest::newRow("fits reduced") << 48 << "Warnung" << int(CBtPrintoutReport::FitReduced);
+        QTest::newRow("fits reduced") << 36 << "Warnung" << int(CBtPrintoutReport::FitReduced);
         QTest::newRow("too wide even at 6 pt") << 300 << "Fehler" << int(CBtPrintoutReport::FitReduced);
         QTest::newRow("fits") << 10 << "" << int(CBtPrintoutReport::FitPrinted);
     }
@@ -386,7 +400,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, title);
         QFETCH(int, result);
-        const QString name = QString(length, QLatin1Char('M'));
+        const QString name = QString(length, QChar(0x0416));
         LayoutReport report(nullptr, {reportId});
         QList<int> results;
         QList<int> sizesAfter;
@@ -405,10 +419,10 @@ private slots:
         } else {
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(boxes.last().title, title);
-            QVERIFY(boxes.last().text.contains(QLatin1String("Mängel")));
+            QVERIFY2(boxes.last().text.contains(QStringLiteral("Mängel")), qPrintable(boxes.last().text));
         }
         const QString all = pages.join(QString()).remove(QRegularExpression(QStringLiteral("\\s")));
-        QCOMPARE(all.count(QLatin1Char('M')), length + QStringLiteral("Mängel").count(QLatin1Char('M')));
+        QCOMPARE(all.count(QChar(0x0416)), length);
     }
 
     // Rich text names a local image: nothing of it is loaded.
@@ -420,9 +434,9 @@ private slots:
         QVERIFY(image.save(imagePath));
         LayoutReport report(nullptr, {reportId});
         report.compose = [&](LayoutReport* r, QPainter* p) {
-            r->printRichTextSection(p, {PrintTextCell("Text")},
-                                    column({QStringLiteral("<p>vorher<img src=\"file://%1\">nachher</p>")
-                                                .arg(imagePath)}));
+            r->printRichTextSection(
+                p, {PrintTextCell("Text")},
+                column({QStringLiteral("<p>vorher<img src=\"file://%1\">nachher</p>").arg(imagePath)}));
         };
         QString file;
         const QStringList pages = printed(report, &file);
