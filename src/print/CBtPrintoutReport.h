@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QPoint>
 #include <QRect>
 #include <QSet>
 #include <QSize>
@@ -139,6 +141,81 @@ public:
     // The ids of the report's photos with an image, per category 1-5.
     QSet<int> photoIds[5];
 
+    // --- section layouts: text, one-column, rich-text and table sections ----------------
+    // Each runs alike in both passes and draws only in the paint pass.
+
+    // One column of a table row: where it stands, how wide it is, its cells.
+    struct TableColumn
+    {
+        int x = 0;
+        int width = 0;
+        const QList<PrintTextCell>* cells = nullptr;
+        int flags = BlockFlags;
+        bool measureInBaseFont = false;
+    };
+    // Results of printFittedSection.
+    enum FitResult
+    {
+        FitNothing = 0,
+        FitPrinted = 1,
+        FitReduced = 2,
+        FitFailed = -1
+    };
+
+    QRect measureCellLines(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells,
+                           int alignFlags);
+    QRect measureCells(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells);
+    QRect measureCellsInRect(QPainter* painter, const QFont& font, QRect rect,
+                             const QList<PrintTextCell>& cells);
+    int drawCellLines(QPainter* painter, const QFont& font, QPoint* origin, int width,
+                      const QList<PrintTextCell>& cells, int breakAfterLines, int alignFlags,
+                      bool measureInBaseFont);
+    bool twoLinesOverflow(QPainter* painter, const QFont& font, QPoint* origin, int width,
+                          const QList<PrintTextCell>& cells);
+    int widowBreakLine(QPainter* painter, const QFont& font, QPoint* origin, int width,
+                       const QList<PrintTextCell>& cells);
+    bool printOneColumnSection(QPainter* painter, const QList<PrintTextCell>& label,
+                               const ReportColumn& rows);
+    bool printRichTextSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& rows);
+    bool firstRichParagraphFits(QPainter* painter, const ReportColumn& rows);
+    QString adaptHtmlToPrintFont(const QString& html) const;
+    static QString adaptHtmlToPrintFont(const QString& html, const QFont& font);
+    void drawGroupSeparator(QPainter* painter);
+
+    bool printTwoColumnSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& a,
+                               const ReportColumn& b, int widthMode);
+    int printThreeColumnSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& a,
+                                const ReportColumn& b, const ReportColumn& c, double fracA, double fracB,
+                                double fracC);
+    int printFittedSection(QPainter* painter, QString title, QString subtitle, const ReportColumn& a,
+                           const ReportColumn& b, const ReportColumn& c, double fracA, double fracB,
+                           double fracC);
+    bool firstParagraphOverflows(QPainter* painter, const QFont& font, const QList<TableColumn>& columns);
+    bool twoLinesOverflow(QPainter* painter, const QFont& font, const QList<TableColumn>& columns);
+    int widowBreakLine(QPainter* painter, const QFont& font, const QList<TableColumn>& columns);
+    int drawRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
+                       int breakAfterLines);
+    bool printEquipmentSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& a,
+                               const ReportColumn& b, const ReportColumn& c);
+    bool printWorkforceSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& a,
+                               const ReportColumn& b, const ReportColumn& c, const ReportColumn& d,
+                               const ReportColumn& e, const ReportColumn& f);
+
+    // The pure rules behind the layouts.
+    // Forced break line count of a row from its paragraphs' line counts, last
+    // first, and the lines on the row's last page; -1 for no forced break.
+    static int widowRule(QList<int> linesLastFirst, int linesOnLastPage, int totalLines, bool multiColumn);
+    // Widths of the two-column table for the width mode; content1/2 the
+    // widest rows of the columns measured in half the room.
+    static QPair<int, int> twoColumnWidths(int avail0, int cellW, int widthMode, int content1, int content2);
+    // Widths of the three-column table from the room, the fractions and the
+    // columns' minimum widths; false when the columns do not fit.
+    static bool threeColumnWidths(int avail, const double (&fractions)[3], const int (&minimums)[3],
+                                  int (&widths)[3]);
+    // Widths of the equipment table: columns with content, empty sections shown.
+    static QList<int> equipmentWidths(int avail0, int cellW, int timesWidth, bool hasA, bool hasB, bool hasC,
+                                      bool showEmpty);
+
     // --- helpers of the readers -----------------------------------------------------------
     static QString removalDateText(const QString& isoDate);
     static QString recoveryDateText(const QString& isoDate);
@@ -171,6 +248,46 @@ protected:
     virtual void composeReport(QPainter* painter);
 
 private:
+    // A paragraph of a cell as the layouts place it.
+    struct Paragraph
+    {
+        QString text;
+        QFont font; // the font it is drawn in
+        int flags = 0;
+        int left = 0;
+        int width = 0;
+        int height = 0;
+        int lines = 0;
+        int lineHeight = 1;
+        bool empty = false;
+    };
+    // What a simulated layout changes and gives back.
+    struct LayoutState
+    {
+        int currentY, currentPage, reportHeaderHeight, columnRuleTop, columnRuleBottom;
+        bool afterPageBreak, paintPass, groupPrinted;
+    };
+    LayoutState saveLayoutState() const;
+    void restoreLayoutState(const LayoutState& state);
+    QList<Paragraph> cellParagraphs(QPainter* painter, const QFont& font, int width,
+                                    const PrintTextCell& cell, int flags, bool measureInBaseFont,
+                                    bool emptyTakesLine);
+    void breakPageKeepingFont(QPainter* painter);
+    void drawColumnRules(QPainter* painter, int bottom);
+    int placeRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
+                        int breakAfterLines, bool emptyTakesLine, QList<int>* columnEnds);
+    int printTableBody(QPainter* painter, const QList<PrintTextCell>& label,
+                       const QList<TableColumn>& columns, const QList<const ReportColumn*>& data,
+                       bool twoColumns);
+    bool printContentTable(QPainter* painter, const QList<PrintTextCell>& label, QList<TableColumn> columns,
+                           const QList<const ReportColumn*>& data, bool workforce);
+    int textFlags(int flags) const;
+
+    // Vertical rules of the table being laid out.
+    QList<int> columnRuleXs;
+    // Words wider than their column wrap at any character (last resort of the fitting wrapper).
+    bool wrapAnywhere = false;
+
     // One print run; true when the run's output was written.
     bool printRun(int mode, const QString& pdfFileName, bool askName, const QString& pdfDir);
     void printForViewer(const QString& pdfDir);
