@@ -398,3 +398,21 @@ void CBtPrintout::finishPrinting()
         pageFiles.clear();
     }
 }
+
+void CBtPrintout::abortPrinting(QPainter* painter)
+{
+    if (printer) {
+        printer->abort();
+        if (painter && painter->isActive())
+            painter->end();
+        delete printer;
+        printer = nullptr;
+        // The file was made free before the run started, so what stands there now is ours.
+        if (outputMode == OutputPdf && !pdfFileName.isEmpty())
+            QFile::remove(pdfFileName);
+    }
+    if (m_waitCursor) {
+        stopWaitCursor();
+        m_waitCursor = false;
+    }
+}

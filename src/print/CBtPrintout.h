@@ -84,6 +84,9 @@ public:
     void resetClip(QPainter* painter);
     bool savePreviewPage();
     void finishPrinting();
+    // Ends a run that painted nothing: the job is aborted, a PDF file it made is
+    // removed, nothing is opened or shown, and the wait cursor is restored.
+    void abortPrinting(QPainter* painter);
 
     // --- page furniture -----------------------------------------------------------
     void read_page_info();
