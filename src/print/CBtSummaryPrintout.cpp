@@ -124,9 +124,22 @@ static QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
+        QStringList parts = cell.text.split(QLatin1Char('\n'));
+        if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) {
+            // Wrapped paragraphs become their visual lines, so that a page can break between them.
+            painter->setFont(drawFont);
+            QStringList visual;
+            for (const QString& part : qAsConst(parts)) {
+                const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
+                if (wrapped.isEmpty())
+                    visual << QString();
+                else
+                    visual << wrapped;
+            }
+            parts = visual;
+        }
         painter->setFont(measureFont);
-        const QStringList parts = cell.text.split(QLatin1Char('\n'));
-        for (const QString& part : parts) {
+        for (const QString& part : qAsConst(parts)) {
             LaidLine line;
             line.text = part;
             line.font = drawFont;
