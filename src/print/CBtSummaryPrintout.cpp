@@ -16,14 +16,6 @@ namespace {
 // A very tall rectangle: lines are measured for their wrapped height.
 constexpr int kMeasureHeight = 1000000;
 
-struct LaidLine
-{
-    QString text;
-    QFont font;
-    int top = 0;
-    int height = 0;
-};
-
 int measureFlags(int flags)
 {
     return (flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
@@ -115,10 +107,11 @@ void CBtSummaryPrintout::newPage(QPainter* painter)
     currentY = contentTop + drawTitle(painter, contentTop) + cellH;
 }
 
-static QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
-                                const QList<PrintTextCell>& cells, int flags, bool baseLineHeight)
+static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFont& font, int width,
+                                                    const QList<PrintTextCell>& cells, int flags,
+                                                    bool baseLineHeight)
 {
-    QList<LaidLine> lines;
+    QList<CBtSummaryPrintout::LaidLine> lines;
     int y = 0;
     const int wrapFlags = measureFlags(flags);
     for (const PrintTextCell& cell : cells) {
@@ -140,7 +133,7 @@ static QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
         }
         painter->setFont(measureFont);
         for (const QString& part : qAsConst(parts)) {
-            LaidLine line;
+            CBtSummaryPrintout::LaidLine line;
             line.text = part;
             line.font = drawFont;
             line.top = y;
@@ -157,12 +150,33 @@ static QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
     return lines;
 }
 
+QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* painter, const QFont& font,
+                                                                    int width,
+                                                                    const QList<PrintTextCell>& cells,
+                                                                    int flags, bool baseLineHeight) const
+{
+    // Both passes lay out the same blocks, and many blocks repeat (names, dates).
+    QString key = QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(width).arg(flags).arg(baseLineHeight);
+    for (const PrintTextCell& cell : cells) {
+        key += QLatin1Char('\x1f');
+        if (cell.useOwnFont)
+            key += cell.font.key();
+        key += QLatin1Char('\x1e') + cell.text;
+    }
+    const auto found = m_layoutCache.constFind(key);
+    if (found != m_layoutCache.constEnd())
+        return found.value();
+    const QList<LaidLine> lines = layLines(painter, font, width, cells, flags, baseLineHeight);
+    m_layoutCache.insert(key, lines);
+    return lines;
+}
+
 int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, int width,
                                          const QList<PrintTextCell>& cells, int flags,
                                          bool baseLineHeight) const
 {
     painter->save();
-    const QList<LaidLine> lines = layLines(painter, font, width, cells, flags, baseLineHeight);
+    const QList<LaidLine> lines = cachedLines(painter, font, width, cells, flags, baseLineHeight);
     painter->restore();
     return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
 }
@@ -188,7 +202,7 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
     QList<QList<LaidLine>> laid;
     int height = 0;
     for (const RowBlock& block : blocks) {
-        laid << layLines(painter, font, block.width, block.cells, block.flags, block.baseLineHeight);
+        laid << cachedLines(painter, font, block.width, block.cells, block.flags, block.baseLineHeight);
         if (!laid.last().isEmpty())
             height = std::max(height, laid.last().last().top + laid.last().last().height);
     }

@@ -3,6 +3,7 @@
 #include "print/CBtPrintoutReport.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -75,4 +76,19 @@ public:
     bool pageBroken = false;
     int indent = 0;
     int titleBlockHeight = 0;
+
+    // One laid-out line of a block, its top relative to the block's top.
+    struct LaidLine
+    {
+        QString text;
+        QFont font;
+        int top = 0;
+        int height = 0;
+    };
+
+private:
+    QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
+                                const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
+
+    mutable QHash<QString, QList<LaidLine>> m_layoutCache;
 };
