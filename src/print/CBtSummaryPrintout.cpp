@@ -1,0 +1,310 @@
+#include "print/CBtSummaryPrintout.h"
+
+#include "common/MXVMessageBox.h"
+#include "document/CompanyFilter.h"
+#include "print/CBtTexts.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+// A very tall rectangle: lines are measured for their wrapped height.
+constexpr int kMeasureHeight = 1000000;
+
+int measureFlags(int flags)
+{
+    return (flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+}
+} // namespace
+
+CBtSummaryPrintout::CBtSummaryPrintout(QObject* parent, int currentId, const QList<int>& ids)
+    : CBtPrintoutReport(parent, ids)
+{
+    currentEntryId = currentId;
+}
+
+QString CBtSummaryPrintout::companyFilterClause(const QList<int>& companyIds, const QString& joiner,
+                                                const QString& table)
+{
+    return ::companyFilterClause(table, companyIds, joiner);
+}
+
+void CBtSummaryPrintout::bindDateRange(QSqlQuery& query, QDate fromDate, QDate toDate)
+{
+    if (fromDate > toDate)
+        std::swap(fromDate, toDate);
+    query.bindValue(QStringLiteral(":fromDate"), fromDate.toString(Qt::ISODate));
+    query.bindValue(QStringLiteral(":toDate"), toDate.toString(Qt::ISODate));
+}
+
+QString CBtSummaryPrintout::dateRangeText(const QDate& first, const QDate& last)
+{
+    const QString firstText = dateWithDayName(first.toString(Qt::ISODate));
+    if (first == last)
+        return CBtTexts::text(54).replace(QStringLiteral("%2"), firstText);
+    return CBtTexts::text(55)
+        .replace(QStringLiteral("%2"), firstText)
+        .replace(QStringLiteral("%3"), dateWithDayName(last.toString(Qt::ISODate)));
+}
+
+bool CBtSummaryPrintout::beginRun(QPainter& painter, int mode, const QString& fileName, const QString& pdfDir)
+{
+    if (!startOutput(mode != 0 ? OutputPdf : OutputPrinter, pdfDir, fileName, true, PdfKindList))
+        return false;
+    if (!painter.begin(printer)) {
+        const QString name = pdfFileName;
+        abortPrinting(&painter);
+        MXVMessageBox::critical(
+            nullptr, CBtPrintout::tr("Dateifehler"),
+            CBtPrintoutReport::tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen "
+                                  "Sie Ihre Schreibrechte für den Ordner.")
+                .arg(QDir::toNativeSeparators(name)));
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    beginLayout(&painter);
+    painter.save();
+    painter.setFont(bodyFont);
+    const QRect unit = textExtent(&painter, TextUnit);
+    painter.restore();
+    cellW = unit.width();
+    halfCellW = cellW / 2;
+    cellH = unit.height();
+    halfCellH = cellH / 2;
+    indent = 0;
+    return true;
+}
+
+int CBtSummaryPrintout::drawTitle(QPainter* painter, int y)
+{
+    painter->save();
+    painter->setFont(headingsFont);
+    QRect extent = textExtent(painter, title);
+    extent.moveTopLeft(QPoint(leftMarginPx, y));
+    if (paintPass)
+        drawTextLine(painter, extent, title);
+    painter->restore();
+    titleBlockHeight = extent.height() + halfCellH + 1;
+    return titleBlockHeight;
+}
+
+void CBtSummaryPrintout::newPage(QPainter* painter)
+{
+    if (paintPass) {
+        drawFooter(painter);
+        CBtPrintout::newPage(painter);
+    }
+    ++currentPage;
+    if (paintPass)
+        drawHeader(painter);
+    pageBroken = true;
+    currentY = contentTop + drawTitle(painter, contentTop) + cellH;
+}
+
+static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFont& font, int width,
+                                                    const QList<PrintTextCell>& cells, int flags,
+                                                    bool baseLineHeight)
+{
+    QList<CBtSummaryPrintout::LaidLine> lines;
+    int y = 0;
+    const int wrapFlags = measureFlags(flags);
+    for (const PrintTextCell& cell : cells) {
+        const QFont drawFont = cell.useOwnFont ? cell.font : font;
+        const QFont measureFont = baseLineHeight ? font : drawFont;
+        QStringList parts = cell.text.split(QLatin1Char('\n'));
+        if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) {
+            // Wrapped paragraphs become their visual lines, so that a page can break between them.
+            painter->setFont(drawFont);
+            QStringList visual;
+            for (const QString& part : qAsConst(parts)) {
+                const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
+                if (wrapped.isEmpty())
+                    visual << QString();
+                else
+                    visual << wrapped;
+            }
+            parts = visual;
+        }
+        painter->setFont(measureFont);
+        for (const QString& part : qAsConst(parts)) {
+            CBtSummaryPrintout::LaidLine line;
+            line.text = part;
+            line.font = drawFont;
+            line.top = y;
+            if (part.isEmpty())
+                line.height = QFontMetrics(measureFont, painter->device()).height();
+            else
+                line.height =
+                    painter->boundingRect(QRect(0, 0, std::max(width, 1), kMeasureHeight), wrapFlags, part)
+                        .height();
+            y += line.height;
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* painter, const QFont& font,
+                                                                    int width,
+                                                                    const QList<PrintTextCell>& cells,
+                                                                    int flags, bool baseLineHeight) const
+{
+    // Both passes lay out the same blocks, and many blocks repeat (names, dates).
+    QString key = QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(width).arg(flags).arg(baseLineHeight);
+    for (const PrintTextCell& cell : cells) {
+        key += QLatin1Char('\x1f');
+        if (cell.useOwnFont)
+            key += cell.font.key();
+        key += QLatin1Char('\x1e') + cell.text;
+    }
+    const auto found = m_layoutCache.constFind(key);
+    if (found != m_layoutCache.constEnd())
+        return found.value();
+    const QList<LaidLine> lines = layLines(painter, font, width, cells, flags, baseLineHeight);
+    m_layoutCache.insert(key, lines);
+    return lines;
+}
+
+int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, int width,
+                                         const QList<PrintTextCell>& cells, int flags,
+                                         bool baseLineHeight) const
+{
+    painter->save();
+    const QList<LaidLine> lines = cachedLines(painter, font, width, cells, flags, baseLineHeight);
+    painter->restore();
+    return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
+}
+
+int CBtSummaryPrintout::blockWidth(QPainter* painter, const QFont& font, const QRect& rect,
+                                   const QList<PrintTextCell>& cells, int flags) const
+{
+    painter->save();
+    int widest = 0;
+    for (const PrintTextCell& cell : cells) {
+        painter->setFont(cell.useOwnFont ? cell.font : font);
+        const QRect r = painter->boundingRect(rect, measureFlags(flags), cell.text);
+        widest = std::max(widest, r.right() - r.left() + 1);
+    }
+    painter->restore();
+    return widest;
+}
+
+int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
+                                QVector<int>* bottoms)
+{
+    painter->save();
+    QList<QList<LaidLine>> laid;
+    int height = 0;
+    for (const RowBlock& block : blocks) {
+        laid << cachedLines(painter, font, block.width, block.cells, block.flags, block.baseLineHeight);
+        if (!laid.last().isEmpty())
+            height = std::max(height, laid.last().last().top + laid.last().last().height);
+    }
+    const int pageStart = contentTop + titleBlockHeight + cellH;
+    if (currentY + height - 1 > contentBottom && currentY > pageStart) {
+        newPage(painter);
+        tableTop = rowBottom = currentY;
+    }
+
+    QVector<int> next(blocks.size(), 0); // first line of each block not yet laid out
+    QVector<int> blockBottom(blocks.size(), currentY);
+    int sliceStart = 0;
+    for (;;) {
+        const int available = contentBottom - currentY + 1;
+        bool placed = false;
+        for (int b = 0; b < blocks.size(); ++b) {
+            blockBottom[b] = currentY;
+            while (next[b] < laid[b].size()) {
+                const LaidLine& line = laid[b][next[b]];
+                if (line.top + line.height - sliceStart > available)
+                    break;
+                const QRect box(blocks[b].x, currentY + line.top - sliceStart, blocks[b].width, line.height);
+                if (paintPass && !line.text.isEmpty()) {
+                    painter->setFont(line.font);
+                    resetClip(painter);
+                    painter->drawText(box, blocks[b].flags, line.text);
+                }
+                blockBottom[b] = box.bottom() + 1;
+                ++next[b];
+                placed = true;
+            }
+        }
+        int rest = -1;
+        for (int b = 0; b < blocks.size(); ++b)
+            if (next[b] < laid[b].size())
+                rest = rest < 0 ? laid[b][next[b]].top : std::min(rest, laid[b][next[b]].top);
+        if (rest < 0)
+            break;
+        if (!placed && currentY <= pageStart) {
+            // A single line taller than a page: place it anyway, cut by the page.
+            for (int b = 0; b < blocks.size(); ++b) {
+                if (next[b] < laid[b].size() && laid[b][next[b]].top == rest) {
+                    const LaidLine& line = laid[b][next[b]];
+                    const QRect box(blocks[b].x, currentY, blocks[b].width, line.height);
+                    if (paintPass && !line.text.isEmpty()) {
+                        painter->setFont(line.font);
+                        painter->drawText(box, blocks[b].flags, line.text);
+                    }
+                    ++next[b];
+                    break;
+                }
+            }
+        }
+        newPage(painter);
+        tableTop = rowBottom = currentY;
+        sliceStart = rest;
+        for (int b = 0; b < blocks.size(); ++b)
+            if (next[b] < laid[b].size())
+                sliceStart = std::min(sliceStart, laid[b][next[b]].top);
+    }
+    painter->restore();
+    if (bottoms)
+        *bottoms = blockBottom;
+    int lowest = currentY;
+    for (int bottom : qAsConst(blockBottom))
+        lowest = std::max(lowest, bottom);
+    return lowest;
+}
+
+void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn& column1,
+                                          const ReportColumn& column2, const ReportColumn& column3)
+{
+    if (isEmptySection(column1) && isEmptySection(column2) && isEmptySection(column3))
+        return;
+    const QRect natural(0, 0, 2000, 1000);
+    const int leftFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const int rightFlags = Qt::AlignRight | Qt::AlignTop;
+    const auto widest = [&](const ReportColumn& column, const QRect& rect, int flags) {
+        int w = 0;
+        for (const QList<PrintTextCell>& block : column)
+            w = std::max(w, blockWidth(painter, bodyFont, rect, block, flags));
+        return w;
+    };
+    int w1 = widest(column1, natural, leftFlags);
+    const int w2 = widest(column2, natural, rightFlags);
+    const int w3 = widest(column3, natural, rightFlags);
+    int flags1 = leftFlags;
+    if (w3 + 2 * cellW + w2 + w1 >= printableWidth) {
+        w1 = printableWidth - 2 * cellW - w2 - w3;
+        if (widest(column1, QRect(0, 0, std::max(w1, 1), kMeasureHeight), leftFlags) >= w1)
+            flags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    }
+    const int x1 = leftMarginPx;
+    const int x2 = x1 + w1 + cellW;
+    const int x3 = x2 + w2 + cellW;
+    tableTop = rowBottom = currentY;
+    const int rows = std::max({column1.size(), column2.size(), column3.size()});
+    for (int r = 0; r < rows; ++r) {
+        const QList<RowBlock> blocks{{x1, w1, column1.value(r), flags1, false},
+                                     {x2, w2, column2.value(r), rightFlags, false},
+                                     {x3, w3, column3.value(r), rightFlags, false}};
+        rowBottom = drawRow(painter, bodyFont, blocks);
+        currentY = rowBottom + cellH;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "print/CBtPrintoutReport.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class QSqlQuery;
+
+// The common ground of the summary printouts over many reports (site staffing,
+// equipment use): a title line on top of every page, the page break that
+// repeats it, tables of stacked cell lines whose columns continue together on
+// the next page, and the company totals table at the end.
+class CBtSummaryPrintout : public CBtPrintoutReport
+{
+    Q_OBJECT
+
+public:
+    CBtSummaryPrintout(QObject* parent, int currentEntryId, const QList<int>& entryIds);
+
+    // joiner + table + ".company_id IN (ids)"; empty for no ids.
+    static QString companyFilterClause(const QList<int>& companyIds, const QString& joiner,
+                                       const QString& table);
+
+    // The title in the headings font with its top at y; returns the title
+    // block height (the line, half a cell height and one pixel).
+    int drawTitle(QPainter* painter, int y);
+    // Footer, next page, header and title; currentY below the title.
+    void newPage(QPainter* painter);
+
+    // One block of a table row: the cells stacked line by line at x within width.
+    struct RowBlock
+    {
+        int x = 0;
+        int width = 0;
+        QList<PrintTextCell> cells;
+        int flags = 0;
+        // Lines are measured in the layout font and drawn in the cells' own fonts.
+        bool baseLineHeight = false;
+    };
+
+    // The height of the cells laid out line by line as drawRow lays them out.
+    int measureCellLines(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells,
+                         int flags, bool baseLineHeight = false) const;
+    // The widest single block of cells word-wrapped within the rectangle.
+    int blockWidth(QPainter* painter, const QFont& font, const QRect& rect, const QList<PrintTextCell>& cells,
+                   int flags) const;
+
+    // Lays out (and in the paint pass draws) one table row at currentY: a new
+    // page first when the row does not fit and the page already holds rows;
+    // a row taller than a page continues at line boundaries under the title of
+    // the following pages. bottoms receives the bottom of each block on the
+    // row's last page (currentY for a block without lines). Returns the lowest.
+    int drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
+                QVector<int>* bottoms = nullptr);
+
+    // A table of three columns without lines: companies (left, wrapped), dates
+    // and hours (right). Column 1 shrinks to what the other two leave.
+    void drawCompanyTable(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2,
+                          const ReportColumn& column3);
+
+    // " ... BETWEEN :fromDate AND :toDate" bound with the range in order.
+    static void bindDateRange(QSqlQuery& query, QDate fromDate, QDate toDate);
+    // The text of a date range "am ..." / "vom ... bis ...".
+    static QString dateRangeText(const QDate& first, const QDate& last);
+
+    // Output, painter, page geometry and cell unit for one run; false (with
+    // everything cleaned up) when the output could not be set up.
+    bool beginRun(QPainter& painter, int outputMode, const QString& pdfFileName, const QString& pdfDir);
+
+    int tableTop = 0;
+    int rowBottom = 0;
+    bool pageBroken = false;
+    int indent = 0;
+    int titleBlockHeight = 0;
+
+    // One laid-out line of a block, its top relative to the block's top.
+    struct LaidLine
+    {
+        QString text;
+        QFont font;
+        int top = 0;
+        int height = 0;
+    };
+
+private:
+    QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
+                                const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
+
+    mutable QHash<QString, QList<LaidLine>> m_layoutCache;
+};
