@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -209,5 +211,38 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
     QFile::remove(workingCopy);
     if (!doc.tempFolder().isEmpty())
         QDir(doc.tempFolder()).removeRecursively();
-    return true;
+    return !options.olderKind || makeOlderKind(path, errorText);
+}
+
+bool LargeDiaryGenerator::makeOlderKind(const QString& path, QString* errorText)
+{
+    const QString name = QStringLiteral("BENCH_OLDER_KIND");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            ok = fail(errorText, db.lastError().text());
+        } else {
+            QSqlQuery query(db);
+            for (const char* sql :
+                 {"BEGIN",
+                  "UPDATE entry SET progress = 'Leistungsstand ' || id || ': Arbeiten im Erdgeschoss, Achse "
+                  "B-C, "
+                  "Betonage der Decke', tests = '', interventions = '', special_incidents = '', notice = ''",
+                  "UPDATE entry SET number = substr(number, 1, instr(number, ' ') - 1) WHERE instr(number, ' "
+                  "') > 0",
+                  "UPDATE entry_photo SET pos = 2 * pos",
+                  "UPDATE meta SET value = '0.1' WHERE key = 'fileversion'", "COMMIT"}) {
+                if (!query.exec(QString::fromLatin1(sql))) {
+                    ok = fail(errorText, QStringLiteral("%1: %2").arg(QString::fromLatin1(sql),
+                                                                      query.lastError().text()));
+                    break;
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }

@@ -18,9 +18,17 @@ public:
         QSize pictureSize{480, 360};
         int companies = 30;
         bool verbose = true;
+        // Leaves the diary as older program versions wrote it (see makeOlderKind).
+        bool olderKind = false;
     };
 
     // Writes the diary to path (replacing a file there). False on any failure,
     // with the reason in errorText.
     static bool generate(const QString& path, const Options& options, QString* errorText = nullptr);
+
+    // Turns a generated diary into one as older program versions wrote it: report
+    // texts as plain text, report numbers without the draft suffix, photo
+    // positions with gaps (2, 4, 6 ...) and the first file version, so that
+    // opening it runs the report-list passes and the repairs on every report.
+    static bool makeOlderKind(const QString& path, QString* errorText = nullptr);
 };

@@ -5,6 +5,7 @@
 // adds, next to the size of one decoded photo.
 //
 // Run: build/bench/bench_imagestore [rounds]
+#include "BenchFigures.h"
 #include "DiaryFixture.h"
 #include "ExifJpeg.h"
 #include "TestEnvironment.h"
@@ -50,25 +51,11 @@ QImage makePhoto(int seed)
     return image;
 }
 
-// Resets the peak resident size of this process (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
-}
+using BenchFigures::resetPeak;
 
-// A "VmRSS" / "VmHWM" figure of /proc/self/status in KiB.
 qint64 statusKiB(const char* field)
 {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return BenchFigures::statusKib(field);
 }
 
 struct Phase

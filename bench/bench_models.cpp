@@ -6,6 +6,7 @@
 // Run: build/bench/bench_models [reports] [--keep FILE] [--diary FILE]
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  measure an existing diary instead of generating one
+#include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "TestEnvironment.h"
 
@@ -25,27 +26,7 @@
 
 namespace {
 
-double readAll(QSqlDatabase db, const QString& sql)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.exec(sql);
-    int rows = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
-            q.value(c);
-        ++rows;
-    }
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
+using namespace BenchFigures;
 
 } // namespace
 

@@ -1,10 +1,17 @@
 // Opening and saving a large diary, against what they cannot avoid doing:
 // a plain copy of the file and SQLite's quick check of it (the sqlite3 shell),
-// measured in the same run. Also the peak memory of opening.
+// measured in the same run. Also the peak memory of opening. Two kinds of diary
+// are opened: the current kind, and the same diary as older program versions
+// wrote it (plain report texts, numbers without draft suffix, photo positions
+// with gaps), whose opening runs the report-list passes and repairs on every report.
 //
-// Run: build/bench/bench_opensave [reports] [--keep FILE] [--diary FILE] [--rounds N]
-//   --keep FILE   keep the generated diary at FILE
-//   --diary FILE  measure a copy of an existing diary instead of generating one
+// Run: build/bench/bench_opensave [reports] [--photos N] [--keep FILE] [--diary FILE] [--older-diary FILE]
+// [--rounds N]
+//   --photos N          photo rows of the generated diary (default: one per report)
+//   --keep FILE         keep the generated diary at FILE
+//   --diary FILE        measure a copy of an existing diary instead of generating one
+//   --older-diary FILE  the older kind: a copy of this diary instead of one made from the current kind
+#include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
 #include "TestEnvironment.h"
@@ -24,41 +31,68 @@
 
 namespace {
 
-double median(QList<double> values)
+using namespace BenchFigures;
+
+// One kind of diary, round by round. Each round measures the copies and the
+// check right before the open, so that both see the same load of the machine.
+struct KindFigures
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    QList<double> plainCopy; // the faster of QFile::copy and cp
+    QList<double> syncedCopy;
+    QList<double> quickCheck;
+    QList<double> open;
+    QList<double> ratio; // open / (synced copy + quick check)
+    qint64 peakAddedKib = 0;
+    qint64 peakTotalKib = 0;
+};
+
+bool measureRound(const QString& diary, const QString& copyTarget, KindFigures& figures)
+{
+    QFile::remove(copyTarget);
+    const double plainCopy = timeMs([&] { return QFile::copy(diary, copyTarget); });
+    QFile::remove(copyTarget);
+    const double shellCopy = timeMs([&] {
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {diary, copyTarget});
+        return cp.waitForFinished(600000) && cp.exitCode() == 0;
+    });
+    QFile::remove(copyTarget);
+    const double syncedCopy = timeMs([&] { return DurableFile::copy(diary, copyTarget).ok; });
+    QFile::remove(copyTarget);
+    const double quickCheck = timeMs([&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {diary, QStringLiteral("PRAGMA quick_check;")});
+        return sqlite.waitForFinished(600000) && sqlite.readAllStandardOutput().trimmed() == "ok";
+    });
+
+    // Opening (and closing, which is not counted); the diary file never changes.
+    MXVDocument document;
+    bool reportError = true;
+    resetPeak();
+    const qint64 before = statusKib("VmRSS");
+    bool ok = false;
+    const double open = timeMs([&] { return document.open(diary, &reportError); }, &ok);
+    if (!ok)
+        return false;
+    const qint64 peak = statusKib("VmHWM");
+    document.close();
+
+    figures.plainCopy << std::min(plainCopy, shellCopy);
+    figures.syncedCopy << syncedCopy;
+    figures.quickCheck << quickCheck;
+    figures.open << open;
+    figures.ratio << open / (syncedCopy + quickCheck);
+    figures.peakAddedKib = std::max(figures.peakAddedKib, peak - before);
+    figures.peakTotalKib = std::max(figures.peakTotalKib, peak);
+    return true;
 }
 
-// A value of /proc/self/status in KiB ("VmHWM", "VmRSS").
-qint64 statusKib(const char* key)
+QString allRounds(const QList<double>& values, int precision = 1)
 {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one.
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double timeMs(const std::function<bool()>& work, bool* ok = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool result = work();
-    if (ok)
-        *ok = result;
-    return timer.nsecsElapsed() / 1e6;
+    QStringList texts;
+    for (double v : values)
+        texts << QString::number(v, 'f', precision);
+    return QStringLiteral("(all rounds: %1)").arg(texts.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -72,23 +106,29 @@ int main(int argc, char** argv)
     MessageBoxRecorder boxes;
 
     LargeDiaryGenerator::Options options;
-    QString keep, source;
+    QString keep, source, olderSource;
     int rounds = 3;
+    int photos = -1;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
             keep = args.at(++i);
+        else if (args.at(i) == QLatin1String("--photos") && i + 1 < args.size())
+            photos = qMax(0, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
             source = args.at(++i);
+        else if (args.at(i) == QLatin1String("--older-diary") && i + 1 < args.size())
+            olderSource = args.at(++i);
         else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = qMax(1, args.at(++i).toInt());
         else
             options.reports = qMax(1, args.at(i).toInt());
     }
-    options.photos = options.reports;
+    options.photos = photos < 0 ? options.reports : photos;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
+    const QString olderDiary = dir.filePath(QStringLiteral("Altbestand.bb2"));
     if (source.isEmpty()) {
         const QString target = keep.isEmpty() ? diary : keep;
         out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
@@ -106,51 +146,30 @@ int main(int argc, char** argv)
         out << "cannot copy " << source << Qt::endl;
         return 1;
     }
-    const qint64 size = QFileInfo(diary).size();
-    out << "diary: " << size / (1024 * 1024) << " MiB, in " << dir.path() << Qt::endl;
-
-    // Baselines.
-    const QString copyTarget = dir.filePath(QStringLiteral("copy.bb2"));
-    QList<double> plainCopy, shellCopy, syncedCopy, quickCheck;
-    for (int r = 0; r < rounds; ++r) {
-        QFile::remove(copyTarget);
-        plainCopy << timeMs([&] { return QFile::copy(diary, copyTarget); });
-        QFile::remove(copyTarget);
-        shellCopy << timeMs([&] {
-            QProcess cp;
-            cp.start(QStringLiteral("cp"), {diary, copyTarget});
-            return cp.waitForFinished(600000) && cp.exitCode() == 0;
-        });
-        QFile::remove(copyTarget);
-        syncedCopy << timeMs([&] { return DurableFile::copy(diary, copyTarget).ok; });
-        QFile::remove(copyTarget);
-        quickCheck << timeMs([&] {
-            QProcess sqlite;
-            sqlite.start(QStringLiteral("sqlite3"), {diary, QStringLiteral("PRAGMA quick_check;")});
-            return sqlite.waitForFinished(600000) && sqlite.readAllStandardOutput().trimmed() == "ok";
-        });
+    if (!QFile::copy(olderSource.isEmpty() ? diary : olderSource, olderDiary)) {
+        out << "cannot copy " << olderSource << Qt::endl;
+        return 1;
     }
+    QString error;
+    if (olderSource.isEmpty() && !LargeDiaryGenerator::makeOlderKind(olderDiary, &error)) {
+        out << "cannot make the older kind: " << error << Qt::endl;
+        return 1;
+    }
+    const qint64 size = QFileInfo(diary).size();
+    out << "diary: " << size / (1024 * 1024) << " MiB, older kind "
+        << QFileInfo(olderDiary).size() / (1024 * 1024) << " MiB, in " << dir.path() << Qt::endl;
 
-    // Opening (and closing, which is not counted); the diary file never changes.
-    QList<double> opens;
-    qint64 peakAdded = 0;
-    qint64 peakTotal = 0;
+    const QString copyTarget = dir.filePath(QStringLiteral("copy.bb2"));
+    KindFigures current, older;
+    // The older kind first in each round: its open is the one whose memory
+    // counts, and the process has not grown yet.
     for (int r = 0; r < rounds; ++r) {
-        MXVDocument document;
-        bool reportError = true;
-        resetPeak();
-        const qint64 before = statusKib("VmRSS");
-        bool ok = false;
-        opens << timeMs([&] { return document.open(diary, &reportError); }, &ok);
-        if (!ok) {
+        if (!measureRound(olderDiary, copyTarget, older) || !measureRound(diary, copyTarget, current)) {
             out << "open failed" << Qt::endl;
             return 1;
         }
-        const qint64 peak = statusKib("VmHWM");
-        peakAdded = std::max(peakAdded, peak - before);
-        peakTotal = std::max(peakTotal, peak);
-        document.close();
     }
+    QFile::remove(copyTarget);
 
     // Saving in place (five backups: slot 0 is a link, the working copy one synced copy).
     QList<double> saves;
@@ -172,33 +191,38 @@ int main(int argc, char** argv)
         document.close();
     }
 
-    const double copyMs = std::min(median(plainCopy), median(shellCopy));
-    const double syncedMs = median(syncedCopy);
-    const double checkMs = median(quickCheck);
-    const double openMs = median(opens);
     const double saveMs = median(saves);
+    const double plainMs = median(current.plainCopy);
+    const double syncedMs = median(current.syncedCopy);
     out << Qt::fixed;
     out.setRealNumberPrecision(1);
-    out << "\nmedians of " << rounds << " rounds (ms):\n"
-        << "  plain file copy (QFile::copy)        " << median(plainCopy) << "\n"
-        << "  plain file copy (cp)                 " << median(shellCopy) << "\n"
-        << "  copy + fsync + rename (the save's)   " << syncedMs << "\n"
-        << "  sqlite3 PRAGMA quick_check           " << checkMs << "\n"
-        << "  open                                 " << openMs << "   (all rounds:";
-    for (double v : opens)
-        out << ' ' << v;
-    out << ")\n  save in place                        " << saveMs << "   (all rounds:";
-    for (double v : saves)
-        out << ' ' << v;
-    out << ")\n\n";
+    out << "\nmedians of " << rounds << " rounds (ms):          current kind   older kind\n"
+        << "  plain file copy (QFile::copy or cp)  " << plainMs << "   " << median(older.plainCopy) << "\n"
+        << "  copy + fsync + rename                " << syncedMs << "   " << median(older.syncedCopy) << "\n"
+        << "  sqlite3 PRAGMA quick_check           " << median(current.quickCheck) << "   "
+        << median(older.quickCheck) << "\n"
+        << "  open                                 " << median(current.open) << "   " << median(older.open)
+        << "\n"
+        << "    current kind " << allRounds(current.open) << "\n"
+        << "    older kind   " << allRounds(older.open) << "\n"
+        << "  save in place (current kind)         " << saveMs << "   " << allRounds(saves) << "\n\n";
     out.setRealNumberPrecision(2);
-    out << "plain copy below = the faster of the two plain copies\n"
-        << "open / (copy + quick check)   = " << openMs / (copyMs + checkMs) << "   (target <= 2)\n"
-        << "open / (synced copy + check)  = " << openMs / (syncedMs + checkMs)
-        << "   (the working copy is synced by SQLite's first write)\n"
-        << "save / plain copy             = " << saveMs / copyMs << "   (target <= 1.5)\n"
+    out << "open / (synced copy + quick check of the same round), the floor of opening; median of the "
+           "rounds:\n"
+        << "  current kind  " << median(current.ratio) << "   (target <= 1.5)   "
+        << allRounds(current.ratio, 2) << "\n"
+        << "  older kind    " << median(older.ratio) << "   (target <= 2)     " << allRounds(older.ratio, 2)
+        << "\n"
+        << "save / plain copy             = " << saveMs / plainMs << "   (target <= 1.5)\n"
         << "save / synced copy            = " << saveMs / syncedMs << "\n"
-        << "peak memory of open: +" << peakAdded / 1024.0 << " MiB over the resident size before it ("
-        << peakTotal / 1024.0 << " MiB in all), diary " << size / (1024.0 * 1024.0) << " MiB" << Qt::endl;
+        << "(save - quick check) / synced = " << (saveMs - median(current.quickCheck)) / syncedMs
+        << "   (target <= 1.5: the save checks its copy once)\n";
+    out.setRealNumberPrecision(1);
+    out << "peak memory of open over the resident size before it, diary " << size / (1024.0 * 1024.0)
+        << " MiB:\n"
+        << "  current kind  +" << current.peakAddedKib / 1024.0 << " MiB (" << current.peakTotalKib / 1024.0
+        << " MiB in all)\n"
+        << "  older kind    +" << older.peakAddedKib / 1024.0 << " MiB (" << older.peakTotalKib / 1024.0
+        << " MiB in all)   (target < 150 MiB)" << Qt::endl;
     return 0;
 }

@@ -51,3 +51,9 @@ void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre)
     if (centre)
         centerWidgetOnScreen(widget);
 }
+
+float screenScaleFactor()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<float>(screen->logicalDotsPerInchX() / 96.0) : 1.0f;
+}

@@ -4,13 +4,16 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
 #include "document/TransactionGuard.h"
+#include "platform/DurableFile.h"
 #include "platform/SystemClock.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGlobalStatic>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
 #include <QSqlError>
@@ -19,18 +22,28 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 MXVDocument* MXVDocument::instance = nullptr;
 
 namespace {
 // Created once per run inside the system temp folder, owner-only (mkdtemp), so
 // no file or link that someone else placed in the shared folder is ever used.
-// Removed with everything left in it when the program ends.
+// Removed with everything left in it when the program ends. Its name carries
+// the process id, so that the folders of killed runs are found and removed.
+const char* const kPrivateTempPrefix = "rivuvoroziz-";
+QString privateTempTemplate()
+{
+    DurableFile::removeAbandonedPrivateFolders(QDir::tempPath(), QLatin1String(kPrivateTempPrefix));
+    return DurableFile::privateFolderTemplate(QDir::tempPath(), QLatin1String(kPrivateTempPrefix));
+}
 struct PrivateTempDir : QTemporaryDir
 {
-    PrivateTempDir() : QTemporaryDir(QDir::tempPath() + QLatin1String("/rivuvoroziz-XXXXXX")) {}
+    PrivateTempDir() : QTemporaryDir(privateTempTemplate()) {}
 };
 Q_GLOBAL_STATIC(PrivateTempDir, s_privateTempDir)
 } // namespace
@@ -63,17 +76,39 @@ void MXVDocument::deleteFiles(const QStringList& paths)
 
 // --- diary connection --------------------------------------------------------
 
-bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText)
+bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, bool create)
 {
     QSqlDatabase* db = getDatabase();
     *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ConnectionName));
-    db->setDatabaseName(path);
+    if (create) {
+        db->setDatabaseName(path);
+    } else {
+        // An existing file only: a working copy that vanished must not come
+        // back as an empty database.
+        db->setDatabaseName(existingFileUri(path));
+        db->setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    }
     if (!db->open()) {
         if (errorText)
             *errorText = db->lastError().text();
         return false;
     }
+    // A descriptor of the file, kept until the connection closes: the save
+    // copies through it (closing a descriptor of a file would drop this
+    // process's SQLite locks on it) and it ties the identity to the open file.
+    m_workingCopyFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_workingCopyIdentity =
+        m_workingCopyFd >= 0 ? DurableFile::identityOf(m_workingCopyFd) : DurableFile::identityOf(path);
     return true;
+}
+
+QString MXVDocument::existingFileUri(const QString& path, bool readOnly)
+{
+    // Everything but the path separators is escaped, so that "?", "#" and
+    // "%" in a name stay part of the name.
+    const QByteArray encoded = QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    return QStringLiteral("file:") + QString::fromLatin1(encoded) +
+           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
 void MXVDocument::closeDiaryConnection()
@@ -82,6 +117,10 @@ void MXVDocument::closeDiaryConnection()
     db->close();
     *db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
+    // Only now: SQLite has given up its locks on the file.
+    if (m_workingCopyFd >= 0)
+        ::close(m_workingCopyFd);
+    m_workingCopyFd = -1;
 }
 
 // --- nested transaction --------------------------------------------------------
@@ -323,14 +362,58 @@ void MXVDocument::clearMasterDataChanged()
 
 // --- small services -------------------------------------------------------------------
 
-QString MXVDocument::text2Html(const QString& text)
+namespace {
+
+QString convertText2Html(const QString& text)
 {
-    if (Qt::mightBeRichText(text))
-        return text;
     QTextDocument document;
     document.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
     document.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     return document.toHtml();
+}
+
+// A text that the conversion puts into one paragraph character for character:
+// letters, digits, single blanks and punctuation that HTML leaves alone.
+bool isVerbatimLine(const QString& text)
+{
+    if (text.isEmpty() || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    QChar previous;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool plain = (u > 0x20 && u < 0x7f && u != '&' && u != '<' && u != '>' && u != '"') ||
+                           (u == ' ' && previous != QLatin1Char(' ')) || (u >= 0xc0 && c.isLetter());
+        if (!plain)
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+} // namespace
+
+QString MXVDocument::text2Html(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    if (!isVerbatimLine(text))
+        return convertText2Html(text);
+    // Opening an older diary converts thousands of such texts; building a text
+    // document for each costs more than the rest of the opening. The frame
+    // around the one paragraph depends only on the default font.
+    static QFont frameFont;
+    static QString framePrefix, frameSuffix;
+    const QFont font = QGuiApplication::font();
+    if (framePrefix.isEmpty() || !(font == frameFont)) {
+        const QString probe = convertText2Html(QStringLiteral("x"));
+        const int at = probe.lastIndexOf(QLatin1String(">x</p>"));
+        if (at < 0)
+            return convertText2Html(text);
+        frameFont = font;
+        framePrefix = probe.left(at + 1);
+        frameSuffix = probe.mid(at + 2);
+    }
+    return framePrefix + text + frameSuffix;
 }
 
 void MXVDocument::showDataProtectionMessage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DurableFile.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -59,6 +61,9 @@ public:
     bool isModified() const { return true; }
     bool isSampleProject() const { return m_sampleProject; }
     QString filepath() const { return m_filepath; }
+    // The path the user chose at open (for the recent-files list); filepath()
+    // is the real file behind it when that path is a link.
+    QString openedPath() const { return m_openedPath.isEmpty() ? m_filepath : m_openedPath; }
     QString filepathWorkingCopy() const { return m_filepathWorkingCopy; }
     QString lockFilePath() const { return m_lockFilePath; }
     QString tempFolder() const { return m_tempFolder; }
@@ -70,7 +75,10 @@ public:
     // --- diary connection ----------------------------------------------------
     // Registers "VADURO" on the given file and opens it. On failure the connection
     // stays registered but closed and errorText receives the driver's text.
-    bool openDiaryConnection(const QString& path, QString* errorText = nullptr);
+    // Only create opens a file that does not exist yet (a new diary).
+    bool openDiaryConnection(const QString& path, QString* errorText = nullptr, bool create = false);
+    // The SQLite URI that opens an existing file only (read-write or read-only).
+    static QString existingFileUri(const QString& path, bool readOnly = false);
     // Closes "VADURO", resets the static connection object and removes the connection.
     void closeDiaryConnection();
 
@@ -201,6 +209,16 @@ public:
     // The section models of a report that exist, without building any.
     QList<MXVSqlTableModel*> existingEntryModels(int entryId) const;
 
+    // Section models are kept for the reports used last, at most this many of
+    // them; older ones are deleted when another report's models are built and
+    // built anew on the next request. Models with changes not yet submitted, and
+    // models that something watches (a view, a proxy, a widget listening to their
+    // changes), are never deleted this way. Whoever keeps a model pointer without
+    // watching the model holds it in a QPointer.
+    static constexpr int RecentEntryModelCount = 8;
+    // The reports whose section models exist, the one used last at the end.
+    QList<int> loadedEntryIds() const { return m_recentEntryIds; }
+
     // Row of the newest report (highest number, then greatest index letter); -1 when there is none.
     int getLastEntryRow(int* number, QChar* letter);
     // The highest numeric report number; 0 when there are no reports.
@@ -220,6 +238,10 @@ public:
     // The number text without its draft suffix: digit run plus index letter.
     static QString numberWithoutSuffix(const QString& number);
     static QString draftSuffix();
+    // The number as a report of that lock state carries it: a locked report's
+    // without the draft suffix, an unlocked one's with it. A text that does
+    // not start with digits is returned as it is.
+    static QString numberWithDraftSuffix(const QString& number, bool locked);
     // Puts one leading zero in front of every report number when numbering
     // passes 999 (width 4) or 9999 (width 5), and writes the report model.
     // Nothing happens for other widths or when the numbers already have that
@@ -260,6 +282,9 @@ public:
     // file writable, leaving nothing behind even when interrupted. locked
     // tells a busy or locked file from other errors.
     static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked);
+    // Called by a save while it holds the diary and its new version is ready,
+    // before any file is replaced; lets a test act at that moment.
+    static void setSaveHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "%1.bak", 1..9 "%1.0%2.bak", from 10 "%1.%2.bak".
@@ -355,8 +380,12 @@ public:
                                  int status);
     // Marks every live document of a deleted report as removed.
     void markEntryDocumentsDeleted(int entryId);
-    // Makes pending changes final; for the save.
-    void commitDocumentsDatabase();
+    // Makes pending changes final, all or none; for the save. False (and
+    // errorText set) when they could not be made final.
+    bool commitDocumentsDatabase(QString* errorText = nullptr);
+    // Makes every row of that diary's documents database final and deletes
+    // none: for closing after a save whose commit failed.
+    static void keepDocumentsDatabase(const QString& diaryPath);
     // Undoes the pending changes of that diary's documents database; for open, close and save as.
     static void revertDocumentsDatabase(const QString& diaryPath);
     // Deletes rows whose section row no longer exists (builds the reports' section models).
@@ -566,14 +595,24 @@ private:
         bool outside = false;
     };
     QList<DocumentReference> collectDocumentReferences(const QString& tableName, const QString& legacyFolder);
+    // Imports into documentsDb inside the caller's transactions; added
+    // receives the ids of the new document rows.
     bool importDocumentReferences(const QString& tableName, const QList<DocumentReference>& references,
-                                  const QString& documentsPath, QStringList& missing, bool& imported);
+                                  QSqlDatabase documentsDb, QStringList& missing, QList<int>& added);
 
     // Image store helpers.
     int storeImage(const QImage& picture);
     QString writeImageFile(int imageId, bool thumbnail);
     QString imageFolder();
     void watchEntryNumbers(MXVAllEntryTableModel* model);
+    // The two passes over the report list that the report list model shows
+    // once they are written: draft suffixes and report texts as HTML.
+    void updateEntryListTexts();
+    // Deletes the section models of reports used long ago (see RecentEntryModelCount).
+    void dropUnusedEntryModels();
+    bool isEntryModelInUse(int entryId) const;
+    // The photo models of these reports read their rows again, unless they hold changes.
+    void reselectPhotoModels(const QSet<int>& entryIds);
     // Opening helpers.
     enum class LeftoverReason
     {
@@ -588,12 +627,20 @@ private:
     bool reopenWorkingCopy();
     // Tells the user why a save failed, puts the document back on its working copy; always 2.
     int failSave(int icon, const QString& title, const QString& text);
-    void lockWorkingCopy();
+    // Takes the write lock of the diary connection again; false when it cannot.
+    bool lockWorkingCopy();
+    // The document is open again on the connection it kept through the save.
+    void resumeAfterSave();
+    // A sound copy of the open working copy, reserved beside target; false
+    // (and the user told) when the working copy is not the file opened or
+    // the copy is not a sound diary.
+    bool snapshotWorkingCopy(const QString& target, DurableFile::PendingCopy& pending);
     int saveAs(const QString& newPath);
     int saveInPlace();
     bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot,
                          bool slotIsCopy);
-    int finishSave();
+    // The end of a save that replaced the diary; notSynced names a folder sync that failed.
+    int finishSave(const QString& notSynced = QString());
     static SettingsBackupWriter& settingsBackupWriter();
     static CompleterValuesWriter& completerValuesWriter();
     void seedCompleterLists();
@@ -625,6 +672,7 @@ private:
     MXVAllEntryTableModel* m_modelEntryAll = nullptr;
     int m_highestEntryNumber = -1; // of the report list; -1 until counted again
     QMap<int, MXVSqlTableModel*> m_entryModels[EntrySectionCount];
+    QList<int> m_recentEntryIds; // reports with section models, the one used last at the end
     bool m_stateValid = false;
     bool m_stateNew = true;
     bool m_stateSaved = false;
@@ -663,4 +711,14 @@ private:
     bool m_companyOrderChanged = false;
     bool m_lockedReportsChanged = false;
     bool m_documentsChanged = false;
+    // The documents database of a saved diary could not take the save's
+    // statuses: the next save commits them, close reverts nothing.
+    bool m_documentsCommitPending = false;
+    // The file the diary connection opened, to notice a working copy that
+    // was deleted or replaced behind the program's back.
+    DurableFile::FileIdentity m_workingCopyIdentity;
+    // A read descriptor of that file, open exactly as long as the connection.
+    int m_workingCopyFd = -1;
+    // The path the user opened (a link stays a link there); m_filepath is the real file.
+    QString m_openedPath;
 };

@@ -32,7 +32,9 @@ bool MXVDocument::close()
     closeDiaryConnection();
 
     // Unsaved edits live only in the working copy; the user chose to drop them.
-    if (QFileInfo::exists(m_filepathWorkingCopy) && !QFile::remove(m_filepathWorkingCopy)) {
+    // A file that replaced it behind the program's back is someone else's.
+    const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
+    if (ownWorkingCopy && !QFile::remove(m_filepathWorkingCopy)) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
                                tr("Löschen der Datei\n%1\n fehlgeschlagen.")
                                    .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
@@ -45,8 +47,13 @@ bool MXVDocument::close()
     deleteFiles(m_tempFiles);
     m_tempFiles.clear();
 
-    if (!m_filepath.isEmpty())
+    // After a save whose documents commit failed, the saved diary may name
+    // documents that are still pending: those are kept, never reverted.
+    if (!m_filepath.isEmpty() && m_documentsCommitPending)
+        keepDocumentsDatabase(m_filepath);
+    else if (!m_filepath.isEmpty())
         revertDocumentsDatabase(m_filepath);
+    m_documentsCommitPending = false;
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(false);
     return true;

@@ -178,31 +178,84 @@ void MXVDocument::markEntryDocumentsDeleted(int entryId)
     }
 }
 
-void MXVDocument::commitDocumentsDatabase()
+bool MXVDocument::commitDocumentsDatabase(QString* errorText)
 {
     const QString path = documentsDatabasePath(m_filepath);
+    if (!QFileInfo::exists(path))
+        return true;
+    DocumentsConnection connection(path);
+    QString error;
+    if (!connection.isOpen()) {
+        error = connection.errorText();
+    } else {
+        // All three or none: a half-made commit would leave statuses that the
+        // next revert reads wrongly.
+        QSqlQuery query(connection.db());
+        auto run = [&]() {
+            if (query.exec())
+                return true;
+            error = query.lastError().text();
+            return false;
+        };
+        bool ok = true;
+        query.prepare(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+        ok = run();
+        if (ok) {
+            query.prepare(
+                QStringLiteral("UPDATE documents SET status = :newSstatus WHERE status = :oldStatus;"));
+            query.bindValue(QStringLiteral(":newSstatus"), DocumentSaved);
+            query.bindValue(QStringLiteral(":oldStatus"), DocumentAdded);
+            ok = run();
+        }
+        if (ok) {
+            query.prepare(
+                QStringLiteral("DELETE FROM documents WHERE status = :status1 OR status = :status2;"));
+            query.bindValue(QStringLiteral(":status1"), DocumentRemoved);
+            query.bindValue(QStringLiteral(":status2"), DocumentAddedRemoved);
+            ok = run();
+        }
+        if (ok) {
+            query.prepare(QStringLiteral(
+                "UPDATE documents SET orig_record_id = -1, orig_entry_id = -1 WHERE orig_record_id > -1"));
+            ok = run();
+        }
+        if (ok) {
+            query.prepare(QStringLiteral("COMMIT TRANSACTION"));
+            ok = run();
+        }
+        if (!ok) {
+            QSqlQuery rollback(connection.db());
+            rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        }
+        if (ok)
+            return true;
+    }
+    qWarning() << "documents database not committed:" << error;
+    if (errorText)
+        *errorText = error;
+    return false;
+}
+
+void MXVDocument::keepDocumentsDatabase(const QString& diaryPath)
+{
+    const QString path = documentsDatabasePath(diaryPath);
     if (!QFileInfo::exists(path))
         return;
     DocumentsConnection connection(path);
     if (!connection.isOpen()) {
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
-                                connection.errorText());
+        qWarning() << "documents database not opened:" << connection.errorText();
         return;
     }
+    // The saved diary may name any of them: none is deleted. Rows it does
+    // not name are orphans, which the compaction removes.
     QSqlQuery query(connection.db());
-    query.prepare(QStringLiteral("UPDATE documents SET status = :newSstatus WHERE status = :oldStatus;"));
-    query.bindValue(QStringLiteral(":newSstatus"), DocumentSaved);
-    query.bindValue(QStringLiteral(":oldStatus"), DocumentAdded);
-    execOrWarn(query);
-
-    query.prepare(QStringLiteral("DELETE FROM documents WHERE status = :status1 OR status = :status2;"));
-    query.bindValue(QStringLiteral(":status1"), DocumentRemoved);
-    query.bindValue(QStringLiteral(":status2"), DocumentAddedRemoved);
-    execOrWarn(query);
-
-    query.prepare(QStringLiteral(
-        "UPDATE documents SET orig_record_id = -1, orig_entry_id = -1 WHERE orig_record_id > -1"));
-    execOrWarn(query);
+    query.prepare(
+        QStringLiteral("UPDATE documents SET status = :saved, orig_record_id = -1, orig_entry_id = -1 "
+                       "WHERE status <> :saved2 OR orig_record_id > -1"));
+    query.bindValue(QStringLiteral(":saved"), DocumentSaved);
+    query.bindValue(QStringLiteral(":saved2"), DocumentSaved);
+    if (!query.exec())
+        qWarning() << "documents database not kept:" << query.lastError().text();
 }
 
 void MXVDocument::revertDocumentsDatabase(const QString& diaryPath)

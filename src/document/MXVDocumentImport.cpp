@@ -6,11 +6,14 @@
 #include "common/WaitCursor.h"
 #include "document/DocumentsConnection.h"
 #include "document/MXVGlobals.h"
+#include "document/TransactionGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +57,32 @@ QString pathInsideFolder(const QString& folder, const QString& storedName)
     return path;
 }
 
+// The next id of table documents, counted inside the caller's transaction
+// (the id generator's own helpers begin and commit transactions of their own).
+int takeNextDocumentId(QSqlDatabase db, bool* ok)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
+    query.bindValue(QStringLiteral(":tablename"), QStringLiteral("documents"));
+    *ok = query.exec();
+    if (!*ok)
+        return -1;
+    const bool known = query.next();
+    const int id = known ? query.value(0).toInt() + 1 : 1;
+    query.finish();
+    QSqlQuery write(db);
+    if (known)
+        write.prepare(
+            QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
+    else
+        write.prepare(
+            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :newid)"));
+    write.bindValue(QStringLiteral(":newid"), id);
+    write.bindValue(QStringLiteral(":tablename"), QStringLiteral("documents"));
+    *ok = write.exec();
+    return id;
+}
+
 } // namespace
 
 bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& imported)
@@ -67,18 +96,92 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
     const QString legacyFolder =
         diary.absolutePath() + QLatin1Char('/') + diary.completeBaseName() + QStringLiteral("_files");
     const QString documentsPath = documentsDatabasePath(diaryPath);
+    // Only the diary's own folder is read: a legacy folder that is a link
+    // (to wherever) is not.
+    struct stat folderStat;
+    const bool folderIsLink =
+        ::lstat(QFile::encodeName(legacyFolder).constData(), &folderStat) == 0 && S_ISLNK(folderStat.st_mode);
 
     static const char* const tables[] = {"entry_constructionmaterial", "entry_scheduleddelivery"};
     QStringList missing;
     QList<DocumentReference> references[2];
-    for (int t = 0; t < 2; ++t)
-        references[t] = collectDocumentReferences(QLatin1String(tables[t]), legacyFolder);
     for (int t = 0; t < 2; ++t) {
-        if (references[t].isEmpty())
-            continue;
-        if (!importDocumentReferences(QLatin1String(tables[t]), references[t], documentsPath, missing,
-                                      imported))
+        references[t] = collectDocumentReferences(QLatin1String(tables[t]), legacyFolder);
+        if (folderIsLink) {
+            for (DocumentReference& reference : references[t])
+                reference.outside = true;
+        }
+    }
+    if (!references[0].isEmpty() || !references[1].isEmpty()) {
+        if (!QFileInfo::exists(documentsPath) && createDocumentsDatabase(documentsPath) != 0) {
+            stopWaitCursor();
+            MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
+                                    tr("Dokumente-Datenbank konnte nicht angelegt werden."));
             return false;
+        }
+        DocumentsConnection connection(documentsPath);
+        if (!connection.isOpen()) {
+            stopWaitCursor();
+            MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
+                                    tr("Dokumente-Datenbank konnte nicht geöffnet werden."));
+            return false;
+        }
+        // The import is one transaction in each file: a failure part-way
+        // leaves neither the documents added nor the names changed, so the
+        // next open imports each file once.
+        QSqlDatabase documentsDb = connection.db();
+        QSqlQuery begin(documentsDb);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"))) {
+            stopWaitCursor();
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), begin.lastError().text());
+            return false;
+        }
+        TransactionGuard diaryTransaction(this);
+        QList<int> added;
+        bool ok = true;
+        for (int t = 0; t < 2 && ok; ++t) {
+            if (!references[t].isEmpty())
+                ok = importDocumentReferences(QLatin1String(tables[t]), references[t], documentsDb, missing,
+                                              added);
+        }
+        // The marker goes with the names it stands for.
+        if (ok) {
+            QSqlQuery insert(*getDatabase());
+            insert.prepare(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES(:key, :value);"));
+            insert.bindValue(QStringLiteral(":key"), kImportKey);
+            insert.bindValue(QStringLiteral(":value"), QStringLiteral("done"));
+            ok = insert.exec();
+            if (!ok) {
+                stopWaitCursor();
+                MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), insert.lastError().text());
+            }
+        }
+        QSqlQuery end(documentsDb);
+        if (ok && !end.exec(QStringLiteral("COMMIT TRANSACTION"))) {
+            stopWaitCursor();
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), end.lastError().text());
+            ok = false;
+        }
+        if (!ok) {
+            QSqlQuery rollback(documentsDb);
+            rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            diaryTransaction.rollback();
+            return false;
+        }
+        if (!diaryTransaction.commit()) {
+            // The documents are in their file, the diary does not name them:
+            // they go again.
+            for (int id : qAsConst(added)) {
+                QSqlQuery remove(documentsDb);
+                remove.prepare(QStringLiteral("DELETE FROM documents WHERE id = :id"));
+                remove.bindValue(QStringLiteral(":id"), id);
+                remove.exec();
+            }
+            stopWaitCursor();
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), getDatabase()->lastError().text());
+            return false;
+        }
+        imported = !added.isEmpty();
     }
 
     if (!missing.isEmpty()) {
@@ -139,26 +242,12 @@ QList<MXVDocument::DocumentReference> MXVDocument::collectDocumentReferences(con
 
 bool MXVDocument::importDocumentReferences(const QString& tableName,
                                            const QList<DocumentReference>& references,
-                                           const QString& documentsPath, QStringList& missing, bool& imported)
+                                           QSqlDatabase documentsDb, QStringList& missing, QList<int>& added)
 {
-    if (!QFileInfo::exists(documentsPath) && createDocumentsDatabase(documentsPath) != 0) {
-        stopWaitCursor();
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
-                                tr("Dokumente-Datenbank konnte nicht angelegt werden."));
-        return false;
-    }
-    DocumentsConnection connection(documentsPath);
-    if (!connection.isOpen()) {
-        stopWaitCursor();
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
-                                tr("Dokumente-Datenbank konnte nicht geöffnet werden."));
-        return false;
-    }
-    QSqlDatabase documentsDb = connection.db();
-
     for (const DocumentReference& reference : references) {
         const QFileInfo file(reference.path);
-        if (reference.outside || !file.exists()) {
+        // Regular files only: reading a FIFO or a device could block the open.
+        if (reference.outside || !file.exists() || !file.isFile()) {
             missing << reference.path;
             continue;
         }
@@ -194,7 +283,13 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         if (content.isNull())
             continue;
 
-        const int id = getNextId(documentsDb, QStringLiteral("documents"));
+        bool counted = false;
+        const int id = takeNextDocumentId(documentsDb, &counted);
+        if (!counted) {
+            stopWaitCursor();
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), documentsDb.lastError().text());
+            return false;
+        }
         const QString documentName = file.fileName();
         QSqlQuery insert(documentsDb);
         insert.prepare(QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
@@ -214,7 +309,6 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), insert.lastError().text());
             return false;
         }
-        setIdCounter(documentsDb, QStringLiteral("documents"), id);
 
         QSqlQuery update(*getDatabase());
         update.prepare(
@@ -227,7 +321,7 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), update.lastError().text());
             return false;
         }
-        imported = true;
+        added << id;
     }
     return true;
 }

@@ -6,9 +6,16 @@
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
 
+#include "document/TransactionGuard.h"
+
 #include <QCoreApplication>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextDocument>
+
+#include <iterator>
 
 namespace {
 
@@ -390,6 +397,7 @@ void MXVDocument::createModels()
     if (!m_modelCompany2)
         m_modelCompany2 = buildCompanyList(MXVSqlTableModel::TypeCompany2, MXVSchema::CompanyTrades);
     if (!m_modelEntryAll) {
+        updateEntryListTexts();
         auto* model = new MXVAllEntryTableModel(MXVSqlTableModel::TypeEntryAll, this, db);
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
         model->setTable(QStringLiteral("entry"));
@@ -398,25 +406,6 @@ void MXVDocument::createModels()
         attachIdGenerator(model);
         m_modelEntryAll = model;
         watchEntryNumbers(model);
-
-        // Bring every draft suffix up to date.
-        model->fetchAll();
-        for (int row = 0; row < model->rowCount(); ++row)
-            updateDraftSuffix(row);
-        model->submitAllAndFetch();
-
-        // Report texts are kept as HTML.
-        static const char* const richColumns[] = {"progress", "tests", "interventions", "special_incidents",
-                                                  "notice"};
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (const char* column : richColumns) {
-                const QString field = QString::fromLatin1(column);
-                const QString text = model->dataByRow(row, field, Qt::EditRole).toString();
-                if (!Qt::mightBeRichText(text))
-                    model->setDataByRow(row, field, text2Html(text), Qt::EditRole);
-            }
-        }
-        model->submitAllAndFetch();
     }
     if (!m_modelExternalEntryNumber) {
         auto* model = new MXVSqlTableModel(MXVSqlTableModel::TypeMeta, this, db);
@@ -425,6 +414,86 @@ void MXVDocument::createModels()
         model->select();
         m_modelExternalEntryNumber = model;
     }
+}
+
+void MXVDocument::updateEntryListTexts()
+{
+    // Every report row may change here. Through the model each change would
+    // make the later ones slower and each written row would be a transaction of
+    // its own; so the new values are computed from one read, each row is
+    // written once, all in one transaction, and the report list model reads the
+    // result once.
+    static const char* const columns[] = {"number",        "progress",          "tests",
+                                          "interventions", "special_incidents", "notice"};
+    const int columnCount = int(std::size(columns));
+    QSqlDatabase db = *getDatabase();
+    struct Change
+    {
+        QVariant id;
+        QStringList columns;
+        QStringList values;
+    };
+    QList<Change> changes;
+    {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        // A text that starts with a document type is rich text for Qt as well;
+        // the few characters stand in for the whole HTML, which is not read.
+        QStringList names{QStringLiteral("id"), QStringLiteral("locked"), QString::fromLatin1(columns[0])};
+        for (int c = 1; c < columnCount; ++c)
+            names << QStringLiteral("CASE WHEN %1 LIKE '<!doc%' THEN '<!doc' ELSE %1 END")
+                         .arg(QString::fromLatin1(columns[c]));
+        if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(names.join(QStringLiteral(", "))))) {
+            qWarning() << "report list:" << rows.lastError().text();
+            return;
+        }
+        // Most texts of a long diary are empty or repeat; each is converted once.
+        QHash<QString, QString> html;
+        while (rows.next()) {
+            Change change{rows.value(0), {}, {}};
+            const QString number = rows.value(2).toString();
+            const QString updated = numberWithDraftSuffix(number, rows.value(1).toBool());
+            if (updated != number) {
+                change.columns << QString::fromLatin1(columns[0]);
+                change.values << updated;
+            }
+            for (int c = 1; c < columnCount; ++c) {
+                const QString text = rows.value(2 + c).toString();
+                if (Qt::mightBeRichText(text))
+                    continue;
+                auto it = html.find(text);
+                if (it == html.end())
+                    it = html.insert(text, text2Html(text));
+                change.columns << QString::fromLatin1(columns[c]);
+                change.values << *it;
+            }
+            if (!change.columns.isEmpty())
+                changes.append(change);
+        }
+    }
+    if (changes.isEmpty())
+        return;
+    TransactionGuard guard(this);
+    QHash<QString, QSqlQuery> updates; // by the columns they set
+    for (const Change& change : qAsConst(changes)) {
+        const QString key = change.columns.join(QLatin1Char(','));
+        auto it = updates.find(key);
+        if (it == updates.end()) {
+            QStringList assignments;
+            for (const QString& column : change.columns)
+                assignments << column + QStringLiteral(" = ?");
+            it = updates.insert(key, QSqlQuery(db));
+            it->prepare(QStringLiteral("UPDATE entry SET %1 WHERE id = ?")
+                            .arg(assignments.join(QStringLiteral(", "))));
+        }
+        for (int i = 0; i < change.values.size(); ++i)
+            it->bindValue(i, change.values.at(i));
+        it->bindValue(change.values.size(), change.id);
+        // A row that cannot be written keeps its old values; the others are written.
+        if (!it->exec())
+            qWarning() << "SQL-Error:" << it->lastError().text();
+    }
+    guard.commit();
 }
 
 void MXVDocument::loadAddresslistItemModel(int addresslistId)
@@ -451,7 +520,12 @@ MXVSqlTableModel* MXVDocument::modelAddresslistItem(int addresslistId)
 
 void MXVDocument::loadEntryModels(int entryId)
 {
+    if (m_recentEntryIds.isEmpty() || m_recentEntryIds.last() != entryId) {
+        m_recentEntryIds.removeOne(entryId);
+        m_recentEntryIds.append(entryId);
+    }
     const QList<SectionSpec>& specs = sectionSpecs();
+    bool built = false;
     for (EntrySection section : kLoadOrder) {
         if (m_entryModels[section].contains(entryId))
             continue;
@@ -471,6 +545,38 @@ void MXVDocument::loadEntryModels(int entryId)
         model->select();
         m_entryModels[section].insert(entryId, model);
         attachIdGenerator(model);
+        built = true;
+    }
+    if (built)
+        dropUnusedEntryModels();
+}
+
+bool MXVDocument::isEntryModelInUse(int entryId) const
+{
+    for (const auto& map : m_entryModels) {
+        const MXVSqlTableModel* model = map.value(entryId);
+        if (model && (model->isDirty() || model->isWatched()))
+            return true;
+    }
+    return false;
+}
+
+void MXVDocument::dropUnusedEntryModels()
+{
+    // Reports whose models are in use do not count against the limit.
+    int unused = 0;
+    QList<int> candidates; // least recently used first
+    for (int entryId : qAsConst(m_recentEntryIds)) {
+        if (!isEntryModelInUse(entryId)) {
+            ++unused;
+            candidates.append(entryId);
+        }
+    }
+    for (int i = 0; i < candidates.size() && unused > RecentEntryModelCount; ++i, --unused) {
+        const int entryId = candidates.at(i);
+        for (auto& map : m_entryModels)
+            delete map.take(entryId);
+        m_recentEntryIds.removeOne(entryId);
     }
 }
 
@@ -510,6 +616,7 @@ void MXVDocument::deleteModels()
         qDeleteAll(map);
         map.clear();
     }
+    m_recentEntryIds.clear();
 }
 
 // --- queries over the report list ---------------------------------------------------------

@@ -60,7 +60,7 @@ bool MXVDocument::newDocument(bool hideSyncButton)
         return false;
     }
     QString error;
-    if (!openDiaryConnection(name, &error))
+    if (!openDiaryConnection(name, &error, true))
         return abandonNewDocument(name, tr("Datenbankfehler"), error);
 
     QSqlQuery pragma(*getDatabase());
@@ -120,6 +120,8 @@ bool MXVDocument::newDocument(bool hideSyncButton)
     m_stateValid = true;
     m_stateNew = true;
     m_stateSaved = false;
+    m_documentsCommitPending = false;
+    m_openedPath.clear();
     m_filepath.clear();
     m_filepathWorkingCopy = name;
 

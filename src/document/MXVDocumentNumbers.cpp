@@ -88,23 +88,27 @@ QString MXVDocument::entryNumberWithUserId(int row) const
     return number + QLatin1Char('-') + userId;
 }
 
+QString MXVDocument::numberWithDraftSuffix(const QString& number, bool locked)
+{
+    const int n = getDigitCount(number);
+    // A number that does not start with digits is none of ours: cutting it
+    // down to its digit run would leave nothing of it.
+    if (n < 0)
+        return number;
+    if (locked)
+        return number.size() > n + 1 ? numberWithoutSuffix(number) : number;
+    return number.size() <= n + 1 ? number + draftSuffix() : number;
+}
+
 void MXVDocument::updateDraftSuffix(int row)
 {
     if (!m_modelEntryAll || row < 0 || row >= m_modelEntryAll->rowCount())
         return;
     const QString text = entryNumberText(row);
-    const int n = getDigitCount(text);
-    // A number that does not start with digits is none of ours: cutting it
-    // down to its digit run would leave nothing of it.
-    if (n < 0)
-        return;
     const bool locked = m_modelEntryAll->record(row).value(QStringLiteral("locked")).toBool();
-    if (locked) {
-        if (text.size() > n + 1)
-            m_modelEntryAll->setDataByRow(row, kNumber, numberWithoutSuffix(text), Qt::EditRole);
-    } else if (text.size() <= n + 1) {
-        m_modelEntryAll->setDataByRow(row, kNumber, text + draftSuffix(), Qt::EditRole);
-    }
+    const QString updated = numberWithDraftSuffix(text, locked);
+    if (updated != text)
+        m_modelEntryAll->setDataByRow(row, kNumber, updated, Qt::EditRole);
 }
 
 QString MXVDocument::getExternalEntryNumber(int row) const

@@ -5,6 +5,7 @@
 #include "document/MXVSchema.h"
 
 #include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -197,7 +199,7 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     return true;
 }
 
-bool MXVDocument::open(const QString& path, bool* reportError)
+bool MXVDocument::open(const QString& chosenPath, bool* reportError)
 {
     bool ignored = true;
     if (!reportError)
@@ -209,14 +211,18 @@ bool MXVDocument::open(const QString& path, bool* reportError)
     clearMasterDataChanged();
     if (m_stateValid)
         return false;
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(chosenPath)) {
         MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                tr("Die Datei\n%1\nexistiert nicht.").arg(native(path)));
+                                tr("Die Datei\n%1\nexistiert nicht.").arg(native(chosenPath)));
         if (g_mainWindow)
-            g_mainWindow->removeRecentFile(path);
+            g_mainWindow->removeRecentFile(chosenPath);
         *reportError = false;
         return false;
     }
+    // A diary opened through a link is the real file behind it: its working
+    // copy, lock-info file, documents database and backups are named from
+    // that file, and a save replaces that file, not the link.
+    const QString path = QFileInfo(chosenPath).canonicalFilePath();
 
     // Preparation.
     m_tempFiles.clear();
@@ -233,8 +239,9 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         bool damaged = false;
         {
             // No waiting: a holder keeps its lock for as long as it has the diary open.
-            ProbeConnection probe(QStringLiteral("BTBLOCK"), workingCopy,
-                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            // An existing file only: one deleted meanwhile must not come back empty.
+            ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
+                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
             if (!probe.isOpen()) {
                 cursor.stop();
                 MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
@@ -410,7 +417,7 @@ bool MXVDocument::open(const QString& path, bool* reportError)
                             tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt geöffnet.\nDie "
                                "beschädigte Datei wurde umbenannt in %2.")
                                 .arg(native(errorCopy)));
-                        return open(path, reportError);
+                        return open(chosenPath, reportError);
                     }
                     MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                                tr("Die Datei konnte nicht wiederhegestellt werden.\n") +
@@ -532,8 +539,16 @@ bool MXVDocument::open(const QString& path, bool* reportError)
         }
     }
 
-    // The diary is held from here: what an interrupted save left beside it can go.
-    DurableFile::removeStaleTemporaries(path);
+    // The diary is held from here: what an interrupted open or save left
+    // beside it and its companion files can go.
+    {
+        QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path)};
+        const int slotCount =
+            qMax(8, QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt());
+        for (int slot = 0; slot < slotCount; ++slot)
+            held << backupSlotPath(path, slot);
+        DurableFile::removeStaleTemporaries(held);
+    }
 
     // Lock-info file; opening goes on without it.
     if (!LockInfoFile::write(m_lockFilePath))
@@ -541,6 +556,8 @@ bool MXVDocument::open(const QString& path, bool* reportError)
 
     // Schema upgrade, then import of attached files.
     m_filepath = path;
+    m_openedPath = chosenPath;
+    m_documentsCommitPending = false;
     m_filepathWorkingCopy = workingCopy;
     bool photoRelationsAdded = false;
     if (!upgradeStructure(photoRelationsAdded))

@@ -6,9 +6,13 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
 
 #include <QDate>
+#include <QDebug>
+#include <QPair>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -46,24 +50,31 @@ int appendDeficiency(MXVSqlTableModel* deficiencies, int entryId, const QString&
 }
 
 // The reports a repair must visit; {-1} (visit all) when the query fails.
-QSet<int> entriesNeedingRepair(QSqlQuery& query)
+QSet<int> entriesNeedingRepair(const QString& sql)
 {
+    QSqlQuery query(*MXVDocument::getDatabase());
     QSet<int> ids;
-    if (!query.exec())
+    if (!query.exec(sql))
         return {-1};
     while (query.next())
         ids.insert(query.value(0).toInt());
     return ids;
 }
 
-QSet<int> entriesNeedingRepair(const QString& sql)
-{
-    QSqlQuery query(*MXVDocument::getDatabase());
-    query.prepare(sql);
-    return entriesNeedingRepair(query);
-}
-
 } // namespace
+
+void MXVDocument::reselectPhotoModels(const QSet<int>& entryIds)
+{
+    static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
+                                                 SectionPhoto5};
+    for (int entryId : entryIds) {
+        for (EntrySection section : photoSections) {
+            MXVSqlTableModel* model = m_entryModels[section].value(entryId);
+            if (model && !model->isDirty())
+                model->select();
+        }
+    }
+}
 
 void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
 {
@@ -85,75 +96,103 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // Photo positions 1, 2, 3 ... without gaps or doubles. Only reports whose
-    // photo rows need it are visited: building the section models of every
-    // report of a long diary costs seconds and gigabytes, and the models of
-    // the others are built when they are first asked for.
-    static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
-                                                 SectionPhoto5};
-    const QSet<int> unnumbered = entriesNeedingRepair(QStringLiteral(
-        "SELECT DISTINCT entry_id FROM entry_photo WHERE type BETWEEN 1 AND 5 GROUP BY entry_id, type "
-        "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*)"));
-    for (int row = 0; row < entryCount; ++row) {
-        const int id = entryId(row);
-        if (!unnumbered.contains(id) && !unnumbered.contains(-1))
-            continue;
-        for (EntrySection section : photoSections) {
-            MXVSqlTableModel* photos = modelEntrySection(section, id);
-            if (!photos)
+    // Photo positions 1, 2, 3 ... without gaps or doubles, in the order the
+    // photo models show them (by pos). Diaries of older versions need this in
+    // nearly every report: the positions are computed and written here in one
+    // transaction instead of through twenty section models per report.
+    QSet<int> touched;
+    {
+        TransactionGuard guard(this);
+        QSqlQuery groups(*getDatabase());
+        groups.setForwardOnly(true);
+        const bool listed = groups.exec(
+            QStringLiteral("SELECT entry_id, type FROM entry_photo WHERE type BETWEEN 1 AND 5 "
+                           "AND entry_id IN (SELECT id FROM entry) GROUP BY entry_id, type "
+                           "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*) "
+                           "OR SUM(typeof(pos) <> 'integer') > 0"));
+        if (!listed)
+            qWarning() << "SQL-Error:" << groups.lastError().text();
+        QSqlQuery photos(*getDatabase());
+        photos.setForwardOnly(true);
+        // The statement of the photo models, so that equal positions come in their order.
+        photos.prepare(QStringLiteral(
+            "SELECT id, pos FROM entry_photo WHERE (entry_id = :entry AND type = :type) ORDER BY pos ASC"));
+        QSqlQuery update(*getDatabase());
+        update.prepare(QStringLiteral("UPDATE entry_photo SET pos = :pos WHERE id = :id"));
+        while (listed && groups.next()) {
+            const int id = groups.value(0).toInt();
+            photos.bindValue(QStringLiteral(":entry"), id);
+            photos.bindValue(QStringLiteral(":type"), groups.value(1).toInt());
+            if (!photos.exec()) {
+                qWarning() << "SQL-Error:" << photos.lastError().text();
                 continue;
-            photos->fetchAll();
-            bool changed = false;
-            for (int r = 0; r < photos->rowCount(); ++r) {
-                if (editValue(photos, r, kPos).toInt() != r + 1) {
-                    photos->setDataByRow(r, kPos, r + 1);
-                    changed = true;
-                }
             }
-            if (changed)
-                photos->submitAllAndFetch();
+            QList<QVariant> renumbered; // ids of the rows whose position changes, by new position
+            for (int r = 0; photos.next(); ++r)
+                renumbered.append(photos.value(1).toInt() != r + 1 ? photos.value(0) : QVariant());
+            photos.finish();
+            for (int r = 0; r < renumbered.size(); ++r) {
+                if (renumbered.at(r).isNull())
+                    continue;
+                update.bindValue(QStringLiteral(":pos"), r + 1);
+                update.bindValue(QStringLiteral(":id"), renumbered.at(r));
+                if (!update.exec())
+                    qWarning() << "SQL-Error:" << update.lastError().text();
+                touched.insert(id);
+            }
         }
+        groups.finish();
+        guard.commit();
     }
 
-    // A deficiency photo takes the company of its deficiency (0 when the
-    // deficiency is not in the report); again only where one differs.
-    QSqlQuery find(*getDatabase());
-    find.prepare(QStringLiteral(
-        "SELECT DISTINCT p.entry_id FROM entry_photo p LEFT JOIN entry_progress d ON d.id = p.relation_id "
-        "AND d.entry_id = p.entry_id AND d.type = :deficiency WHERE p.type = 2 AND p.relation_id > 0 "
-        "AND CAST(IFNULL(d.company_id, 0) AS INTEGER) <> CAST(IFNULL(p.company_id, 0) AS INTEGER)"));
-    find.bindValue(QStringLiteral(":deficiency"), int(MXVSchema::ProgressDeficiency));
-    const QSet<int> recompanied = entriesNeedingRepair(find);
-    for (int row = 0; row < entryCount; ++row) {
-        const int id = entryId(row);
-        if (!recompanied.contains(id) && !recompanied.contains(-1))
-            continue;
-        MXVSqlTableModel* photos = modelEntryPhoto2(id);
-        MXVSqlTableModel* deficiencies = modelEntryDfcy(id);
-        if (!photos || !deficiencies)
-            continue;
-        photos->fetchAll();
-        bool changed = false;
-        for (int r = 0; r < photos->rowCount(); ++r) {
-            const int relationId = editValue(photos, r, kRelationId).toInt();
-            if (relationId <= 0)
+    // A deficiency photo takes the company of its deficiency in the same
+    // report (0 when the deficiency is not there).
+    {
+        TransactionGuard guard(this);
+        QSqlQuery find(*getDatabase());
+        find.setForwardOnly(true);
+        find.prepare(QStringLiteral(
+            "SELECT p.id, p.entry_id, p.relation_id, p.company_id, d.company_id FROM entry_photo p LEFT JOIN "
+            "entry_progress d ON d.id = p.relation_id AND d.entry_id = p.entry_id AND d.type = :deficiency "
+            "WHERE p.type = 2 AND p.relation_id IS NOT NULL AND p.entry_id IN (SELECT id FROM entry)"));
+        find.bindValue(QStringLiteral(":deficiency"), int(MXVSchema::ProgressDeficiency));
+        QList<QPair<QVariant, int>> companies; // photo id, new company
+        if (!find.exec())
+            qWarning() << "SQL-Error:" << find.lastError().text();
+        while (find.next()) {
+            if (find.value(2).toInt() <= 0)
                 continue;
-            const int company = deficiencies->dataById(relationId, kCompanyId, Qt::EditRole).toInt();
-            if (company != editValue(photos, r, kCompanyId).toInt()) {
-                photos->setDataByRow(r, kCompanyId, company);
-                changed = true;
+            const int company = find.value(4).toInt();
+            if (company != find.value(3).toInt()) {
+                companies.append({find.value(0), company});
+                touched.insert(find.value(1).toInt());
             }
         }
-        if (changed)
-            photos->submitAllAndFetch();
+        find.finish();
+        QSqlQuery update(*getDatabase());
+        update.prepare(QStringLiteral("UPDATE entry_photo SET company_id = :company WHERE id = :id"));
+        for (const auto& change : qAsConst(companies)) {
+            update.bindValue(QStringLiteral(":company"), change.second);
+            update.bindValue(QStringLiteral(":id"), change.first);
+            if (!update.exec())
+                qWarning() << "SQL-Error:" << update.lastError().text();
+        }
+        guard.commit();
     }
+    reselectPhotoModels(touched);
 
     // Earlier versions kept deficiency texts as photo comments.
     if (photoRelationsAdded) {
         entries->fetchAll();
         entryCount = entries->rowCount();
+        // Reports without a commented deficiency photo have nothing to convert.
+        const QSet<int> commented =
+            entriesNeedingRepair(QStringLiteral("SELECT DISTINCT entry_id FROM entry_photo WHERE type = 2 "
+                                                "AND comment IS NOT NULL AND comment <> ''"));
         for (int row = 0; row < entryCount; ++row) {
             const int id = entryId(row);
+            if (!commented.contains(id) && !commented.contains(-1))
+                continue;
             MXVSqlTableModel* photos = modelEntryPhoto2(id);
             MXVSqlTableModel* deficiencies = modelEntryDfcy(id);
             if (!photos || !deficiencies)
@@ -174,17 +213,29 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
                     }
                 }
                 int deficiencyId;
+                int imageCount = 0;
                 if (match >= 0) {
                     deficiencyId = editValue(deficiencies, match, kId).toInt();
-                    deficiencies->setDataByRow(match, kImageCount,
-                                               editValue(deficiencies, match, kImageCount).toInt() + 1);
+                    imageCount = editValue(deficiencies, match, kImageCount).toInt();
+                    deficiencies->setDataByRow(match, kImageCount, imageCount + 1);
                 } else {
                     deficiencyId = appendDeficiency(deficiencies, id, comment, company, 1);
                 }
+                // The deficiency first: the comment goes only once its text is
+                // safely in a deficiency row, and stays when that fails.
+                if (deficiencyId < 0 || !deficiencies->submitAllAndFetch()) {
+                    deficiencies->revertAll();
+                    continue;
+                }
                 photos->setDataByRow(r, kRelationId, deficiencyId);
                 photos->setDataByRow(r, kComment, QStringLiteral(""));
-                photos->submitAllAndFetch();
-                deficiencies->submitAllAndFetch();
+                if (!photos->submitAllAndFetch()) {
+                    photos->revertAll();
+                    if (match >= 0) {
+                        deficiencies->setDataByRow(match, kImageCount, imageCount);
+                        deficiencies->submitAllAndFetch();
+                    }
+                }
             }
         }
     }
@@ -199,9 +250,14 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         MXVSqlTableModel* deficiencies = modelEntryDfcy(id);
         if (!deficiencies)
             continue;
-        appendDeficiency(deficiencies, id, text, QVariant(QVariant::Int), 0);
+        // The text leaves the report only once it is in a deficiency row.
+        if (appendDeficiency(deficiencies, id, text, QVariant(QVariant::Int), 0) < 0 ||
+            !deficiencies->submitAllAndFetch()) {
+            deficiencies->revertAll();
+            continue;
+        }
         entries->setDataByRow(row, kDeficiencies, QStringLiteral(""));
-        entries->submitAllAndFetch();
-        deficiencies->submitAllAndFetch();
+        if (!entries->submitAllAndFetch())
+            entries->revertAll();
     }
 }

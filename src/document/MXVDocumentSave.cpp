@@ -1,13 +1,16 @@
 // Saving a diary: the working copy is written back into the diary file (or a
 // new file), with rotating backups. At every moment the diary path holds a
 // complete diary: the new version is written to a temporary file beside it,
-// synced, and put in place with one atomic rename; backup slot 0 is a second
-// name for the old version, never the old version moved away.
+// synced, checked, and put in place with one atomic rename; backup slot 0 is
+// a second name for the old version, never the old version moved away. The
+// diary connection and its exclusive lock stay open through the whole save,
+// so no other instance can take the working copy meanwhile.
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
+#include "document/DiarySnapshot.h"
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
@@ -21,6 +24,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,9 +62,31 @@ bool samePath(const QString& a, const QString& b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
+std::function<void()>& saveHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Permission bits for the new version of target: those of the file it
+// replaces, else those of the working copy.
+int modeFor(const QString& target, const QString& workingCopy)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0 ||
+        ::stat(QFile::encodeName(workingCopy).constData(), &st) == 0)
+        return int(st.st_mode & 07777);
+    return 0644;
+}
+
 } // namespace
 
-void MXVDocument::lockWorkingCopy()
+void MXVDocument::setSaveHook(std::function<void()> hook)
+{
+    saveHook() = std::move(hook);
+}
+
+bool MXVDocument::lockWorkingCopy()
 {
     {
         QSqlQuery query(*getDatabase());
@@ -68,22 +95,70 @@ void MXVDocument::lockWorkingCopy()
     // The first write takes the exclusive lock again, as opening does.
     QString error;
     bool locked = false;
-    if (!writeProbe(*getDatabase(), &error, &locked))
+    if (!writeProbe(*getDatabase(), &error, &locked)) {
         qWarning() << "save: the working copy is not locked again:" << error;
+        return false;
+    }
+    return true;
 }
 
 bool MXVDocument::reopenWorkingCopy()
 {
     QString error;
     if (!openDiaryConnection(m_filepathWorkingCopy, &error)) {
+        closeDiaryConnection();
         MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
         return false;
     }
-    lockWorkingCopy();
+    if (!lockWorkingCopy()) {
+        // Without its lock another instance could take the working copy over.
+        closeDiaryConnection();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Datenbankfehler"),
+            tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.").arg(native(m_filepathWorkingCopy)));
+        return false;
+    }
+    resumeAfterSave();
+    return true;
+}
+
+void MXVDocument::resumeAfterSave()
+{
     m_stateValid = true;
     m_stateNew = false;
     createModels();
     emit documentOpened(this);
+}
+
+bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::PendingCopy& pending)
+{
+    auto refuse = [&](const QString& why) {
+        qWarning() << "save:" << why;
+        pending.discard();
+        stopWaitCursor();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Dateifehler"),
+            tr("Die geöffnete Datei konnte nicht gespeichert werden.\nDie Datei\n%1\nauf dem Datenträger ist "
+               "unverändert.")
+                .arg(native(target)));
+        startWaitCursor();
+        return false;
+    };
+    // The working copy must still be the file the connection opened: one
+    // deleted or replaced behind the program's back is no ground to save from.
+    if (DurableFile::identityOf(m_filepathWorkingCopy) != m_workingCopyIdentity ||
+        (m_workingCopyFd >= 0 && DurableFile::identityOf(m_workingCopyFd) != m_workingCopyIdentity))
+        return refuse(
+            QStringLiteral("the working copy %1 is not the file that was opened").arg(m_filepathWorkingCopy));
+    const DurableFile::Result result = DiarySnapshot::write(*getDatabase(), m_workingCopyFd, target,
+                                                            modeFor(target, m_filepathWorkingCopy), pending);
+    if (!result.ok)
+        return refuse(result.errorText);
+    QString why;
+    if (!DiarySnapshot::isSound(pending.temporaryPath(), &why))
+        return refuse(QStringLiteral("the copy is not a sound diary: ") + why);
+    if (saveHook())
+        saveHook()();
     return true;
 }
 
@@ -163,12 +238,11 @@ int MXVDocument::save(const QString& requestedPath)
             return 1;
     }
 
-    // Close the connection: the working copy is complete on disk from here.
+    // The models go; the connection and its lock stay for the whole save.
     emit documentClosed(this);
     m_stateValid = false;
     deleteModels();
     getDatabase()->commit();
-    closeDiaryConnection();
     startWaitCursor();
     processGuiEvents();
 
@@ -183,7 +257,10 @@ int MXVDocument::failSave(int icon, const QString& title, const QString& text)
     request.title = title;
     request.text = text;
     MXVMessageBox::show(g_mainWindowWidget, request);
-    reopenWorkingCopy();
+    if (getDatabase()->isOpen())
+        resumeAfterSave();
+    else
+        reopenWorkingCopy();
     return 2;
 }
 
@@ -229,14 +306,18 @@ int MXVDocument::saveAs(const QString& newPath)
 
     // The new diary, then its documents database.
     DurableFile::PendingCopy diary;
-    DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, newPath);
-    if (result.ok)
-        result = diary.commit();
+    if (!snapshotWorkingCopy(newPath, diary)) {
+        stopWaitCursor();
+        resumeAfterSave();
+        return 2;
+    }
+    DurableFile::Result result = diary.commit();
     if (!result.ok) {
         qWarning() << "save as:" << result.errorText;
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
+    QString notSynced = result.unsynced ? result.errorText : QString();
     if (hasOldDocuments) {
         result = DurableFile::copy(oldDocuments, newDocuments);
         if (!result.ok) {
@@ -256,8 +337,12 @@ int MXVDocument::saveAs(const QString& newPath)
                     tr("Fehler beim Kopieren der User Data Datei."));
     }
 
-    // The working copy follows; never over an existing file.
-    result = DurableFile::move(m_filepathWorkingCopy, newWorkingCopy);
+    // The new working copy, never over an existing file; the saved diary is
+    // not held by anyone, so it is copied as a file.
+    DurableFile::PendingCopy working;
+    result = working.prepare(newPath, newWorkingCopy, false);
+    if (result.ok)
+        result = working.commitNew();
     if (!result.ok) {
         qWarning() << "save as:" << result.errorText;
         if (newLockFile != m_lockFilePath)
@@ -266,17 +351,47 @@ int MXVDocument::saveAs(const QString& newPath)
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
 
+    // The connection moves to the new working copy. The old one is first
+    // renamed out of the way while still held, so that no other instance can
+    // take it for a leftover in the moment between close and reopen.
+    const QString oldWorkingCopy = m_filepathWorkingCopy;
+    const QString aside = DurableFile::uniqueSiblingName(oldWorkingCopy, QStringLiteral("rvz-tmp"));
+    if (!DurableFile::replace(oldWorkingCopy, aside).ok) {
+        QFile::remove(newWorkingCopy);
+        if (newLockFile != m_lockFilePath)
+            QFile::remove(newLockFile);
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der Working Copy Datei."));
+    }
+    closeDiaryConnection();
+    QString error;
+    if (!openDiaryConnection(newWorkingCopy, &error) || !lockWorkingCopy()) {
+        qWarning() << "save as: the new working copy does not open:" << error;
+        closeDiaryConnection();
+        QFile::remove(newWorkingCopy);
+        if (newLockFile != m_lockFilePath)
+            QFile::remove(newLockFile);
+        DurableFile::move(aside, oldWorkingCopy);
+        return fail(MXVMessageBox::Critical, tr("Datenbankfehler"),
+                    tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.").arg(native(newWorkingCopy)));
+    }
+    QFile::remove(aside);
+
     // Everything is in place: the document moves to the new file.
     if (!m_lockFilePath.isEmpty() && m_lockFilePath != newLockFile)
         QFile::remove(m_lockFilePath);
     m_filepath = newPath;
+    m_openedPath.clear();
     m_filepathWorkingCopy = newWorkingCopy;
     m_lockFilePath = newLockFile;
 
-    // The old file keeps its documents as they were at its last save.
-    if (!oldPath.isEmpty())
+    // The old file keeps its documents as they were at its last save (or,
+    // when that save could not commit them, all of them).
+    if (!oldPath.isEmpty() && m_documentsCommitPending)
+        keepDocumentsDatabase(oldPath);
+    else if (!oldPath.isEmpty())
         revertDocumentsDatabase(oldPath);
-    return finishSave();
+    return finishSave(notSynced);
 }
 
 int MXVDocument::saveInPlace()
@@ -324,27 +439,33 @@ int MXVDocument::saveInPlace()
         }
     }
 
+    // The new version, complete and checked before anything is replaced.
+    DurableFile::PendingCopy diary;
+    if (!snapshotWorkingCopy(path, diary)) {
+        dropPendingSlot();
+        stopWaitCursor();
+        resumeAfterSave();
+        return 2;
+    }
+
     // Backup rotation; slot 0 must exist before the diary is replaced.
     if (slotCount >= 1 && hasDiary) {
         if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
             dropPendingSlot();
-            reopenWorkingCopy();
             stopWaitCursor();
+            resumeAfterSave();
             return 2;
         }
     }
 
     // The new version replaces the old one in one rename.
-    DurableFile::PendingCopy diary;
-    DurableFile::Result result = diary.prepare(m_filepathWorkingCopy, path);
-    if (result.ok)
-        result = diary.commit();
+    const DurableFile::Result result = diary.commit();
     if (!result.ok) {
         qWarning() << "save:" << result.errorText;
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
                     tr("Kopieren der Datei\n%1\n fehlgeschlagen.").arg(native(m_filepathWorkingCopy)));
     }
-    return finishSave();
+    return finishSave(result.unsynced ? result.errorText : QString());
 }
 
 bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot,
@@ -401,21 +522,16 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
     return true;
 }
 
-int MXVDocument::finishSave()
+int MXVDocument::finishSave(const QString& notSynced)
 {
     stopWaitCursor();
     m_structureExtended = false;
-    commitDocumentsDatabase();
+    QString documentsError;
+    const bool documentsCommitted = commitDocumentsDatabase(&documentsError);
+    m_documentsCommitPending = !documentsCommitted;
     backupSettings();
     for (const QString& file : qAsConst(m_tempFiles))
         QFile::remove(file);
-
-    QString error;
-    if (!openDiaryConnection(m_filepathWorkingCopy, &error)) {
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), error);
-        return 2;
-    }
-    lockWorkingCopy();
 
     // A diary made by new gets its lock-info file now.
     if (m_lockFilePath.isEmpty()) {
@@ -423,14 +539,29 @@ int MXVDocument::finishSave()
         LockInfoFile::write(m_lockFilePath);
     }
 
-    m_stateValid = true;
-    m_stateNew = false;
     m_stateSaved = true;
-    createModels();
-    emit documentOpened(this);
+    resumeAfterSave();
     m_structureUpgraded = false;
     g_changedByUser = false;
 
+    if (!notSynced.isEmpty()) {
+        qWarning() << "save: not synced:" << notSynced;
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Speichern"),
+            tr("Die Datei\n%1\nwurde gespeichert, konnte aber noch nicht vollständig auf den "
+               "Datenträger geschrieben werden.\nPrüfen Sie den Datenträger, bevor Sie den "
+               "Computer ausschalten.")
+                .arg(native(m_filepath)));
+    }
+    if (!documentsCommitted) {
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
+            tr("Die Datei wurde gespeichert, aber die Änderungen an den Dokumenten konnten "
+               "nicht in die Dokumente-Datenbank\n%1\nübernommen werden:\n%2\nSie werden "
+               "beim nächsten Speichern übernommen.")
+                .arg(native(documentsDatabasePath(m_filepath)), documentsError));
+        return 2;
+    }
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
     return 0;

@@ -6,6 +6,10 @@ class QWidget;
 // by editing code, cleared by a successful save and by a new diary.
 extern bool g_changedByUser;
 
+// The primary screen's logical pixels per inch divided by 96, set once at
+// start-up; 1.0 until then. Editor sizes are scaled by it.
+extern float g_screenScaleFactor;
+
 // The main window as a plain widget, the parent of the document's message boxes.
 // The application sets it once the main window exists; null before.
 extern QWidget* g_mainWindowWidget;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -668,6 +669,12 @@ void MXVSqlTableModel::setCompanyOfRelatedRows(int relationId, int companyId, in
         if (data(index(row, relationColumn), Qt::EditRole).toInt() == relationId)
             setData(index(row, companyColumn), companyId, Qt::EditRole);
     }
+}
+
+bool MXVSqlTableModel::isWatched() const
+{
+    // The model itself never listens to its own dataChanged.
+    return isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemModel::dataChanged));
 }
 
 void MXVSqlTableModel::blockModelSignals()

@@ -139,6 +139,9 @@ public:
     void clearRelation(int relationId);
     void setCompanyOfRelatedRows(int relationId, int companyId, int exceptedRow);
     void blockModelSignals();
+    // True while something listens to the model's changes: a view, a proxy
+    // model or a widget that shows its rows.
+    bool isWatched() const;
     void unblockModelSignals();
 
     // --- QSqlTableModel --------------------------------------------------------

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +34,35 @@ Result failure(const QString& what, int error)
     return result;
 }
 
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
 Result success()
 {
     Result result;
     result.ok = true;
     return result;
+}
+
+// The rename or link took place; only the folder sync that makes it durable failed.
+Result doneUnsynced(const QString& folder, int error)
+{
+    Result result = failure(folder, error);
+    result.ok = true;
+    result.unsynced = true;
+    return result;
+}
+
+// Syncs the folders a rename touched; the outcome of an operation that did happen.
+Result syncedAfter(const QString& to, const QString& from = QString())
+{
+    if (!syncParentFolder(to))
+        return doneUnsynced(folderOf(to), errno);
+    if (!from.isEmpty() && folderOf(from) != folderOf(to) && !syncParentFolder(from))
+        return doneUnsynced(folderOf(from), errno);
+    return success();
 }
 
 // Closes a descriptor on every path out of a function.
@@ -122,11 +148,6 @@ bool copyContent(int in, int out, off_t size)
     }
 }
 
-QString folderOf(const QString& path)
-{
-    return QFileInfo(path).absolutePath();
-}
-
 } // namespace
 
 QString uniqueSiblingName(const QString& path, const QString& tag)
@@ -169,7 +190,8 @@ void PendingCopy::discard()
     m_target.clear();
 }
 
-Result PendingCopy::prepare(const QString& source, const QString& target, bool sync)
+Result PendingCopy::prepare(const QString& source, const QString& target, bool sync,
+                            const FileIdentity* expected)
 {
     discard();
     Fd in(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC));
@@ -180,6 +202,9 @@ Result PendingCopy::prepare(const QString& source, const QString& target, bool s
         return failure(source, errno);
     if (!S_ISREG(st.st_mode))
         return failure(source, EINVAL);
+    if (expected &&
+        (!expected->valid || quint64(st.st_dev) != expected->device || quint64(st.st_ino) != expected->inode))
+        return failure(source, ESTALE);
 
     const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
     Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -212,6 +237,66 @@ Result PendingCopy::prepare(const QString& source, const QString& target, bool s
     return success();
 }
 
+Result PendingCopy::prepareFrom(int sourceFd, const QString& target, bool sync)
+{
+    discard();
+    struct stat st;
+    if (::fstat(sourceFd, &st) != 0)
+        return failure(target, errno);
+    if (!S_ISREG(st.st_mode))
+        return failure(target, EINVAL);
+    if (::lseek(sourceFd, 0, SEEK_SET) != 0)
+        return failure(target, errno);
+
+    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
+    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return failure(temp, errno);
+    m_tempPath = temp;
+    m_target = target;
+    auto fail = [&](int error) {
+        discard();
+        return failure(target, error);
+    };
+    if (!copyContent(sourceFd, out.fd, st.st_size))
+        return fail(errno);
+    struct stat existing;
+    const mode_t mode = ::stat(encoded(target).constData(), &existing) == 0 ? existing.st_mode : st.st_mode;
+    if (::fchmod(out.fd, mode & 07777) != 0)
+        return fail(errno);
+    if (sync && ::fsync(out.fd) != 0)
+        return fail(errno);
+    if (::close(out.release()) != 0)
+        return fail(errno);
+    return success();
+}
+
+Result PendingCopy::reserve(const QString& target, int mode)
+{
+    discard();
+    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
+    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return failure(temp, errno);
+    m_tempPath = temp;
+    m_target = target;
+    if (::fchmod(out.fd, mode_t(mode) & 07777) != 0) {
+        const int error = errno;
+        discard();
+        return failure(target, error);
+    }
+    return success();
+}
+
+Result PendingCopy::syncTemporary()
+{
+    if (m_tempPath.isEmpty())
+        return failure(m_target, EINVAL);
+    if (!syncPath(m_tempPath))
+        return failure(m_target, errno);
+    return success();
+}
+
 Result PendingCopy::commit()
 {
     if (m_tempPath.isEmpty())
@@ -225,9 +310,7 @@ Result PendingCopy::commit()
     const QString target = m_target;
     m_tempPath.clear();
     m_target.clear();
-    if (!syncParentFolder(target))
-        return failure(folderOf(target), errno);
-    return success();
+    return syncedAfter(target);
 }
 
 Result PendingCopy::commitNew()
@@ -237,9 +320,7 @@ Result PendingCopy::commitNew()
     const QString target = m_target;
     if (::link(encoded(m_tempPath).constData(), encoded(target).constData()) == 0) {
         discard();
-        if (!syncParentFolder(target))
-            return failure(folderOf(target), errno);
-        return success();
+        return syncedAfter(target);
     }
     const int error = errno;
     if (error == EEXIST || QFileInfo::exists(target)) {
@@ -266,9 +347,7 @@ Result linkOrCopy(const QString& source, const QString& newName, bool* linked)
     if (::link(encoded(source).constData(), encoded(newName).constData()) == 0) {
         if (linked)
             *linked = true;
-        if (!syncParentFolder(newName))
-            return failure(folderOf(newName), errno);
-        return success();
+        return syncedAfter(newName);
     }
     const int error = errno;
     if (error == EEXIST || error == ENOENT || error == ENOSPC || error == EDQUOT || error == EROFS)
@@ -287,28 +366,21 @@ Result linkOrCopy(const QString& source, const QString& newName, bool* linked)
         return pending.commit();
     }
     pending.discard();
-    if (!syncParentFolder(newName))
-        return failure(folderOf(newName), errno);
-    return success();
+    return syncedAfter(newName);
 }
 
 Result link(const QString& source, const QString& newName)
 {
     if (::link(encoded(source).constData(), encoded(newName).constData()) != 0)
         return failure(newName, errno);
-    if (!syncParentFolder(newName))
-        return failure(folderOf(newName), errno);
-    return success();
+    return syncedAfter(newName);
 }
 
 Result replace(const QString& from, const QString& to)
 {
     if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
         return failure(from, errno);
-    syncParentFolder(to);
-    if (folderOf(from) != folderOf(to))
-        syncParentFolder(from);
-    return success();
+    return syncedAfter(to, from);
 }
 
 Result move(const QString& from, const QString& to)
@@ -320,10 +392,7 @@ Result move(const QString& from, const QString& to)
             ::unlink(encoded(to).constData());
             return failure(from, error);
         }
-        syncParentFolder(to);
-        if (folderOf(from) != folderOf(to))
-            syncParentFolder(from);
-        return success();
+        return syncedAfter(to, from);
     }
     const int error = errno;
     if (error == EEXIST || error == ENOENT)
@@ -332,10 +401,8 @@ Result move(const QString& from, const QString& to)
         return failure(to, EEXIST);
     if (error != EXDEV) {
         // No hard links here: rename within the file system, after the check above.
-        if (::rename(encoded(from).constData(), encoded(to).constData()) == 0) {
-            syncParentFolder(to);
-            return success();
-        }
+        if (::rename(encoded(from).constData(), encoded(to).constData()) == 0)
+            return syncedAfter(to, from);
         if (errno != EXDEV)
             return failure(from, errno);
     }
@@ -352,20 +419,120 @@ Result move(const QString& from, const QString& to)
         ::unlink(encoded(to).constData());
         return failure(from, error2);
     }
-    syncParentFolder(from);
-    return success();
+    if (!syncParentFolder(from))
+        return doneUnsynced(folderOf(from), errno);
+    return result;
 }
 
-void removeStaleTemporaries(const QString& path)
+FileIdentity identityOf(const QString& path)
 {
-    const QFileInfo info(path);
-    const QDir folder = info.absoluteDir();
-    const QStringList stale =
-        folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".rvz-tmp-*"),
-                          QStringLiteral(".") + info.fileName() + QStringLiteral(".rvz-slot-*")},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : stale)
-        ::unlink(encoded(folder.filePath(name)).constData());
+    FileIdentity identity;
+    struct stat st;
+    if (::stat(encoded(path).constData(), &st) != 0)
+        return identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.valid = true;
+    return identity;
+}
+
+FileIdentity identityOf(int fd)
+{
+    FileIdentity identity;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return identity;
+    identity.device = quint64(st.st_dev);
+    identity.inode = quint64(st.st_ino);
+    identity.valid = true;
+    return identity;
+}
+
+bool isTemporaryOf(const QString& fileName, const QString& targetName)
+{
+    // "." + name + "." + tag + "-" + random letters and digits, where name is
+    // the target's or (for a temporary copy of a temporary) again such a name.
+    QString name = fileName;
+    for (int depth = 0; depth < 2; ++depth) {
+        if (!name.startsWith(QLatin1Char('.')))
+            return false;
+        const int dash = name.lastIndexOf(QLatin1Char('-'));
+        if (dash < 0 || dash == name.size() - 1)
+            return false;
+        for (int i = dash + 1; i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                  (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+                return false;
+        }
+        const QString head = name.left(dash);
+        QString inner;
+        if (head.endsWith(QLatin1String(".rvz-tmp")))
+            inner = head.mid(1, head.size() - 1 - 8);
+        else if (head.endsWith(QLatin1String(".rvz-slot")))
+            inner = head.mid(1, head.size() - 1 - 9);
+        else
+            return false;
+        if (inner == targetName)
+            return true;
+        name = inner;
+    }
+    return false;
+}
+
+void removeStaleTemporaries(const QStringList& paths)
+{
+    QHash<QString, QStringList> byFolder;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        byFolder[info.absolutePath()].append(info.fileName());
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        const QDir folder(it.key());
+        // Listed without a name filter: wildcards in a diary's name must not
+        // widen or narrow the match.
+        const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& entry : entries) {
+            for (const QString& target : it.value()) {
+                if (isTemporaryOf(entry, target)) {
+                    ::unlink(encoded(folder.filePath(entry)).constData());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+QString privateFolderTemplate(const QString& parent, const QString& prefix)
+{
+    return parent + QLatin1Char('/') + prefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX");
+}
+
+void removeAbandonedPrivateFolders(const QString& parent, const QString& prefix)
+{
+    const QDir folder(parent);
+    const QStringList entries =
+        folder.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (!entry.startsWith(prefix))
+            continue;
+        const QString rest = entry.mid(prefix.size());
+        const int dash = rest.indexOf(QLatin1Char('-'));
+        bool numeric = false;
+        const qint64 pid = rest.left(dash).toLongLong(&numeric);
+        if (dash <= 0 || !numeric || pid <= 0 || rest.size() - dash - 1 != 6)
+            continue;
+        if (pid == ::getpid())
+            continue;
+        // Still running (or not ours to ask about): left alone.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = folder.filePath(entry);
+        struct stat st;
+        if (::lstat(encoded(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        QDir(path).removeRecursively();
+    }
 }
 
 qint64 freeBytes(const QString& folder)

@@ -15,7 +15,30 @@ struct Result
     QString errorText;
     // The failure was a full disk (or quota).
     bool noSpace = false;
+    // The file operation took place (ok is true) but syncing the folder
+    // failed: the new name may not survive a power loss yet. errorText says why.
+    bool unsynced = false;
 };
+
+// Which file a path names (device and inode), to notice a file that was
+// replaced or deleted behind the program's back. Meaningful while the file
+// is held open: only then can its inode not be reused by another file.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool operator==(const FileIdentity& other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the file at path (links followed); invalid when it does not exist.
+FileIdentity identityOf(const QString& path);
+// The identity of the file an open descriptor refers to.
+FileIdentity identityOf(int fd);
 
 // A copy of source prepared under a temporary name beside target, not yet in
 // place. commit() renames it over target; a pending copy that is never
@@ -30,8 +53,18 @@ public:
 
     // Copies source to a temporary file in target's folder and syncs it. The
     // copy keeps source's permission bits. sync false skips the file sync
-    // (for files whose own writer syncs them later).
-    Result prepare(const QString& source, const QString& target, bool sync = true);
+    // (for files whose own writer syncs them later). With expected set, the
+    // copy fails unless source is that very file.
+    Result prepare(const QString& source, const QString& target, bool sync = true,
+                   const FileIdentity* expected = nullptr);
+    // As prepare, from a descriptor the caller keeps open (read from offset
+    // 0; the descriptor's own offset is moved). For a file whose locks belong
+    // to this process: closing any descriptor of it would drop them.
+    Result prepareFrom(int sourceFd, const QString& target, bool sync = true);
+    // An empty temporary file beside target with the given permission bits,
+    // for a writer of its own; syncTemporary() once that writer is done.
+    Result reserve(const QString& target, int mode);
+    Result syncTemporary();
     // Atomically replaces target with the prepared copy, then syncs the folder.
     Result commit();
     // Puts the prepared copy in place only when target does not exist yet.
@@ -72,11 +105,22 @@ bool syncParentFolder(const QString& path);
 // A name beside path that does not exist yet: <folder>/.<file name>.<tag>-<random>.
 QString uniqueSiblingName(const QString& path, const QString& tag);
 
-// Removes the temporary files that an interrupted operation on path left
-// beside it (the names uniqueSiblingName gives with the tags "rvz-tmp" and
-// "rvz-slot"). Only for a caller that holds path, so that no operation of
-// another process is still using them.
-void removeStaleTemporaries(const QString& path);
+// True when fileName is a name uniqueSiblingName gave (with the tags
+// "rvz-tmp" or "rvz-slot") for a file named targetName, or for such a
+// temporary of it. Names are compared literally.
+bool isTemporaryOf(const QString& fileName, const QString& targetName);
+
+// Removes the temporary files that interrupted operations on the given files
+// left beside them (see isTemporaryOf). Only for a caller that holds those
+// files, so that no operation of another process is still using them.
+void removeStaleTemporaries(const QStringList& paths);
+
+// A name for a private folder of this process in parent: <prefix><pid>-XXXXXX,
+// the template QTemporaryDir fills in.
+QString privateFolderTemplate(const QString& parent, const QString& prefix);
+// Removes the private folders in parent (named by privateFolderTemplate with
+// that prefix, owned by this user) whose process no longer runs.
+void removeAbandonedPrivateFolders(const QString& parent, const QString& prefix);
 
 // Bytes free for the user on the file system of path's folder; -1 when unknown.
 qint64 freeBytes(const QString& folder);

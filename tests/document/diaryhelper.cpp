@@ -76,6 +76,27 @@ int main(int argc, char** argv)
         document.close();
         return 0;
     }
+    if (args.at(1) == QLatin1String("savehold")) {
+        // One edit and one save that waits, with everything ready and the
+        // diary held, until a line arrives on standard input.
+        if (!edit(counter() + 1)) {
+            say("edit failed");
+            return 1;
+        }
+        MXVDocument::setSaveHook([]() {
+            say("holding");
+            char c = 0;
+            while (::read(STDIN_FILENO, &c, 1) > 0 && c != '\n') {
+            }
+        });
+        const int result = document.save();
+        say("saved " + QByteArray::number(result));
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        document.close();
+        return 0;
+    }
     if (args.at(1) != QLatin1String("saveloop"))
         return 2;
     for (;;) {

@@ -1,8 +1,15 @@
 #include "DiaryFixture.h"
 #include "TestMain.h"
 
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -190,6 +197,131 @@ private slots:
                  QStringList({"1|4|||Putz fehlt|NULL|NULL|7|0"}));
         QCOMPARE(rows(f, "SELECT id, deficiencies FROM entry ORDER BY id"), QStringList({"1|", "2|"}));
         QVERIFY(!g_changedByUser);
+    }
+
+    // A diary as older versions wrote it: plain report texts, numbers without
+    // draft suffixes, photo positions with gaps and doubles, deficiency photos
+    // with the wrong company or a comment, a free deficiency text. The rows
+    // after opening were recorded from the model-by-model passes and repairs.
+    void olderDiaryOpensToTheRecordedRows_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("relationsAdded");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("first-version") << "0.1" << true << true;
+        QTest::newRow("later-version") << "0.3" << false << false;
+    }
+
+    void olderDiaryOpensToTheRecordedRows()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, relationsAdded);
+        QFETCH(bool, changed);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("company", {{"id", 7}, {"category", 2}, {"company", "Beton GmbH"}, {"pos", 1}}));
+        QVERIFY(f.insert("company", {{"id", 8}, {"category", 1}, {"lastname", "Huber"}, {"pos", 1}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "company"}, {"id_counter", 8}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry_progress"}, {"id_counter", 11}}));
+        const QList<QVariantMap> reports = {
+            {{"id", 1},
+             {"number", "001"},
+             {"locked", 1},
+             {"inspection_date", "2026-03-02"},
+             {"progress", "Erdarbeiten\nAchse B & C"},
+             {"tests", QVariant()},
+             {"deficiencies", "Putz fehlt"}},
+            {{"id", 2},
+             {"number", "002 (Entwurf)"},
+             {"locked", 1},
+             {"inspection_date", "2026-03-03"},
+             {"progress", "<p>schon <b>HTML</b></p>"},
+             {"interventions", "Keine"}},
+            {{"id", 3},
+             {"number", "003a"},
+             {"locked", 0},
+             {"inspection_date", "2026-03-04"},
+             {"progress", "Beton  C25/30   eingebaut"},
+             {"special_incidents", "Regen ab 14 Uhr"}},
+            {{"id", 4}, {"number", "X1"}, {"locked", 0}, {"notice", "Notiz\n\nzweiter Absatz"}},
+            {{"id", 5}, {"number", "005 (Entwurf)"}, {"locked", 0}, {"progress", "Erdarbeiten\nAchse B & C"}},
+        };
+        for (const QVariantMap& r : reports)
+            QVERIFY(f.insert("entry", r));
+        QVERIFY(f.insert("entry_attendee", {{"id", 1}, {"entry_id", 1}, {"company_id", 8}}));
+        QVERIFY(f.insert("entry_workforce", {{"id", 1}, {"entry_id", 1}, {"company_id", 7}}));
+        QVERIFY(f.insert("entry_workforce", {{"id", 2}, {"entry_id", 3}, {"company_id", 7}}));
+        QVERIFY(f.insert("entry_progress", deficiency(10, 1, "Riss", 5, 1)));
+        QVERIFY(f.insert("entry_progress", deficiency(11, 3, "Fuge", 7, 2)));
+        const QList<QVariantMap> photos = {
+            photo(1, 1, 1, 1),
+            photo(2, 1, 1, 3),
+            photo(3, 1, 1, 3),
+            photo(4, 1, 1, 7),
+            photo(5, 1, 2, 2, 3, 10),
+            photo(6, 1, 2, 4, 5, QVariant(), "Riss"),
+            photo(7, 3, 5, 0),
+            photo(8, 3, 5, 5),
+            photo(9, 2, 3, 1),
+            photo(10, 2, 3, 2),
+            photo(11, 3, 2, 1, QVariant(), 11),
+            photo(12, 4, 2, 1, 4, 99),
+            photo(13, 4, 2, 2, 4, QVariant(), "Kante"),
+        };
+        for (const QVariantMap& p : photos)
+            QVERIFY(f.insert("entry_photo", p));
+        open(f, version);
+        f.document()->repairDataAfterOpen(relationsAdded);
+
+        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
+                       QStringLiteral("/tests/document/data/olderdiary-%1.txt").arg(QTest::currentDataTag()));
+        // The HTML of converted texts names the default font, which differs between machines.
+        const QRegularExpression font(QStringLiteral("font-family:'[^']*'; font-size:[0-9.]+pt;"));
+        const QString actual = f.dump();
+        if (!recorded.open(QIODevice::ReadOnly) ||
+            QString::fromUtf8(recorded.readAll()).replace(font, "font") !=
+                QString(actual).replace(font, "font")) {
+            QFile out(QDir::temp().filePath(QFileInfo(recorded.fileName()).fileName()));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(actual.toUtf8());
+            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
+                                 .arg(recorded.fileName(), out.fileName())));
+        }
+        QCOMPARE(g_changedByUser, changed);
+        // The models show what was written, with nothing left pending.
+        MXVSqlTableModel* entries = f.document()->modelEntryAll();
+        QVERIFY(!entries->isDirty());
+        QCOMPARE(entries->dataByRow(2, "number", Qt::EditRole).toString(), QStringLiteral("003a (Entwurf)"));
+        QVERIFY(entries->dataByRow(0, "progress", Qt::EditRole).toString().startsWith("<!DOCTYPE"));
+    }
+
+    // A deficiency row that cannot be written leaves its text where it was.
+    void textStaysWhenItsDeficiencyCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("photoComment");
+        QTest::newRow("photo comment") << true;
+        QTest::newRow("free report text") << false;
+    }
+
+    void textStaysWhenItsDeficiencyCannotBeWritten()
+    {
+        QFETCH(bool, photoComment);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.insert("entry",
+                         report(1, 0, photoComment ? QStringLiteral("") : QStringLiteral("Putz fehlt"))));
+        if (photoComment)
+            QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 3, QVariant(), "Riss")));
+        QSqlQuery trigger(f.db());
+        QVERIFY(trigger.exec("CREATE TRIGGER refused BEFORE INSERT ON entry_progress BEGIN SELECT "
+                             "RAISE(ABORT, 'voll'); END"));
+        open(f, "0.4");
+        f.document()->repairDataAfterOpen(photoComment);
+        QCOMPARE(rows(f, "SELECT COUNT(*) FROM entry_progress"), QStringList({"0"}));
+        if (photoComment)
+            QCOMPARE(rows(f, "SELECT comment, relation_id FROM entry_photo"), QStringList({"Riss|NULL"}));
+        else
+            QCOMPARE(rows(f, "SELECT deficiencies FROM entry"), QStringList({"Putz fehlt"}));
     }
 
     // Once the repaired diary is saved (file version 0.4 then), the next open finds nothing to do.

@@ -32,7 +32,7 @@ class TestDocument : public QObject
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_doc = std::make_unique<MXVDocument>();
-        QVERIFY(m_doc->openDiaryConnection(m_dir->filePath(QStringLiteral("fixture.bb2"))));
+        QVERIFY(m_doc->openDiaryConnection(m_dir->filePath(QStringLiteral("fixture.bb2")), nullptr, true));
         QCOMPARE(MXVSqlScript::execute(db(), QStringLiteral(":/MXVDatabase/Resources/database_create.sql")),
                  MXVSqlScript::Done);
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 class TestDocumentImport : public QObject
 {
     Q_OBJECT
@@ -215,9 +217,52 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("SQL Error"));
         QVERIFY(boxes.last().text.contains("gesperrt"));
-        QCOMPARE(documents(f.path()).size(), 2);
+        // Nothing of the failed import stays: the next open imports each file once.
+        QCOMPARE(documents(f.path()).size(), 0);
         QCOMPARE(marker(f), QStringLiteral("none"));
+        QCOMPARE(f.value("SELECT document FROM entry_constructionmaterial").toString(),
+                 QStringLiteral("Plan_00012.pdf"));
         QVERIFY(!QSqlDatabase::contains(DocumentsConnection::Name));
+
+        QVERIFY(trigger.exec("DROP TRIGGER locked"));
+        boxes.clear();
+        QVERIFY(f.document()->importAttachedDocuments(f.path(), imported));
+        QVERIFY(imported);
+        QCOMPARE(documents(f.path()).size(), 2);
+        QCOMPARE(marker(f), QStringLiteral("done"));
+    }
+
+    // Only regular files inside the diary's own folder are read.
+    void readsNothingOutsideTheOwnFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("legacy folder is a link") << "folder-link";
+        QTest::newRow("FIFO named like a document") << "fifo";
+    }
+
+    void readsNothingOutsideTheOwnFolder()
+    {
+        QFETCH(QString, kind);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        const QString folder = legacyFolder(f);
+        if (kind == "folder-link") {
+            const QString elsewhere = QFileInfo(f.path()).absolutePath() + "/elsewhere";
+            QVERIFY(writeFile(elsewhere + "/Plan_00012.pdf", "PDF1"));
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::mkfifo(QFile::encodeName(folder + "/Plan_00012.pdf").constData(), 0600), 0);
+        }
+        QVERIFY(f.insert("entry_constructionmaterial",
+                         {{"id", 1}, {"entry_id", 1}, {"document", "Plan_00012.pdf"}}));
+        MessageBoxRecorder boxes;
+        bool imported = true;
+        QVERIFY(f.document()->importAttachedDocuments(f.path(), imported));
+        QVERIFY(!imported);
+        QVERIFY(documents(f.path()).isEmpty());
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.endsWith("/Plan_00012.pdf\n"));
     }
 
     void unopenableDatabaseFailsTheOpen()

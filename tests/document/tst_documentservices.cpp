@@ -5,6 +5,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -163,6 +164,45 @@ private slots:
             QCOMPARE(block.blockFormat().topMargin(), 0.0);
             QCOMPARE(block.blockFormat().bottomMargin(), 0.0);
         }
+    }
+
+    // Whatever way the conversion takes, the HTML is that of the text document.
+    void text2HtmlIsTheTextDocumentsHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("word") << "x";
+        QTest::newRow("sentence") << "Betonage der Decke im 2. OG, Achse B-C.";
+        QTest::newRow("umlauts") << "Fußböden verlegt; Türen und Öffnungen geprüft. ÀÉÎõ";
+        QTest::newRow("punctuation")
+            << "7:30-16:00 Uhr (Pause 30 min) #1 * + = ? ! @ $ % ^ _ ` { } | ~ [ ] \\ ' /";
+        QTest::newRow("symbols") << "12,5 m² zu 40 € – geliefert";
+        QTest::newRow("markup characters") << "a & b, c > d, \"e\"";
+        QTest::newRow("blanks") << "zwei  Blanks und   drei";
+        QTest::newRow("edge blanks") << " vorne und hinten ";
+        QTest::newRow("lines") << "Zeile 1\nZeile 2\n\nAbsatz";
+        QTest::newRow("tab") << "Spalte\tSpalte";
+        QTest::newRow("empty") << "";
+        QTest::newRow("long") << QString("Leistungsstand der Arbeiten ").repeated(80).trimmed();
+    }
+
+    void text2HtmlIsTheTextDocumentsHtml()
+    {
+        QFETCH(QString, text);
+        QTextDocument reference;
+        reference.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
+        reference.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        QCOMPARE(MXVDocument::text2Html(text), reference.toHtml());
+        // A different default font changes the frame around the text.
+        const QFont font = QGuiApplication::font();
+        QFont other(font);
+        other.setPointSize(font.pointSize() + 3);
+        QGuiApplication::setFont(other);
+        QTextDocument larger;
+        larger.setDefaultStyleSheet(QStringLiteral("p {margin-top: 0px; margin-bottom: 0px;}"));
+        larger.setHtml(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        const QString converted = MXVDocument::text2Html(text);
+        QGuiApplication::setFont(font);
+        QCOMPARE(converted, larger.toHtml());
     }
 
     // The integer keys: missing reads 0; the setter writes "1" and updates its row.

@@ -12,7 +12,7 @@
 DiaryFixture::DiaryFixture() : m_document(std::make_unique<MXVDocument>())
 {
     QString error;
-    m_valid = m_dir.isValid() && m_document->openDiaryConnection(path(), &error) &&
+    m_valid = m_dir.isValid() && m_document->openDiaryConnection(path(), &error, true) &&
               MXVSqlScript::execute(db(), QStringLiteral(":/MXVDatabase/Resources/database_create.sql"),
                                     &error) == MXVSqlScript::Done;
     if (!m_valid)

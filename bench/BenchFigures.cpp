@@ -1,0 +1,66 @@
+#include "BenchFigures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <algorithm>
+
+#include <malloc.h>
+
+namespace BenchFigures {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double timeMs(const std::function<bool()>& work, bool* ok)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool result = work();
+    if (ok)
+        *ok = result;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+bool resetPeak()
+{
+    // Heap that earlier work freed would otherwise hide what comes next.
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+qint64 statusKib(const char* field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double readAll(QSqlDatabase db, const QString& sql)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(sql);
+    while (query.next()) {
+        for (int c = 0; c < query.record().count(); ++c)
+            query.value(c);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace BenchFigures

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// What the benchmarks measure with: times, medians and the memory of this process.
+namespace BenchFigures {
+
+double median(QList<double> values);
+// Milliseconds the work takes; its result in ok.
+double timeMs(const std::function<bool()>& work, bool* ok = nullptr);
+// Gives freed heap back and resets the peak resident size of this process to the
+// current one (Linux 4.0 and later).
+bool resetPeak();
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when unknown.
+qint64 statusKib(const char* field);
+// Milliseconds a plain query takes to read every value of its rows.
+double readAll(QSqlDatabase db, const QString& sql);
+
+} // namespace BenchFigures

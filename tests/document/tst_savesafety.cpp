@@ -1,0 +1,344 @@
+#include "DiaryFiles.h"
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/DocumentsConnection.h"
+#include "document/MXVDocument.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace DiaryFiles;
+
+// The diary file stays whole when a second instance, a careless user or the
+// file system gets in the way of a save.
+class TestSaveSafety : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MXVDocument> m_doc;
+    std::unique_ptr<FakeMainWindow> m_window;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    bool makeDiary(const QString& path, const QString& text)
+    {
+        if (!m_doc->newDocument(true) || !setMarker(text) || m_doc->save(path) != 0)
+            return false;
+        return m_doc->close();
+    }
+
+    bool openDiary(const QString& path)
+    {
+        bool reportError = true;
+        return m_doc->open(path, &reportError);
+    }
+
+    const MXVMessageBox::Request* box(const QString& title) const
+    {
+        for (const auto& request : m_boxes->requests())
+            if (request.title == title)
+                return &request;
+        return nullptr;
+    }
+
+    // Every empty file below the test folder.
+    QStringList emptyFiles() const
+    {
+        QStringList empty;
+        QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileInfo().size() == 0)
+                empty << it.filePath();
+        }
+        return empty;
+    }
+
+    static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray* output)
+    {
+        while (!output->contains(line)) {
+            if (!process.waitForReadyRead(20000))
+                return false;
+            *output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // A documents row of the open diary's documents database with that status.
+    static bool addDocument(const QString& diaryPath, int id, int status)
+    {
+        DocumentsConnection connection(MXVDocument::documentsDatabasePath(diaryPath));
+        QSqlQuery query(connection.db());
+        query.prepare(QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                     "document_content, record_id, status) VALUES (:id, 1, "
+                                     "'entry_scheduleddelivery', 'Plan.pdf', 'PDF', 1, :status)"));
+        query.bindValue(QStringLiteral(":id"), id);
+        query.bindValue(QStringLiteral(":status"), status);
+        return query.exec();
+    }
+
+    static QStringList documentStatuses(const QString& diaryPath)
+    {
+        DocumentsConnection connection(MXVDocument::documentsDatabasePath(diaryPath));
+        QSqlQuery query(connection.db());
+        query.exec(QStringLiteral("SELECT id, status FROM documents ORDER BY id"));
+        QStringList rows;
+        while (query.next())
+            rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        return rows;
+    }
+
+private slots:
+    void init()
+    {
+        QSettings().clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<FakeMainWindow>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_doc = std::make_unique<MXVDocument>();
+    }
+
+    void cleanup()
+    {
+        if (m_doc->isValid())
+            m_doc->close();
+        m_doc.reset();
+        m_boxes.reset();
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    // A second instance that opens the diary while the first is inside its
+    // save is told the diary is in use; the first's save completes.
+    void secondInstanceDuringSave()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("crash-0")));
+
+        QProcess first;
+        first.start(helperPath(), {QStringLiteral("savehold"), path});
+        QVERIFY(first.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(first, "holding", &output), output.constData());
+
+        bool reportError = true;
+        QVERIFY(!m_doc->open(path, &reportError));
+        QVERIFY(!reportError);
+        QVERIFY(box(QStringLiteral("Datenbank in Bearbeitung")));
+        QVERIFY(QFileInfo::exists(workingCopy));
+
+        first.write("\n");
+        QVERIFY2(waitForLine(first, "saved ", &output), output.constData());
+        QVERIFY2(output.contains("saved 0"), output.constData());
+        QCOMPARE(marker(path), QStringLiteral("crash-1"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("crash-0"));
+        QVERIFY(QFileInfo::exists(workingCopy));
+        QVERIFY2(!output.contains("box "), output.constData());
+
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(workingCopy));
+        QCOMPARE(marker(path), QStringLiteral("crash-1"));
+    }
+
+    // A working copy deleted or replaced behind the program's back is no
+    // ground to save from: the diary and its slots stay as they are.
+    void workingCopyGoneBehindTheProgramsBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("replaced by an empty file") << "empty";
+        QTest::newRow("replaced by another diary") << "other";
+    }
+
+    void workingCopyGoneBehindTheProgramsBack()
+    {
+        QFETCH(QString, how);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        const QString other = file(QStringLiteral("Anders.bb2"));
+        QVERIFY(makeDiary(other, QStringLiteral("anders")));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QByteArray diaryBytes = readAll(path);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        QVERIFY(QFile::remove(workingCopy));
+        if (how == QLatin1String("empty"))
+            QVERIFY(writeText(workingCopy, QByteArray()));
+        if (how == QLatin1String("other"))
+            QVERIFY(QFile::copy(other, workingCopy));
+        const QByteArray replacement = readAll(workingCopy);
+
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(readAll(path), diaryBytes);
+        QVERIFY(!QFileInfo::exists(MXVDocument::backupSlotPath(path, 0)));
+        const auto* failed = box(QStringLiteral("Dateifehler"));
+        QVERIFY(failed);
+        QVERIFY2(failed->text.contains(QStringLiteral("unverändert")), qPrintable(failed->text));
+        QCOMPARE(QFileInfo::exists(workingCopy), how != QLatin1String("deleted"));
+        // Still open on what it had; a second save fails the same way.
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(readAll(path), diaryBytes);
+        if (how != QLatin1String("empty"))
+            QCOMPARE(emptyFiles(), QStringList());
+
+        // Close leaves a file that is not its own working copy alone.
+        QVERIFY(m_doc->close());
+        if (how != QLatin1String("deleted"))
+            QCOMPARE(readAll(workingCopy), replacement);
+        QCOMPARE(readAll(path), diaryBytes);
+    }
+
+    // A diary opened through a link: the real file gets the save, the link
+    // stays a link, and the real path counts as the same diary.
+    void diaryThroughALink()
+    {
+        QVERIFY(QDir().mkpath(file(QStringLiteral("echt"))));
+        const QString real = file(QStringLiteral("echt/Bau.bb2"));
+        const QString link = file(QStringLiteral("Verweis.bb2"));
+        QVERIFY(makeDiary(real, QStringLiteral("alt")));
+        QVERIFY(QFile::link(real, link));
+
+        QVERIFY(openDiary(link));
+        QCOMPARE(m_doc->filepath(), real);
+        QCOMPARE(m_doc->openedPath(), link);
+        QCOMPARE(m_doc->filepathWorkingCopy(), MXVDocument::workingCopyPath(real));
+        QVERIFY(!QFileInfo::exists(MXVDocument::workingCopyPath(link)));
+
+        // The real path is in use while the link's diary is open.
+        {
+            QProcess second;
+            second.start(helperPath(), {QStringLiteral("hold"), real});
+            QVERIFY(second.waitForStarted());
+            QVERIFY(second.waitForFinished(20000));
+            const QByteArray output = second.readAllStandardOutput();
+            QVERIFY2(output.contains("box Datenbank in Bearbeitung"), output.constData());
+            QVERIFY2(output.contains("open failed"), output.constData());
+        }
+
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QCOMPARE(marker(real), QStringLiteral("neu"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(real, 0)), QStringLiteral("alt"));
+        QVERIFY(m_doc->close());
+        QCOMPARE(marker(link), QStringLiteral("neu"));
+    }
+
+    // The documents database held by another process during a save: the save
+    // says so, and the documents the saved diary names are not lost.
+    void documentsDatabaseLockedDuringSave_data()
+    {
+        QTest::addColumn<bool>("saveAgain");
+        QTest::newRow("closed afterwards") << false;
+        QTest::newRow("saved again") << true;
+    }
+
+    void documentsDatabaseLockedDuringSave()
+    {
+        QFETCH(bool, saveAgain);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), 0);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        QVERIFY(addDocument(path, 1, MXVDocument::DocumentAdded));
+
+        QProcess holder;
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "print('locked', flush=True)\n"
+                                     "sys.stdin.read()\n"),
+                      documents});
+        QVERIFY(holder.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(holder, "locked", &output), output.constData());
+
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        const auto* told = box(QStringLiteral("Datenbankfehler Dokumente-Datenbank"));
+        QVERIFY(told);
+        QVERIFY2(told->text.contains(QStringLiteral("nächsten Speichern")), qPrintable(told->text));
+        QVERIFY(m_doc->isValid());
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|1")}));
+
+        if (saveAgain) {
+            QCOMPARE(m_doc->save(), 0);
+            QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+        }
+        QVERIFY(m_doc->close());
+        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+        // The next open reverts nothing of it.
+        QVERIFY(openDiary(path));
+        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+    }
+
+    // Temporaries of an interrupted open or save are found again at the next
+    // open, by literal name: wildcard characters in a diary's name neither
+    // hide its own temporaries nor reach another diary's.
+    void staleTemporariesGoAtOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("neighbour");
+        QTest::newRow("plain name") << "Bau.bb2"
+                                    << "Bau2.bb2";
+        QTest::newRow("wildcards in the name") << "B[a]u*?.bb2"
+                                               << "Bau-.bb2";
+    }
+
+    void staleTemporariesGoAtOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, neighbour);
+        const QString path = file(name);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString base = QFileInfo(MXVDocument::documentsDatabasePath(path)).fileName();
+        const QStringList own = {QLatin1Char('.') + name + QStringLiteral(".rvz-tmp-abc123"),
+                                 QLatin1Char('.') + name + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+                                 QLatin1Char('.') + name + QStringLiteral(".rvz-slot-zz9"),
+                                 QLatin1Char('.') + name + QStringLiteral(".bak.rvz-tmp-q1"),
+                                 QLatin1Char('.') + base + QStringLiteral(".rvz-tmp-77")};
+        const QStringList foreign = {QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-abc123"),
+                                     QLatin1Char('.') + neighbour + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+                                     QLatin1Char('.') + name + QStringLiteral(".rvz-tmp-NOT"),
+                                     name + QStringLiteral(".rvz-tmp-abc")};
+        for (const QString& temp : own + foreign)
+            QVERIFY(writeText(file(temp), "partial"));
+
+        QVERIFY(openDiary(path));
+        for (const QString& temp : own)
+            QVERIFY2(!QFileInfo::exists(file(temp)), qPrintable(temp));
+        for (const QString& temp : foreign)
+            QVERIFY2(QFileInfo::exists(file(temp)), qPrintable(temp));
+    }
+};
+
+RVZ_TEST_MAIN(TestSaveSafety)
+#include "tst_savesafety.moc"
