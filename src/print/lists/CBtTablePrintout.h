@@ -194,6 +194,8 @@ private:
     void paintAnnexes(QPainter* painter);
     static QStringList captionLines(QPainter* painter, const QString& caption, int width);
     static int lineHeight(QPainter* painter, const QString& line, int width);
+    // The height of the caption's lines at the width, as the fitting draws them.
+    static int captionHeight(QPainter* painter, const QString& caption, int width);
 
     int m_visibleColumns = 3;
     int m_columnX[4] = {0, 0, 0, 0};

@@ -268,6 +268,14 @@ int CBtTablePrintout::lineHeight(QPainter* painter, const QString& line, int wid
     return boundingRect(painter, QRect(0, 0, std::max(1, width), 0), probe, BlockFlags).height();
 }
 
+int CBtTablePrintout::captionHeight(QPainter* painter, const QString& caption, int width)
+{
+    int height = 0;
+    for (const QString& line : captionLines(painter, caption, width))
+        height += lineHeight(painter, line, width);
+    return height;
+}
+
 QStringList CBtTablePrintout::captionLines(QPainter* painter, const QString& caption, int width)
 {
     QStringList lines;
@@ -424,7 +432,7 @@ void CBtTablePrintout::placeBeside(QPainter* painter, int code, const QRect& ima
 {
     if (width <= 0 || image.isEmpty())
         return;
-    const int full = boundingRect(painter, QRect(0, 0, width, 0), caption, BlockFlags).height();
+    const int full = captionHeight(painter, caption, width);
     const int height = std::min(full, image.height());
     placeAnnexCaption(painter, code, QRect(x, image.bottom() - height + 1, width, height), caption, false,
                       area);
@@ -491,8 +499,7 @@ void CBtTablePrintout::paintLandscapeFirstPage(QPainter* painter, int code, cons
         const int column = (a.W - a.uW) / 2;
         int captionH = 0;
         for (int i = 1; i < 3; ++i) {
-            const int full =
-                boundingRect(painter, QRect(0, 0, column, 0), loaded.value(i).split, BlockFlags).height();
+            const int full = captionHeight(painter, loaded.value(i).split, column);
             captionH = std::max(captionH, std::min(full, a.K));
         }
         const int boxH = a.Ha - 3 * a.g - land.height() - captionH - a.gh;
@@ -502,9 +509,7 @@ void CBtTablePrintout::paintLandscapeFirstPage(QPainter* painter, int code, cons
             const int x = i == 1 ? a.L : a.right() - port.width();
             const QRect r(QPoint(x, captionTop - a.gh - port.height()), port.size());
             placeAnnexImage(painter, code, port, r, a);
-            const int full = boundingRect(painter, QRect(0, 0, std::min(column, port.width()), 0),
-                                          loaded.value(i).split, BlockFlags)
-                                 .height();
+            const int full = captionHeight(painter, loaded.value(i).split, std::min(column, port.width()));
             const int h = std::max(captionH, columnCaptionHeight(full, captionH, boxH - port.height()));
             placeAnnexCaption(painter, code, QRect(x, captionTop, std::min(column, port.width()), h),
                               loaded.value(i).split, true, a);
@@ -576,9 +581,9 @@ void CBtTablePrintout::paintPortraitFirstPage(QPainter* painter, int code, const
         for (int i = 0; i < n; ++i) {
             if (!loaded.at(i).loaded)
                 continue;
-            const QRect r = measure(loaded.at(i).lines, images.at(i).width());
+            const int full = captionHeight(painter, loaded.at(i).lines, images.at(i).width());
             capW = std::max(capW, images.at(i).width());
-            capH = std::max(capH, std::min(r.height(), a.Ha - 2 * a.hH - H0 - a.uH));
+            capH = std::max(capH, std::min(full, a.Ha - 2 * a.hH - H0 - a.uH));
         }
         for (int i = 0; i < n; ++i) {
             placeAnnexImage(painter, code, images.at(i), rects.at(i), a);
@@ -610,7 +615,7 @@ void CBtTablePrintout::paintPortraitFirstPage(QPainter* painter, int code, const
         const QImage land = fit(loaded.value(2).image, wide, (a.Ha - a.g) / 2);
         int captionH = 0;
         for (int i = 0; i < 2; ++i)
-            captionH = std::max(captionH, std::min(measure(loaded.at(i).split, column).height(), a.K));
+            captionH = std::max(captionH, std::min(captionHeight(painter, loaded.at(i).split, column), a.K));
         const int boxH = a.Ha - 3 * a.g - land.height() - captionH - a.gh;
         for (int i = 0; i < 2; ++i) {
             const QImage port = fit(loaded.at(i).image, column, boxH);
@@ -620,8 +625,9 @@ void CBtTablePrintout::paintPortraitFirstPage(QPainter* painter, int code, const
             if (!loaded.at(i).loaded)
                 continue;
             const int w = std::min(column, std::max(1, port.width()));
-            const int h = std::max(captionH, columnCaptionHeight(measure(loaded.at(i).split, w).height(),
-                                                                 captionH, boxH - port.height()));
+            const int h =
+                std::max(captionH, columnCaptionHeight(captionHeight(painter, loaded.at(i).split, w),
+                                                       captionH, boxH - port.height()));
             placeAnnexCaption(painter, code, QRect(x, r.bottom() + 1 + a.gh, w, h), loaded.at(i).split, true,
                               a);
         }
@@ -648,7 +654,7 @@ void CBtTablePrintout::paintPortraitFirstPage(QPainter* painter, int code, const
             for (int i = 0; i < n; ++i) {
                 const QRect r = loaded.at(i).loaded ? measure(loaded.at(i).split, capW[i]) : QRect();
                 measuredW[i] = r.width();
-                full[i] = r.height();
+                full[i] = loaded.at(i).loaded ? captionHeight(painter, loaded.at(i).split, capW[i]) : 0;
                 capH[i] = std::min(full[i], a.K);
             }
             for (int row = 0; row < 2; ++row) {
