@@ -154,6 +154,11 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
         ++pageCount;
         paintPage(&measurePainter, cursor, true, pending);
     }
+    // The annex pages follow the table; a table without rows still takes its
+    // (empty) first page.
+    const int annexPages = m_visibleColumns == 4 ? annexTotalPages(&measurePainter) : 0;
+    if (annexPages > 0)
+        pageCount = std::max(pageCount, 1) + annexPages;
     measurePainter.end();
 
     if (pageCount == 0) {
@@ -172,13 +177,20 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
     paintedPointSize = bodyFont.pointSize();
     cursor = TableCursor();
     pending.clear();
-    while (cursor.row < rows.size() && currentPage < pageCount) {
+    const int tablePages = pageCount - annexPages;
+    do {
         ++currentPage;
         drawHeader(&painter);
-        const bool more = paintPage(&painter, cursor, false, pending);
+        const bool more = cursor.row < rows.size() && paintPage(&painter, cursor, false, pending);
         drawFooter(&painter);
-        if (more && currentPage < pageCount)
-            newPage(&painter);
+        if (!more || currentPage >= tablePages)
+            break;
+        newPage(&painter);
+    } while (cursor.row < rows.size());
+    if (annexPages > 0) {
+        lastRelationId = 0;
+        photoNumber = 0;
+        paintAnnexes(&painter);
     }
     bodyFont.setPointSize(rememberedSize);
     painter.end();

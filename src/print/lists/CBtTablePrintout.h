@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QStringList>
 #include <QVector>
 
@@ -87,6 +88,42 @@ public:
     // The size the table was painted in by the last print (0 before).
     int paintedPointSize = 0;
 
+    // --- photo annex --------------------------------------------------------------------
+
+    // One annex page: its layout code and how many photos from the front it takes.
+    struct AnnexGroup
+    {
+        int code = 0;
+        int count = 0;
+    };
+    // What an annex page placed, in page coordinates (kept for checking a layout).
+    struct AnnexBox
+    {
+        int code = 0;
+        bool image = false;
+        QRect rect;
+    };
+
+    // The page groups of the photos in their order, by orientation.
+    static QList<AnnexGroup> annexGroups(const QList<PrintPhoto>& photos);
+    // Lays out (and unless measuring paints) the annex of the related (which 1)
+    // or unrelated (which 2) photos; returns its page count.
+    int printAnnex(QPainter* painter, const QString& annexTitle, int which, bool measuringOnly);
+    int drawAnnexTitle(QPainter* painter, const QString& annexTitle, bool measuringOnly);
+    void paintLandscapeFirstPage(QPainter* painter, int code, const QList<PrintPhoto>& photos,
+                                 int lastCategory, int titleHeight, int which);
+    void paintPortraitFirstPage(QPainter* painter, int code, const QList<PrintPhoto>& photos,
+                                int lastCategory, int titleHeight, int which);
+    // Reads one photo's image and composes its five caption cells.
+    bool loadAnnexPhoto(int photoId, QImage& image, QList<PrintTextCell>& cells, int which);
+    // Fits the caption into the box line by line, ending a cut one with "usw...".
+    void drawCaptionInBox(QPainter* painter, const QRect& box, const QString& caption);
+    // Keeps the part from the "$" line on and cuts the head before it.
+    void drawSplitCaptionInBox(QPainter* painter, const QRect& box, const QString& caption);
+
+    // Every image and caption box the annex pages of the last print placed.
+    QList<AnnexBox> annexBoxes;
+
     // --- reading, shared by the lists -------------------------------------------------
 
     // The two statements of a list: rows with an existing company (the company
@@ -143,6 +180,22 @@ private:
     int thumbnailRow(const QList<QImage>& images, int* height) const;
     int paintThumbnails(QPainter* painter, int row, int used, bool measuring, QList<QImage>& pending);
     QList<QImage> loadThumbnails(int row);
+
+    struct AnnexPhoto;
+    struct AnnexArea;
+    AnnexArea annexArea(int titleHeight) const;
+    QList<AnnexPhoto> loadAnnexPhotos(const QList<PrintPhoto>& photos, int which);
+    void placeAnnexImage(QPainter* painter, int code, const QImage& image, QRect rect, const AnnexArea& area);
+    void placeAnnexCaption(QPainter* painter, int code, QRect box, const QString& caption, bool split,
+                           const AnnexArea& area);
+    void placeBeside(QPainter* painter, int code, const QRect& image, int x, int width,
+                     const QString& caption, const AnnexArea& area);
+    int annexTotalPages(QPainter* painter);
+    void paintAnnexes(QPainter* painter);
+    static QStringList captionLines(QPainter* painter, const QString& caption, int width);
+    static int lineHeight(QPainter* painter, const QString& line, int width);
+    // The height of the caption's lines at the width, as the fitting draws them.
+    static int captionHeight(QPainter* painter, const QString& caption, int width);
 
     int m_visibleColumns = 3;
     int m_columnX[4] = {0, 0, 0, 0};
