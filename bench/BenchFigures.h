@@ -19,5 +19,7 @@ bool resetPeak();
 qint64 statusKib(const char* field);
 // Milliseconds a plain query takes to read every value of its rows.
 double readAll(QSqlDatabase db, const QString& sql);
+// The page count pdfinfo reads from a PDF file; -1 when unknown.
+int pdfPages(const QString& file);
 
 } // namespace BenchFigures

@@ -5,6 +5,7 @@
 // fitting. Peak memory is printed after the small and after the large diary.
 //
 // Run: build/bench/bench_listprint [reports]   (default 3000; a tenth is run first)
+#include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "TestEnvironment.h"
 
@@ -33,18 +34,6 @@ long peakMemoryKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-int pdfPages(const QString& file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {file});
-    process.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    }
-    return -1;
 }
 
 // One plain query, every row drawn as three word-wrapped cells, one pass.
@@ -105,7 +94,7 @@ template <typename List> double printList(const QString& file, int* pages)
         list.print(true, file, 0.4, 0.4, 0.2, QFileInfo(file).absolutePath());
     }
     const double ms = timer.nsecsElapsed() / 1e6;
-    *pages = pdfPages(file);
+    *pages = BenchFigures::pdfPages(file);
     return ms;
 }
 

@@ -27,17 +27,6 @@
 #include <QTextStream>
 
 namespace {
-int pdfPages(const QString& file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {file});
-    process.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    }
-    return -1;
-}
 
 // One plain query, every row drawn as one line of its values, one pass.
 bool baseline(const QString& sql, const QString& file)
@@ -99,7 +88,7 @@ Figures measure(const std::function<bool()>& work, const QString& file)
     bool ok = false;
     figures.ms = BenchFigures::timeMs(work, &ok);
     figures.peakKib = BenchFigures::statusKib("VmHWM") - before;
-    figures.pages = ok ? pdfPages(file) : -1;
+    figures.pages = ok ? BenchFigures::pdfPages(file) : -1;
     return figures;
 }
 } // namespace

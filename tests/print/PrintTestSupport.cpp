@@ -38,6 +38,14 @@ QModelIndex printTextCell(int textIndex)
     return QModelIndex();
 }
 
+QBitArray bits(const char* text)
+{
+    QBitArray array(int(qstrlen(text)));
+    for (int i = 0; i < array.size(); ++i)
+        array.setBit(i, text[i] == '1');
+    return array;
+}
+
 QByteArray runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;

@@ -2,6 +2,7 @@
 
 #include "print/CBtPrintout.h"
 
+#include <QBitArray>
 #include <QImage>
 #include <QModelIndex>
 #include <QPainter>
@@ -17,6 +18,9 @@ void pinPrintFonts();
 
 // The editable cell (printed text) of the print text with this index.
 QModelIndex printTextCell(int textIndex);
+
+// A bit array written as text, "1" for a set bit: "0110".
+QBitArray bits(const char* text);
 
 // Runs a command-line tool and returns its standard output ("" on failure).
 QByteArray runTool(const QString& program, const QStringList& arguments);

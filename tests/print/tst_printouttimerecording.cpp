@@ -14,16 +14,6 @@
 
 #include <memory>
 
-namespace {
-QBitArray bits(const char* text)
-{
-    QBitArray array(int(qstrlen(text)));
-    for (int i = 0; i < array.size(); ++i)
-        array.setBit(i, text[i] == '1');
-    return array;
-}
-} // namespace
-
 class TestPrintoutTimeRecording : public QObject
 {
     Q_OBJECT

@@ -15,16 +15,6 @@
 
 #include <memory>
 
-namespace {
-QBitArray bits(const char* text)
-{
-    QBitArray array(int(qstrlen(text)));
-    for (int i = 0; i < array.size(); ++i)
-        array.setBit(i, text[i] == '1');
-    return array;
-}
-} // namespace
-
 class TestPrintoutEquipment : public QObject
 {
     Q_OBJECT
@@ -185,8 +175,8 @@ private slots:
         const Table forward = read("000", "01", true, QDate(2026, 4, 1), QDate(2026, 4, 2));
         QCOMPARE(rowTexts(reversed.c2), rowTexts(forward.c2));
         QCOMPARE(rowTexts(read("100", "01", true, QDate(2020, 1, 1), QDate(2020, 1, 1), {}, day2).c1),
-                 (QStringList{QStringLiteral("Bagger|Alpha Bau\nZweig|Nord"), QStringLiteral("Kran|Beta|Mitte"),
-                              QStringLiteral("Walze|Beta|")}));
+                 (QStringList{QStringLiteral("Bagger|Alpha Bau\nZweig|Nord"),
+                              QStringLiteral("Kran|Beta|Mitte"), QStringLiteral("Walze|Beta|")}));
     }
 
     void companyLines()
