@@ -3,6 +3,8 @@
 // Small helpers for tests that look at diary files on disk from the outside:
 // a marker in each file tells which version of the diary a path holds.
 
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <memory>
 
 namespace DiaryFiles {
 
@@ -124,5 +130,65 @@ inline QString helperPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/rvz_diaryhelper");
 }
+
+// One document on a temporary folder, with the main window and message boxes
+// of a test; set up before and torn down after every test function.
+class Fixture
+{
+protected:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MXVDocument> m_doc;
+    std::unique_ptr<FakeMainWindow> m_window;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+
+    void setUp()
+    {
+        QSettings().clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<FakeMainWindow>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_doc = std::make_unique<MXVDocument>();
+    }
+
+    // Closes and drops the document; the folder, boxes and window go last.
+    void closeDocument()
+    {
+        if (m_doc && m_doc->isValid())
+            m_doc->close();
+        m_doc.reset();
+    }
+
+    void tearDown()
+    {
+        closeDocument();
+        m_boxes.reset();
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    QString file(const QString& name) const { return m_dir->filePath(name); }
+
+    // A saved, closed diary at path whose project name is the marker.
+    bool makeDiary(const QString& path, const QString& text)
+    {
+        if (!m_doc->newDocument(true) || !setMarker(text) || m_doc->save(path) != 0)
+            return false;
+        return m_doc->close();
+    }
+
+    bool openDiary(const QString& path)
+    {
+        bool reportError = true;
+        return m_doc->open(path, &reportError);
+    }
+
+    const MXVMessageBox::Request* box(const QString& title) const
+    {
+        for (const auto& request : m_boxes->requests())
+            if (request.title == title)
+                return &request;
+        return nullptr;
+    }
+};
 
 } // namespace DiaryFiles

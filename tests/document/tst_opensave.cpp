@@ -23,39 +23,11 @@
 using namespace DiaryFiles;
 
 // Opening, saving and closing diaries through the real files.
-class TestOpenSave : public QObject
+class TestOpenSave : public QObject, protected Fixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MXVDocument> m_doc;
-    std::unique_ptr<FakeMainWindow> m_window;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
     QStringList m_mounts;
-
-    QString file(const QString& name) const { return m_dir->filePath(name); }
-
-    // A saved, closed diary at path whose project name is the marker.
-    bool makeDiary(const QString& path, const QString& text)
-    {
-        if (!m_doc->newDocument(true) || !setMarker(text) || m_doc->save(path) != 0)
-            return false;
-        return m_doc->close();
-    }
-
-    bool openDiary(const QString& path)
-    {
-        bool reportError = true;
-        return m_doc->open(path, &reportError);
-    }
-
-    const MXVMessageBox::Request* box(const QString& title) const
-    {
-        for (const auto& request : m_boxes->requests())
-            if (request.title == title)
-                return &request;
-        return nullptr;
-    }
 
     // Files in the folder that no one asked for: temporary names of the saves.
     static QStringList hiddenFiles(const QString& folder)
@@ -91,29 +63,18 @@ class TestOpenSave : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QSettings().clear();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_window = std::make_unique<FakeMainWindow>();
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-        m_doc = std::make_unique<MXVDocument>();
-    }
+    void init() { setUp(); }
 
     void cleanup()
     {
-        if (m_doc->isValid())
-            m_doc->close();
-        m_doc.reset();
+        closeDocument();
         for (const QString& where : qAsConst(m_mounts)) {
             QProcess umount;
             umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), where});
             umount.waitForFinished(10000);
         }
         m_mounts.clear();
-        m_boxes.reset();
-        m_window.reset();
-        m_dir.reset();
+        tearDown();
     }
 
     void roundTripThroughTheFile()

@@ -20,37 +20,9 @@ using namespace DiaryFiles;
 
 // The diary file stays whole when a second instance, a careless user or the
 // file system gets in the way of a save.
-class TestSaveSafety : public QObject
+class TestSaveSafety : public QObject, protected Fixture
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MXVDocument> m_doc;
-    std::unique_ptr<FakeMainWindow> m_window;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
-
-    QString file(const QString& name) const { return m_dir->filePath(name); }
-
-    bool makeDiary(const QString& path, const QString& text)
-    {
-        if (!m_doc->newDocument(true) || !setMarker(text) || m_doc->save(path) != 0)
-            return false;
-        return m_doc->close();
-    }
-
-    bool openDiary(const QString& path)
-    {
-        bool reportError = true;
-        return m_doc->open(path, &reportError);
-    }
-
-    const MXVMessageBox::Request* box(const QString& title) const
-    {
-        for (const auto& request : m_boxes->requests())
-            if (request.title == title)
-                return &request;
-        return nullptr;
-    }
 
     // Every empty file below the test folder.
     QStringList emptyFiles() const
@@ -101,24 +73,9 @@ class TestSaveSafety : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QSettings().clear();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_window = std::make_unique<FakeMainWindow>();
-        m_boxes = std::make_unique<MessageBoxRecorder>();
-        m_doc = std::make_unique<MXVDocument>();
-    }
+    void init() { setUp(); }
 
-    void cleanup()
-    {
-        if (m_doc->isValid())
-            m_doc->close();
-        m_doc.reset();
-        m_boxes.reset();
-        m_window.reset();
-        m_dir.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // A second instance that opens the diary while the first is inside its
     // save is told the diary is in use; the first's save completes.
