@@ -26,16 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 namespace {
-long peakMemoryKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // One plain query, every row drawn as three word-wrapped cells, one pass.
 int baseline(const QString& sql, const QString& file)
 {
@@ -147,7 +138,7 @@ bool run(QTextStream& out, int reports)
             << basePages << " pages; ratio " << (baseMs > 0 ? ms / baseMs : 0) << " (target <= 3)"
             << Qt::endl;
     }
-    out << "  peak memory: " << peakMemoryKiB() / 1024.0 << " MiB" << Qt::endl;
+    out << "  peak memory: " << BenchFigures::statusKib("VmHWM") / 1024.0 << " MiB" << Qt::endl;
     return true;
 }
 } // namespace
