@@ -104,6 +104,16 @@ double wordTop(const QString& pdfFile, const QString& word)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
+// The report's pages without any section: header, report header and footer.
+class BareReport : public CBtPrintoutReport
+{
+public:
+    using CBtPrintoutReport::CBtPrintoutReport;
+
+protected:
+    void composeReport(QPainter*) override {}
+};
+
 // One section row of the fixture: its table and values.
 struct SectionRow
 {
@@ -130,10 +140,10 @@ class TestReportComposition : public QObject
     }
 
     // The report printed into a PDF through the whole composition; its path.
-    QString printToPdf(int reportId)
+    template <typename Printout = CBtPrintoutReport> QString printToPdf(int reportId)
     {
         const QString path = out.filePath(QStringLiteral("report%1.pdf").arg(++fileNumber));
-        CBtPrintoutReport report(nullptr, {reportId});
+        Printout report(nullptr, {reportId});
         report.print(1, path, 0, out.path());
         return path;
     }
@@ -309,11 +319,12 @@ private slots:
               << QStringLiteral("Text21");
         QCOMPARE(missingInOrder(all, texts), QString());
 
-        // The label lines: persons and man-hours under the workforce title,
+        // The label lines (at the line start, where the label column is):
+        // persons and man-hours under the workforce title,
         // photo references under the progress title and the deficiency
         // title, the hours summary under the equipment title.
-        static const QRegularExpression persons(QStringLiteral("(^|\\n) *3 Personen"));
-        static const QRegularExpression manHours(QStringLiteral("(^|\\n) *24,50 Mannstunden"));
+        static const QRegularExpression persons(QStringLiteral("(^|\\n) {0,3}3 Personen"));
+        static const QRegularExpression manHours(QStringLiteral("(^|\\n) {0,3}24,50 Mannstunden"));
         const int workforceAt = all.indexOf(QLatin1String("Bau-Besetzung:"));
         const int progressAt = all.indexOf(QLatin1String("Leistungsstand:"));
         const int personsAt = all.indexOf(persons);
@@ -398,7 +409,7 @@ private slots:
         QFETCH(QString, box);
         static int furniture = -1;
         if (furniture < 0)
-            furniture = fullWidthLines(renderFirstPage(printToPdf(reportWith({}))));
+            furniture = fullWidthLines(renderFirstPage(printToPdf<BareReport>(reportWith({}))));
         MessageBoxRecorder boxes;
         const QString pdf = printToPdf(reportWith(parts));
         QCOMPARE(pdfPageCount(pdf), 1);
