@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 #include "ReportFixture.h"
 #include "document/MXVDocument.h"
+#include "print/CBtPrintPreview.h"
 #include "print/CBtPrintoutReport.h"
 #include "print/CBtTexts.h"
 
@@ -421,6 +422,34 @@ private slots:
             QCOMPARE(boxes.last().title, box);
             QVERIFY(pdfPageTexts(pdf).join(QString()).contains(QLatin1String("Riss")));
         }
+    }
+
+    // Reports one after the other, each on pages of its own with its own page
+    // count; the preview shows the pages the PDF has.
+    void severalReports()
+    {
+        const int first = reportWith({QStringLiteral("weather")});
+        QVERIFY(addPhoto(first, 3, 1, addImage(30, 40)));
+        const int second = reportWith({QStringLiteral("acceptance")});
+        const QString pdf = out.filePath(QStringLiteral("several.pdf"));
+        CBtPrintoutReport(nullptr, {first, second}).print(1, pdf, 0, out.path());
+        const QStringList pages = layoutPages(pdf);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages.at(0).contains(QLatin1String("sonnig")) &&
+                pages.at(0).contains(QLatin1String("Seite 1/2")));
+        QVERIFY(pages.at(1).contains(QLatin1String("Bilder zu Behinderungen")) &&
+                pages.at(1).contains(QLatin1String("Seite 2/2")));
+        QVERIFY(pages.at(2).contains(QLatin1String("Abnahme")) &&
+                pages.at(2).contains(QLatin1String("Seite 1/1")));
+        QVERIFY(!pages.at(2).contains(QLatin1String("sonnig")));
+
+        int previewPages = -1;
+        whenPreviewShows(this, [&](CBtPrintPreview* preview) {
+            previewPages = preview->pageFiles().size();
+            preview->accept();
+        });
+        CBtPrintoutReport(nullptr, {first, second}).print(2, QString(), 0, QString());
+        QCOMPARE(previewPages, 3);
     }
 
     // A group without printed sections takes no room: the next group starts
