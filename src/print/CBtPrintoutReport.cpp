@@ -159,11 +159,6 @@ bool CBtPrintoutReport::printReport(QPainter* painter)
     return true;
 }
 
-void CBtPrintoutReport::composeReport(QPainter* painter)
-{
-    Q_UNUSED(painter)
-}
-
 void CBtPrintoutReport::newPage(QPainter* painter)
 {
     if (paintPass) {

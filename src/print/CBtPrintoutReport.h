@@ -221,6 +221,9 @@ public:
     static QString recoveryDateText(const QString& isoDate);
     // "h:mm" of a number of minutes; a negative number gets a leading "-".
     static QString durationText(int minutes);
+    // The operating and downtime hours under the equipment label; empty when
+    // both totals are 0.
+    static QString equipmentHoursSummary(int operatingMinutes, int downtimeMinutes);
 
     // --- layout state ---------------------------------------------------------------------
     QList<int> entryIds;
@@ -241,13 +244,18 @@ public:
     bool afterPageBreak = false;
 
 protected:
-    // What the report contains: its preparation and its sections between the
-    // report header and the last footer, laid out from currentY on in both
-    // passes (drawing only in the paint pass). Nothing here; the composition
-    // of the sections overrides it.
+    // What the report contains: its photo lists, its sections and group
+    // separators, then its photo pages, laid out from currentY on in both
+    // passes (drawing only in the paint pass). Virtual so that a printout can
+    // lay out a report of its own making on the same pages.
     virtual void composeReport(QPainter* painter);
 
 private:
+    // A small label line under a section title; nothing for an empty text.
+    void addSmallLabelCell(QList<PrintTextCell>& label, const QString& text) const;
+    // The separator after a section group that printed something.
+    void endSectionGroup(QPainter* painter);
+
     // A paragraph of a cell as the layouts place it.
     struct Paragraph
     {

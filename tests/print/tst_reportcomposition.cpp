@@ -1,0 +1,469 @@
+#include "TestMain.h"
+
+#include "DiaryFixture.h"
+#include "MessageBoxRecorder.h"
+#include "PrintTestSupport.h"
+#include "ReportFixture.h"
+#include "document/MXVDocument.h"
+#include "print/CBtPrintPreview.h"
+#include "print/CBtPrintoutReport.h"
+#include "print/CBtTexts.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+// The last word of every section label, in the order of the printout; the
+// label column may wrap a label between its words.
+const QStringList kLabelEnds{QStringLiteral("Wetter:"),           QStringLiteral("Anwesende:"),
+                             QStringLiteral("Bau-Besetzung:"),    QStringLiteral("Leistungsstand:"),
+                             QStringLiteral("Vorkommnisse:"),     QStringLiteral("Abnahmen:"),
+                             QStringLiteral("Mängel:"),           QStringLiteral("Verzüge:"),
+                             QStringLiteral("Behinderungen:"),    QStringLiteral("Baumaßnahmen:"),
+                             QStringLiteral("Weisungen:"),        QStringLiteral("Tragwerke:"),
+                             QStringLiteral("Zusatzleistungen:"), QStringLiteral("Bedenkenanmeldungen:"),
+                             QStringLiteral("Messungen:"),        QStringLiteral("Telefonnotizen:"),
+                             QStringLiteral("Notizen:"),          QStringLiteral("Baustoffe:"),
+                             QStringLiteral("Probekörper:"),      QStringLiteral("Dokumente:"),
+                             QStringLiteral("Maschinen:")};
+
+// Where each text first occurs after the previous one; "" when all are there
+// in order, else the first one missing.
+QString missingInOrder(const QString& text, const QStringList& expected)
+{
+    int from = 0;
+    for (const QString& part : expected) {
+        const int at = text.indexOf(part, from);
+        if (at < 0)
+            return part;
+        from = at + part.size();
+    }
+    return QString();
+}
+
+// The pages of a PDF as pdftotext -layout lays them out.
+QStringList layoutPages(const QString& pdfFile)
+{
+    const QString text = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-")}));
+    // Ligatures ("ff") as their letters.
+    QStringList pages = text.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int pageOf(const QStringList& pages, const QString& text)
+{
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages.at(i).contains(text))
+            return i;
+    }
+    return -1;
+}
+
+// Horizontal lines across most of the page: runs of neighbouring pixel rows
+// with a dark stretch longer than 60 % of the page width.
+int fullWidthLines(const QImage& page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    const int needed = rgb.width() * 6 / 10;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int run = 0;
+        int longest = 0;
+        for (int x = 0; x < rgb.width(); ++x) {
+            run = qGray(row[x]) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const bool line = longest >= needed;
+        if (line && !inLine)
+            ++lines;
+        inLine = line;
+    }
+    return lines;
+}
+
+// The top of a word on page 1, in points, by pdftotext -bbox; -1 when absent.
+double wordTop(const QString& pdfFile, const QString& word)
+{
+    const QString html =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                   QStringLiteral("-l"), QStringLiteral("1"), pdfFile, QStringLiteral("-")}));
+    const QRegularExpression box(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                                     .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = box.match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+// The report's pages without any section: header, report header and footer.
+class BareReport : public CBtPrintoutReport
+{
+public:
+    using CBtPrintoutReport::CBtPrintoutReport;
+
+protected:
+    void composeReport(QPainter*) override {}
+};
+
+// One section row of the fixture: its table and values.
+struct SectionRow
+{
+    QString table;
+    QVariantMap values;
+};
+} // namespace
+
+class TestReportComposition : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DiaryFixture> diary;
+    std::unique_ptr<ReportFixture> reports;
+    QTemporaryDir out;
+    int fileNumber = 0;
+
+    void setShowEmptySections(bool show)
+    {
+        QSqlQuery query(diary->db());
+        query.prepare(QStringLiteral("UPDATE mxv SET display_empty_categories=? WHERE id=1"));
+        query.addBindValue(show ? 1 : 0);
+        QVERIFY(query.exec());
+    }
+
+    // The report printed into a PDF through the whole composition; its path.
+    template <typename Printout = CBtPrintoutReport> QString printToPdf(int reportId)
+    {
+        const QString path = out.filePath(QStringLiteral("report%1.pdf").arg(++fileNumber));
+        Printout report(nullptr, {reportId});
+        report.print(1, path, 0, out.path());
+        return path;
+    }
+
+    int addImage(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return diary->document()->insertImage(QPixmap::fromImage(image));
+    }
+
+    bool addPhoto(int reportId, int type, int pos, int imageId)
+    {
+        return reports->addRow(QStringLiteral("entry_photo"), reportId,
+                               {{QStringLiteral("type"), type},
+                                {QStringLiteral("pos"), pos},
+                                {QStringLiteral("photo_image_id"), imageId},
+                                {QStringLiteral("date"), QStringLiteral("2018-03-05")},
+                                {QStringLiteral("caption"), QStringLiteral("")},
+                                {QStringLiteral("comment"), QStringLiteral("")}});
+    }
+
+    // A report with the named parts filled: "weather", "attendee",
+    // "acceptance", "wideDefect" (a word no font size can fit).
+    int reportWith(const QStringList& parts)
+    {
+        QVariantMap values;
+        if (parts.contains(QStringLiteral("weather")))
+            values.insert(QStringLiteral("env_weather1"), QStringLiteral("sonnig"));
+        const int report = reports->addReport(values);
+        if (parts.contains(QStringLiteral("attendee")))
+            reports->addRow(
+                QStringLiteral("entry_attendee"), report,
+                {{QStringLiteral("pos"), 1}, {QStringLiteral("comment"), QStringLiteral("Gast")}});
+        if (parts.contains(QStringLiteral("acceptance")))
+            reports->addRow(QStringLiteral("entry_progress"), report,
+                            {{QStringLiteral("type"), 3},
+                             {QStringLiteral("pos"), 1},
+                             {QStringLiteral("description"), QStringLiteral("Abnahme")}});
+        if (parts.contains(QStringLiteral("wideDefect"))) {
+            // All three columns filled, so the section is fitted.
+            reports->addRow(
+                QStringLiteral("entry_progress"), report,
+                {{QStringLiteral("type"), 4},
+                 {QStringLiteral("pos"), 1},
+                 {QStringLiteral("company_id"), reports->addCompany(QStringLiteral("Bau"))},
+                 {QStringLiteral("date"), QStringLiteral("2018-03-06")},
+                 {QStringLiteral("description"), QStringLiteral("Riss") + QString(300, QChar(0x0416))}});
+        }
+        return report;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        pinPrintFonts();
+        useSimpleCompanyFormats();
+        diary = std::make_unique<DiaryFixture>();
+        QVERIFY(diary->isValid());
+        QSqlQuery(diary->db()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        reports = std::make_unique<ReportFixture>(*diary);
+        QVERIFY(out.isValid());
+        QVERIFY(diary->insert(QStringLiteral("mxv"), {{QStringLiteral("id"), 1},
+                                                      {QStringLiteral("name"), QStringLiteral("Neubau")},
+                                                      {QStringLiteral("display_empty_categories"), 0}}));
+    }
+
+    void init()
+    {
+        CBtTexts::instance()->reset();
+        setShowEmptySections(false);
+    }
+
+    void cleanupTestCase()
+    {
+        reports.reset();
+        diary.reset();
+    }
+
+    void equipmentHoursSummary_data()
+    {
+        QTest::addColumn<int>("operating");
+        QTest::addColumn<int>("downtime");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("operating only") << 95 << 0 << "Einsatzzeiten:\n1:35 Stunden";
+        QTest::newRow("downtime only") << 0 << 30 << "Stillstandszeiten:\n0:30 Stunden";
+        QTest::newRow("both") << 125 << 5 << "Einsatzzeiten:\n2:05 Stunden\nStillstandszeiten:\n0:05 Stunden";
+        QTest::newRow("neither") << 0 << 0 << "";
+    }
+
+    void equipmentHoursSummary()
+    {
+        QFETCH(int, operating);
+        QFETCH(int, downtime);
+        QFETCH(QString, summary);
+        QCOMPARE(CBtPrintoutReport::equipmentHoursSummary(operating, downtime), summary);
+    }
+
+    // Every section filled, photos of categories 1 (two) and 2 (one): the
+    // sections in their order with their labels and label lines, then the
+    // photo pages of these two categories.
+    void wholeReport()
+    {
+        const int report =
+            reports->addReport({{QStringLiteral("env_weather1"), QStringLiteral("Text01")},
+                                {QStringLiteral("progress"), QStringLiteral("Text04")},
+                                {QStringLiteral("special_incidents"), QStringLiteral("Text05")},
+                                {QStringLiteral("interventions"), QStringLiteral("Text12")},
+                                {QStringLiteral("tests"), QStringLiteral("Text15")},
+                                {QStringLiteral("notice"), QStringLiteral("Text17")},
+                                {QStringLiteral("print_notice"), 1},
+                                {QStringLiteral("print_telephone_notice"), 1},
+                                {QStringLiteral("construction_material_sample"), 1}});
+        const auto described = [](int type, const QString& text) {
+            return QVariantMap{{QStringLiteral("type"), type},
+                               {QStringLiteral("pos"), 1},
+                               {QStringLiteral("description"), text}};
+        };
+        const QList<SectionRow> rows{
+            {QStringLiteral("entry_attendee"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("comment"), "Text02"}}},
+            {QStringLiteral("entry_workforce"),
+             {{QStringLiteral("id"), 9001},
+              {QStringLiteral("pos"), 1},
+              {QStringLiteral("comment"), "Text03"}}},
+            {QStringLiteral("entry_time_recording"),
+             {{QStringLiteral("workforce_id"), 9001},
+              {QStringLiteral("pos"), 1},
+              {QStringLiteral("person_count"), 3},
+              {QStringLiteral("person_type"), QStringLiteral("Maurer")},
+              {QStringLiteral("hours"), 24.5}}},
+            {QStringLiteral("entry_progress"), described(3, QStringLiteral("Text06"))},
+            {QStringLiteral("entry_progress"), described(4, QStringLiteral("Text07"))},
+            {QStringLiteral("entry_progress"), described(1, QStringLiteral("Text08"))},
+            {QStringLiteral("entry_progress"), described(2, QStringLiteral("Text09"))},
+            {QStringLiteral("entry_constructionmeasure"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("description"), QStringLiteral("Text10")}}},
+            {QStringLiteral("entry_task"), described(1, QStringLiteral("Text11"))},
+            {QStringLiteral("entry_task"), described(2, QStringLiteral("Text13"))},
+            {QStringLiteral("entry_concern"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("description"), QStringLiteral("Text14")}}},
+            {QStringLiteral("entry_telephone_notice"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("description"), QStringLiteral("Text16")}}},
+            {QStringLiteral("entry_constructionmaterial"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("material"), QStringLiteral("Text18")}}},
+            {QStringLiteral("entry_scheduleddelivery"),
+             {{QStringLiteral("pos"), 1}, {QStringLiteral("document"), QStringLiteral("Text20")}}},
+            {QStringLiteral("entry_equipment"),
+             {{QStringLiteral("pos"), 1},
+              {QStringLiteral("equipment"), QStringLiteral("Text21")},
+              {QStringLiteral("operating_time"), 95},
+              {QStringLiteral("downtime"), 30}}},
+        };
+        for (const SectionRow& row : rows)
+            QVERIFY2(reports->addRow(row.table, report, row.values), qPrintable(row.table));
+        const int landscape = addImage(40, 30);
+        QVERIFY(addPhoto(report, 1, 1, landscape));
+        QVERIFY(addPhoto(report, 1, 2, landscape));
+        QVERIFY(addPhoto(report, 2, 1, landscape));
+
+        MessageBoxRecorder boxes;
+        const QString pdf = printToPdf(report);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        const QStringList pages = layoutPages(pdf);
+        const QString all = pages.join(QString());
+
+        QVERIFY2(missingInOrder(all, kLabelEnds).isEmpty(), qPrintable(all));
+        QStringList texts;
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+            texts << QStringLiteral("Text%1").arg(i, 2, 10, QLatin1Char('0'));
+        texts << QStringLiteral("Probekörper hergestellt") << QStringLiteral("Text20")
+              << QStringLiteral("Text21");
+        QCOMPARE(missingInOrder(all, texts), QString());
+
+        // The label lines (at the line start, where the label column is):
+        // persons and man-hours under the workforce title,
+        // photo references under the progress title and the deficiency
+        // title, the hours summary under the equipment title.
+        static const QRegularExpression persons(QStringLiteral("(^|\\n) {0,3}3 Personen"));
+        static const QRegularExpression manHours(QStringLiteral("(^|\\n) {0,3}24,50 Mannstunden"));
+        const int workforceAt = all.indexOf(QLatin1String("Bau-Besetzung:"));
+        const int progressAt = all.indexOf(QLatin1String("Leistungsstand:"));
+        const int personsAt = all.indexOf(persons);
+        const int manHoursAt = all.indexOf(manHours);
+        QVERIFY2(workforceAt < personsAt && personsAt < manHoursAt && manHoursAt < progressAt,
+                 qPrintable(all));
+        QCOMPARE(missingInOrder(all, {QStringLiteral("Leistungsstand:"), QStringLiteral("(siehe 2 Fotos)"),
+                                      QStringLiteral("Mängel:"), QStringLiteral("(siehe Foto)"),
+                                      QStringLiteral("Verzüge:"), QStringLiteral("Maschinen:"),
+                                      QStringLiteral("Einsatzzeiten:"), QStringLiteral("1:35 Stunden"),
+                                      QStringLiteral("Stillstandszeiten:"), QStringLiteral("0:30 Stunden")}),
+                 QString());
+        QCOMPARE(all.count(QStringLiteral("(siehe Foto)")), 1);
+
+        // The photo pages follow the equipment section, category by category.
+        const int equipmentPage = pageOf(pages, QStringLiteral("Text21"));
+        const int progressPhotos = pageOf(pages, QStringLiteral("Bilder zum Leistungsstand"));
+        const int deficiencyPhotos = pageOf(pages, QStringLiteral("Bilder zur Mängelerfassung"));
+        QVERIFY(equipmentPage >= 0);
+        QVERIFY2(progressPhotos > equipmentPage, qPrintable(QString::number(progressPhotos)));
+        QVERIFY2(deficiencyPhotos > progressPhotos, qPrintable(QString::number(deficiencyPhotos)));
+        for (const char* absent : {"Bilder zu Behinderungen", "Bilder zu Wichtige", "Bilder zu Baustoffen"})
+            QVERIFY2(!all.contains(QLatin1String(absent)), absent);
+
+        const int count = pdfPageCount(pdf);
+        QCOMPARE(pages.size(), count);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(pages.at(i).contains(QStringLiteral("Seite %1/%2").arg(i + 1).arg(count)),
+                     qPrintable(pages.at(i)));
+    }
+
+    // A report without content: no label at all, or every label when empty
+    // sections are shown, the two notices only when the report asks for them.
+    void emptyReport_data()
+    {
+        QTest::addColumn<bool>("showEmpty");
+        QTest::addColumn<bool>("noticeFlags");
+        QTest::newRow("empty sections hidden") << false << true;
+        QTest::newRow("empty sections shown, notices off") << true << false;
+        QTest::newRow("empty sections shown, notices on") << true << true;
+    }
+
+    void emptyReport()
+    {
+        QFETCH(bool, showEmpty);
+        QFETCH(bool, noticeFlags);
+        setShowEmptySections(showEmpty);
+        const int report =
+            reports->addReport({{QStringLiteral("print_notice"), noticeFlags ? 1 : 0},
+                                {QStringLiteral("print_telephone_notice"), noticeFlags ? 1 : 0}});
+        const QStringList pages = layoutPages(printToPdf(report));
+        QCOMPARE(pages.size(), 1);
+        const QString page = pages.first();
+        QVERIFY(page.contains(QLatin1String("Baubericht-Nr.:")));
+        QVERIFY(page.contains(QLatin1String("Seite 1/1")));
+        for (const QString& label : kLabelEnds) {
+            const bool notice =
+                label == QLatin1String("Telefonnotizen:") || label == QLatin1String("Notizen:");
+            QVERIFY2(page.contains(label) == (showEmpty && (!notice || noticeFlags)),
+                     qPrintable(label + page));
+        }
+    }
+
+    // A separator line follows each group that printed something, a fitted
+    // section too wide for any font size included.
+    void groupSeparators_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<int>("separators");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("nothing") << QStringList() << 0 << "";
+        QTest::newRow("weather") << QStringList{"weather"} << 1 << "";
+        QTest::newRow("weather and acceptance") << QStringList{"weather", "acceptance"} << 2 << "";
+        QTest::newRow("attendees, acceptance") << QStringList{"attendee", "acceptance"} << 2 << "";
+        QTest::newRow("deficiency too wide") << QStringList{"wideDefect"} << 1 << "Fehler";
+    }
+
+    void groupSeparators()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(int, separators);
+        QFETCH(QString, box);
+        static int furniture = -1;
+        if (furniture < 0)
+            furniture = fullWidthLines(renderFirstPage(printToPdf<BareReport>(reportWith({}))));
+        MessageBoxRecorder boxes;
+        const QString pdf = printToPdf(reportWith(parts));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        QCOMPARE(fullWidthLines(renderFirstPage(pdf)) - furniture, separators);
+        if (box.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, box);
+            QVERIFY(pdfPageTexts(pdf).join(QString()).contains(QLatin1String("Riss")));
+        }
+    }
+
+    // Reports one after the other, each on pages of its own with its own page
+    // count; the preview shows the pages the PDF has.
+    void severalReports()
+    {
+        const int first = reportWith({QStringLiteral("weather")});
+        QVERIFY(addPhoto(first, 3, 1, addImage(30, 40)));
+        const int second = reportWith({QStringLiteral("acceptance")});
+        const QString pdf = out.filePath(QStringLiteral("several.pdf"));
+        CBtPrintoutReport(nullptr, {first, second}).print(1, pdf, 0, out.path());
+        const QStringList pages = layoutPages(pdf);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(pages.at(0).contains(QLatin1String("sonnig")) &&
+                pages.at(0).contains(QLatin1String("Seite 1/2")));
+        QVERIFY(pages.at(1).contains(QLatin1String("Bilder zu Behinderungen")) &&
+                pages.at(1).contains(QLatin1String("Seite 2/2")));
+        QVERIFY(pages.at(2).contains(QLatin1String("Abnahme")) &&
+                pages.at(2).contains(QLatin1String("Seite 1/1")));
+        QVERIFY(!pages.at(2).contains(QLatin1String("sonnig")));
+
+        int previewPages = -1;
+        whenPreviewShows(this, [&](CBtPrintPreview* preview) {
+            previewPages = preview->pageFiles().size();
+            preview->accept();
+        });
+        CBtPrintoutReport(nullptr, {first, second}).print(2, QString(), 0, QString());
+        QCOMPARE(previewPages, 3);
+    }
+
+    // A group without printed sections takes no room: the next group starts
+    // where it would have started.
+    void emptyGroupTakesNoRoom()
+    {
+        const double attendees =
+            wordTop(printToPdf(reportWith({QStringLiteral("attendee")})), QStringLiteral("Anwesende:"));
+        const double acceptance =
+            wordTop(printToPdf(reportWith({QStringLiteral("acceptance")})), QStringLiteral("Abnahmen:"));
+        QVERIFY(attendees > 0);
+        QCOMPARE(acceptance, attendees);
+    }
+};
+
+RVZ_TEST_MAIN(TestReportComposition)
+#include "tst_reportcomposition.moc"
