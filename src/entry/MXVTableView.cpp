@@ -122,6 +122,9 @@ MXVTableView::MXVTableView(QWidget* parent) : QTableView(parent)
 MXVTableView::~MXVTableView()
 {
     BtEventsController::instance()->unsubscribeAll(this);
+    // The model owns the delegate it made for this view; nobody else uses it.
+    if (m_ownDelegate)
+        m_ownDelegate->deleteLater();
 }
 
 // --- model ----------------------------------------------------------------------

@@ -132,6 +132,33 @@ class TestTableView : public QObject
         return ok;
     }
 
+    // The diary of fillDiary with the document's models built.
+    static bool openDiary(DiaryFixture& f)
+    {
+        if (!fillDiary(f))
+            return false;
+        f.document()->createModels();
+        return true;
+    }
+
+    // The view on the model, shown at a size that fits the columns.
+    static bool showView(MXVTableView& view, QAbstractItemModel* model)
+    {
+        view.resize(700, 300);
+        view.setModel(model);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    // "Verwerfen": every pending change of the report's sections is dropped.
+    static void discardReport(MXVDocument* doc, int entryId)
+    {
+        for (MXVSqlTableModel* model : doc->existingEntryModels(entryId)) {
+            model->revertAll();
+            model->select();
+        }
+    }
+
     static void selectRowOf(MXVTableView& view, int row)
     {
         view.selectionModel()->setCurrentIndex(view.model()->index(row, 3),
@@ -187,8 +214,7 @@ private slots:
     void widthMapOnTheView()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
-        f.document()->createModels();
+        QVERIFY(openDiary(f));
         MXVTableView view;
         view.resize(600, 300);
         view.setModel(f.document()->modelEntryAll());
@@ -223,9 +249,8 @@ private slots:
     void deleteWorkforceRow()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         EditorStandIn editor(doc, 1);
         MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
         MXVTableView view;
@@ -254,10 +279,7 @@ private slots:
         // Another report and back; then everything of the report is discarded.
         doc->loadEntryModels(2);
         doc->loadEntryModels(1);
-        for (MXVSqlTableModel* model : doc->existingEntryModels(1)) {
-            model->revertAll();
-            model->select();
-        }
+        discardReport(doc, 1);
         QCOMPARE(workforce->rowCount(), 1);
         MXVSqlTableModel* records = doc->modelEntryTimeRecording(1);
         records->fetchAll();
@@ -269,9 +291,8 @@ private slots:
     void deleteDeficiencyKeepsPhotos()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         EditorStandIn editor(doc, 1);
         MXVSqlTableModel* deficiencies = doc->modelEntryDfcy(1);
         MXVTableView view;
@@ -281,10 +302,7 @@ private slots:
         boxes.enqueue(QMessageBox::Yes);
         view.deleteButton()->click();
 
-        for (MXVSqlTableModel* model : doc->existingEntryModels(1)) {
-            model->revertAll();
-            model->select();
-        }
+        discardReport(doc, 1);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(f.count("entry_progress", "id = 20"), 0);
         QCOMPARE(f.count("entry_photo", "relation_id = -1"), 2);
@@ -333,9 +351,8 @@ private slots:
     void deleteQuestionAndEmptySelection()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         MXVTableView view;
         view.setModel(doc->modelEntryWorkforce(1));
         QSignalSpy deleted(&view, &MXVTableView::signalButtonDeleteClicked);
@@ -456,12 +473,9 @@ private slots:
         f.document()->createModels();
         MXVSqlTableModel* workforce = f.document()->modelEntryWorkforce(1);
         DraggingView view;
-        view.resize(600, 300);
-        view.setModel(workforce);
         view.setDragEnabled(true);
         view.setAcceptDrops(true);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showView(view, workforce));
         const int comment = workforce->fieldIndex("comment");
         view.setCurrentIndex(workforce->index(0, comment));
 
@@ -557,14 +571,10 @@ private slots:
     void sectionTablesDoNotSort()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
-        f.document()->createModels();
+        QVERIFY(openDiary(f));
         MXVSqlTableModel* workforce = f.document()->modelEntryWorkforce(1);
         MXVTableView view;
-        view.resize(600, 300);
-        view.setModel(workforce);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showView(view, workforce));
         QSignalSpy sorting(&view, &MXVTableView::beforeSorting);
         QHeaderView* header = view.horizontalHeader();
         const int column = workforce->fieldIndex("comment");
@@ -581,9 +591,8 @@ private slots:
     void hintAndDoubleClick()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         MXVTableView empty, photos, reports;
         for (MXVTableView* view : {&empty, &photos, &reports})
             view->resize(400, 200);
@@ -625,14 +634,10 @@ private slots:
     void mouseClicks()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
-        f.document()->createModels();
+        QVERIFY(openDiary(f));
         MXVSqlTableModel* workforce = f.document()->modelEntryWorkforce(1);
         MXVTableView view;
-        view.resize(700, 300);
-        view.setModel(workforce);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showView(view, workforce));
         view.setCurrentIndex(workforce->index(0, 3));
         QSignalSpy right(&view, &MXVTableView::right_mouse_btn_signal);
         QSignalSpy recording(&view, &MXVTableView::mouseClick4TimeRecording);
@@ -654,8 +659,7 @@ private slots:
     void viewStateAndEvents()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
-        f.document()->createModels();
+        QVERIFY(openDiary(f));
         MXVSqlTableModel* workforce = f.document()->modelEntryWorkforce(1);
         MXVTableView view;
         view.resize(700, 300);
@@ -705,9 +709,8 @@ private slots:
     void enlargedDialog()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         EditorStandIn editor(doc, 1);
         FakeMainWindow mainWindow;
         mainWindow.window.resize(1000, 800);
@@ -749,9 +752,8 @@ private slots:
     void enlargedDeficiencyOrder()
     {
         DiaryFixture f;
-        QVERIFY(fillDiary(f));
+        QVERIFY(openDiary(f));
         MXVDocument* doc = f.document();
-        doc->createModels();
         FakeMainWindow mainWindow;
         mainWindow.deficiencyPanelEntryId = 1;
         MXVTableView view;
