@@ -567,6 +567,29 @@ private slots:
         g_companyListSortOrders[0] = Qt::AscendingOrder;
     }
 
+    // An edit that cannot be stored is neither sorted away nor lost: the error is shown.
+    void sortKeepsEditThatCannotBeStored()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("company", {{"id", 1}, {"category", 1}, {"lastname", "Carus"}, {"pos", 1}}) &&
+                f.insert("company", {{"id", 2}, {"category", 1}, {"lastname", "Adler"}, {"pos", 2}}));
+        QSqlQuery trigger(f.db());
+        QVERIFY(trigger.exec("CREATE TRIGGER keep_company BEFORE UPDATE ON company "
+                             "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+        f.document()->createModels();
+        MXVSqlTableModel* persons = f.document()->modelCompany1();
+        MXVTableView view;
+        view.setSortingEnabled(true);
+        view.setModel(persons);
+        QVERIFY(persons->setDataByRow(0, "firstname", "Clara"));
+        MessageBoxRecorder boxes;
+        view.setSortIndicator(persons->fieldIndex("lastname"), Qt::AscendingOrder);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.contains("gesperrt"));
+        QCOMPARE(persons->dataByRow(0, "firstname", Qt::EditRole).toString(), QStringLiteral("Clara"));
+        QCOMPARE(persons->dataByRow(0, "lastname", Qt::EditRole).toString(), QStringLiteral("Carus"));
+    }
+
     // The section tables do not sort: a header click leaves the rows and asks nothing.
     void sectionTablesDoNotSort()
     {
