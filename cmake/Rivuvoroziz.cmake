@@ -10,7 +10,9 @@ function(rvz_add_library name)
 endfunction()
 
 # rvz_add_test(<name> LABEL <unit|gui|net> SOURCES <files...> LINKS <targets...>)
-# One Qt Test executable, registered with CTest, run headless.
+# One Qt Test executable, registered with CTest, run headless. Qt Test's own
+# watchdog per test function gets the same limit as the whole test (its
+# default of 300 s would stop a slow sanitizer run on a busy machine first).
 function(rvz_add_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -26,5 +28,5 @@ function(rvz_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
 endfunction()
