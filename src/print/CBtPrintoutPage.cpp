@@ -287,6 +287,12 @@ void CBtPrintout::drawTextLine(QPainter* painter, const QRect& rect, const QStri
 
 QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width)
 {
+    // Most texts fit whole: one measurement instead of one per word and line.
+    // (A leading blank is dropped by the word walk below.)
+    if (text.isEmpty())
+        return {};
+    if (!text.startsWith(QLatin1Char(' ')) && textWidth(painter, text) <= width)
+        return {text};
     QStringList lines;
     QString line;
     for (const QString& word : text.split(QLatin1Char(' '))) {

@@ -117,34 +117,34 @@ static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFo
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
-        QStringList parts = cell.text.split(QLatin1Char('\n'));
-        if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) {
-            // Wrapped paragraphs become their visual lines, so that a page can break between them.
-            painter->setFont(drawFont);
-            QStringList visual;
-            for (const QString& part : qAsConst(parts)) {
-                const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
-                if (wrapped.isEmpty())
-                    visual << QString();
-                else
-                    visual << wrapped;
+        const QRect measureRect(0, 0, std::max(width, 1), kMeasureHeight);
+        const int emptyHeight = QFontMetrics(measureFont, painter->device()).height();
+        const auto addLine = [&](const QString& text, int height) {
+            lines << CBtSummaryPrintout::LaidLine{text, drawFont, y, height};
+            y += height;
+        };
+        for (const QString& part : cell.text.split(QLatin1Char('\n'))) {
+            if (part.isEmpty()) {
+                addLine(part, emptyHeight);
+                continue;
             }
-            parts = visual;
-        }
-        painter->setFont(measureFont);
-        for (const QString& part : qAsConst(parts)) {
-            CBtSummaryPrintout::LaidLine line;
-            line.text = part;
-            line.font = drawFont;
-            line.top = y;
-            if (part.isEmpty())
-                line.height = QFontMetrics(measureFont, painter->device()).height();
-            else
-                line.height =
-                    painter->boundingRect(QRect(0, 0, std::max(width, 1), kMeasureHeight), wrapFlags, part)
-                        .height();
-            y += line.height;
-            lines << line;
+            painter->setFont(measureFont);
+            const int height = painter->boundingRect(measureRect, wrapFlags, part).height();
+            // A paragraph on one line is its own visual line; a wrapped one becomes
+            // its visual lines, so that a page can break between them.
+            if (!(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) || 2 * height < 3 * emptyHeight) {
+                addLine(part, height);
+                continue;
+            }
+            painter->setFont(drawFont);
+            const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
+            painter->setFont(measureFont);
+            if (wrapped.isEmpty())
+                addLine(QString(), emptyHeight);
+            for (const QString& visual : wrapped)
+                addLine(visual, visual.isEmpty()
+                                    ? emptyHeight
+                                    : painter->boundingRect(measureRect, wrapFlags, visual).height());
         }
     }
     return lines;
@@ -156,11 +156,11 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
                                                                     int flags, bool baseLineHeight) const
 {
     // Both passes lay out the same blocks, and many blocks repeat (names, dates).
-    QString key = QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(width).arg(flags).arg(baseLineHeight);
+    QString key = QStringLiteral("%1|%2|%3|%4").arg(fontKey(font)).arg(width).arg(flags).arg(baseLineHeight);
     for (const PrintTextCell& cell : cells) {
         key += QLatin1Char('\x1f');
         if (cell.useOwnFont)
-            key += cell.font.key();
+            key += fontKey(cell.font);
         key += QLatin1Char('\x1e') + cell.text;
     }
     const auto found = m_layoutCache.constFind(key);
@@ -169,6 +169,17 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
     const QList<LaidLine> lines = layLines(painter, font, width, cells, flags, baseLineHeight);
     m_layoutCache.insert(key, lines);
     return lines;
+}
+
+// A printout uses a handful of fonts; comparing them is cheaper than spelling
+// out their keys for every block.
+QString CBtSummaryPrintout::fontKey(const QFont& font) const
+{
+    for (const auto& known : qAsConst(m_fontKeys))
+        if (known.first == font)
+            return known.second;
+    m_fontKeys.append({font, QString::number(m_fontKeys.size())});
+    return m_fontKeys.last().second;
 }
 
 int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, int width,
@@ -212,6 +223,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
         tableTop = rowBottom = currentY;
     }
 
+    if (paintPass)
+        resetClip(painter);              // the rows are drawn unclipped
     QVector<int> next(blocks.size(), 0); // first line of each block not yet laid out
     QVector<int> blockBottom(blocks.size(), currentY);
     int sliceStart = 0;
@@ -226,8 +239,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
                     break;
                 const QRect box(blocks[b].x, currentY + line.top - sliceStart, blocks[b].width, line.height);
                 if (paintPass && !line.text.isEmpty()) {
-                    painter->setFont(line.font);
-                    resetClip(painter);
+                    if (painter->font() != line.font)
+                        painter->setFont(line.font);
                     painter->drawText(box, blocks[b].flags, line.text);
                 }
                 blockBottom[b] = box.bottom() + 1;
@@ -257,6 +270,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
             }
         }
         newPage(painter);
+        if (paintPass)
+            resetClip(painter);
         tableTop = rowBottom = currentY;
         sliceStart = rest;
         for (int b = 0; b < blocks.size(); ++b)

@@ -3,8 +3,10 @@
 #include "print/CBtPrintoutReport.h"
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -90,5 +92,8 @@ private:
     QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
                                 const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
 
+    QString fontKey(const QFont& font) const;
+
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
+    mutable QList<QPair<QFont, QString>> m_fontKeys;
 };
