@@ -8,7 +8,8 @@
 // because these machines are shared and noisy.
 //
 // Run: build/bench/bench_summaryprint [reports] [diary]   (default 3000; a
-// diary path keeps the generated diary there, or uses the one found there)
+// diary path keeps the generated diary there, or uses the one found there; a
+// folder keeps the PDF files)
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "TestEnvironment.h"
@@ -21,6 +22,7 @@
 #include "print/lists/CBtPrintoutEquipment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -128,6 +130,8 @@ int main(int argc, char** argv)
     options.verbose = false;
     const QString diary =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("large.bb2"));
+    // The PDF files stay in the folder given third, for a look at them.
+    const QDir outDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path());
     QString error;
     if (!QFileInfo::exists(diary) && !LargeDiaryGenerator::generate(diary, options, &error)) {
         out << "generation failed: " << error << Qt::endl;
@@ -169,8 +173,9 @@ int main(int argc, char** argv)
          &printAll<CBtPrintoutEquipment>},
     };
     for (const Case& c : cases) {
-        const QString baseFile = dir.filePath(QStringLiteral("baseline-%1.pdf").arg(QLatin1String(c.name)));
-        const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        const QString baseFile =
+            outDir.filePath(QStringLiteral("baseline-%1.pdf").arg(QLatin1String(c.name)));
+        const QString file = outDir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
         QList<Figures> baseRuns;
         QList<Figures> printRuns;
         for (int run = 0; run < 3; ++run) {

@@ -71,14 +71,16 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
         getTimeRecordingTables(entries, filterFlags, dateFilter, fromDate, toDate, companyIds);
     std::copy(std::begin(kInitialWidths), std::end(kInitialWidths), std::begin(widths));
     const QRect measureRect(0, 0, printableWidth - cellW, contentBottom);
+    painter.save();
     for (const StaffingTable& table : tables) {
         if (table.isBlank())
             continue;
         for (int col = 1; col < 6; ++col)
             for (const QList<PrintTextCell>& block : table.columns[col])
-                widths[col] = std::max(widths[col], blockWidth(&painter, bodyFont, measureRect, block,
-                                                               Qt::AlignLeft | Qt::AlignTop));
+                widths[col] =
+                    std::max(widths[col], measureCellsInRect(&painter, bodyFont, measureRect, block).width());
     }
+    painter.restore();
     widths[0] =
         int(printableWidth - cellW - widths[1] - widths[2] - widths[3] - widths[4] - widths[5] - 3.2 * cellW);
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // A very tall rectangle: lines are measured for their wrapped height.
@@ -192,20 +193,6 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
     return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
 }
 
-int CBtSummaryPrintout::blockWidth(QPainter* painter, const QFont& font, const QRect& rect,
-                                   const QList<PrintTextCell>& cells, int flags) const
-{
-    painter->save();
-    int widest = 0;
-    for (const PrintTextCell& cell : cells) {
-        painter->setFont(cell.useOwnFont ? cell.font : font);
-        const QRect r = painter->boundingRect(rect, measureFlags(flags), cell.text);
-        widest = std::max(widest, r.right() - r.left() + 1);
-    }
-    painter->restore();
-    return widest;
-}
-
 int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                                 QVector<int>* bottoms)
 {
@@ -292,24 +279,42 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
 {
     if (isEmptySection(column1) && isEmptySection(column2) && isEmptySection(column3))
         return;
-    const QRect natural(0, 0, 2000, 1000);
     const int leftFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     const int rightFlags = Qt::AlignRight | Qt::AlignTop;
-    const auto widest = [&](const ReportColumn& column, const QRect& rect, int flags) {
-        int w = 0;
-        for (const QList<PrintTextCell>& block : column)
-            w = std::max(w, blockWidth(painter, bodyFont, rect, block, flags));
-        return w;
-    };
-    int w1 = widest(column1, natural, leftFlags);
-    const int w2 = widest(column2, natural, rightFlags);
-    const int w3 = widest(column3, natural, rightFlags);
-    int flags1 = leftFlags;
-    if (w3 + 2 * cellW + w2 + w1 >= printableWidth) {
-        w1 = printableWidth - 2 * cellW - w2 - w3;
-        if (widest(column1, QRect(0, 0, std::max(w1, 1), kMeasureHeight), leftFlags) >= w1)
-            flags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    // Both passes print the same table: the widths found while counting serve the painting.
+    if (!paintPass || !m_companyTableFitted) {
+        painter->save();
+        const QRect natural(0, 0, 2000, 1000);
+        const auto widest = [&](const ReportColumn& column,
+                                const std::function<QRect(const QList<PrintTextCell>&)>& measure) {
+            int w = 0;
+            for (const QList<PrintTextCell>& block : column)
+                w = std::max(w, measure(block).width());
+            return w;
+        };
+        const auto inNatural = [&](const QList<PrintTextCell>& block) {
+            return measureCellsInRect(painter, bodyFont, natural, block);
+        };
+        m_companyWidths[0] = widest(column1, inNatural);
+        m_companyWidths[1] = widest(column2, inNatural);
+        m_companyWidths[2] = widest(column3, inNatural);
+        m_companyFlags1 = leftFlags;
+        if (m_companyWidths[2] + 2 * cellW + m_companyWidths[1] + m_companyWidths[0] >= printableWidth) {
+            const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+            m_companyWidths[0] = w1;
+            const auto wrapped = [&](const QList<PrintTextCell>& block) {
+                return measureCells(painter, bodyFont, std::max(w1, 1), block);
+            };
+            if (widest(column1, wrapped) >= w1)
+                m_companyFlags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+        }
+        m_companyTableFitted = true;
+        painter->restore();
     }
+    const int w1 = m_companyWidths[0];
+    const int w2 = m_companyWidths[1];
+    const int w3 = m_companyWidths[2];
+    const int flags1 = m_companyFlags1;
     const int x1 = leftMarginPx;
     const int x2 = x1 + w1 + cellW;
     const int x3 = x2 + w2 + cellW;
