@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     const int reports = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 3000;
     if (!run(out, reports / 10) || !run(out, reports))
         return 1;
-    if (!boxes.isEmpty())
-        out << "message boxes: " << boxes.count() << Qt::endl;
+    for (const MXVMessageBox::Request& box : boxes.requests())
+        out << "message box: " << box.title << ": " << box.text << Qt::endl;
     return 0;
 }

@@ -7,9 +7,9 @@
 // Each figure is the median of three runs, baseline and printout taking turns,
 // because these machines are shared and noisy.
 //
-// Run: build/bench/bench_summaryprint [reports] [diary]   (default 3000; a
-// diary path keeps the generated diary there, or uses the one found there; a
-// folder keeps the PDF files)
+// Run: build/bench/bench_summaryprint [reports] [diary] [folder]   (default
+// 3000; a diary path keeps the generated diary there, or uses the one found
+// there; a folder keeps the PDF files)
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "TestEnvironment.h"
