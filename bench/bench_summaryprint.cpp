@@ -4,7 +4,12 @@
 // run: the same rows read with one plain join query and drawn as lines once
 // into the same kind of PDF printer.
 //
-// Run: build/bench/bench_summaryprint [reports]   (default 3000)
+// Each figure is the median of three runs, baseline and printout taking turns,
+// because these machines are shared and noisy.
+//
+// Run: build/bench/bench_summaryprint [reports] [diary] [folder]   (default
+// 3000; a diary path keeps the generated diary there, or uses the one found
+// there; a folder keeps the PDF files)
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "TestEnvironment.h"
@@ -17,6 +22,7 @@
 #include "print/lists/CBtPrintoutEquipment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -91,6 +97,20 @@ Figures measure(const std::function<bool()>& work, const QString& file)
     figures.pages = ok ? BenchFigures::pdfPages(file) : -1;
     return figures;
 }
+
+// The median time and the largest peak of the runs.
+Figures summary(const QList<Figures>& runs)
+{
+    Figures figures;
+    QList<double> times;
+    for (const Figures& run : runs) {
+        times << run.ms;
+        figures.pages = run.pages;
+        figures.peakKib = std::max(figures.peakKib, run.peakKib);
+    }
+    figures.ms = BenchFigures::median(times);
+    return figures;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,9 +128,12 @@ int main(int argc, char** argv)
     options.reports = reports;
     options.photos = 0;
     options.verbose = false;
-    const QString diary = dir.filePath(QStringLiteral("large.bb2"));
+    const QString diary =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("large.bb2"));
+    // The PDF files stay in the folder given third, for a look at them.
+    const QDir outDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path());
     QString error;
-    if (!LargeDiaryGenerator::generate(diary, options, &error)) {
+    if (!QFileInfo::exists(diary) && !LargeDiaryGenerator::generate(diary, options, &error)) {
         out << "generation failed: " << error << Qt::endl;
         return 1;
     }
@@ -119,7 +142,10 @@ int main(int argc, char** argv)
         out << "cannot open " << diary << Qt::endl;
         return 1;
     }
-    out << reports << " reports" << Qt::endl;
+    QSqlQuery count(*MXVDocument::getDatabase());
+    out << (count.exec(QStringLiteral("SELECT COUNT(*) FROM entry")) && count.next() ? count.value(0).toInt()
+                                                                                     : -1)
+        << " reports" << Qt::endl;
 
     struct Case
     {
@@ -147,10 +173,17 @@ int main(int argc, char** argv)
          &printAll<CBtPrintoutEquipment>},
     };
     for (const Case& c : cases) {
-        const QString baseFile = dir.filePath(QStringLiteral("baseline-%1.pdf").arg(QLatin1String(c.name)));
-        const Figures base = measure([&] { return baseline(c.sql, baseFile); }, baseFile);
-        const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
-        const Figures printed = measure([&] { return c.print(file); }, file);
+        const QString baseFile =
+            outDir.filePath(QStringLiteral("baseline-%1.pdf").arg(QLatin1String(c.name)));
+        const QString file = outDir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        QList<Figures> baseRuns;
+        QList<Figures> printRuns;
+        for (int run = 0; run < 3; ++run) {
+            baseRuns << measure([&] { return baseline(c.sql, baseFile); }, baseFile);
+            printRuns << measure([&] { return c.print(file); }, file);
+        }
+        const Figures base = summary(baseRuns);
+        const Figures printed = summary(printRuns);
         out << "  " << c.name << ": " << printed.ms << " ms, " << printed.pages << " pages, peak +"
             << printed.peakKib / 1024.0 << " MiB; baseline " << base.ms << " ms, " << base.pages
             << " pages, peak +" << base.peakKib / 1024.0 << " MiB; time ratio "

@@ -315,7 +315,13 @@ void CBtPrintout::newPage(QPainter* painter)
 
 void CBtPrintout::resetClip(QPainter* painter)
 {
-    painter->setClipRect(QRect(QPoint(0, 0), pageSize()));
+    // Setting the clip anew makes a PDF page restate its whole graphics state,
+    // which for a clip already reset is wasted on every line.
+    const QRect page(QPoint(0, 0), pageSize());
+    if (painter->hasClipping() && painter->clipBoundingRect() == QRectF(page) &&
+        painter->transform().isIdentity())
+        return;
+    painter->setClipRect(page);
 }
 
 // The private folder of this run's preview pages; other users of the machine

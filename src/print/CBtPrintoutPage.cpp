@@ -7,6 +7,7 @@
 #include "print/CBtTexts.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -287,22 +288,50 @@ void CBtPrintout::drawTextLine(QPainter* painter, const QRect& rect, const QStri
 
 QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width)
 {
+    // Most texts fit whole: one measurement instead of one per word and line.
+    // (A leading blank is dropped by the word walk below.)
+    if (text.isEmpty())
+        return {};
+    if (!text.startsWith(QLatin1Char(' ')) && textWidth(painter, text) <= width)
+        return {text};
+
+    // The words' advances add up to the width of a line; only a line that
+    // comes near the limit is measured as a whole, so that a long paragraph
+    // costs one measurement per word rather than one per word and line.
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const auto wider = [&](const QString& candidate, qreal advance) {
+        constexpr qreal margin = 2.0;
+        if (candidate.endsWith(QLatin1Char(' '))) // how a trailing blank counts is left to the measure
+            return textWidth(painter, candidate) > width;
+        if (advance < width - margin)
+            return false;
+        if (advance > width + margin)
+            return true;
+        return textWidth(painter, candidate) > width;
+    };
     QStringList lines;
     QString line;
+    qreal lineAdvance = 0;
     for (const QString& word : text.split(QLatin1Char(' '))) {
-        if (textWidth(painter, word) > width) {
+        const qreal wordAdvance = metrics.horizontalAdvance(word);
+        if (wider(word, wordAdvance)) {
             if (!line.isEmpty())
                 lines << line;
             lines << word; // wider than the width: a line of its own
             line.clear();
+            lineAdvance = 0;
             continue;
         }
         const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (textWidth(painter, candidate) > width) {
+        const qreal candidateAdvance = line.isEmpty() ? wordAdvance : lineAdvance + space + wordAdvance;
+        if (wider(candidate, candidateAdvance)) {
             lines << line;
             line = word;
+            lineAdvance = wordAdvance;
         } else {
             line = candidate;
+            lineAdvance = candidateAdvance;
         }
     }
     if (!line.isEmpty())

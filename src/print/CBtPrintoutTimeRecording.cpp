@@ -12,8 +12,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace ReportText;
 
@@ -64,23 +67,20 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
         return false;
 
     // Every report's table is read once and serves the width pass and both layout passes.
-    QList<StaffingTable> tables;
-    tables.reserve(entries.size());
+    const QList<StaffingTable> tables =
+        getTimeRecordingTables(entries, filterFlags, dateFilter, fromDate, toDate, companyIds);
     std::copy(std::begin(kInitialWidths), std::end(kInitialWidths), std::begin(widths));
     const QRect measureRect(0, 0, printableWidth - cellW, contentBottom);
-    for (const PrintEntry& entry : qAsConst(entries)) {
-        StaffingTable table;
-        ReportColumn* c = table.columns;
-        table.persons = getTimeRecordingData(entry.entryId, c[0], c[1], c[2], c[3], c[4], c[5], filterFlags,
-                                             companyIds, table.hoursTotal);
-        if (!table.isBlank()) {
-            for (int col = 1; col < 6; ++col)
-                for (const QList<PrintTextCell>& block : qAsConst(c[col]))
-                    widths[col] = std::max(widths[col], blockWidth(&painter, bodyFont, measureRect, block,
-                                                                   Qt::AlignLeft | Qt::AlignTop));
-        }
-        tables << table;
+    painter.save();
+    for (const StaffingTable& table : tables) {
+        if (table.isBlank())
+            continue;
+        for (int col = 1; col < 6; ++col)
+            for (const QList<PrintTextCell>& block : table.columns[col])
+                widths[col] =
+                    std::max(widths[col], measureCellsInRect(&painter, bodyFont, measureRect, block).width());
     }
+    painter.restore();
     widths[0] =
         int(printableWidth - cellW - widths[1] - widths[2] - widths[3] - widths[4] - widths[5] - 3.2 * cellW);
 
@@ -260,114 +260,212 @@ QDate CBtPrintoutTimeRecording::getInspectionDate(int entryId)
     return date;
 }
 
+namespace {
+const QString kStaffingColumns = QStringLiteral(
+    "SELECT entry_workforce.entry_id, entry_workforce.id, entry_workforce.comment, "
+    "entry_workforce.person_count, entry_workforce.man_hours, entry_workforce.company_id AS "
+    "workforceCompanyID, "
+    "company.id AS companyCompanyID, company.type, company.firstname, company.lastname, company.company, "
+    "company.street, company.plz, company.city, company.telephone, company.telefax, company.mobile, "
+    "company.email, entry_time_recording.person_count AS tr_person_count, entry_time_recording.person_type, "
+    "entry_time_recording.time_from, entry_time_recording.time_to, entry_time_recording.breaks, "
+    "entry_time_recording.hours FROM entry_workforce LEFT JOIN entry_time_recording "
+    "ON entry_time_recording.workforce_id=entry_workforce.id "
+    "LEFT JOIN company ON company.id=entry_workforce.company_id");
+// A report's table; a report without staffing rows gets one empty block in
+// columns 2 to 6.
+CBtPrintoutTimeRecording::StaffingTable
+tableOf(const QHash<int, CBtPrintoutTimeRecording::StaffingTable>& tables, int entryId)
+{
+    const auto found = tables.constFind(entryId);
+    if (found != tables.constEnd())
+        return found.value();
+    CBtPrintoutTimeRecording::StaffingTable table;
+    for (int c = 1; c < 6; ++c)
+        table.columns[c].append(QList<PrintTextCell>());
+    return table;
+}
+
+const QString kStaffingOrder =
+    QStringLiteral(" ORDER BY entry_workforce.entry_id, entry_workforce.id, entry_time_recording.id ASC");
+} // namespace
+
+// Builds one report's staffing table from its rows in statement order: per
+// staffing row the company and comment, its time rows and their subtotal.
+class CBtPrintoutTimeRecording::StaffingBuilder
+{
+public:
+    StaffingBuilder(StaffingTable& table, const QFont& smallFont) : m_table(table), m_small(smallFont) {}
+
+    void add(const ReportSectionRow& row, bool withCompany)
+    {
+        const int id = row.integer(QStringLiteral("id"));
+        const QString company =
+            withCompany ? companyDisplayName1(row.companyFields(), true) : CBtTexts::text(57);
+        const int persons = row.integer(QStringLiteral("tr_person_count"));
+        const double hours = row.real(QStringLiteral("hours"));
+        m_table.persons += persons;
+        m_table.hoursTotal += hours;
+
+        const bool newRow = !m_havePrevious || id != m_previousId;
+        if (newRow && m_havePrevious)
+            closeRow();
+        if (newRow) {
+            m_table.columns[0].append({plain(company), own(row.text(QStringLiteral("comment")), m_small)});
+            if (m_havePrevious)
+                flushPending();
+        }
+
+        m_pending[0] << plain(persons > 0 ? QString::number(persons) : QString());
+        QString type = row.text(QStringLiteral("person_type"));
+        if (type.size() > kPersonTypeMax)
+            type = type.left(kPersonTypeCut) + QStringLiteral("...");
+        m_pending[1] << plain(type);
+        const QString from = timeText(row.text(QStringLiteral("time_from")));
+        const QString to = timeText(row.text(QStringLiteral("time_to")));
+        const QString span = !from.isEmpty() && !to.isEmpty()
+                                 ? from + QLatin1Char('-') + to + QLatin1Char(' ') + CBtTexts::text(4)
+                                 : QString();
+        m_pending[2] << own(span, m_small);
+        const int pause = row.integer(QStringLiteral("breaks"));
+        m_pending[3] << own(
+            !span.isEmpty() && pause > 0 ? QStringLiteral("(- %1 %2)").arg(pause).arg(tr("min")) : QString(),
+            m_small);
+        m_pending[4] << plain(hoursText(hours));
+
+        m_subPersons += persons;
+        m_subHours += hours;
+        m_previousId = id;
+        m_havePrevious = true;
+    }
+
+    void finish()
+    {
+        if (m_havePrevious)
+            closeRow();
+        flushPending();
+    }
+
+private:
+    void closeRow()
+    {
+        if (m_subPersons > 0 || m_subHours > 0) {
+            m_pending[0] << plain(QString())
+                         << plain(m_subPersons > 0 ? QString::number(m_subPersons) : QString());
+            m_pending[1] << plain(QString())
+                         << plain(m_subPersons == 0   ? QString()
+                                  : m_subPersons == 1 ? tr("Person")
+                                                      : tr("Personen"));
+            m_pending[4] << plain(QString()) << plain(hoursText(m_subHours));
+        }
+        m_subPersons = 0;
+        m_subHours = 0.0;
+    }
+    void flushPending()
+    {
+        for (int c = 0; c < 5; ++c) {
+            m_table.columns[c + 1].append(m_pending[c]);
+            m_pending[c].clear();
+        }
+    }
+
+    StaffingTable& m_table;
+    const QFont& m_small;
+    QList<PrintTextCell> m_pending[5];
+    bool m_havePrevious = false;
+    int m_previousId = 0;
+    int m_subPersons = 0;
+    double m_subHours = 0.0;
+};
+
+void CBtPrintoutTimeRecording::readStaffingRows(QSqlQuery& query, const QBitArray& filterFlags,
+                                                QHash<int, StaffingTable>& tables)
+{
+    const ReportSectionRow row(query);
+    int entryId = 0;
+    std::unique_ptr<StaffingBuilder> builder;
+    while (query.next()) {
+        if (!filterFlags.testBit(1) && (row.isNull(QStringLiteral("workforceCompanyID")) ||
+                                        row.isNull(QStringLiteral("companyCompanyID"))))
+            continue;
+        const int id = row.integer(QStringLiteral("entry_id"));
+        if (!builder || id != entryId) {
+            if (builder)
+                builder->finish();
+            entryId = id;
+            builder = std::make_unique<StaffingBuilder>(tables[id], smallBodyFont);
+        }
+        builder->add(row, row.integer(QStringLiteral("workforceCompanyID")) != 0 &&
+                              row.integer(QStringLiteral("companyCompanyID")) != 0);
+    }
+    if (builder)
+        builder->finish();
+}
+
 int CBtPrintoutTimeRecording::getTimeRecordingData(int entryId, ReportColumn& column1, ReportColumn& column2,
                                                    ReportColumn& column3, ReportColumn& column4,
                                                    ReportColumn& column5, ReportColumn& column6,
                                                    const QBitArray& filterFlags, const QList<int>& companyIds,
                                                    double& hoursTotal)
 {
-    hoursTotal = 0.0;
-    int personsTotal = 0;
-    QString statement = QStringLiteral(
-        "SELECT entry_workforce.id, entry_workforce.comment, entry_workforce.person_count, "
-        "entry_workforce.man_hours, entry_workforce.company_id AS workforceCompanyID, "
-        "company.id AS companyCompanyID, company.type, company.firstname, company.lastname, company.company, "
-        "company.street, company.plz, company.city, company.telephone, company.telefax, company.mobile, "
-        "company.email, entry_time_recording.person_count AS tr_person_count, "
-        "entry_time_recording.person_type, "
-        "entry_time_recording.time_from, entry_time_recording.time_to, entry_time_recording.breaks, "
-        "entry_time_recording.hours FROM entry_workforce LEFT JOIN entry_time_recording "
-        "ON entry_time_recording.workforce_id=entry_workforce.id "
-        "LEFT JOIN company ON company.id=entry_workforce.company_id WHERE "
-        "entry_workforce.entry_id=:entry_id");
+    QString statement = kStaffingColumns + QStringLiteral(" WHERE entry_workforce.entry_id=:entry_id");
     if (filterFlags.testBit(2))
         statement +=
             companyFilterClause(companyIds, QStringLiteral(" AND "), QStringLiteral("entry_workforce"));
-    statement += QStringLiteral(" ORDER BY entry_workforce.id, entry_time_recording.id ASC");
+    statement += kStaffingOrder;
 
     QSqlQuery query(*MXVDocument::getDatabase());
     query.prepare(statement);
     query.bindValue(QStringLiteral(":entry_id"), entryId);
-    ReportColumn* pendingColumns[5] = {&column2, &column3, &column4, &column5, &column6};
-    QList<PrintTextCell> pending[5];
-    if (query.exec()) {
-        const ReportSectionRow row(query);
-        bool havePrevious = false;
-        int previousId = 0;
-        int subPersons = 0;
-        double subHours = 0.0;
-        const auto closeRow = [&]() {
-            if (subPersons > 0 || subHours > 0) {
-                pending[0] << plain(QString())
-                           << plain(subPersons > 0 ? QString::number(subPersons) : QString());
-                pending[1] << plain(QString())
-                           << plain(subPersons == 0   ? QString()
-                                    : subPersons == 1 ? tr("Person")
-                                                      : tr("Personen"));
-                pending[4] << plain(QString()) << plain(hoursText(subHours));
-            }
-            subPersons = 0;
-            subHours = 0.0;
-        };
-        const auto flushPending = [&]() {
-            for (int c = 0; c < 5; ++c) {
-                pendingColumns[c]->append(pending[c]);
-                pending[c].clear();
-            }
-        };
-        while (query.next()) {
-            if (!filterFlags.testBit(1) && (row.isNull(QStringLiteral("workforceCompanyID")) ||
-                                            row.isNull(QStringLiteral("companyCompanyID"))))
-                continue;
-            const int id = row.integer(QStringLiteral("id"));
-            const bool withCompany = row.integer(QStringLiteral("workforceCompanyID")) != 0 &&
-                                     row.integer(QStringLiteral("companyCompanyID")) != 0;
-            const QString company =
-                withCompany ? companyDisplayName1(row.companyFields(), true) : CBtTexts::text(57);
-            const int persons = row.integer(QStringLiteral("tr_person_count"));
-            const double hours = row.real(QStringLiteral("hours"));
-            personsTotal += persons;
-            hoursTotal += hours;
-
-            const bool newRow = !havePrevious || id != previousId;
-            if (newRow && havePrevious)
-                closeRow();
-            if (newRow) {
-                column1.append({plain(company), own(row.text(QStringLiteral("comment")), smallBodyFont)});
-                if (havePrevious)
-                    flushPending();
-            }
-
-            pending[0] << plain(persons > 0 ? QString::number(persons) : QString());
-            QString type = row.text(QStringLiteral("person_type"));
-            if (type.size() > kPersonTypeMax)
-                type = type.left(kPersonTypeCut) + QStringLiteral("...");
-            pending[1] << plain(type);
-            const QString from = timeText(row.text(QStringLiteral("time_from")));
-            const QString to = timeText(row.text(QStringLiteral("time_to")));
-            const QString span = !from.isEmpty() && !to.isEmpty()
-                                     ? from + QLatin1Char('-') + to + QLatin1Char(' ') + CBtTexts::text(4)
-                                     : QString();
-            pending[2] << own(span, smallBodyFont);
-            const int pause = row.integer(QStringLiteral("breaks"));
-            pending[3] << own(!span.isEmpty() && pause > 0
-                                  ? QStringLiteral("(- %1 %2)").arg(pause).arg(tr("min"))
-                                  : QString(),
-                              smallBodyFont);
-            pending[4] << plain(hoursText(hours));
-
-            subPersons += persons;
-            subHours += hours;
-            previousId = id;
-            havePrevious = true;
-        }
-        if (havePrevious)
-            closeRow();
-    }
-    for (int c = 0; c < 5; ++c)
-        pendingColumns[c]->append(pending[c]);
+    QHash<int, StaffingTable> tables;
+    if (query.exec())
+        readStaffingRows(query, filterFlags, tables);
     showSqlError(query.lastError(), kClassName, QStringLiteral("getTimeRecordingData"), __LINE__);
-    return personsTotal;
+    const StaffingTable table = tableOf(tables, entryId);
+    ReportColumn* out[6] = {&column1, &column2, &column3, &column4, &column5, &column6};
+    for (int c = 0; c < 6; ++c)
+        out[c]->append(table.columns[c]);
+    hoursTotal = table.hoursTotal;
+    return table.persons;
+}
+
+// One statement for the staffing tables of all chosen reports: a statement per
+// report would scan the staffing and time rows anew for every report.
+QList<CBtPrintoutTimeRecording::StaffingTable>
+CBtPrintoutTimeRecording::getTimeRecordingTables(const QList<PrintEntry>& entries,
+                                                 const QBitArray& filterFlags, bool dateFilter,
+                                                 QDate fromDate, QDate toDate, const QList<int>& companyIds)
+{
+    QString statement = kStaffingColumns;
+    if (filterFlags.testBit(0))
+        statement += QStringLiteral(" WHERE entry_workforce.entry_id=:id");
+    else if (dateFilter)
+        statement += QStringLiteral(" INNER JOIN entry ON entry.id=entry_workforce.entry_id WHERE "
+                                    "entry.inspection_date BETWEEN :fromDate AND :toDate");
+    else
+        statement += QStringLiteral(" WHERE 1");
+    if (filterFlags.testBit(2))
+        statement +=
+            companyFilterClause(companyIds, QStringLiteral(" AND "), QStringLiteral("entry_workforce"));
+    statement += kStaffingOrder;
+
+    QSqlQuery query(*MXVDocument::getDatabase());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    if (filterFlags.testBit(0))
+        query.bindValue(QStringLiteral(":id"), currentEntryId);
+    else if (dateFilter)
+        bindDateRange(query, fromDate, toDate);
+    QHash<int, StaffingTable> tables;
+    if (query.exec())
+        readStaffingRows(query, filterFlags, tables);
+    showSqlError(query.lastError(), kClassName, QStringLiteral("getTimeRecordingData"), __LINE__);
+
+    QList<StaffingTable> ordered;
+    ordered.reserve(entries.size());
+    for (const PrintEntry& entry : entries)
+        ordered << tableOf(tables, entry.entryId);
+    return ordered;
 }
 
 void CBtPrintoutTimeRecording::getTimeRecordingCompanyData(const QBitArray& filterFlags, bool dateFilter,

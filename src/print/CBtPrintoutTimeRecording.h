@@ -4,6 +4,7 @@
 
 #include <QBitArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -50,6 +51,10 @@ public:
     int getTimeRecordingData(int entryId, ReportColumn& column1, ReportColumn& column2, ReportColumn& column3,
                              ReportColumn& column4, ReportColumn& column5, ReportColumn& column6,
                              const QBitArray& filterFlags, const QList<int>& companyIds, double& hoursTotal);
+    // The staffing tables of the reports, in their order, read at once.
+    QList<StaffingTable> getTimeRecordingTables(const QList<PrintEntry>& entries,
+                                                const QBitArray& filterFlags, bool dateFilter, QDate fromDate,
+                                                QDate toDate, const QList<int>& companyIds);
     void getTimeRecordingCompanyData(const QBitArray& filterFlags, bool dateFilter, QDate fromDate,
                                      QDate toDate, const QList<int>& companyIds, QList<CompanyHours>& out);
 
@@ -60,6 +65,10 @@ public:
     int widths[6] = {0, 30, 100, 100, 70, 150};
 
 private:
+    class StaffingBuilder;
+    // Fills the tables of the reports from the rows of a staffing statement,
+    // ordered by report, staffing row and time row.
+    void readStaffingRows(QSqlQuery& query, const QBitArray& filterFlags, QHash<int, StaffingTable>& tables);
     void layoutReports(QPainter* painter, const QList<PrintEntry>& entries,
                        const QList<StaffingTable>& tables);
     void drawReportBlock(QPainter* painter, const PrintEntry& entry, const StaffingTable& table);

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // A very tall rectangle: lines are measured for their wrapped height.
@@ -117,34 +118,34 @@ static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFo
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
-        QStringList parts = cell.text.split(QLatin1Char('\n'));
-        if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) {
-            // Wrapped paragraphs become their visual lines, so that a page can break between them.
-            painter->setFont(drawFont);
-            QStringList visual;
-            for (const QString& part : qAsConst(parts)) {
-                const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
-                if (wrapped.isEmpty())
-                    visual << QString();
-                else
-                    visual << wrapped;
+        const QRect measureRect(0, 0, std::max(width, 1), kMeasureHeight);
+        const int emptyHeight = QFontMetrics(measureFont, painter->device()).height();
+        const auto addLine = [&](const QString& text, int height) {
+            lines << CBtSummaryPrintout::LaidLine{text, drawFont, y, height};
+            y += height;
+        };
+        for (const QString& part : cell.text.split(QLatin1Char('\n'))) {
+            if (part.isEmpty()) {
+                addLine(part, emptyHeight);
+                continue;
             }
-            parts = visual;
-        }
-        painter->setFont(measureFont);
-        for (const QString& part : qAsConst(parts)) {
-            CBtSummaryPrintout::LaidLine line;
-            line.text = part;
-            line.font = drawFont;
-            line.top = y;
-            if (part.isEmpty())
-                line.height = QFontMetrics(measureFont, painter->device()).height();
-            else
-                line.height =
-                    painter->boundingRect(QRect(0, 0, std::max(width, 1), kMeasureHeight), wrapFlags, part)
-                        .height();
-            y += line.height;
-            lines << line;
+            painter->setFont(measureFont);
+            const int height = painter->boundingRect(measureRect, wrapFlags, part).height();
+            // A paragraph on one line is its own visual line; a wrapped one becomes
+            // its visual lines, so that a page can break between them.
+            if (!(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) || 2 * height < 3 * emptyHeight) {
+                addLine(part, height);
+                continue;
+            }
+            painter->setFont(drawFont);
+            const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
+            painter->setFont(measureFont);
+            if (wrapped.isEmpty())
+                addLine(QString(), emptyHeight);
+            for (const QString& visual : wrapped)
+                addLine(visual, visual.isEmpty()
+                                    ? emptyHeight
+                                    : painter->boundingRect(measureRect, wrapFlags, visual).height());
         }
     }
     return lines;
@@ -156,11 +157,11 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
                                                                     int flags, bool baseLineHeight) const
 {
     // Both passes lay out the same blocks, and many blocks repeat (names, dates).
-    QString key = QStringLiteral("%1|%2|%3|%4").arg(font.key()).arg(width).arg(flags).arg(baseLineHeight);
+    QString key = QStringLiteral("%1|%2|%3|%4").arg(fontKey(font)).arg(width).arg(flags).arg(baseLineHeight);
     for (const PrintTextCell& cell : cells) {
         key += QLatin1Char('\x1f');
         if (cell.useOwnFont)
-            key += cell.font.key();
+            key += fontKey(cell.font);
         key += QLatin1Char('\x1e') + cell.text;
     }
     const auto found = m_layoutCache.constFind(key);
@@ -171,6 +172,17 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
     return lines;
 }
 
+// A printout uses a handful of fonts; comparing them is cheaper than spelling
+// out their keys for every block.
+QString CBtSummaryPrintout::fontKey(const QFont& font) const
+{
+    for (const auto& known : qAsConst(m_fontKeys))
+        if (known.first == font)
+            return known.second;
+    m_fontKeys.append({font, QString::number(m_fontKeys.size())});
+    return m_fontKeys.last().second;
+}
+
 int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, int width,
                                          const QList<PrintTextCell>& cells, int flags,
                                          bool baseLineHeight) const
@@ -179,20 +191,6 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
     const QList<LaidLine> lines = cachedLines(painter, font, width, cells, flags, baseLineHeight);
     painter->restore();
     return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
-}
-
-int CBtSummaryPrintout::blockWidth(QPainter* painter, const QFont& font, const QRect& rect,
-                                   const QList<PrintTextCell>& cells, int flags) const
-{
-    painter->save();
-    int widest = 0;
-    for (const PrintTextCell& cell : cells) {
-        painter->setFont(cell.useOwnFont ? cell.font : font);
-        const QRect r = painter->boundingRect(rect, measureFlags(flags), cell.text);
-        widest = std::max(widest, r.right() - r.left() + 1);
-    }
-    painter->restore();
-    return widest;
 }
 
 int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
@@ -212,6 +210,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
         tableTop = rowBottom = currentY;
     }
 
+    if (paintPass)
+        resetClip(painter);              // the rows are drawn unclipped
     QVector<int> next(blocks.size(), 0); // first line of each block not yet laid out
     QVector<int> blockBottom(blocks.size(), currentY);
     int sliceStart = 0;
@@ -226,8 +226,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
                     break;
                 const QRect box(blocks[b].x, currentY + line.top - sliceStart, blocks[b].width, line.height);
                 if (paintPass && !line.text.isEmpty()) {
-                    painter->setFont(line.font);
-                    resetClip(painter);
+                    if (painter->font() != line.font)
+                        painter->setFont(line.font);
                     painter->drawText(box, blocks[b].flags, line.text);
                 }
                 blockBottom[b] = box.bottom() + 1;
@@ -257,6 +257,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
             }
         }
         newPage(painter);
+        if (paintPass)
+            resetClip(painter);
         tableTop = rowBottom = currentY;
         sliceStart = rest;
         for (int b = 0; b < blocks.size(); ++b)
@@ -277,24 +279,42 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
 {
     if (isEmptySection(column1) && isEmptySection(column2) && isEmptySection(column3))
         return;
-    const QRect natural(0, 0, 2000, 1000);
     const int leftFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     const int rightFlags = Qt::AlignRight | Qt::AlignTop;
-    const auto widest = [&](const ReportColumn& column, const QRect& rect, int flags) {
-        int w = 0;
-        for (const QList<PrintTextCell>& block : column)
-            w = std::max(w, blockWidth(painter, bodyFont, rect, block, flags));
-        return w;
-    };
-    int w1 = widest(column1, natural, leftFlags);
-    const int w2 = widest(column2, natural, rightFlags);
-    const int w3 = widest(column3, natural, rightFlags);
-    int flags1 = leftFlags;
-    if (w3 + 2 * cellW + w2 + w1 >= printableWidth) {
-        w1 = printableWidth - 2 * cellW - w2 - w3;
-        if (widest(column1, QRect(0, 0, std::max(w1, 1), kMeasureHeight), leftFlags) >= w1)
-            flags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    // Both passes print the same table: the widths found while counting serve the painting.
+    if (!paintPass || !m_companyTableFitted) {
+        painter->save();
+        const QRect natural(0, 0, 2000, 1000);
+        const auto widest = [&](const ReportColumn& column,
+                                const std::function<QRect(const QList<PrintTextCell>&)>& measure) {
+            int w = 0;
+            for (const QList<PrintTextCell>& block : column)
+                w = std::max(w, measure(block).width());
+            return w;
+        };
+        const auto inNatural = [&](const QList<PrintTextCell>& block) {
+            return measureCellsInRect(painter, bodyFont, natural, block);
+        };
+        m_companyWidths[0] = widest(column1, inNatural);
+        m_companyWidths[1] = widest(column2, inNatural);
+        m_companyWidths[2] = widest(column3, inNatural);
+        m_companyFlags1 = leftFlags;
+        if (m_companyWidths[2] + 2 * cellW + m_companyWidths[1] + m_companyWidths[0] >= printableWidth) {
+            const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+            m_companyWidths[0] = w1;
+            const auto wrapped = [&](const QList<PrintTextCell>& block) {
+                return measureCells(painter, bodyFont, std::max(w1, 1), block);
+            };
+            if (widest(column1, wrapped) >= w1)
+                m_companyFlags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+        }
+        m_companyTableFitted = true;
+        painter->restore();
     }
+    const int w1 = m_companyWidths[0];
+    const int w2 = m_companyWidths[1];
+    const int w3 = m_companyWidths[2];
+    const int flags1 = m_companyFlags1;
     const int x1 = leftMarginPx;
     const int x2 = x1 + w1 + cellW;
     const int x3 = x2 + w2 + cellW;

@@ -3,8 +3,10 @@
 #include "print/CBtPrintoutReport.h"
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -45,9 +47,6 @@ public:
     // The height of the cells laid out line by line as drawRow lays them out.
     int measureCellLines(QPainter* painter, const QFont& font, int width, const QList<PrintTextCell>& cells,
                          int flags, bool baseLineHeight = false) const;
-    // The widest single block of cells word-wrapped within the rectangle.
-    int blockWidth(QPainter* painter, const QFont& font, const QRect& rect, const QList<PrintTextCell>& cells,
-                   int flags) const;
 
     // Lays out (and in the paint pass draws) one table row at currentY: a new
     // page first when the row does not fit and the page already holds rows;
@@ -90,5 +89,12 @@ private:
     QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
                                 const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
 
+    QString fontKey(const QFont& font) const;
+
+    // The company table's widths and first-column flags, from the counting pass.
+    bool m_companyTableFitted = false;
+    int m_companyWidths[3] = {0, 0, 0};
+    int m_companyFlags1 = 0;
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
+    mutable QList<QPair<QFont, QString>> m_fontKeys;
 };

@@ -10,6 +10,7 @@
 #include "print/CBtTexts.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -250,6 +251,51 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QVERIFY(pages.first().contains(QStringLiteral("Baubesetzung und Stundenlisten:")));
         QVERIFY(!pages.first().contains(QStringLiteral("Baustellenbesetzung am")));
+    }
+
+    // To the printer: the print dialog instead of the save dialog, the same
+    // pages, nothing opened; a cancelled dialog prints nothing.
+    void printerOutput()
+    {
+        const QStringList asPdf = printPdf("000", true, QDate(2026, 3, 2), QDate(2026, 3, 5), {}, 1, staffed,
+                                           QStringLiteral("pdf.pdf"));
+        QVERIFY(!asPdf.isEmpty());
+        const QString printed = out.filePath(QStringLiteral("printer.pdf"));
+        for (const bool accept : {true, false}) {
+            QFile::remove(printed);
+            int asked = 0;
+            CBtPrintout::setPrintDialogRunner([&](QPrinter* printer) {
+                ++asked;
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(printed);
+                return accept;
+            });
+            FileDialogRecorder dialogs;
+            DesktopRecorder desktop;
+            MessageBoxRecorder boxes;
+            bool ok = false;
+            {
+                CBtPrintoutTimeRecording printout(nullptr, staffed, {});
+                const int section = 1;
+                ok = printout.print(0, bits("000"), bits("01"), true, QDate(2026, 3, 2), QDate(2026, 3, 5),
+                                    {}, &section, QStringLiteral("x.pdf"), out.path());
+            }
+            CBtPrintout::setPrintDialogRunner({});
+            QCOMPARE(ok, accept);
+            QCOMPARE(asked, 1);
+            QCOMPARE(dialogs.count(), 0);
+            QVERIFY(desktop.urls.isEmpty());
+            QVERIFY(boxes.isEmpty());
+            QVERIFY(!QApplication::overrideCursor());
+            QCOMPARE(QFile::exists(printed), accept);
+            if (!accept)
+                continue;
+            const QStringList pages = pdfPageTexts(printed);
+            QCOMPARE(pages.size(), asPdf.size());
+            QCOMPARE(pages.join(QLatin1Char('\f')).count(QStringLiteral("Baustellenbesetzung am")), 2);
+            QVERIFY(pages.last().contains(QStringLiteral("Gesamtstunden nach Firmen:")));
+            QVERIFY(pages.last().contains(QStringLiteral("Seite %1/%1").arg(pages.size())));
+        }
     }
 
     void longCommentFinishesOnce()

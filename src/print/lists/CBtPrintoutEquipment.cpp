@@ -105,20 +105,20 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
 void CBtPrintoutEquipment::computeColumnWidths(QPainter* painter, const ReportColumn& column1,
                                                const ReportColumn& column2)
 {
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     const auto widest = [&](const ReportColumn& column, int limit) {
         int w = 0;
         for (const QList<PrintTextCell>& block : column)
-            w = std::max(
-                w, blockWidth(painter, bodyFont, QRect(0, 0, std::max(limit, 1), 1000000), block, flags));
+            w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), block).width());
         return std::min(w, limit);
     };
+    painter->save();
     const int available = printableWidth - cellW;
     const int limit1 = int((available - 2.5 * cellW) / 3);
     w1 = widest(column1, limit1);
     const int limit2 = int((available - w1 - 2.5 * cellW) * 0.5);
     w2 = widest(column2, limit2);
     w3 = int(available - w2 - w1 - 2.5 * cellW);
+    painter->restore();
 }
 
 void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& column1,

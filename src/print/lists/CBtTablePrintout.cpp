@@ -154,11 +154,11 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
         ++pageCount;
         paintPage(&measurePainter, cursor, true, pending);
     }
-    // The annex pages follow the table; a table without rows still takes its
-    // (empty) first page.
+    // The annex pages follow the table. A table without rows still takes its
+    // first page, which stays empty and out of the page numbering, so that
+    // the annex pages count from 1.
     const int annexPages = m_visibleColumns == 4 ? annexTotalPages(&measurePainter) : 0;
-    if (annexPages > 0)
-        pageCount = std::max(pageCount, 1) + annexPages;
+    pageCount += annexPages;
     measurePainter.end();
 
     if (pageCount == 0) {
@@ -178,15 +178,15 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
     cursor = TableCursor();
     pending.clear();
     const int tablePages = pageCount - annexPages;
-    do {
+    while (cursor.row < rows.size()) {
         ++currentPage;
         drawHeader(&painter);
-        const bool more = cursor.row < rows.size() && paintPage(&painter, cursor, false, pending);
+        const bool more = paintPage(&painter, cursor, false, pending);
         drawFooter(&painter);
         if (!more || currentPage >= tablePages)
             break;
         newPage(&painter);
-    } while (cursor.row < rows.size());
+    }
     if (annexPages > 0) {
         lastRelationId = 0;
         photoNumber = 0;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -241,6 +242,59 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QVERIFY(desktop.urls.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // To the printer: the print dialog instead of the save dialog, the same
+    // pages, nothing opened; a cancelled dialog prints nothing; with no use to
+    // print the job is dropped after the dialog.
+    void printerOutput_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("uses");
+        QTest::newRow("printed") << true << true;
+        QTest::newRow("cancelled") << false << true;
+        QTest::newRow("nothing to print") << true << false;
+    }
+    void printerOutput()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, uses);
+        const QString printed = out.filePath(QStringLiteral("printer.pdf"));
+        QFile::remove(printed);
+        int asked = 0;
+        CBtPrintout::setPrintDialogRunner([&](QPrinter* printer) {
+            ++asked;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(printed);
+            return accept;
+        });
+        FileDialogRecorder dialogs;
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        bool ok = false;
+        {
+            CBtPrintoutEquipment printout(nullptr, bare, {});
+            const int section = 1;
+            ok = printout.print(0, bits(uses ? "000" : "100"), bits("01"), false, {}, {}, {}, &section,
+                                QStringLiteral("x.pdf"), out.path());
+        }
+        CBtPrintout::setPrintDialogRunner({});
+        QCOMPARE(ok, accept && uses);
+        QCOMPARE(asked, 1);
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(desktop.urls.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(boxes.count(), accept && !uses ? 1 : 0);
+        if (!ok) {
+            QVERIFY(!accept ||
+                    !pdfPageTexts(printed).join(QString()).contains(QStringLiteral("Geräteeinsatz")));
+            return;
+        }
+        const QStringList pages = pdfPageTexts(printed);
+        QVERIFY(pages.size() >= 2);
+        QVERIFY(pages.first().contains(QStringLiteral("Summen:")));
+        QVERIFY(pages.last().contains(QStringLiteral("Geräteeinsatz nach Firmen")));
+        QVERIFY(pages.last().contains(QStringLiteral("Seite %1/%1").arg(pages.size())));
     }
 
     void cancelledOutputReadsNothing()

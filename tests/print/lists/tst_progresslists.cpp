@@ -13,6 +13,7 @@
 #include "print/lists/CBtPrintoutObstructions.h"
 
 #include <QBitArray>
+#include <QDate>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
@@ -430,19 +431,102 @@ private slots:
         QCOMPARE(perPage.first(), 0);
     }
 
-    // A list without rows: an empty first page, then the annex pages.
+    // A list without rows: an empty first page, then the annex pages, numbered
+    // among themselves.
     void annexWithoutRows()
     {
         addEntry(1, QStringLiteral("2024-01-10"));
-        for (int i = 0; i < 3; ++i)
-            addPhoto(1, 2, QVariant(), QVariant(), {40, 30});
+        // Portrait and landscape by turns: three annex pages (codes 12, 12, 10).
+        for (int i = 0; i < 5; ++i)
+            addPhoto(1, 2, QVariant(), QVariant(), i % 2 == 0 ? QSize(30, 40) : QSize(40, 30));
         const QString pdf = printDeficiencies(QStringLiteral("norows.pdf"), true, true, false);
         QVERIFY(!pdf.isEmpty());
-        QCOMPARE(pdfPageCount(pdf), 2);
+        QCOMPARE(pdfPageCount(pdf), 4);
         const QStringList pages = pdfPageTexts(pdf);
-        QVERIFY(!pages.at(0).contains(QStringLiteral("Bild")));
-        QVERIFY(pages.at(1).contains(QStringLiteral("Bild 3 von 3 von Mängel")));
-        QCOMPARE(imagesPerPage(pdf, 2), (QList<int>{0, 3}));
+        QVERIFY2(pages.at(0).trimmed().isEmpty(), qPrintable(pages.at(0)));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Bild 1 von 5 von Mängel")));
+        QVERIFY(pages.at(3).contains(QStringLiteral("Bild 5 von 5 von Mängel")));
+        for (int page = 1; page <= 3; ++page) {
+            const QString footer = QStringLiteral("Seite %1/3").arg(page);
+            QVERIFY2(pages.at(page).contains(footer), qPrintable(pages.at(page)));
+        }
+        QCOMPARE(imagesPerPage(pdf, 4), (QList<int>{0, 2, 2, 1}));
+    }
+
+    // Thumbnails under the deficiency rows: at the 1.6-inch box, a row's text
+    // never parted from its first thumbnail row, a long run of thumbnails
+    // continuing on the next page, followed directly by the next row.
+    void thumbnailsInList()
+    {
+        addCompany(5, QStringLiteral("Maler"));
+        // Rows of one to six lines with one photo each, so that page ends fall
+        // between a row's text and its thumbnail as well as elsewhere.
+        const int rows = 16;
+        for (int i = 0; i < rows; ++i) {
+            addEntry(i + 1, QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate));
+            QStringList lines{QStringLiteral("Mangel M%1").arg(i, 2, 10, QLatin1Char('0'))};
+            for (int l = 0; l < i % 6; ++l)
+                lines << QStringLiteral("Putzschaden an der Wand, Zeile %1").arg(l);
+            addProgress(100 + i, i + 1, 4, lines.join(QLatin1Char('\n')), 5, QVariant(), 1);
+            addPhoto(i + 1, 2, 100 + i, 5, {40, 30});
+        }
+        // A row with more thumbnails than a page holds, then one more row.
+        addEntry(rows + 1, QStringLiteral("2024-03-01"));
+        addProgress(200, rows + 1, 4, QStringLiteral("Mangel viele Bilder"), 5, QVariant(), 40);
+        for (int p = 0; p < 40; ++p)
+            addPhoto(rows + 1, 2, 200, 5, {40, 30});
+        addEntry(rows + 2, QStringLiteral("2024-03-02"));
+        addProgress(201, rows + 2, 4, QStringLiteral("Mangel danach"), 5);
+
+        const QString pdf = printDeficiencies(QStringLiteral("thumbnails.pdf"), false, false, true);
+        QVERIFY(!pdf.isEmpty());
+        const int pageCount = pdfPageCount(pdf);
+        const QStringList pages = pdfPageTexts(pdf);
+        QCOMPARE(pages.size(), pageCount);
+        const QList<int> perPage = imagesPerPage(pdf, pageCount);
+        QCOMPARE(std::accumulate(perPage.cbegin(), perPage.cend(), 0), rows + 40);
+
+        // Each single-photo row's thumbnail on the page of its text.
+        const auto pageOf = [&](const QString& text) {
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages.at(i).contains(text))
+                    return i;
+            return -1;
+        };
+        QList<int> expected;
+        for (int i = 0; i < pageCount; ++i)
+            expected << 0;
+        for (int i = 0; i < rows; ++i) {
+            const int page = pageOf(QStringLiteral("Mangel M%1").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(page >= 0);
+            ++expected[page];
+        }
+        const int many = pageOf(QStringLiteral("Mangel viele Bilder"));
+        const int after = pageOf(QStringLiteral("Mangel danach"));
+        QVERIFY(many >= 0);
+        QVERIFY2(after > many, "the forty thumbnails fill more than the rest of a page");
+        // The thumbnails run from the row's page on, the next row follows the last of them.
+        int rest = 40;
+        for (int page = many; page <= after; ++page) {
+            const int taken = perPage.at(page) - expected.at(page);
+            QVERIFY2(taken > 0, qPrintable(QStringLiteral("page %1").arg(page + 1)));
+            rest -= taken;
+        }
+        QCOMPARE(rest, 0);
+        for (int page = 0; page < many; ++page)
+            QCOMPARE(perPage.at(page), expected.at(page));
+
+        // Every thumbnail at the 1.6-inch box: 240 pixels wide at 150 dpi for a 4:3 photo.
+        const QStringList list =
+            QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .mid(2);
+        QCOMPARE(list.size(), rows + 40);
+        for (const QString& line : list) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            QCOMPARE(fields.value(3).toInt(), 240);
+            QCOMPARE(fields.value(4).toInt(), 180);
+        }
     }
 
     // Every image and caption of every layout stays inside the photo area.
