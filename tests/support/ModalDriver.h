@@ -1,10 +1,31 @@
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
-class QWidget;
+// Runs action, which opens a modal window, and hands that window to check from
+// a zero-delay timer once it shows. A dialog that check left open is accepted.
+// Returns false when no modal window appeared.
+inline bool whileModal(const std::function<void()>& action, const std::function<void(QWidget*)>& check)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen = true;
+        check(modal);
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog && dialog->isVisible())
+            dialog->accept();
+    });
+    action();
+    return seen;
+}
 
 // Drives modal dialogs the way a user would: the user's actions run from a
 // zero-delay timer once the dialog is up, inside its own event loop. A dialog
