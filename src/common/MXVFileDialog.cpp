@@ -2,6 +2,7 @@
 
 #include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
+#include "common/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -65,6 +66,8 @@ bool MXVFileDialog::hasResponder()
 
 MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request)
 {
+    // The dialog shows the normal pointer, also while a responder answers it.
+    const CursorStandAside aside;
     if (responder())
         return responder()(request);
 

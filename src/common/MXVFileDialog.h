@@ -60,7 +60,8 @@ public:
 
     using Responder = std::function<Answer(const Request&)>;
 
-    // Shows the dialog (or hands it to the responder).
+    // Shows the dialog (or hands it to the responder). Override cursors (the
+    // wait cursor) are set aside while it is up.
     static Answer run(QWidget* parent, const Request& request);
 
     // Installs a responder; an empty function restores the real dialogs.

@@ -1,5 +1,7 @@
 #include "common/MXVMessageBox.h"
 
+#include "common/WaitCursor.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,6 +27,8 @@ bool MXVMessageBox::hasResponder()
 
 QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& request)
 {
+    // The box shows the normal pointer, also while a responder answers it.
+    const CursorStandAside aside;
     if (responder())
         return responder()(request);
 

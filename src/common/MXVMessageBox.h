@@ -60,12 +60,13 @@ public:
              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // Shows the box (or hands it to the responder) and returns the button chosen.
+    // Override cursors (the wait cursor) are set aside while the box is up.
     static QMessageBox::StandardButton show(QWidget* parent, const Request& request);
 
     // A modeless box without buttons that stays up while a long step runs; it is
     // painted before the call returns and closes when the returned box is
     // deleted. With a responder installed the responder sees the request (with
-    // no buttons) and the result is null.
+    // no buttons) and the result is null. A wait cursor stays: the step runs on.
     static std::unique_ptr<QMessageBox> notice(QWidget* parent, const QString& title, const QString& text,
                                                const QString& windowIcon = QString());
 

@@ -54,6 +54,22 @@ void stopWaitCursorForWidget(QWidget* widget)
     processGuiEvents();
 }
 
+CursorStandAside::CursorStandAside()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    while (const QCursor* current = QGuiApplication::overrideCursor()) {
+        m_aside.append(*current);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+CursorStandAside::~CursorStandAside()
+{
+    for (auto it = m_aside.crbegin(); it != m_aside.crend(); ++it)
+        QGuiApplication::setOverrideCursor(*it);
+}
+
 void changeOverrideCursor(const QCursor& cursor)
 {
     if (!overrideHasShape(cursor.shape()))

@@ -1,11 +1,13 @@
 #pragma once
 
-class QCursor;
+#include <QCursor>
+#include <QList>
+
 class QWidget;
 
 // Wait cursor for long operations. A start while the wait cursor already shows
-// pushes nothing, so one stop ends nested starts. Take it away before any
-// message box.
+// pushes nothing, so one stop ends nested starts. Message boxes and file
+// dialogs set it aside by themselves while they are up (CursorStandAside).
 void startWaitCursor();
 void stopWaitCursor();
 // As above, and the widget does not repaint until the stop.
@@ -16,12 +18,39 @@ void changeOverrideCursor(const QCursor& cursor);
 // Lets pending events run.
 void processGuiEvents();
 
-// The wait cursor for as long as it lives.
+// The wait cursor for as long as it lives, or until stop().
 class WaitCursorGuard
 {
 public:
     WaitCursorGuard() { startWaitCursor(); }
-    ~WaitCursorGuard() { stopWaitCursor(); }
+    ~WaitCursorGuard() { stop(); }
     WaitCursorGuard(const WaitCursorGuard&) = delete;
     WaitCursorGuard& operator=(const WaitCursorGuard&) = delete;
+    // Ends the wait cursor early; later calls do nothing.
+    void stop()
+    {
+        if (m_on)
+            stopWaitCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+// Takes every override cursor away while it lives and puts them back, in
+// their order, when it goes: a box or dialog shows the normal pointer whatever
+// the code that asks has running. A caller that stopped its cursor itself
+// loses nothing: there is nothing to set aside then.
+class CursorStandAside
+{
+public:
+    CursorStandAside();
+    ~CursorStandAside();
+    CursorStandAside(const CursorStandAside&) = delete;
+    CursorStandAside& operator=(const CursorStandAside&) = delete;
+
+private:
+    // Top of the stack first.
+    QList<QCursor> m_aside;
 };

@@ -652,6 +652,31 @@ private:
         OtherUser
     };
     bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason);
+    // What the checks of the diary file before copying decided.
+    enum class OpenCheck
+    {
+        Proceed,
+        Stop,
+        // A damaged diary was restored from a backup and is to be opened anew.
+        Reopen
+    };
+    // The steps of open, in their order; each false (or Stop) ends the open,
+    // the user told.
+    bool settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError);
+    void showRecoveryNotice();
+    bool readSampleProjectFlag(const QString& path);
+    OpenCheck checkBeforeCopying(const QString& path, bool* reportError);
+    OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
+    bool checkSpaceForWorkingCopy(const QString& path);
+    // May name a temporary file instead for a sample project in a folder the user cannot write.
+    bool makeWorkingCopy(const QString& path, QString& workingCopy);
+    void warnIfReadOnly(const QString& path);
+    bool takeLock(const QString& path, const QString& workingCopy);
+    bool upgradeAndImport(bool& imported, bool& photoRelationsAdded);
+    void startEditing(bool imported, bool photoRelationsAdded);
+    void showOpenNotices(const QString& path);
+    // Ends a failed open after its working copy was made or recovered; always false.
+    bool abandonOpen(const QString& workingCopy, bool madeWorkingCopy);
     void createSectionIndexes();
     void showMissingDocumentsNotice();
     // Saving helpers.

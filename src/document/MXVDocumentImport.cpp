@@ -3,7 +3,6 @@
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
-#include "common/WaitCursor.h"
 #include "document/DocumentsConnection.h"
 #include "document/MXVGlobals.h"
 #include "document/TransactionGuard.h"
@@ -111,15 +110,14 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
         }
     }
     if (!references[0].isEmpty() || !references[1].isEmpty()) {
-        if (!QFileInfo::exists(documentsPath) && createDocumentsDatabase(documentsPath) != CreateDocumentsDone) {
-            stopWaitCursor();
+        if (!QFileInfo::exists(documentsPath) &&
+            createDocumentsDatabase(documentsPath) != CreateDocumentsDone) {
             MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
                                     tr("Dokumente-Datenbank konnte nicht angelegt werden."));
             return false;
         }
         DocumentsConnection connection(documentsPath);
         if (!connection.isOpen()) {
-            stopWaitCursor();
             MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
                                     tr("Dokumente-Datenbank konnte nicht geöffnet werden."));
             return false;
@@ -130,7 +128,6 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
         QSqlDatabase documentsDb = connection.db();
         QSqlQuery begin(documentsDb);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"))) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), begin.lastError().text());
             return false;
         }
@@ -150,13 +147,11 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
             insert.bindValue(QStringLiteral(":value"), QStringLiteral("done"));
             ok = insert.exec();
             if (!ok) {
-                stopWaitCursor();
                 MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), insert.lastError().text());
             }
         }
         QSqlQuery end(documentsDb);
         if (ok && !end.exec(QStringLiteral("COMMIT TRANSACTION"))) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), end.lastError().text());
             ok = false;
         }
@@ -175,7 +170,6 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
                 remove.bindValue(QStringLiteral(":id"), id);
                 remove.exec();
             }
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), getDatabase()->lastError().text());
             return false;
         }
@@ -183,13 +177,11 @@ bool MXVDocument::importAttachedDocuments(const QString& diaryPath, bool& import
     }
 
     if (!missing.isEmpty()) {
-        stopWaitCursor();
         QString text =
             tr("Folgende externe Dokumente konnten nicht importiert werden, da sie nicht existieren:\n\n");
         for (const QString& path : qAsConst(missing))
             text += path + QLatin1Char('\n');
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"), text);
-        startWaitCursor();
     }
 
     bool markerNow = false;
@@ -251,7 +243,6 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         }
         const qint64 sizeMb = file.size() / MXVDocument::DocumentMegabyte;
         if (sizeMb > MXVDocument::MaxDocumentMegabytes) {
-            stopWaitCursor();
             MXVMessageBox::Request request;
             request.icon = MXVMessageBox::Warning;
             request.title = tr("Dokument importieren");
@@ -264,18 +255,15 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
                                .arg(sizeMb)
                                .arg(MXVDocument::MaxDocumentMegabytes);
             MXVMessageBox::show(g_mainWindowWidget, request);
-            startWaitCursor();
             continue;
         }
         QByteArray content;
         if (readFile(reference.path, content) < 0) {
-            stopWaitCursor();
             MXVMessageBox::warning(
                 g_mainWindowWidget, tr("Dateifehler"),
                 tr("Die externe Dokumentendatei %1 konnte aufgrund eines Lesefehlers nicht "
                    "importiert werden.\n")
                     .arg(reference.path));
-            startWaitCursor();
             continue;
         }
         if (content.isNull())
@@ -284,7 +272,6 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         bool counted = false;
         const int id = takeNextDocumentId(documentsDb, &counted);
         if (!counted) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), documentsDb.lastError().text());
             return false;
         }
@@ -303,7 +290,6 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         insert.bindValue(QStringLiteral(":status"), DocumentAdded);
         insert.exec();
         if (insert.lastError().type() != QSqlError::NoError) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), insert.lastError().text());
             return false;
         }
@@ -315,7 +301,6 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         update.bindValue(QStringLiteral(":recId"), reference.recordId);
         update.exec();
         if (update.lastError().type() != QSqlError::NoError) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), update.lastError().text());
             return false;
         }

@@ -57,28 +57,6 @@ private:
     bool m_open = false;
 };
 
-// The wait cursor of one open; taken away before every box and at the end.
-class OpenCursor
-{
-public:
-    ~OpenCursor() { stop(); }
-    void start()
-    {
-        if (!m_on)
-            startWaitCursor();
-        m_on = true;
-    }
-    void stop()
-    {
-        if (m_on)
-            stopWaitCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
-
 // Busy or locked: another connection holds the file.
 bool isLockedError(const QSqlError& error)
 {
@@ -194,7 +172,6 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (!reportError)
         reportError = &ignored;
 
-    // Guards.
     *reportError = true;
     m_structureExtended = false;
     clearMasterDataChanged();
@@ -214,308 +191,323 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     // that file, and a save replaces that file, not the link.
     const QString path = QFileInfo(chosenPath).canonicalFilePath();
 
-    // Preparation.
     m_tempFiles.clear();
     m_lockFilePath = LockInfoFile::pathFor(path);
-    OpenCursor cursor;
-    cursor.start();
+    WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
-    const QString user = UserIdentity::userName();
-    const QString computer = UserIdentity::computerName();
 
-    // A working copy left from an earlier opening.
-    if (QFileInfo::exists(workingCopy)) {
-        bool inUse = false;
-        bool damaged = false;
-        {
-            // No waiting: a holder keeps its lock for as long as it has the diary open.
-            // An existing file only: one deleted meanwhile must not come back empty.
-            ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
-                                  QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
-            if (!probe.isOpen()) {
-                cursor.stop();
-                MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
-                return false;
-            }
-            QString probeError;
-            if (!writeProbe(probe.db(), &probeError, &inUse)) {
-                if (!inUse) {
-                    // A read-only or full file is no sign of another holder.
-                    cursor.stop();
-                    MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), probeError);
-                    return false;
-                }
-            } else {
-                damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
-            }
-        }
-
-        if (inUse) {
-            QStringList lines;
-            QString text;
-            if (LockInfoFile::read(m_lockFilePath, &lines)) {
-                while (lines.size() < 4)
-                    lines.append(QString());
-                text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist von\nUser: "
-                          "%1\nComputer: %2\nseit dem %3 %4 Uhr.")
-                           .arg(lines.at(0), lines.at(1), lines.at(2), lines.at(3));
-            } else {
-                text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist.");
-            }
-            cursor.stop();
-            MXVMessageBox::Request request;
-            request.icon = MXVMessageBox::Critical;
-            request.title = tr("Datenbank in Bearbeitung");
-            request.text = text;
-            request.textFormat = Qt::PlainText;
-            MXVMessageBox::show(g_mainWindowWidget, request);
-            *reportError = false;
-            return false;
-        }
-
-        auto removeLockInfo = [&]() {
-            if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
-                return true;
-            cursor.stop();
-            MXVMessageBox::warning(
-                g_mainWindowWidget, tr("Dateifehler"),
-                tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(m_lockFilePath)));
-            m_lockFilePath.clear();
-            return false;
-        };
-        auto putAside = [&](LeftoverReason reason) {
-            revertDocumentsDatabase(path);
-            cursor.stop();
-            if (!moveLeftoverAside(path, workingCopy, reason)) {
-                m_lockFilePath.clear();
-                return false;
-            }
-            cursor.start();
-            return true;
-        };
-
-        if (damaged) {
-            if (!putAside(LeftoverReason::Damaged) || !removeLockInfo())
-                return false;
-        } else if (!QFileInfo::exists(m_lockFilePath)) {
-            if (!putAside(LeftoverReason::NoLockInfo))
-                return false;
-        } else {
-            QStringList lines;
-            const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
-            const bool decidable = readable && lines.size() >= 2 && !user.isEmpty() && !computer.isEmpty();
-            if (decidable && (lines.at(0) != user || lines.at(1) != computer)) {
-                if (!putAside(LeftoverReason::OtherUser) || !removeLockInfo())
-                    return false;
-            }
-            // Otherwise this user's crash leftover (or undecidable): it is kept.
-        }
-    }
-
-    // Crash recovery notice.
+    if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
+        return false;
     const bool recovering = QFileInfo::exists(workingCopy);
-    if (recovering) {
-        cursor.stop();
-        MXVMessageBox::information(
-            g_mainWindowWidget, tr("Datei öffnen"),
-            tr("Die letzte Bearbeitung der Rivuvoroziz-Datei wurde nicht ordnungsgemäß abgeschlossen.\nDer "
-               "letzte Bearbeitungsstand wird geöffnet. Speichern Sie die Datei, wenn Sie diesen Stand "
-               "behalten wollen."));
-        cursor.start();
-    }
+    if (recovering)
+        showRecoveryNotice();
+    if (!readSampleProjectFlag(path))
+        return false;
 
-    // Sample project test.
-    m_sampleProject = false;
-    {
-        ProbeConnection probe(QStringLiteral("DEMOTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!probe.isOpen()) {
-            cursor.stop();
-            MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
-            return false;
-        }
-        QSqlQuery query(probe.db());
-        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
-        query.bindValue(QStringLiteral(":key"), QStringLiteral("isdp"));
-        if (query.exec() && query.next()) {
-            bool ok = false;
-            if (query.value(0).toInt(&ok) == 42 && ok)
-                m_sampleProject = true;
-        }
-    }
-
-    // Fresh open from the diary file.
     bool madeWorkingCopy = false;
     if (!recovering) {
-        bool newer = false;
-        bool damaged = false;
-        {
-            ProbeConnection probe(QStringLiteral("VERSIONTEST"), path,
-                                  QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!probe.isOpen()) {
-                cursor.stop();
-                MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
-                return false;
-            }
-            QSqlQuery query(probe.db());
-            query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-            if (query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'fileversion'")) &&
-                query.next())
-                newer = isNewerVersion(query.value(0).toString());
-            query.finish();
-            if (!newer)
-                damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
-        }
-
-        if (damaged) {
-            cursor.stop();
-            int backupCount = 0;
-            const QString backup = findNewestSoundBackup(path, &backupCount);
-            MXVMessageBox::Request request;
-            request.icon = MXVMessageBox::Critical;
-            request.title = tr("Beschädigte Datenbank-Datei");
-            request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-            request.buttonTexts.insert(QMessageBox::Cancel, tr("Beschädigte Datei öffnen"));
-            const QString head = tr("Die interne Struktur der Datenbank ist beschädigt.\nWenn Sie mit dieser "
-                                    "Datenbank weiterarbeiten, drohen Datenverluste!\n");
-            const QString tail =
-                tr("Wenn sie über Sicherungskopien dieser Datei verfügen, stellen Sie "
-                   "diese wieder her.\nAnsonsten öffnen Sie die beschädigte Datei, kopieren "
-                   "die Stammdaten in eine neue Datei und arbeiten mit dieser Datei weiter.");
-            if (backup.isEmpty()) {
-                request.text = head +
-                               (backupCount > 0 ? tr("Die Backup-Dateien sind ebenfalls beschädigt. ")
-                                                : tr("Es existieren keine Backup-Dateien. ")) +
-                               tail;
-                request.buttonTexts.insert(QMessageBox::Ok, tr("Abbrechen"));
-                if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
-                    *reportError = false;
-                    return false;
-                }
-            } else {
-                request.text =
-                    head + tr("Das neueste unbeschädigte Backup stammt vom %1.\nSoll dieses Backup "
-                              "wiederhergestellt werden (empfohlen)?")
-                               .arg(QLocale().toString(QFileInfo(backup).lastModified().date(),
-                                                       QLocale::ShortFormat));
-                request.buttonTexts.insert(QMessageBox::Ok, tr("Backup wiederherstellen"));
-                if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
-                    QString errorCopy;
-                    QString message;
-                    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
-                        MXVMessageBox::information(
-                            g_mainWindowWidget, tr("Backup wiederherstellen"),
-                            tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt geöffnet.\nDie "
-                               "beschädigte Datei wurde umbenannt in %2.")
-                                .arg(DurableFile::nativePath(errorCopy)));
-                        return open(chosenPath, reportError);
-                    }
-                    MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
-                                               tr("Die Datei konnte nicht wiederhegestellt werden.\n") +
-                                                   message);
-                    return false;
-                }
-            }
-            cursor.start();
-        }
-
-        if (newer) {
-            cursor.stop();
-            MXVMessageBox::critical(
-                g_mainWindowWidget, tr("Datei öffnen"),
-                tr("Die Datei kann nicht geöffnet werden, da sie mit einer neueren Programmversion erstellt "
-                   "wurde."));
-            *reportError = false;
+        switch (checkBeforeCopying(path, reportError)) {
+        case OpenCheck::Stop:
             return false;
-        }
-
-        // Disk space for the working copy and, later, the save.
-        QString volume;
-        const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
-        if (available != -1) {
-            const qint64 size = QFileInfo(path).size();
-            if (available - size < 0) {
-                cursor.stop();
-                MXVMessageBox::critical(
-                    g_mainWindowWidget, tr("Speicherplatz nicht ausreichend"),
-                    tr("Auf dem Laufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, um das "
-                       "Rivuvoroziz zu öffnen.\nGeben Sie mindestens %2 MB Speicherplatz frei und versuchen "
-                       "Sie es erneut.")
-                        .arg(volume)
-                        .arg((size - available) / 1000000));
-                return false;
-            }
-            if (available < 3 * size) {
-                cursor.stop();
-                MXVMessageBox::warning(g_mainWindowWidget, tr("Speicherplatz"),
-                                       tr("Sie sollten auf dem Laufwerk %1 Speicherplatz freigeben, da es "
-                                          "sonst zu Problemen beim Speichern des Rivuvorozizs kommen kann.")
-                                           .arg(volume));
-                cursor.start();
-            }
-        }
-
-        // The working copy appears complete or not at all, and never over
-        // one that another instance made meanwhile. SQLite syncs it with the
-        // first write below.
-        DurableFile::PendingCopy copy;
-        DurableFile::Result copied = copy.prepare(path, workingCopy, false);
-        if (copied.ok)
-            copied = copy.commitNew();
-        if (!copied.ok && m_sampleProject) {
-            workingCopy = getFreeTempFile(QStringLiteral("bb2"));
-            copied = DurableFile::copy(path, workingCopy, false);
-        }
-        if (!copied.ok) {
-            qWarning() << "open: working copy not made:" << copied.errorText;
+        case OpenCheck::Reopen:
             cursor.stop();
-            MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                    tr("Die Working Copy Datei konnte nicht erstellt werden."));
-            return false;
+            return open(chosenPath, reportError);
+        case OpenCheck::Proceed:
+            break;
         }
+        if (!makeWorkingCopy(path, workingCopy))
+            return false;
         madeWorkingCopy = true;
     }
 
-    // A failed open leaves nothing behind that it made itself; a recovered
-    // working copy stays for the next attempt.
-    auto abandon = [&]() {
-        deleteModels();
-        if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
-            closeDiaryConnection();
-        if (madeWorkingCopy) {
-            QFile::remove(workingCopy);
-            if (!m_lockFilePath.isEmpty())
-                QFile::remove(m_lockFilePath);
-        }
-        cursor.stop();
-        return false;
-    };
-
     // A copy of a read-only diary gets write bits in addition to what it has.
-    QFileInfo workingInfo(workingCopy);
-    if (!workingInfo.isWritable()) {
+    if (!QFileInfo(workingCopy).isWritable()) {
         QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFileDevice::WriteOwner |
                                                QFileDevice::WriteUser);
     }
+    warnIfReadOnly(path);
+    if (!takeLock(path, workingCopy))
+        return abandonOpen(workingCopy, madeWorkingCopy);
 
-    // Read-only diary file.
-    if (!QFileInfo(path).isWritable()) {
-        cursor.stop();
-        MXVMessageBox::warning(
-            g_mainWindowWidget, tr("Datei-Warnung"),
-            tr("Sie haben keine Schreibrechte für die Datei %1.\nWenn Sie die Datei speichern wollen, können "
-               "Sie dies nur unter einem anderen Namen oder in einen anderen Ordner.\nWählen Sie hierzu im "
-               "Menü 'Datei' den Menüpunkt 'Speichern unter'.")
-                .arg(DurableFile::nativePath(path)));
-        cursor.start();
+    m_filepath = path;
+    m_openedPath = chosenPath;
+    m_documentsCommitPending = false;
+    m_filepathWorkingCopy = workingCopy;
+    bool imported = false;
+    bool photoRelationsAdded = false;
+    if (!upgradeAndImport(imported, photoRelationsAdded))
+        return abandonOpen(workingCopy, madeWorkingCopy);
+    startEditing(imported, photoRelationsAdded);
+    cursor.stop();
+
+    showOpenNotices(path);
+    emit documentOpened(this);
+    return true;
+}
+
+bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
+                                            bool* reportError)
+{
+    if (!QFileInfo::exists(workingCopy))
+        return true;
+
+    bool inUse = false;
+    bool damaged = false;
+    {
+        // No waiting: a holder keeps its lock for as long as it has the diary open.
+        // An existing file only: one deleted meanwhile must not come back empty.
+        ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
+                              QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
+        if (!probe.isOpen()) {
+            MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+            return false;
+        }
+        QString probeError;
+        if (!writeProbe(probe.db(), &probeError, &inUse)) {
+            if (!inUse) {
+                // A read-only or full file is no sign of another holder.
+                MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), probeError);
+                return false;
+            }
+        } else {
+            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+        }
     }
 
+    if (inUse) {
+        QStringList lines;
+        QString text;
+        if (LockInfoFile::read(m_lockFilePath, &lines)) {
+            while (lines.size() < 4)
+                lines.append(QString());
+            text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist von\nUser: "
+                      "%1\nComputer: %2\nseit dem %3 %4 Uhr.")
+                       .arg(lines.at(0), lines.at(1), lines.at(2), lines.at(3));
+        } else {
+            text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist.");
+        }
+        MXVMessageBox::Request request;
+        request.icon = MXVMessageBox::Critical;
+        request.title = tr("Datenbank in Bearbeitung");
+        request.text = text;
+        request.textFormat = Qt::PlainText;
+        MXVMessageBox::show(g_mainWindowWidget, request);
+        *reportError = false;
+        return false;
+    }
+
+    auto removeLockInfo = [&]() {
+        if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
+            return true;
+        MXVMessageBox::warning(
+            g_mainWindowWidget, tr("Dateifehler"),
+            tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(m_lockFilePath)));
+        m_lockFilePath.clear();
+        return false;
+    };
+    auto putAside = [&](LeftoverReason reason) {
+        revertDocumentsDatabase(path);
+        if (!moveLeftoverAside(path, workingCopy, reason)) {
+            m_lockFilePath.clear();
+            return false;
+        }
+        return true;
+    };
+
+    if (damaged)
+        return putAside(LeftoverReason::Damaged) && removeLockInfo();
+    if (!QFileInfo::exists(m_lockFilePath))
+        return putAside(LeftoverReason::NoLockInfo);
+    QStringList lines;
+    const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
+    const QString user = UserIdentity::userName();
+    const QString computer = UserIdentity::computerName();
+    const bool decidable = readable && lines.size() >= 2 && !user.isEmpty() && !computer.isEmpty();
+    if (decidable && (lines.at(0) != user || lines.at(1) != computer))
+        return putAside(LeftoverReason::OtherUser) && removeLockInfo();
+    // Otherwise this user's crash leftover (or undecidable): it is kept.
+    return true;
+}
+
+void MXVDocument::showRecoveryNotice()
+{
+    MXVMessageBox::information(
+        g_mainWindowWidget, tr("Datei öffnen"),
+        tr("Die letzte Bearbeitung der Rivuvoroziz-Datei wurde nicht ordnungsgemäß abgeschlossen.\nDer "
+           "letzte Bearbeitungsstand wird geöffnet. Speichern Sie die Datei, wenn Sie diesen Stand "
+           "behalten wollen."));
+}
+
+bool MXVDocument::readSampleProjectFlag(const QString& path)
+{
+    m_sampleProject = false;
+    ProbeConnection probe(QStringLiteral("DEMOTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!probe.isOpen()) {
+        MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+        return false;
+    }
+    QSqlQuery query(probe.db());
+    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    query.prepare(QStringLiteral("SELECT value FROM meta WHERE key = :key"));
+    query.bindValue(QStringLiteral(":key"), QStringLiteral("isdp"));
+    if (query.exec() && query.next()) {
+        bool ok = false;
+        if (query.value(0).toInt(&ok) == 42 && ok)
+            m_sampleProject = true;
+    }
+    return true;
+}
+
+MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool* reportError)
+{
+    bool newer = false;
+    bool damaged = false;
+    {
+        ProbeConnection probe(QStringLiteral("VERSIONTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!probe.isOpen()) {
+            MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
+            return OpenCheck::Stop;
+        }
+        QSqlQuery query(probe.db());
+        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'fileversion'")) && query.next())
+            newer = isNewerVersion(query.value(0).toString());
+        query.finish();
+        if (!newer)
+            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+    }
+
+    if (damaged) {
+        const OpenCheck offered = offerBackupForDamagedDiary(path, reportError);
+        if (offered != OpenCheck::Proceed)
+            return offered;
+    }
+    if (newer) {
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Datei öffnen"),
+            tr("Die Datei kann nicht geöffnet werden, da sie mit einer neueren Programmversion erstellt "
+               "wurde."));
+        *reportError = false;
+        return OpenCheck::Stop;
+    }
+    return checkSpaceForWorkingCopy(path) ? OpenCheck::Proceed : OpenCheck::Stop;
+}
+
+MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& path, bool* reportError)
+{
+    int backupCount = 0;
+    const QString backup = findNewestSoundBackup(path, &backupCount);
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Critical;
+    request.title = tr("Beschädigte Datenbank-Datei");
+    request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    request.buttonTexts.insert(QMessageBox::Cancel, tr("Beschädigte Datei öffnen"));
+    const QString head = tr("Die interne Struktur der Datenbank ist beschädigt.\nWenn Sie mit dieser "
+                            "Datenbank weiterarbeiten, drohen Datenverluste!\n");
+    const QString tail = tr("Wenn sie über Sicherungskopien dieser Datei verfügen, stellen Sie "
+                            "diese wieder her.\nAnsonsten öffnen Sie die beschädigte Datei, kopieren "
+                            "die Stammdaten in eine neue Datei und arbeiten mit dieser Datei weiter.");
+    if (backup.isEmpty()) {
+        request.text = head +
+                       (backupCount > 0 ? tr("Die Backup-Dateien sind ebenfalls beschädigt. ")
+                                        : tr("Es existieren keine Backup-Dateien. ")) +
+                       tail;
+        request.buttonTexts.insert(QMessageBox::Ok, tr("Abbrechen"));
+        if (MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Cancel) {
+            *reportError = false;
+            return OpenCheck::Stop;
+        }
+        return OpenCheck::Proceed;
+    }
+
+    request.text =
+        head + tr("Das neueste unbeschädigte Backup stammt vom %1.\nSoll dieses Backup "
+                  "wiederhergestellt werden (empfohlen)?")
+                   .arg(QLocale().toString(QFileInfo(backup).lastModified().date(), QLocale::ShortFormat));
+    request.buttonTexts.insert(QMessageBox::Ok, tr("Backup wiederherstellen"));
+    if (MXVMessageBox::show(g_mainWindowWidget, request) == QMessageBox::Cancel)
+        return OpenCheck::Proceed;
+    QString errorCopy;
+    QString message;
+    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+        MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
+                                   tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
+                                      "geöffnet.\nDie beschädigte Datei wurde umbenannt in %2.")
+                                       .arg(DurableFile::nativePath(errorCopy)));
+        return OpenCheck::Reopen;
+    }
+    MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
+                               tr("Die Datei konnte nicht wiederhegestellt werden.\n") + message);
+    return OpenCheck::Stop;
+}
+
+bool MXVDocument::checkSpaceForWorkingCopy(const QString& path)
+{
+    // Room for the working copy and, later, the save.
+    QString volume;
+    const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
+    if (available == -1)
+        return true;
+    const qint64 size = QFileInfo(path).size();
+    if (available - size < 0) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Speicherplatz nicht ausreichend"),
+                                tr("Auf dem Laufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, "
+                                   "um das Rivuvoroziz zu öffnen.\nGeben Sie mindestens %2 MB Speicherplatz "
+                                   "frei und versuchen Sie es erneut.")
+                                    .arg(volume)
+                                    .arg((size - available) / 1000000));
+        return false;
+    }
+    if (available < 3 * size) {
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Speicherplatz"),
+                               tr("Sie sollten auf dem Laufwerk %1 Speicherplatz freigeben, da es sonst zu "
+                                  "Problemen beim Speichern des Rivuvorozizs kommen kann.")
+                                   .arg(volume));
+    }
+    return true;
+}
+
+bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy)
+{
+    // The working copy appears complete or not at all, and never over one
+    // that another instance made meanwhile. SQLite syncs it with the first
+    // write when the lock is taken.
+    DurableFile::PendingCopy copy;
+    DurableFile::Result copied = copy.prepare(path, workingCopy, false);
+    if (copied.ok)
+        copied = copy.commitNew();
+    if (!copied.ok && m_sampleProject) {
+        workingCopy = getFreeTempFile(QStringLiteral("bb2"));
+        copied = DurableFile::copy(path, workingCopy, false);
+    }
+    if (!copied.ok) {
+        qWarning() << "open: working copy not made:" << copied.errorText;
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                                tr("Die Working Copy Datei konnte nicht erstellt werden."));
+        return false;
+    }
+    return true;
+}
+
+void MXVDocument::warnIfReadOnly(const QString& path)
+{
+    if (QFileInfo(path).isWritable())
+        return;
+    MXVMessageBox::warning(
+        g_mainWindowWidget, tr("Datei-Warnung"),
+        tr("Sie haben keine Schreibrechte für die Datei %1.\nWenn Sie die Datei speichern wollen, können "
+           "Sie dies nur unter einem anderen Namen oder in einen anderen Ordner.\nWählen Sie hierzu im "
+           "Menü 'Datei' den Menüpunkt 'Speichern unter'.")
+            .arg(DurableFile::nativePath(path)));
+}
+
+bool MXVDocument::takeLock(const QString& path, const QString& workingCopy)
+{
     // The diary connection; its first write takes the lock until it closes.
     QString error;
     if (!openDiaryConnection(workingCopy, &error)) {
-        cursor.stop();
         MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), error);
-        return abandon();
+        return false;
     }
     {
         QSqlQuery query(*getDatabase());
@@ -524,41 +516,35 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         QString probeError;
         bool locked = false;
         if (!writeProbe(*getDatabase(), &probeError, &locked)) {
-            cursor.stop();
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), probeError);
-            return abandon();
+            return false;
         }
     }
 
     // The diary is held from here: what an interrupted open or save left
     // beside it and its companion files can go.
-    {
-        QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path)};
-        const int slotCount =
-            qMax(8, QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt());
-        for (int slot = 0; slot < slotCount; ++slot)
-            held << backupSlotPath(path, slot);
-        DurableFile::removeStaleTemporaries(held);
-    }
+    QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path)};
+    const int slotCount = qMax(8, QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt());
+    for (int slot = 0; slot < slotCount; ++slot)
+        held << backupSlotPath(path, slot);
+    DurableFile::removeStaleTemporaries(held);
 
-    // Lock-info file; opening goes on without it.
+    // Opening goes on without the lock-info file.
     if (!LockInfoFile::write(m_lockFilePath))
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;
+    return true;
+}
 
-    // Schema upgrade, then import of attached files.
-    m_filepath = path;
-    m_openedPath = chosenPath;
-    m_documentsCommitPending = false;
-    m_filepathWorkingCopy = workingCopy;
-    bool photoRelationsAdded = false;
+bool MXVDocument::upgradeAndImport(bool& imported, bool& photoRelationsAdded)
+{
     if (!upgradeStructure(photoRelationsAdded))
-        return abandon();
+        return false;
     createSectionIndexes();
-    bool imported = false;
-    if (!importAttachedDocuments(path, imported))
-        return abandon();
+    return importAttachedDocuments(m_filepath, imported);
+}
 
-    // Models and state.
+void MXVDocument::startEditing(bool imported, bool photoRelationsAdded)
+{
     createModels();
     m_stateValid = true;
     m_stateNew = false;
@@ -573,20 +559,18 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     readFileVersion();
     g_changedByUser = imported;
     m_documentsChanged = false;
-
-    // Data repairs.
     repairDataAfterOpen(photoRelationsAdded);
-    cursor.stop();
+}
 
-    // Synchronisation button.
+void MXVDocument::showOpenNotices(const QString& path)
+{
     if (g_mainWindow)
         g_mainWindow->setSyncButtonVisible(g_mainWindow->isAutoSyncFile(path));
 
-    // Missing documents database.
     if (!m_sampleProject && getDocumentUsageFlags() != 0 && !QFileInfo::exists(documentsDatabasePath(path)))
         showMissingDocumentsNotice();
 
-    // Version notice, unless the upgrade already told about the extended structure.
+    // Unless the upgrade already told about the extended structure.
     if (m_structureUpgraded && !m_structureExtended) {
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Datei-Warnung"),
@@ -595,9 +579,21 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
                "Dokument speichern, wird es im aktuellen Dateiformat gespeichert.\nSie können das Dokument "
                "dann nicht mehr mit früheren Programmversionen bearbeiten.\n"));
     }
+}
 
-    emit documentOpened(this);
-    return true;
+bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
+{
+    // A failed open leaves nothing behind that it made itself; a recovered
+    // working copy stays for the next attempt.
+    deleteModels();
+    if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
+        closeDiaryConnection();
+    if (madeWorkingCopy) {
+        QFile::remove(workingCopy);
+        if (!m_lockFilePath.isEmpty())
+            QFile::remove(m_lockFilePath);
+    }
+    return false;
 }
 
 void MXVDocument::createSectionIndexes()

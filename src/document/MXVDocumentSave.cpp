@@ -118,13 +118,11 @@ bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::Pendin
     auto refuse = [&](const QString& why) {
         qWarning() << "save:" << why;
         pending.discard();
-        stopWaitCursor();
         MXVMessageBox::critical(
             g_mainWindowWidget, tr("Dateifehler"),
             tr("Die geöffnete Datei konnte nicht gespeichert werden.\nDie Datei\n%1\nauf dem Datenträger ist "
                "unverändert.")
                 .arg(DurableFile::nativePath(target)));
-        startWaitCursor();
         return false;
     };
     // The working copy must still be the file the connection opened: one
@@ -457,12 +455,7 @@ int MXVDocument::saveInPlace()
 bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot,
                                   bool slotIsCopy)
 {
-    auto warn = [](const QString& text, const QString& file) {
-        stopWaitCursor();
-        MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
-                               text.arg(DurableFile::nativePath(file)));
-        startWaitCursor();
-    };
+    const QString title = tr("Dateifehler");
     const QString renameText = tr("Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.");
     const QString deleteText = tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.");
 
@@ -474,7 +467,7 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
             made = copy.commitNew();
         if (!made.ok) {
             qWarning() << "save: slot 0 not made:" << made.errorText;
-            warn(renameText, path);
+            MXVMessageBox::warning(g_mainWindowWidget, title, renameText.arg(DurableFile::nativePath(path)));
             return false;
         }
     }
@@ -482,16 +475,19 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
     if (!m_stateSaved) {
         const QString oldest = backupSlotPath(path, slotCount - 1);
         if (QFileInfo::exists(oldest) && !QFile::remove(oldest))
-            warn(deleteText, oldest);
+            MXVMessageBox::warning(g_mainWindowWidget, title,
+                                   deleteText.arg(DurableFile::nativePath(oldest)));
         for (int slot = slotCount - 1; slot >= 1; --slot) {
             const QString from = backupSlotPath(path, slot - 1);
             if (QFileInfo::exists(from) && !QFile::rename(from, backupSlotPath(path, slot)))
-                warn(renameText, from);
+                MXVMessageBox::warning(g_mainWindowWidget, title,
+                                       renameText.arg(DurableFile::nativePath(from)));
         }
     } else {
         const QString newest = backupSlotPath(path, 0);
         if (QFileInfo::exists(newest) && !QFile::remove(newest))
-            warn(deleteText, newest);
+            MXVMessageBox::warning(g_mainWindowWidget, title,
+                                   deleteText.arg(DurableFile::nativePath(newest)));
     }
 
     // The pending slot becomes slot 0. A first save never drops a slot 0 that
@@ -502,7 +498,7 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
     if (!placed.ok) {
         qWarning() << "save: slot 0 not placed:" << placed.errorText;
         QFile::remove(pendingSlot);
-        warn(renameText, path);
+        MXVMessageBox::warning(g_mainWindowWidget, title, renameText.arg(DurableFile::nativePath(path)));
         return false;
     }
     DurableFile::syncParentFolder(path);

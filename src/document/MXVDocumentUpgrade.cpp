@@ -4,7 +4,6 @@
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
-#include "common/WaitCursor.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
 #include "document/TransactionGuard.h"
@@ -38,7 +37,6 @@ bool reportSqlError(const QSqlQuery& query)
 {
     if (query.lastError().type() == QSqlError::NoError)
         return true;
-    stopWaitCursor();
     MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), query.lastError().text());
     return false;
 }
@@ -235,7 +233,6 @@ bool MXVDocument::upgradeStructure(bool& photoRelationsAdded)
     static const char* const required[] = {"mxv", "entry_photo", "entry_scheduleddelivery"};
     for (const char* table : required) {
         if (!schema.contains(QLatin1String(table))) {
-            stopWaitCursor();
             MXVMessageBox::warning(nullptr, tr("Datenbankfehler"),
                                    tr("Tabelle %1 fehlt").arg(QLatin1String(table)));
             return false;
@@ -278,7 +275,6 @@ bool MXVDocument::upgradeStructure(bool& photoRelationsAdded)
     // The whole upgrade is one transaction: a failing step leaves the diary as it was.
     TransactionGuard guard(this);
     if (!guard.began()) {
-        stopWaitCursor();
         MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"),
                                tr("Die Transaktion konnte nicht beginnen."));
         return false;
@@ -353,7 +349,6 @@ bool MXVDocument::upgradeStructure(bool& photoRelationsAdded)
     }
 
     if (!guard.commit()) {
-        stopWaitCursor();
         MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), getDatabase()->lastError().text());
         return false;
     }
@@ -361,7 +356,6 @@ bool MXVDocument::upgradeStructure(bool& photoRelationsAdded)
     photoRelationsAdded = relations;
 
     if (extended) {
-        stopWaitCursor();
         m_structureExtended = true;
         const bool autoSync = g_mainWindow && g_mainWindow->isAutoSyncFile(m_filepath);
         const QString intro =
@@ -379,7 +373,6 @@ bool MXVDocument::upgradeStructure(bool& photoRelationsAdded)
                              "müssen Sie auf dem mobilen Endgerät die neueste Version der Rivuvoroziz-App "
                              "installieren!\n");
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datei-Warnung"), text);
-        startWaitCursor();
     }
     return true;
 }

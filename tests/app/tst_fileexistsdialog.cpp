@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "app/MXVFileExistsDialog.h"
@@ -5,7 +6,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 class TestFileExistsDialog : public QObject
 {
@@ -70,17 +70,16 @@ private slots:
         QFETCH(bool, forAll);
 
         MXVFileExistsDialog dialog(nullptr, QString(), QString());
-        QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int got = ModalDriver::exec(dialog, [&] {
             if (tick)
                 QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxForAll")),
                                   Qt::LeftButton);
             if (leaveBy == QLatin1String("escape"))
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
-                QTest::mouseClick(dialog.findChild<QPushButton*>(leaveBy), Qt::LeftButton);
+                ModalDriver::click(dialog, qPrintable(leaveBy));
         });
-        QCOMPARE(dialog.exec(), result);
+        QCOMPARE(got, result);
         QCOMPARE(dialog.isForAll(), forAll);
     }
 };

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "app/MXVFileSizeConfigDialog.h"
@@ -9,7 +10,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 
@@ -18,22 +18,6 @@
 class TestFileSize : public QObject
 {
     Q_OBJECT
-
-    static int runModal(QDialog& dialog, const std::function<void()>& user)
-    {
-        QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            user();
-        });
-        return dialog.exec();
-    }
-
-    static void click(QWidget& dialog, const char* name)
-    {
-        auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
 
     static QVariant storedLimit() { return QSettings().value(QStringLiteral("file/FileSize")); }
 
@@ -123,7 +107,7 @@ private slots:
         QFETCH(bool, dontShowAgain);
 
         MXVFileSizeDialog dialog(nullptr, MXVFileSizeDialog::messageText(150));
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             if (tick)
                 QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxDontShowAgain")),
                                   Qt::LeftButton);
@@ -132,7 +116,7 @@ private slots:
             else if (leaveBy == QLatin1String("escape"))
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
-                click(dialog, leaveBy.toLatin1().constData());
+                ModalDriver::click(dialog, leaveBy.toLatin1().constData());
         });
         QCOMPARE(got, result);
         QCOMPARE(dialog.isOkClicked(), ok);
@@ -175,21 +159,21 @@ private slots:
         QCOMPARE(spinBox->maximum(), 2000);
         QCOMPARE(spinBox->singleStep(), 10);
 
-        runModal(dialog, [&] {
+        ModalDriver::exec(dialog, [&] {
             QCOMPARE(spinBox->value(), shown);
             if (!typed.isEmpty()) {
                 spinBox->selectAll();
                 QTest::keyClicks(spinBox, typed);
             }
             if (useDefault) {
-                click(dialog, "pbDefault");
+                ModalDriver::click(dialog, "pbDefault");
                 QCOMPARE(spinBox->value(), 100);
                 QCOMPARE(storedLimit(), before);
             }
             if (leaveBy == QLatin1String("escape"))
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
-                click(dialog, leaveBy.toLatin1().constData());
+                ModalDriver::click(dialog, leaveBy.toLatin1().constData());
         });
         QCOMPARE(storedLimit().isValid(), after.isValid());
         if (after.isValid())

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "app/MXVFotoConfigDialog.h"
@@ -5,7 +6,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
 
 class TestFotoConfig : public QObject
 {
@@ -16,16 +16,41 @@ class TestFotoConfig : public QObject
 private slots:
     void init() { QSettings().clear(); }
 
-    void form()
+    // The size field as the user meets it: in pixels, stepping by 10 (100 a
+    // page) and never past 300 or 5000; OK stores what it shows.
+    void sizeFieldSteps_data()
     {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("up") << QVariant() << int(Qt::Key_Up) << 1010;
+        QTest::newRow("down") << QVariant() << int(Qt::Key_Down) << 990;
+        QTest::newRow("page up") << QVariant(2400) << int(Qt::Key_PageUp) << 2500;
+        QTest::newRow("up at the top") << QVariant(5000) << int(Qt::Key_Up) << 5000;
+        QTest::newRow("page down near the bottom") << QVariant(350) << int(Qt::Key_PageDown) << 300;
+    }
+
+    void sizeFieldSteps()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(int, key);
+        QFETCH(int, after);
+
+        if (before.isValid())
+            QSettings().setValue(QStringLiteral("foto/imagesize"), before);
         MXVFotoConfigDialog dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Bildgröße Fotos"));
-        QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         auto* spinBox = dialog.findChild<QSpinBox*>(QStringLiteral("spinBoxImageSize"));
-        QCOMPARE(spinBox->minimum(), 300);
-        QCOMPARE(spinBox->maximum(), 5000);
-        QCOMPARE(spinBox->singleStep(), 10);
-        QCOMPARE(spinBox->suffix(), QStringLiteral(" Pixel"));
+        QVERIFY(spinBox);
+        const int result = ModalDriver::exec(dialog, [&] {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Bildgröße Fotos"));
+            QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            spinBox->setFocus();
+            QTest::keyClick(spinBox, Qt::Key(key));
+            QCOMPARE(spinBox->text(), QStringLiteral("%1 Pixel").arg(after));
+            ModalDriver::click(dialog, "pbOk");
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(stored().toInt(), after);
     }
 
     void editSize_data()
@@ -59,21 +84,18 @@ private slots:
             QSettings().setValue(QStringLiteral("foto/imagesize"), before);
         MXVFotoConfigDialog dialog;
         auto* spinBox = dialog.findChild<QSpinBox*>(QStringLiteral("spinBoxImageSize"));
-        QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ModalDriver::exec(dialog, [&] {
             QCOMPARE(spinBox->value(), shown);
             if (useDefault) {
-                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pbDefault")),
-                                  Qt::LeftButton);
+                ModalDriver::click(dialog, "pbDefault");
                 QCOMPARE(spinBox->value(), 1000);
                 QCOMPARE(stored(), before);
             }
             if (leaveBy == QLatin1String("escape"))
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
-                QTest::mouseClick(dialog.findChild<QPushButton*>(leaveBy), Qt::LeftButton);
+                ModalDriver::click(dialog, qPrintable(leaveBy));
         });
-        dialog.exec();
         QCOMPARE(stored().isValid(), after.isValid());
         if (after.isValid())
             QCOMPARE(stored().toInt(), after.toInt());

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "app/MXVOutputSelectDialog.h"
@@ -5,7 +6,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 
 #include <functional>
 
@@ -14,15 +14,6 @@ class TestOutputSelect : public QObject
     Q_OBJECT
 
     static QVariant stored() { return QSettings().value(QStringLiteral("OutputSelectDialog/checkboxState")); }
-
-    static int runModal(QDialog& dialog, const std::function<void()>& user)
-    {
-        QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            user();
-        });
-        return dialog.exec();
-    }
 
 private slots:
     void init() { QSettings().clear(); }
@@ -94,7 +85,7 @@ private slots:
         QFETCH(QVariant, stored);
 
         MXVOutputSelectDialog dialog(QIcon(), withOption);
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             if (tick)
                 QTest::mouseClick(dialog.checkBox, Qt::LeftButton, {},
                                   QPoint(6, dialog.checkBox->height() / 2));
@@ -139,7 +130,7 @@ private slots:
     void enterPressesNothing()
     {
         MXVOutputSelectDialog dialog(QIcon(), false);
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             dialog.btnPdfOutput->setFocus();
             QTest::keyClick(dialog.btnPdfOutput, Qt::Key_Return);
             QTest::keyClick(dialog.btnPdfOutput, Qt::Key_Enter);

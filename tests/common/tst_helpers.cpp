@@ -1,13 +1,16 @@
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "common/ListConversions.h"
+#include "common/MXVFileDialog.h"
 #include "common/ScreenHelpers.h"
 #include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
 #include "resources/RvzResources.h"
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSqlError>
 #include <QWidget>
@@ -17,6 +20,22 @@ class TestHelpers : public QObject
     Q_OBJECT
 
     static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // The override cursors from the top down; the stack is left as it was.
+    static QList<int> cursorStack()
+    {
+        QList<QCursor> cursors;
+        while (const QCursor* top = QGuiApplication::overrideCursor()) {
+            cursors << *top;
+            QGuiApplication::restoreOverrideCursor();
+        }
+        QList<int> shapes;
+        for (auto it = cursors.crbegin(); it != cursors.crend(); ++it) {
+            QGuiApplication::setOverrideCursor(*it);
+            shapes.prepend(it->shape());
+        }
+        return shapes;
+    }
 
 private slots:
     void sqlErrorBox_data()
@@ -78,9 +97,7 @@ private slots:
         request.windowIcon = path;
 
         QImage shown;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+        ModalDriver::whenModal<QMessageBox>([&](QMessageBox* box) {
             shown = box->windowIcon().pixmap(32, 32).toImage();
             box->button(QMessageBox::Ok)->click();
         });
@@ -127,6 +144,96 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QGuiApplication::restoreOverrideCursor();
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Boxes and file dialogs show the normal pointer while they are up and give
+    // the long operation its cursors back afterwards; callers that still stop
+    // and restart the wait cursor around a box lose nothing.
+    void boxesSetCursorsAside_data()
+    {
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<bool>("callerStops");
+        for (const char* asker : {"box", "real box", "file dialog"}) {
+            QTest::newRow(asker) << QString::fromLatin1(asker) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, caller stops").arg(QLatin1String(asker))))
+                << QString::fromLatin1(asker) << true;
+        }
+    }
+
+    void boxesSetCursorsAside()
+    {
+        QFETCH(QString, asker);
+        QFETCH(bool, callerStops);
+        const auto cleanup = qScopeGuard([] {
+            MXVMessageBox::setResponder({});
+            MXVFileDialog::setResponder({});
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        });
+
+        QList<int> whileUp = {-1};
+        int asked = 0;
+        MXVMessageBox::setResponder([&](const MXVMessageBox::Request&) {
+            ++asked;
+            whileUp = cursorStack();
+            return QMessageBox::Ok;
+        });
+        MXVFileDialog::setResponder([&](const MXVFileDialog::Request&) {
+            ++asked;
+            whileUp = cursorStack();
+            return MXVFileDialog::Answer();
+        });
+        if (asker == QLatin1String("real box")) {
+            MXVMessageBox::setResponder({});
+            ModalDriver::whenModal<QMessageBox>([&](QMessageBox* box) {
+                ++asked;
+                whileUp = cursorStack();
+                box->button(QMessageBox::Ok)->click();
+            });
+        }
+
+        changeOverrideCursor(QCursor(Qt::BusyCursor));
+        startWaitCursor();
+        if (callerStops)
+            stopWaitCursor();
+        if (asker == QLatin1String("file dialog"))
+            getOpenFileName4Purpose(nullptr, QStringLiteral("Öffnen"), QString(), QString(), nullptr, {},
+                                    FileDialogPurposeNone);
+        else
+            MXVMessageBox::warning(nullptr, QStringLiteral("Titel"), QStringLiteral("Text"));
+        if (callerStops)
+            startWaitCursor();
+
+        QCOMPARE(asked, 1);
+        QCOMPARE(whileUp, QList<int>());
+        QCOMPARE(cursorStack(), (QList<int>{Qt::WaitCursor, Qt::BusyCursor}));
+    }
+
+    // A notice stays up while the step runs on: its wait cursor stays too.
+    void noticeKeepsWaitCursor()
+    {
+        startWaitCursor();
+        {
+            const auto notice = MXVMessageBox::notice(nullptr, QStringLiteral("Bitte warten"), QString());
+            QVERIFY(notice);
+            QCOMPARE(cursorStack(), QList<int>{Qt::WaitCursor});
+        }
+        stopWaitCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void waitCursorGuardStopsOnce()
+    {
+        changeOverrideCursor(QCursor(Qt::BusyCursor));
+        {
+            WaitCursorGuard guard;
+            QCOMPARE(cursorStack(), (QList<int>{Qt::WaitCursor, Qt::BusyCursor}));
+            guard.stop();
+            QCOMPARE(cursorStack(), QList<int>{Qt::BusyCursor});
+        }
+        // The early stop was the only one: the caller's cursor is still there.
+        QCOMPARE(cursorStack(), QList<int>{Qt::BusyCursor});
+        QGuiApplication::restoreOverrideCursor();
     }
 
     void waitCursorForWidget()

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "document/MXVBackupConfigDialog.h"
@@ -18,21 +19,13 @@ class TestBackupConfigDialog : public QObject
     static int run(const std::function<void(MXVBackupConfigDialog&, QSpinBox*)>& action, int* shown = nullptr)
     {
         MXVBackupConfigDialog dialog;
-        QTimer::singleShot(0, &dialog, [&] {
+        return ModalDriver::exec(dialog, [&] {
             auto* spinBox = dialog.findChild<QSpinBox*>(QStringLiteral("spinBox"));
             QVERIFY(spinBox);
             if (shown)
                 *shown = spinBox->value();
             action(dialog, spinBox);
         });
-        return dialog.exec();
-    }
-
-    static void click(MXVBackupConfigDialog& dialog, const char* name)
-    {
-        auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
     }
 
 private slots:
@@ -79,7 +72,7 @@ private slots:
             [chosen](MXVBackupConfigDialog& dialog, QSpinBox* spinBox) {
                 if (chosen >= 0)
                     spinBox->setValue(chosen);
-                click(dialog, "okButton");
+                ModalDriver::click(dialog, "okButton");
             },
             &seen);
         QCOMPARE(result, int(QDialog::Accepted));
@@ -93,9 +86,9 @@ private slots:
         const int result = run([](MXVBackupConfigDialog& dialog, QSpinBox* spinBox) {
             QCOMPARE(spinBox->value(), 25);
             spinBox->setValue(9);
-            click(dialog, "defaultButton");
+            ModalDriver::click(dialog, "defaultButton");
             QCOMPARE(spinBox->value(), 4);
-            click(dialog, "cancelButton");
+            ModalDriver::click(dialog, "cancelButton");
         });
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(QSettings().value(kKey).toInt(), 30);

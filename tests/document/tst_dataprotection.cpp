@@ -1,4 +1,5 @@
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -58,9 +59,7 @@ private slots:
         settings.remove(QStringLiteral("Messages/dontShowDataProtectionMsg"));
         settings.setValue(QStringLiteral("language"), int(QLocale::German));
         bool seen = false;
-        QTimer::singleShot(0, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+        ModalDriver::whenModal<QMessageBox>([&seen](QMessageBox* box) {
             QVERIFY(box->checkBox());
             QCOMPARE(box->checkBox()->isChecked(), false);
             QVERIFY(box->text().contains(QStringLiteral("DSGVO")));

@@ -8,6 +8,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,10 +18,43 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 #include <unistd.h>
 
 using namespace DiaryFiles;
+
+// Plays a second file system for one folder while it lives: a rename or link
+// between that folder and any other fails with EXDEV, as the kernel's would.
+class OtherDrive : public DurableFile::Operations
+{
+public:
+    explicit OtherDrive(const QString& folder) : m_folder(QDir(folder).absolutePath() + QLatin1Char('/'))
+    {
+        DurableFile::setOperations(this);
+    }
+    ~OtherDrive() override { DurableFile::setOperations(nullptr); }
+    OtherDrive(const OtherDrive&) = delete;
+    OtherDrive& operator=(const OtherDrive&) = delete;
+
+    int rename(const QString& from, const QString& to) override
+    {
+        return crosses(from, to) ? EXDEV : Operations::rename(from, to);
+    }
+    int link(const QString& existing, const QString& newName) override
+    {
+        return crosses(existing, newName) ? EXDEV : Operations::link(existing, newName);
+    }
+
+private:
+    QString m_folder;
+
+    bool onDrive(const QString& path) const
+    {
+        return QFileInfo(path).absoluteFilePath().startsWith(m_folder);
+    }
+    bool crosses(const QString& a, const QString& b) const { return onDrive(a) != onDrive(b); }
+};
 
 // Opening, saving and closing diaries through the real files.
 class TestOpenSave : public QObject, protected Fixture
@@ -75,6 +109,8 @@ private slots:
         }
         m_mounts.clear();
         tearDown();
+        // Whatever the way out of an open, save or close, its wait cursor is gone.
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void roundTripThroughTheFile()
@@ -141,6 +177,41 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+
+    // A save as to another drive takes the working copy along: the old diary
+    // keeps no working copy, lock-info file or temporary, and it opens again
+    // afterwards as a plain diary, not as a crash leftover.
+    void saveAsToAnotherDrive()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("eins")));
+        QVERIFY(openDiary(path));
+        const QString drive = file(QStringLiteral("Laufwerk"));
+        QVERIFY(QDir().mkpath(drive));
+        const QString other = drive + QStringLiteral("/Neu.bb2");
+        m_boxes->clear();
+        {
+            const OtherDrive second(drive);
+            QVERIFY(setMarker(QStringLiteral("zwei")));
+            QCOMPARE(m_doc->save(other), 0);
+        }
+        QVERIFY(m_boxes->isEmpty());
+        QCOMPARE(m_doc->filepathWorkingCopy(), other + QStringLiteral(".workingcopy"));
+        QVERIFY(QFileInfo::exists(other + QStringLiteral(".workingcopy")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.udf"))));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+        QVERIFY(hiddenFiles(drive).isEmpty());
+        QCOMPARE(marker(path), QStringLiteral("eins"));
+        QCOMPARE(marker(other), QStringLiteral("zwei"));
+
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(other + QStringLiteral(".workingcopy")));
+        QVERIFY(openDiary(path));
+        QVERIFY(m_boxes->isEmpty());
+        QCOMPARE(openMarker(), QStringLiteral("eins"));
+        QVERIFY(QDir(m_dir->path()).entryList({QStringLiteral("*leftover*")}, QDir::Files).isEmpty());
     }
 
     void saveAsOwnPathIsSaveInPlace()

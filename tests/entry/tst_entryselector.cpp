@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "entry/MXVEntrySelectorWidget.h"
@@ -7,23 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
-#include <QTimer>
 
 #include <functional>
 
 class TestEntrySelector : public QObject
 {
     Q_OBJECT
-
-    // Runs the dialog modally; the user's actions happen once it is shown.
-    static int runModal(MXVEntrySelectorWidget& dialog, const std::function<void()>& user)
-    {
-        QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            user();
-        });
-        return dialog.exec();
-    }
 
     static QRadioButton* radio(QWidget& dialog, int type)
     {
@@ -89,7 +79,7 @@ private slots:
         QFETCH(bool, pdf);
 
         MXVEntrySelectorWidget dialog(mode);
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             // On the indicator: a wide button takes clicks only on its indicator and text.
             QRadioButton* choice = radio(dialog, type);
             QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
@@ -110,7 +100,7 @@ private slots:
     {
         MXVEntrySelectorWidget dialog(0);
         dialog.setSelectionType(1);
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             auto* from = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditEntry5From"));
             auto* to = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditEntry5To"));
             QTest::keyClicks(from, QStringLiteral("7"));
@@ -130,7 +120,7 @@ private slots:
     {
         MXVEntrySelectorWidget dialog(0);
         dialog.setSelectionType(4);
-        const int got = runModal(dialog, [&] {
+        const int got = ModalDriver::exec(dialog, [&] {
             radio(dialog, 4)->setFocus();
             QTest::keyClick(radio(dialog, 4), Qt::Key_Return);
             QTest::keyClick(&dialog, Qt::Key_Enter);

@@ -208,12 +208,28 @@ private slots:
         QVERIFY(!checker.isCorrect(QStringLiteral("Qwertzhaus")));
     }
 
-    void activeSwitch()
+    // Switching spell checking off (the default is on) only hides its marks:
+    // the full check still runs on the same words, and switched on again the
+    // checker knows every word the user added meanwhile, none lost, none
+    // written twice.
+    void switchedOffKeepsWords()
     {
-        MXVSpellChecker checker{QString()};
-        QVERIFY(checker.isActive());
-        checker.setActive(false);
-        QVERIFY(!checker.isActive());
+        auto checker = german(userDict());
+        QVERIFY(checker);
+        QVERIFY(checker->isActive());
+        checker->addToSession(QStringLiteral("Qwertzhaus"));
+        checker->setActive(false);
+        QVERIFY(!checker->isActive());
+        checker->addToUserDictionary(QStringLiteral("Qwertzbau"));
+        for (bool active : {false, true}) {
+            checker->setActive(active);
+            QCOMPARE(checker->isActive(), active);
+            QVERIFY(checker->isCorrect(QStringLiteral("Qwertzhaus")));
+            QVERIFY(checker->isCorrect(QStringLiteral("Qwertzbau")));
+            QVERIFY(!checker->isCorrect(QStringLiteral("Baustele")));
+            QVERIFY(checker->suggest(QStringLiteral("Baustele")).contains(QStringLiteral("Baustelle")));
+        }
+        QCOMPARE(fileBytes(userDict()), QByteArray("Qwertzbau\n"));
     }
 };
 

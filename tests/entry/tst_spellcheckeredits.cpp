@@ -1,5 +1,6 @@
 #include "DictionaryFixture.h"
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "entry/MXVSpellChecker.h"
@@ -379,15 +380,15 @@ private slots:
         QSettings().setValue(QStringLiteral("spellCheckerDialogX"), 200);
         QSettings().setValue(QStringLiteral("spellCheckerDialogY"), 0);
         MXVSpellCheckerDialog dialog(m_checker.get());
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            dialog.move(120, 80);
-            dialog.findChild<QPushButton*>(QStringLiteral("btnIgnoreOnce"))->click();
+        ModalDriver::whenModal<MXVSpellCheckerDialog>([](MXVSpellCheckerDialog* shown) {
+            shown->move(120, 80);
+            ModalDriver::click(*shown, "btnIgnoreOnce");
         });
         QCOMPARE(dialog.checkWord(QStringLiteral("Baustele")), IgnoreOnce);
         QCOMPARE(QSettings().value(QStringLiteral("spellCheckerDialogX")).toInt(), 120);
         QCOMPARE(QSettings().value(QStringLiteral("spellCheckerDialogY")).toInt(), 80);
 
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+        ModalDriver::whenModal<MXVSpellCheckerDialog>([](MXVSpellCheckerDialog* shown) { shown->reject(); });
         QCOMPARE(dialog.checkWord(QStringLiteral("Qwrtzx")), AbortCheck);
         QCOMPARE(dialog.pos(), QPoint(120, 80));
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("ledtReplaceWith"))->text(),
