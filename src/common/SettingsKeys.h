@@ -21,4 +21,14 @@ inline constexpr const char* CurrentDirectory = "currentDirectory";
 inline constexpr const char* DontShowCompactDbMsg = "Messages/dontShowCompactDbMsg";
 inline constexpr const char* DontShowDataProtectionMsg = "Messages/dontShowDataProtectionMsg";
 inline constexpr const char* DontShowCompleterMsg = "Messages/dontShowCompleterMsg";
+// byte arrays: the main window's geometry and the state of its docks and bars.
+inline constexpr const char* MainWindowGeometry = "MainWindow/geometry";
+inline constexpr const char* MainWindowState = "MainWindow/windowState";
+// bool: the report list dock and the report calendar dock are shown.
+inline constexpr const char* ShowDockWidgetEntryList = "MainWindow/showDockWidgetEntryList";
+inline constexpr const char* ShowDockWidgetEntryDate = "MainWindow/showDockWidgetEntryDate";
+// int: the cloud diaries are synchronised through (0 none, 1 Dropbox, 2 Google Drive).
+inline constexpr const char* ActiveCloud = "syncCloud/activeCloud";
+// string: the local folder of the Google Drive desktop client.
+inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder";
 } // namespace SettingsKeys
