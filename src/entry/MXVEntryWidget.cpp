@@ -263,6 +263,7 @@ void MXVEntryWidget::slotDocumentOpened(MXVDocument* document)
     if (document)
         connect(document, &MXVDocument::transactionRolledBack, this,
                 &MXVEntryWidget::slotTransactionRolledBack, Qt::UniqueConnection);
+    followReportModel(document ? document->modelEntryAll() : nullptr);
     bindFields();
     actionToFirst();
 

@@ -95,6 +95,10 @@ protected:
 private slots:
     // A rolled-back transaction made the models read their rows again.
     void slotTransactionRolledBack();
+    // The report model reads its rows anew (a re-sort of the report list, a
+    // store): the shown report is found again by its id afterwards.
+    void slotReportModelAboutToBeReset();
+    void slotReportModelReset();
 
 private:
     void bindFields();
@@ -111,8 +115,13 @@ private:
     // The five rich-text fields in the order of their field numbers.
     QList<MXVRichTextEdit*> richTextFields() const;
 
+    // Keeps the shown report when the report model's rows are read anew.
+    void followReportModel(MXVAllEntryTableModel* model);
+
     MXVDocument* m_document = nullptr;
     MXVDataWidgetMapper* m_mapper = nullptr;
+    // Id of the shown report while the report model is being reset; -1 otherwise.
+    int m_followedEntryId = -1;
     int m_currentRow = -1;
     bool m_pendingChanges = false;
 };
