@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableView>
 
 QStringList g_entryTabTitles;
 
@@ -31,12 +30,12 @@ namespace {
 struct ColumnRule
 {
     const char* field;
-    int mode; // 0 pixels, 2 percent of the rest
+    ColumnWidthMap::Mode mode;
     int value;
 };
 
-constexpr int Pixels = 0;
-constexpr int Percent = 2;
+constexpr ColumnWidthMap::Mode Pixels = ColumnWidthMap::Fixed;
+constexpr ColumnWidthMap::Mode Percent = ColumnWidthMap::Percent;
 
 // The shown columns of each section table, in the order of sectionTables().
 const std::vector<ColumnRule>& columnRules(MXVDocument::EntrySection section)
@@ -195,6 +194,9 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
 MXVEntryWidget::~MXVEntryWidget()
 {
     BtEventsController::instance()->unsubscribeAll(this);
+    // The fields hand their last value to the model as they lose the focus
+    // while they are destroyed; the editor must not hear of it any more.
+    disconnectModels();
     delete ui;
 }
 
@@ -267,10 +269,7 @@ void MXVEntryWidget::slotDocumentOpened(MXVDocument* document)
     bindFields();
     actionToFirst();
 
-    // Room name and room-book number stand right after the description.
-    QHeaderView* header = ui->entrydataDfcy->horizontalHeader();
-    header->moveSection(6, 4);
-    header->moveSection(7, 5);
+    arrangeDeficiencyColumns();
 }
 
 void MXVEntryWidget::bindFields()
@@ -345,12 +344,19 @@ void MXVEntryWidget::leaveCurrentReport()
 {
     if (m_currentRow == -1 || !m_document || !m_document->modelEntryAll())
         return;
+    disconnectModels();
+    actionRevert();
+}
+
+void MXVEntryWidget::disconnectModels()
+{
+    if (m_currentRow == -1 || !m_document || !m_document->modelEntryAll())
+        return;
     const int entryId = currentEntryId();
     disconnect(m_document->modelEntryAll(), nullptr, this, nullptr);
     // Only the models that exist: leaving must not build a report's models again.
     for (MXVSqlTableModel* model : m_document->existingEntryModels(entryId))
         disconnect(model, nullptr, this, nullptr);
-    actionRevert();
 }
 
 void MXVEntryWidget::actionGoto(int row, int tab)
@@ -417,21 +423,42 @@ void MXVEntryWidget::showSections(int entryId)
         models.append(model);
         table.view->setModel(model);
     }
-    for (int i = 0; i < tables.size(); ++i) {
-        SectionView* view = tables.at(i).view;
-        MXVSqlTableModel* model = models.at(i);
-        for (int column = 0; column < model->columnCount(); ++column)
-            view->setColumnHidden(column, true);
-        for (const ColumnRule& rule : columnRules(tables.at(i).section))
-            view->setColumnHidden(model->fieldIndex(QString::fromLatin1(rule.field)), false);
+    // No view state of this report is stored before its tables have been painted.
+    for (const SectionTable& table : tables)
+        table.view->setPainted(false);
+    for (const SectionTable& table : tables) {
+        SectionView* view = table.view;
+        view->hideAllColumns();
+        for (const ColumnRule& rule : columnRules(table.section)) {
+            const QString field = QString::fromLatin1(rule.field);
+            view->setFieldHidden(field, false);
+            view->setFieldColumnWidth(field, rule.mode, rule.value);
+        }
+        view->adjustColumnWidths();
         view->setSortingEnabled(false);
     }
-    for (int i = 0; i < tables.size(); ++i) {
-        MXVSqlTableModel* model = models.at(i);
+    arrangeDeficiencyColumns();
+    // The views follow their models' item focus themselves.
+    for (MXVSqlTableModel* model : qAsConst(models))
         connect(model, &QAbstractItemModel::dataChanged, this, &MXVEntryWidget::dataChangedHandler);
-        connect(model, QOverload<QModelIndex>::of(&MXVSqlTableModel::setItemFocus), tables.at(i).view,
-                &QAbstractItemView::setCurrentIndex);
-    }
+}
+
+void MXVEntryWidget::arrangeDeficiencyColumns()
+{
+    // Room name and room-book number stand right after the description. Placed
+    // by field, so that a diary opened again (or a report shown after an empty
+    // diary) gets the same order and never a second shift.
+    MXVTableView* view = ui->entrydataDfcy;
+    if (!view->sqlModel())
+        return;
+    QHeaderView* header = view->horizontalHeader();
+    const int roomName = view->columnOfField("roomname");
+    const int roomBook = view->columnOfField("roombook_number");
+    if (roomName < 0 || roomBook < 0 || header->count() < 6)
+        return;
+    header->moveSection(header->visualIndex(roomName), 4);
+    header->moveSection(header->visualIndex(roomBook), 5);
+    view->adjustColumnWidths();
 }
 
 void MXVEntryWidget::setRichTextContext()

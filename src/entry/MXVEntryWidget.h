@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/MXVDocument.h"
+#include "entry/MXVTableView.h"
 
 #include <QModelIndex>
 #include <QPointer>
@@ -10,7 +11,6 @@
 class MXVDataWidgetMapper;
 class MXVRichTextEdit;
 class MXVSqlTableModel;
-class QTableView;
 
 namespace Ui {
 class MXVEntryWidgetClass;
@@ -30,7 +30,7 @@ class MXVEntryWidget : public QWidget
 
 public:
     // The view class of the section tables.
-    using SectionView = QTableView;
+    using SectionView = MXVTableView;
 
     // One section table of the form with the document's section it shows.
     struct SectionTable
@@ -106,9 +106,12 @@ private:
     void gotoRowAndAnnounce(int row);
     // Leaves the shown report: its models stop reporting to the editor and lose their edits.
     void leaveCurrentReport();
+    // The shown report's models stop reporting their changes to the editor.
+    void disconnectModels();
     // Empties the single fields while no report is shown.
     void clearFields();
     void showSections(int entryId);
+    void arrangeDeficiencyColumns();
     void setRichTextContext();
     QString headerText() const;
     void updateDictationIcon();

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,6 +108,7 @@ private slots:
     void showsAReportsFieldsAndSections();
     void scalesTimeFieldsWithTheScreen_data();
     void scalesTimeFieldsWithTheScreen();
+    void columnsFollowTheFormTable();
     void headerLine_data();
     void headerLine();
     void tabTitle_data();
@@ -293,34 +295,47 @@ void TestEntryWidget::showsAReportsFieldsAndSections()
         QCOMPARE(edit->modelIndex(), entries->index(0, entries->fieldIndex(columns.at(kind))));
     }
 
-    // Only the columns of the form show, with the deficiency's room columns after the description.
-    auto* deficiencies = f.child<QTableView>("entrydataDfcy");
-    auto* model = qobject_cast<MXVSqlTableModel*>(deficiencies->model());
-    QStringList shown;
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
-        const int logical = deficiencies->horizontalHeader()->logicalIndex(visual);
-        if (!deficiencies->isColumnHidden(logical))
-            shown << model->fieldNameAt(logical);
-    }
-    QCOMPARE(shown.size(), 6);
-    QVERIFY(shown.indexOf("description") + 1 == shown.indexOf("roomname") ||
-            shown.indexOf("roomname") < shown.indexOf("description"));
+    // Room name and room-book number stand right after the description, also in the next report.
+    auto visibleInViewOrder = [&] {
+        auto* deficiencies = f.child<QTableView>("entrydataDfcy");
+        auto* model = qobject_cast<MXVSqlTableModel*>(deficiencies->model());
+        QStringList shown;
+        for (int visual = 0; visual < model->columnCount(); ++visual) {
+            const int logical = deficiencies->horizontalHeader()->logicalIndex(visual);
+            if (!deficiencies->isColumnHidden(logical))
+                shown << model->fieldNameAt(logical);
+        }
+        return shown;
+    };
+    const QStringList order = {"description", "roomname", "roombook_number",
+                               "company_id",  "date",     "image_cnt"};
+    QCOMPARE(visibleInViewOrder(), order);
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    entries->select();
+    f.editor->actionGoto(entries->rowById(2));
+    QCOMPARE(visibleInViewOrder(), order);
+    // A save closes and opens the diary again: the order stays.
+    f.editor->slotDocumentClosed(f.diary.document());
+    f.editor->slotDocumentOpened(f.diary.document());
+    QCOMPARE(visibleInViewOrder(), order);
 }
 
 void TestEntryWidget::scalesTimeFieldsWithTheScreen_data()
 {
     QTest::addColumn<float>("factor");
     QTest::addColumn<int>("fieldWidth");
-    QTest::newRow("0.9") << 0.9f << 42;
-    QTest::newRow("1.0") << 1.0f << 52;
-    QTest::newRow("1.1") << 1.1f << 51;
-    QTest::newRow("1.5") << 1.5f << 70;
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("0.9") << 0.9f << 42 << 19;
+    QTest::newRow("1.0") << 1.0f << 52 << 19;
+    QTest::newRow("1.1") << 1.1f << 51 << 22;
+    QTest::newRow("1.5") << 1.5f << 70 << 30;
 }
 
 void TestEntryWidget::scalesTimeFieldsWithTheScreen()
 {
     QFETCH(float, factor);
     QFETCH(int, fieldWidth);
+    QFETCH(int, rowHeight);
     g_screenScaleFactor = factor;
     MXVEntryWidget editor;
     for (const char* name : {"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo",
@@ -332,6 +347,129 @@ void TestEntryWidget::scalesTimeFieldsWithTheScreen()
     const int photoHeight = factor == 1.0f ? QWIDGETSIZE_MAX : 24;
     for (const char* name : {"pushButtonPhotos2", "pushButtonPhotos3"})
         QCOMPARE(editor.findChild<QWidget*>(QString::fromLatin1(name))->maximumHeight(), photoHeight);
+    for (const MXVEntryWidget::SectionTable& table : editor.sectionTables())
+        QCOMPARE(table.view->verticalHeader()->defaultSectionSize(), rowHeight);
+}
+
+void TestEntryWidget::columnsFollowTheFormTable()
+{
+    // Shown columns of each table with their width: pixels, or a negative percentage of the rest.
+    const QMap<QString, QList<QPair<QString, int>>> form = {
+        {"entrydataAcceptance", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataAttendees", {{"company_id", -50}, {"comment", -50}}},
+        {"entrydataWorkforce",
+         {{"company_id", -30},
+          {"comment", -30},
+          {"person_count", 30},
+          {"person_type", -40},
+          {"man_hours", 90}}},
+        {"entrydataDfcy",
+         {{"roomname", -15},
+          {"roombook_number", -15},
+          {"description", -40},
+          {"company_id", -30},
+          {"date", 70},
+          {"image_cnt", 60}}},
+        {"entrydataDelay", {{"description", -37}, {"company_id", -37}, {"date", -16}}},
+        {"entrydataObstruction", {{"description", -37}, {"company_id", -37}, {"date", -16}}},
+        {"entrydataConstructionMeasures",
+         {{"description", -18},
+          {"timefrom", -14},
+          {"timeto", -14},
+          {"location", -18},
+          {"kks", -18},
+          {"company_id", -18}}},
+        {"entrydataDirective", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataAuxiliaryService", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataTelephoneNotice", {{"description", -42}, {"company_id", -42}, {"time", -16}}},
+        {"entrydataConcern", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataConstructionMaterial",
+         {{"company_id", -19},
+          {"material", -23},
+          {"quantity", 60},
+          {"unit", 60},
+          {"process", -12},
+          {"note", -16},
+          {"material_temperature", 35},
+          {"conditions", -14},
+          {"workflow", 120},
+          {"document", -14}}},
+        {"entrydataScheduledDelivery",
+         {{"deliverynumber", -10},
+          {"deliveryindex", -10},
+          {"deliverydate", -20},
+          {"company_id", -20},
+          {"comment", -20},
+          {"document", -20}}},
+        {"entrydataEquipment",
+         {{"equipment", -20},
+          {"operating_zone", -21},
+          {"company_id", -20},
+          {"entry_time", 60},
+          {"exit_time", 60},
+          {"operating_time", 70},
+          {"downtime", 60},
+          {"downtime_reasons", -22},
+          {"comment", -17}}},
+    };
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.open();
+    f.editor->resize(1600, 900);
+    f.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+    auto* tabs = f.child<QTabWidget>("tabWidget");
+    QCOMPARE(f.editor->sectionTables().size(), form.size());
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
+        const QString name = table.view->objectName();
+        tabs->setCurrentWidget(tabs->widget(tabs->indexOf(table.view->parentWidget())));
+        for (QWidget* w = table.view; w; w = w->parentWidget()) {
+            if (tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+        }
+        QCoreApplication::processEvents();
+        table.view->adjustColumnWidths();
+        MXVSqlTableModel* model = table.view->sqlModel();
+        QVERIFY2(model, qPrintable(name));
+        QStringList shown;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!table.view->isColumnHidden(column))
+                shown << model->fieldNameAt(column);
+        }
+        QStringList expected;
+        for (const auto& column : form.value(name))
+            expected << column.first;
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+
+        // Fixed columns have their pixels; percentages share the rest in their ratio.
+        const int lastVisual = [&] {
+            int last = -1;
+            for (int visual = 0; visual < model->columnCount(); ++visual) {
+                if (!table.view->isColumnHidden(table.view->horizontalHeader()->logicalIndex(visual)))
+                    last = visual;
+            }
+            return table.view->horizontalHeader()->logicalIndex(last);
+        }();
+        // Every percentage column is its share of one rest, truncated to whole pixels:
+        // width <= percent * rest / 100 < width + 1 must hold for a common rest.
+        double restLow = 0, restHigh = 1e9;
+        for (const auto& column : form.value(name)) {
+            const int logical = model->fieldIndex(column.first);
+            if (logical == lastVisual)
+                continue; // stretched to the edge
+            const int width = table.view->columnWidth(logical);
+            if (column.second > 0) {
+                // The header never makes a section narrower than its minimum.
+                QCOMPARE(width, qMax(column.second, table.view->horizontalHeader()->minimumSectionSize()));
+            } else {
+                restLow = qMax(restLow, 100.0 * width / -column.second);
+                restHigh = qMin(restHigh, 100.0 * (width + 1) / -column.second);
+            }
+        }
+        QVERIFY2(restLow < restHigh, qPrintable(name));
+    }
 }
 
 void TestEntryWidget::headerLine_data()
