@@ -1,0 +1,53 @@
+// The editor keeps showing its report when the rows of the report model are
+// read anew: the report list sorts that model itself, and a store re-reads it,
+// so the report's row number can change under the editor. The field mapping
+// and the rich-text fields address the report by row and follow it here.
+
+#include "entry/MXVEntryWidget.h"
+
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVGlobals.h"
+#include "entry/MXVDataWidgetMapper.h"
+
+void MXVEntryWidget::followReportModel(MXVAllEntryTableModel* model)
+{
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &MXVEntryWidget::slotReportModelAboutToBeReset, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::modelReset, this, &MXVEntryWidget::slotReportModelReset,
+            Qt::UniqueConnection);
+}
+
+void MXVEntryWidget::slotReportModelAboutToBeReset()
+{
+    m_followedEntryId = -1;
+    if (sender() != (m_document ? m_document->modelEntryAll() : nullptr))
+        return;
+    m_followedEntryId = currentEntryId();
+}
+
+void MXVEntryWidget::slotReportModelReset()
+{
+    const int entryId = m_followedEntryId;
+    m_followedEntryId = -1;
+    MXVAllEntryTableModel* entries = m_document ? m_document->modelEntryAll() : nullptr;
+    if (entryId < 0 || !entries || sender() != entries || !m_mapper || m_currentRow < 0)
+        return;
+    // A report that is gone is left to the operation that removed it.
+    const int row = entries->rowById(entryId);
+    if (row < 0)
+        return;
+    const bool moved = row != m_currentRow;
+    if (moved) {
+        // Showing the same report again is no change by the user.
+        const bool changedByUser = g_changedByUser;
+        m_currentRow = row;
+        m_mapper->setCurrentRow(row);
+        g_changedByUser = changedByUser;
+    }
+    // The rich-text fields hold model indexes, which a reset invalidates.
+    setRichTextContext();
+    if (moved)
+        emit currentRowChanged(m_currentRow);
+}
