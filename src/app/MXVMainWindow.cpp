@@ -8,6 +8,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVBackupConfigDialog.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVEntryWidget.h"
 #include "entry/MXVSpellChecker.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "entry/MXVSpellCheckerTextEdit.h"
@@ -123,7 +124,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     updateCompleters();
     syncAllAutoSyncFiles();
     removeMissingManualSyncFiles();
-    setEditorSyncButtonVisible(false);
+    ui->widgetEntry->setSynchButtonVisible(false);
 
     disableActionsWithoutCommand();
 }

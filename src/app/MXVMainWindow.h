@@ -179,7 +179,6 @@ private:
     void connectDocumentToEditor();
     void connectEntryDates(MXVAllEntryTableModel* model);
     void connectEditorSpellChecking();
-    void setEditorSyncButtonVisible(bool visible);
     void setSpellCheckingText();
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();

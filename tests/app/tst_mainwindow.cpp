@@ -2,6 +2,8 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "entry/MXVEntryDateWidget.h"
+#include "entry/MXVEntryListWidget.h"
 #include "entry/MXVSpellChecker.h"
 #include "platform/WindowPlatform.h"
 #include "print/MXVPrintPreviewWidget.h"
@@ -166,11 +168,29 @@ class TestMainWindow : public QObject
 
     MXVMainWindow* makeWindow()
     {
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
         m_window.reset();
         m_window = std::make_unique<MXVMainWindow>();
         g_mainWindow = m_window.get();
         g_mainWindowWidget = m_window.get();
         return m_window.get();
+    }
+
+    // One window built without settings serves every test that only reads the form.
+    MXVMainWindow* formWindow()
+    {
+        if (!m_window)
+            makeWindow();
+        return m_window.get();
+    }
+
+    void closeWindow()
+    {
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+        g_spellChecker = nullptr;
     }
 
     template <class T> T* get(const char* name) const
@@ -184,19 +204,16 @@ class TestMainWindow : public QObject
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
 
 private slots:
-    void init() { QSettings().clear(); }
+    void initTestCase() { QSettings().clear(); }
 
-    void cleanup()
-    {
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-        g_spellChecker = nullptr;
-    }
+    void cleanupTestCase() { closeWindow(); }
+
+    // Settings a test wrote do not reach the next one; the form window stays.
+    void cleanup() { QSettings().clear(); }
 
     void windowProperties()
     {
-        MXVMainWindow* w = makeWindow();
+        MXVMainWindow* w = formWindow();
         QCOMPARE(w->objectName(), QStringLiteral("MXVMainWindowClass"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Rivuvoroziz"));
         QCOMPARE(w->minimumWidth(), 1000);
@@ -319,7 +336,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QString, title);
         QFETCH(QString, contents);
-        MXVMainWindow* w = makeWindow();
+        MXVMainWindow* w = formWindow();
         QWidget* widget = w->findChild<QWidget*>(menu);
         QVERIFY(widget);
         QCOMPARE(entries(widget->actions()), contents.split(QLatin1Char(' ')));
@@ -332,7 +349,7 @@ private slots:
 
     void menuDetails()
     {
-        MXVMainWindow* w = makeWindow();
+        MXVMainWindow* w = formWindow();
         const QString shell = QString::fromLatin1(WindowPlatform::DialogFontFamily);
         for (QWidget* widget :
              {static_cast<QWidget*>(get<QMenu>("menuFileRecent")),
@@ -508,7 +525,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, toolTip);
         QFETCH(bool, hasIcon);
-        makeWindow();
+        formWindow();
         QAction* a = m_window->findChild<QAction*>(name);
         QVERIFY(a);
         QCOMPARE(a->parent(), m_window.get());
@@ -522,7 +539,7 @@ private slots:
 
     void everyActionIsInTheTable()
     {
-        makeWindow();
+        formWindow();
         QStringList names;
         for (QAction* a : m_window->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
             if (a->objectName().startsWith(QLatin1String("action")))
@@ -532,7 +549,7 @@ private slots:
 
     void actionStates()
     {
-        makeWindow();
+        formWindow();
         for (const char* hidden : {"actionEntryExportPocketPC", "actionEntryImportPocketPC",
                                    "actionEntryExportPocketPCCompany", "actionBerichte_bearbeiten"})
             QVERIFY2(!action(hidden)->isVisible(), hidden);
@@ -565,11 +582,13 @@ private slots:
             if (!name.startsWith(QLatin1String("action")))
                 continue;
             const QByteArray slot = "1on_" + name.toLatin1() + "_triggered()";
-            const bool connected = QObject::disconnect(a, SIGNAL(triggered()), w, slot.constData()) ||
-                                   QObject::disconnect(a, SIGNAL(triggered(bool)), w, slot.constData());
+            const bool hasSlot = w->metaObject()->indexOfSlot(slot.mid(1).constData()) >= 0;
+            const bool connected =
+                hasSlot && (QObject::disconnect(a, SIGNAL(triggered()), w, slot.constData()) ||
+                            QObject::disconnect(a, SIGNAL(triggered(bool)), w, slot.constData()));
             if (ActionsWithoutSlot.contains(name)) {
                 QVERIFY2(!connected, qPrintable(name));
-                QVERIFY2(w->metaObject()->indexOfSlot(slot.mid(1).constData()) < 0, qPrintable(name));
+                QVERIFY2(!hasSlot, qPrintable(name));
             } else if (CommandsStillToCome.contains(name)) {
                 QVERIFY2(!connected,
                          qPrintable(name + QLatin1String(" has its slot now: take it off the list")));
@@ -586,7 +605,7 @@ private slots:
 
     void firstStartWithoutSettings()
     {
-        MXVMainWindow* w = makeWindow();
+        MXVMainWindow* w = formWindow();
         QVERIFY(w->recentFiles().isEmpty());
         QCOMPARE(w->activeCloud(), 0);
         for (const char* cloud : {"actionStartCloudSync", "actionStopCloudSync", "actionSyncNewCloudFile",
@@ -594,6 +613,18 @@ private slots:
                                   "actionGoogleSyncShortHelpChangeFolder"})
             QVERIFY2(!action(cloud)->isVisible(), cloud);
         QVERIFY(action("actionSelectCloud")->isVisible());
+        for (QDockWidget* dock : {w->entryListDock(), w->entryDateDock()}) {
+            QVERIFY(!dock->isHidden());
+            QCOMPARE(w->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+            QCOMPARE(dock->features(), QDockWidget::DockWidgetClosable);
+            // The close button of the title bar is found, so closing the dock can be heard.
+            QVERIFY(WindowPlatform::dockCloseButton(dock));
+        }
+        QCOMPARE(w->entryListDock()->windowTitle(), QStringLiteral("Bautagesberichte"));
+        QCOMPARE(w->entryListDock()->widget(), static_cast<QWidget*>(w->entryListWidget()));
+        QCOMPARE(w->entryDateDock()->windowTitle(), QStringLiteral("Bauberichts-Kalender"));
+        QCOMPARE(w->entryDateDock()->widget(), static_cast<QWidget*>(w->entryDateWidget()));
+        QVERIFY(w->dockHintPending());
         QVERIFY(w->previewDock()->isFloating());
         QVERIFY(w->previewDock()->isHidden());
         QCOMPARE(w->previewDock()->windowTitle(), QStringLiteral("Druck-Ansicht"));
@@ -645,6 +676,28 @@ private slots:
         QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::ActiveGDriveFolder)));
     }
 
+    void closedDocksStayClosed_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("list closed") << false << true;
+        QTest::newRow("calendar closed") << true << false;
+        QTest::newRow("both closed") << false << false;
+    }
+
+    void closedDocksStayClosed()
+    {
+        QFETCH(bool, list);
+        QFETCH(bool, calendar);
+        QSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ShowDockWidgetEntryList), list);
+        settings.setValue(QLatin1String(SettingsKeys::ShowDockWidgetEntryDate), calendar);
+        settings.sync();
+        MXVMainWindow* w = makeWindow();
+        QCOMPARE(!w->entryListDock()->isHidden(), list);
+        QCOMPARE(!w->entryDateDock()->isHidden(), calendar);
+    }
+
     void interfaceWhileTheWindowLives()
     {
         MXVMainWindow* w = makeWindow();
@@ -652,6 +705,12 @@ private slots:
         QVERIFY(!g_mainWindow->isAutoSyncFile(QStringLiteral("/tmp/x.bb2")));
         QVERIFY(!g_mainWindow->isAutoSyncFile(QString()));
         QCOMPARE(g_mainWindow->deficiencyPhotoPanelEntryId(), 0);
+        auto* synch = get<QWidget>("pbSynch");
+        QVERIFY(synch->isHidden());
+        g_mainWindow->setSyncButtonVisible(true);
+        QVERIFY(!synch->isHidden());
+        g_mainWindow->setSyncButtonVisible(false);
+        QVERIFY(synch->isHidden());
     }
 
     void spellCheckingActions_data()
