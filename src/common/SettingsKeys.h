@@ -21,4 +21,8 @@ inline constexpr const char* CurrentDirectory = "currentDirectory";
 inline constexpr const char* DontShowCompactDbMsg = "Messages/dontShowCompactDbMsg";
 inline constexpr const char* DontShowDataProtectionMsg = "Messages/dontShowDataProtectionMsg";
 inline constexpr const char* DontShowCompleterMsg = "Messages/dontShowCompleterMsg";
+// string list: column widths of the persons and the trades list of the
+// project data dialog, one per field from "type" to "email".
+inline constexpr const char* Company1ColumnWidths = "Geometries/ProjectData/Company1ColumnWidths";
+inline constexpr const char* Company2ColumnWidths = "Geometries/ProjectData/Company2ColumnWidths";
 } // namespace SettingsKeys

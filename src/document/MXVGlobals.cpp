@@ -1,6 +1,9 @@
 #include "document/MXVGlobals.h"
 
 bool g_changedByUser = false;
+QString g_companyList1SortField = QStringLiteral("pos");
+QString g_companyList2SortField = QStringLiteral("pos");
+int g_companyListSortOrders[2] = {Qt::AscendingOrder, Qt::AscendingOrder};
 float g_screenScaleFactor = 1.0f;
 QWidget* g_mainWindowWidget = nullptr;
 

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // Data changed by the user since the last save; set by the key-press filter and
 // by editing code, cleared by a successful save and by a new diary.
 extern bool g_changedByUser;
+
+// The last sort of the two company lists (persons, trades): a field name of
+// table company and a Qt::SortOrder each. Written when a company list is
+// sorted by a header click, reset by the project data dialog, read by the
+// company list printout. Initially "pos", ascending.
+extern QString g_companyList1SortField;
+extern QString g_companyList2SortField;
+extern int g_companyListSortOrders[2];
 
 // The primary screen's logical pixels per inch divided by 96, set once at
 // start-up; 1.0 until then. Editor sizes are scaled by it.

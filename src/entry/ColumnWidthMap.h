@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QVector>
+
+// How a table view sizes its columns: per column a mode and a value.
+//  fixed:   the value is the width in pixels;
+//  minimum: the header's minimum section size (the value is ignored);
+//  percent: the value is a percentage of the width left over once the fixed
+//           and minimum columns are placed.
+// A column without an entry is sized as minimum.
+namespace ColumnWidthMap {
+
+enum Mode
+{
+    Fixed = 0,
+    Minimum = 1,
+    Percent = 2
+};
+
+using Map = QMap<int, QPair<int, int>>;
+
+// The widths of sections 0 .. hidden.size()-1 for a view that has available
+// pixels for its columns. Hidden sections are skipped and get -1. Percent
+// columns get value * rest / 100 in whole pixels (truncated), rest being
+// what the other visible columns leave of available (never below 0).
+QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSize, int available);
+
+} // namespace ColumnWidthMap

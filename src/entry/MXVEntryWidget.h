@@ -1,0 +1,121 @@
+#pragma once
+
+#include "document/MXVDocument.h"
+#include "entry/MXVTableView.h"
+
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class MXVDataWidgetMapper;
+class MXVRichTextEdit;
+class MXVSqlTableModel;
+
+namespace Ui {
+class MXVEntryWidgetClass;
+}
+
+// The titles of the editor's tabs in tab order, as translated when the last
+// editor was built. Read through MXVEntryWidget::tabTitle.
+extern QStringList g_entryTabTitles;
+
+// The editor of the daily report shown in the main window: the day data and the
+// five report texts bound to the report's row of the report list model, and the
+// fourteen section tables bound to the section models of that report. It follows
+// the open diary (documentOpened/documentClosed) and shows one report at a time.
+class MXVEntryWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The view class of the section tables.
+    using SectionView = MXVTableView;
+
+    // One section table of the form with the document's section it shows.
+    struct SectionTable
+    {
+        SectionView* view;
+        MXVDocument::EntrySection section;
+    };
+
+    explicit MXVEntryWidget(QWidget* parent = nullptr);
+    ~MXVEntryWidget() override;
+
+    // The title of the tab at index; empty outside the tabs.
+    static QString tabTitle(int index);
+
+    // Row of the shown report in the report list model; -1 when none is shown.
+    int currentRow() const { return m_currentRow; }
+    // The shown report has edits that are not stored yet.
+    bool pendingChanges() const { return m_pendingChanges; }
+    MXVDocument* document() const { return m_document; }
+    MXVDataWidgetMapper* mapper() const { return m_mapper; }
+    // Id of the shown report; -1 when none is shown.
+    int currentEntryId() const;
+
+    // The fourteen section tables, in the order in which reports are stored and discarded.
+    QList<SectionTable> sectionTables() const;
+    // The section models of the shown report in that order; empty when none is shown.
+    QList<MXVSqlTableModel*> currentSectionModels() const;
+
+    // Shows or hides the synchronise button.
+    void setSynchButtonVisible(bool visible);
+    // Makes the shown report editable or read-only; the tables follow through the event bus.
+    void setEditable(bool editable);
+    // Shows the sum of the persons of the report's staffing rows.
+    void updateWorkforceCount();
+
+signals:
+    void currentRowChanged(int row);
+    void displayPhotos1(int row);
+    void displayPhotos2(int row);
+    void displayPhotos3(int row);
+    void displayPhotos4(int row);
+    void displayPhotos5(int row);
+    void doOpenHelp(int page);
+
+public slots:
+    void updateGui();
+    void slotDocumentOpened(MXVDocument* document);
+    void slotDocumentClosed(MXVDocument* document);
+    void actionGoto(int row, int tab);
+    void actionGoto(int row);
+    void slot_rehighlight();
+
+    void actionToFirst();
+    void actionRevert();
+    void dataChangedHandler(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+    Ui::MXVEntryWidgetClass* ui;
+
+private slots:
+    // A rolled-back transaction made the models read their rows again.
+    void slotTransactionRolledBack();
+
+private:
+    void bindFields();
+    // Shows row (or none) and tells the report list and the section tables.
+    void gotoRowAndAnnounce(int row);
+    // Leaves the shown report: its models stop reporting to the editor and lose their edits.
+    void leaveCurrentReport();
+    // The shown report's models stop reporting their changes to the editor.
+    void disconnectModels();
+    // Empties the single fields while no report is shown.
+    void clearFields();
+    void showSections(int entryId);
+    void arrangeDeficiencyColumns();
+    void setRichTextContext();
+    QString headerText() const;
+    void updateDictationIcon();
+    // The five rich-text fields in the order of their field numbers.
+    QList<MXVRichTextEdit*> richTextFields() const;
+
+    MXVDocument* m_document = nullptr;
+    MXVDataWidgetMapper* m_mapper = nullptr;
+    int m_currentRow = -1;
+    bool m_pendingChanges = false;
+};
