@@ -90,12 +90,12 @@ public:
     bool isAutoSyncFile(const QString& path) const override;
     void sleepMs(int milliseconds) override;
     void removeRecentFile(const QString& path) override;
+    void addRecentFile(const QString& path) override;
     void compactDatabase(bool withSave) override;
 
     // Diary life as the user sees it.
     void newDocument(int hideSyncButton);
     bool closeDocument(bool askSave);
-    void addRecentFile(const QString& path);
     void updateRecentFileMenu();
     void updateCompleters();
 
