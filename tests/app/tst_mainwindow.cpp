@@ -4,6 +4,10 @@
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
+#include "entry/MXVEntryWidget.h"
+#include "entry/MXVTableView.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "resources/RvzResources.h"
 #include "entry/MXVSpellChecker.h"
 #include "platform/WindowPlatform.h"
 #include "print/MXVPrintPreviewWidget.h"
@@ -16,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,9 +173,7 @@ class TestMainWindow : public QObject
 
     MXVMainWindow* makeWindow()
     {
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
+        closeWindow();
         m_window = std::make_unique<MXVMainWindow>();
         g_mainWindow = m_window.get();
         g_mainWindowWidget = m_window.get();
@@ -187,10 +190,47 @@ class TestMainWindow : public QObject
 
     void closeWindow()
     {
+        if (m_window && m_window->document()->isValid())
+            m_window->document()->close();
         g_mainWindow = nullptr;
         g_mainWindowWidget = nullptr;
         m_window.reset();
-        g_spellChecker = nullptr;
+    }
+
+    // A window on a new diary with three reports; the editor shows the first.
+    MXVEntryWidget* windowWithThreeReports()
+    {
+        MXVMainWindow* w = makeWindow();
+        MessageBoxRecorder boxes;
+        if (!w->document()->newDocument(false))
+            return nullptr;
+        // A new diary starts with its first report.
+        for (int i = w->document()->modelEntryAll()->rowCount(); i < 3; ++i)
+            action("actionEntryNew")->trigger();
+        MXVEntryWidget* editor = get<MXVEntryWidget>("widgetEntry");
+        if (w->document()->modelEntryAll()->rowCount() != 3)
+            return nullptr;
+        editor->actionToFirst();
+        return editor;
+    }
+
+    // Types into the shown report's weather without storing it.
+    static bool editWeather(MXVEntryWidget* editor, const QString& weather)
+    {
+        const bool set =
+            editor->document()->modelEntryAll()->setDataByRow(editor->currentRow(), "env_weather1", weather);
+        QCoreApplication::processEvents();
+        return set && editor->pendingChanges();
+    }
+
+    static QStringList storedWeathers()
+    {
+        QStringList weathers;
+        QSqlQuery q(*MXVDocument::getDatabase());
+        q.exec(QStringLiteral("SELECT env_weather1 FROM entry ORDER BY id"));
+        while (q.next())
+            weathers << q.value(0).toString();
+        return weathers;
     }
 
     template <class T> T* get(const char* name) const
@@ -204,12 +244,20 @@ class TestMainWindow : public QObject
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
 
 private slots:
-    void initTestCase() { QSettings().clear(); }
+    void initTestCase()
+    {
+        RvzResources::init();
+        QSettings().clear();
+    }
 
     void cleanupTestCase() { closeWindow(); }
 
     // Settings a test wrote do not reach the next one; the form window stays.
-    void cleanup() { QSettings().clear(); }
+    void cleanup()
+    {
+        QSettings().clear();
+        g_spellChecker = nullptr;
+    }
 
     void windowProperties()
     {
@@ -742,7 +790,6 @@ private slots:
         QCOMPARE(action("actionStartSpellChecking")->isVisible(), visible);
         QCOMPARE(action("actionStartSpellCheckerDialog")->isVisible(), visible);
         m_window.reset();
-        g_spellChecker = nullptr;
     }
 
     void switchingSpellChecking()
@@ -795,6 +842,68 @@ private slots:
         QCOMPARE(start.count(), 0);
     }
 
+    void reportCommandsOnADiary()
+    {
+        MXVEntryWidget* editor = windowWithThreeReports();
+        QVERIFY(editor);
+        QCOMPARE(editor->currentRow(), 0);
+        const int first = editor->currentEntryId();
+
+        // The first report has no predecessor: nothing happens, not even a store.
+        QVERIFY(editWeather(editor, QStringLiteral("Regen")));
+        action("actionEntryGotoFirst")->trigger();
+        action("actionEntryGotoPrevious")->trigger();
+        QVERIFY(editor->pendingChanges());
+        QVERIFY(!storedWeathers().contains(QStringLiteral("Regen")));
+        QCOMPARE(editor->currentEntryId(), first);
+
+        // Stepping on stores the edit first.
+        action("actionEntryGotoNext")->trigger();
+        QVERIFY(storedWeathers().contains(QStringLiteral("Regen")));
+        QCOMPARE(editor->currentRow(), 1);
+        action("actionEntryGotoLast")->trigger();
+        QCOMPARE(editor->currentRow(), 2);
+        action("actionEntryGotoNext")->trigger();
+        QCOMPARE(editor->currentRow(), 2);
+        action("actionEntryGotoFirst")->trigger();
+        QCOMPARE(editor->currentRow(), 0);
+
+        // Copying an edited report stores the edit, then copies it with the edit.
+        QVERIFY(editWeather(editor, QStringLiteral("Sonne")));
+        MessageBoxRecorder boxes;
+        action("actionEntryCopy")->trigger();
+        QCOMPARE(editor->document()->modelEntryAll()->rowCount(), 4);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(storedWeathers().count(QStringLiteral("Sonne")), 2);
+        QVERIFY(!storedWeathers().contains(QStringLiteral("Regen")));
+    }
+
+    void sortingTheReportListStoresTheEdit()
+    {
+        MXVEntryWidget* editor = windowWithThreeReports();
+        QVERIFY(editor);
+        QVERIFY(editWeather(editor, QStringLiteral("Nebel")));
+        auto* view = m_window->entryListWidget()->findChild<MXVTableView*>();
+        QVERIFY(view);
+        view->sortByColumn(0);
+        QVERIFY(storedWeathers().contains(QStringLiteral("Nebel")));
+        QVERIFY(!editor->pendingChanges());
+    }
+
+    void reportCommandsWithoutDiaryDoNothing()
+    {
+        MXVMainWindow* w = makeWindow();
+        QVERIFY(!w->document()->isValid());
+        MessageBoxRecorder boxes;
+        for (const char* name : {"actionEntryNew", "actionEntryInsert", "actionEntryCopy", "actionEntryDelete",
+                                 "actionEntryAlterNumber", "actionEntryChangeUID", "actionSettingsChangeUID",
+                                 "actionEntryGotoFirst", "actionEntryGotoPrevious", "actionEntryGotoNext",
+                                 "actionEntryGotoLast"})
+            action(name)->trigger();
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(!w->document()->isValid());
+    }
+
     void viewToggles()
     {
         MXVMainWindow* w = makeWindow();
@@ -840,6 +949,17 @@ private slots:
         QVERIFY(!settings.value(QLatin1String(SettingsKeys::MainWindowState)).toByteArray().isEmpty());
         // No synchronised diary changed, so nothing was asked.
         QVERIFY(boxes.isEmpty());
+    }
+
+    void storedStatePlacesTheDocksAgain()
+    {
+        MXVMainWindow* w = makeWindow();
+        w->addDockWidget(Qt::LeftDockWidgetArea, w->entryDateDock());
+        const QByteArray state = w->saveState(0);
+        MXVMainWindow* again = makeWindow();
+        QCOMPARE(again->dockWidgetArea(again->entryDateDock()), Qt::RightDockWidgetArea);
+        QVERIFY(again->restoreState(state, 0));
+        QCOMPARE(again->dockWidgetArea(again->entryDateDock()), Qt::LeftDockWidgetArea);
     }
 
 private:
