@@ -9,6 +9,8 @@
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
+#include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVSpellCheckerTextEdit.h"
 #include "platform/WindowPlatform.h"
 
 #include <QAbstractButton>
@@ -106,6 +108,13 @@ void MXVMainWindow::connectEditorSpellChecking()
 {
     connect(this, &MXVMainWindow::rehighlightAllSpellCheckerWidgets, ui->widgetEntry,
             &MXVEntryWidget::slot_rehighlight);
+    // Every spell-checking field the window holds shows or hides its marks at once.
+    for (auto* edit : findChildren<MXVSpellCheckerCompleterTextEdit*>())
+        connect(this, &MXVMainWindow::rehighlightAllSpellCheckerWidgets, edit,
+                &MXVSpellCheckerCompleterTextEdit::slot_rehighlight);
+    for (auto* edit : findChildren<MXVSpellCheckerTextEdit*>())
+        connect(this, &MXVMainWindow::rehighlightAllSpellCheckerWidgets, edit,
+                &MXVSpellCheckerTextEdit::slot_rehighlight);
 }
 
 void MXVMainWindow::setSyncButtonVisible(bool visible)

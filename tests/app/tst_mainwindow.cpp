@@ -1,16 +1,17 @@
 #include "app/MXVMainWindow.h"
 #include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
-#include "entry/MXVTableView.h"
-#include "document/MXVAllEntryTableModel.h"
-#include "resources/RvzResources.h"
 #include "entry/MXVSpellChecker.h"
+#include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTableView.h"
 #include "platform/WindowPlatform.h"
 #include "print/MXVPrintPreviewWidget.h"
+#include "resources/RvzResources.h"
 
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
@@ -22,6 +23,9 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -161,6 +165,17 @@ QStringList shownTexts(QMenu* menu)
     while (!texts.isEmpty() && texts.last() == QLatin1String("-"))
         texts.removeLast();
     return texts;
+}
+
+// Wavy underlines the spell checker put into the edit.
+int marks(QTextEdit* edit)
+{
+    int count = 0;
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+                ++count;
+    return count;
 }
 
 } // namespace
@@ -822,6 +837,31 @@ private slots:
         QCOMPARE(rehighlight.count(), 2);
     }
 
+    void switchingOffRemovesTheMarksEverywhere()
+    {
+        QTemporaryDir dir;
+        MXVSpellChecker checker(dir.filePath(QStringLiteral("user.txt")));
+        QVERIFY(checker.setDictionary(QCoreApplication::applicationDirPath() +
+                                      QStringLiteral("/../Dictionaries/mxv_DE")));
+        g_spellChecker = &checker;
+        makeWindow();
+        const QList<MXVSpellCheckerCompleterTextEdit*> edits =
+            get<MXVEntryWidget>("widgetEntry")->findChildren<MXVSpellCheckerCompleterTextEdit*>();
+        QVERIFY(edits.size() >= 2);
+        for (MXVSpellCheckerCompleterTextEdit* edit : edits) {
+            edit->setPlainText(QStringLiteral("Die Baustele ist offen."));
+            edit->slot_rehighlight();
+            QCOMPARE(marks(edit), 1);
+        }
+        action("actionStartSpellChecking")->trigger();
+        for (MXVSpellCheckerCompleterTextEdit* edit : edits)
+            QVERIFY2(marks(edit) == 0, qPrintable(edit->objectName()));
+        QCOMPARE(QSettings().value(QLatin1String(SettingsKeys::SpellCheckerActive)), QVariant(false));
+        action("actionStartSpellChecking")->trigger();
+        for (MXVSpellCheckerCompleterTextEdit* edit : edits)
+            QCOMPARE(marks(edit), 1);
+    }
+
     void spellCheckDialogNeedsASpellCheckingField()
     {
         MXVMainWindow* w = makeWindow();
@@ -895,10 +935,10 @@ private slots:
         MXVMainWindow* w = makeWindow();
         QVERIFY(!w->document()->isValid());
         MessageBoxRecorder boxes;
-        for (const char* name : {"actionEntryNew", "actionEntryInsert", "actionEntryCopy", "actionEntryDelete",
-                                 "actionEntryAlterNumber", "actionEntryChangeUID", "actionSettingsChangeUID",
-                                 "actionEntryGotoFirst", "actionEntryGotoPrevious", "actionEntryGotoNext",
-                                 "actionEntryGotoLast"})
+        for (const char* name : {"actionEntryNew", "actionEntryInsert", "actionEntryCopy",
+                                 "actionEntryDelete", "actionEntryAlterNumber", "actionEntryChangeUID",
+                                 "actionSettingsChangeUID", "actionEntryGotoFirst", "actionEntryGotoPrevious",
+                                 "actionEntryGotoNext", "actionEntryGotoLast"})
             action(name)->trigger();
         QVERIFY(boxes.isEmpty());
         QVERIFY(!w->document()->isValid());
