@@ -11,28 +11,28 @@
 
 void MXVEntryWidget::followReportModel(MXVAllEntryTableModel* model)
 {
+    delete m_reportFollower;
+    m_reportFollower = nullptr;
+    m_followedEntryId = -1;
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-            &MXVEntryWidget::slotReportModelAboutToBeReset, Qt::UniqueConnection);
-    connect(model, &QAbstractItemModel::modelReset, this, &MXVEntryWidget::slotReportModelReset,
-            Qt::UniqueConnection);
+    m_reportFollower = new QObject(this);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, m_reportFollower,
+            [this] { rememberFollowedReport(); });
+    connect(model, &QAbstractItemModel::modelReset, m_reportFollower, [this] { findFollowedReport(); });
 }
 
-void MXVEntryWidget::slotReportModelAboutToBeReset()
+void MXVEntryWidget::rememberFollowedReport()
 {
-    m_followedEntryId = -1;
-    if (sender() != (m_document ? m_document->modelEntryAll() : nullptr))
-        return;
     m_followedEntryId = currentEntryId();
 }
 
-void MXVEntryWidget::slotReportModelReset()
+void MXVEntryWidget::findFollowedReport()
 {
     const int entryId = m_followedEntryId;
     m_followedEntryId = -1;
     MXVAllEntryTableModel* entries = m_document ? m_document->modelEntryAll() : nullptr;
-    if (entryId < 0 || !entries || sender() != entries || !m_mapper || m_currentRow < 0)
+    if (entryId < 0 || !entries || !m_mapper || m_currentRow < 0)
         return;
     // A report that is gone is left to the operation that removed it.
     const int row = entries->rowById(entryId);
