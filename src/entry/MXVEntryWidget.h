@@ -114,19 +114,20 @@ private:
     // The five rich-text fields in the order of their field numbers.
     QList<MXVRichTextEdit*> richTextFields() const;
 
+    MXVDocument* m_document = nullptr;
+    MXVDataWidgetMapper* m_mapper = nullptr;
+    int m_currentRow = -1;
+    bool m_pendingChanges = false;
+
+    // --- following the shown report through resets of the report model
     // Keeps the shown report when the report model's rows are read anew (a
     // re-sort of the report list, a store): it is found again by its id.
     void followReportModel(MXVAllEntryTableModel* model);
     void rememberFollowedReport();
     void findFollowedReport();
-
-    MXVDocument* m_document = nullptr;
-    MXVDataWidgetMapper* m_mapper = nullptr;
     // Id of the shown report while the report model is being reset; -1 otherwise.
     int m_followedEntryId = -1;
     // Receives the report model's resets; apart from the editor, whose
     // connections to the model are cut whenever it leaves a report.
     QObject* m_reportFollower = nullptr;
-    int m_currentRow = -1;
-    bool m_pendingChanges = false;
 };
