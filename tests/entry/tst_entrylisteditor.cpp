@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "DiaryFixture.h"
+#include "ReportRows.h"
 
 #include "common/BtEvent.h"
 #include "common/BtEventsController.h"
@@ -25,18 +26,9 @@
 #include <QSignalSpy>
 
 namespace {
-struct Report
-{
-    int id;
-    const char* number;
-    const char* date;
-    int locked;
-    const char* userId;
-};
-
 // Stored in id order; by number the list shows 005 first, by date 003 first,
 // by author 004 (empty) before 002 (AB), 005 (KL), 001 (MN) and 003 (ZZ).
-const Report kReports[] = {
+const QList<ReportRow> kReports = {
     {1, "001", "2025-03-05", 1, "MN"},           {2, "002 (Entwurf)", "2025-03-03", 0, "AB"},
     {3, "003 (Entwurf)", "2025-03-01", 0, "ZZ"}, {4, "004 (Entwurf)", "kaputt", 0, ""},
     {5, "005 (Entwurf)", "2025-03-05", 0, "KL"},
@@ -54,14 +46,7 @@ struct DocksFixture
 
     DocksFixture()
     {
-        ok = diary.isValid() && diary.insert("mxv", {{"id", 1}, {"name", "Neubau"}, {"entrycounter", 5}});
-        for (const Report& r : kReports)
-            ok = ok && diary.insert("entry", {{"id", r.id},
-                                              {"number", r.number},
-                                              {"inspection_date", r.date},
-                                              {"locked", r.locked},
-                                              {"user_id", r.userId}});
-        ok = ok && diary.insert("id_generator", {{"id_table", "entry"}, {"id_counter", 5}});
+        ok = insertReports(diary, kReports);
         if (!ok)
             return;
         MXVDocument* document = diary.document();
