@@ -47,6 +47,13 @@ struct DocksFixture
     DocksFixture()
     {
         ok = insertReports(diary, kReports);
+        // Report 005 has five concerns.
+        for (int i = 1; i <= 5; ++i)
+            ok = ok && diary.insert("entry_concern", {{"id", i},
+                                                      {"entry_id", 5},
+                                                      {"description", QString("Bedenken %1").arg(i)},
+                                                      {"pos", i}});
+        ok = ok && diary.insert("id_generator", {{"id_table", "entry_concern"}, {"id_counter", 5}});
         if (!ok)
             return;
         MXVDocument* document = diary.document();
@@ -205,6 +212,33 @@ private slots:
         QTest::mouseClick(pie, Qt::LeftButton, Qt::NoModifier, pie->itemCenter(MXVEntryListWidget::PieCopy));
         QCOMPARE(copy.count(), 1);
         QCOMPARE(copy.at(0).at(0).toInt(), f.editor->currentRow());
+    }
+
+    void movingInASectionTableReevaluatesTheLockOfThatReportRow()
+    {
+        DocksFixture f;
+        QVERIFY(f.ok);
+        f.editor->actionToFirst(); // report 005, with its five concerns
+        f.settle();
+        f.verifyEditorOn(5);
+        auto* concerns = f.editor->findChild<MXVTableView*>(QStringLiteral("entrydataConcern"));
+        QVERIFY(concerns);
+        QCOMPARE(concerns->model()->rowCount(), 5);
+        QSignalSpy locked(f.list, &MXVEntryListWidget::rowChangedToLockedEntry);
+        QSignalSpy unlocked(f.list, &MXVEntryListWidget::rowChangedToUnlockedEntry);
+
+        // Concern row 4 stands for report row 4, the locked report 001.
+        concerns->setCurrentIndex(concerns->model()->index(4, 2));
+        f.settle();
+        QCOMPARE(f.rowOf(1), 4);
+        QCOMPARE(locked.count(), 1);
+        QCOMPARE(unlocked.count(), 0);
+        concerns->setCurrentIndex(concerns->model()->index(1, 2));
+        f.settle();
+        QCOMPARE(locked.count(), 1);
+        QCOMPARE(unlocked.count(), 1);
+        // The editor itself stays where it was.
+        f.verifyEditorOn(5);
     }
 
     void calendarFollowsTheListButNotAnInvalidDate()
