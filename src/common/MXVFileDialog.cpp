@@ -100,6 +100,23 @@ MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request
         selected = dialog.selectedNameFilter();
         break;
     }
+    case AnyFile: {
+        QFileDialog dialog(parent, request.caption, request.directory, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setViewMode(QFileDialog::List);
+        dialog.setAcceptMode(request.acceptMode);
+        dialog.setOptions(request.options);
+        if (!request.acceptLabel.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+        if (!request.selectedFile.isEmpty())
+            dialog.selectFile(request.selectedFile);
+        answer.accepted = dialog.exec() == QDialog::Accepted;
+        if (answer.accepted)
+            answer.paths = dialog.selectedFiles();
+        answer.accepted = answer.accepted && !answer.paths.isEmpty();
+        selected = dialog.selectedNameFilter();
+        break;
+    }
     }
     answer.selectedFilter = selected;
     return answer;

@@ -38,7 +38,8 @@ public:
         OpenFileName,
         OpenFileNames,
         SaveFileName,
-        ExistingFile // a dialog object for one existing file
+        ExistingFile, // a dialog object for one existing file
+        AnyFile       // a dialog object for one file that may not exist yet
     };
 
     struct Request
@@ -49,6 +50,11 @@ public:
         QString filter;
         QString selectedFilter;
         QFileDialog::Options options;
+        // AnyFile only: open or save, the accept button's own text and the
+        // file name shown preselected in the start folder.
+        QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+        QString acceptLabel;
+        QString selectedFile;
     };
 
     struct Answer

@@ -189,6 +189,7 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
         field->editor()->setLargeEditorButtonEnabled(true);
         field->editor()->placeLargeEditorButton();
     }
+    connectSectionSlots();
 }
 
 MXVEntryWidget::~MXVEntryWidget()
@@ -657,6 +658,9 @@ void MXVEntryWidget::customEvent(QEvent* event)
     const auto* busEvent = static_cast<BtEvent*>(event);
     if (busEvent->args().empty())
         return;
+    // Pending edits are stored first; a failed store keeps the report shown.
+    if (m_pendingChanges && !actionAskForSubmit())
+        return;
     actionGoto(busEvent->arg(0).toInt());
 }
 
@@ -677,5 +681,7 @@ void MXVEntryWidget::gotoRowAndAnnounce(int row)
 
 void MXVEntryWidget::actionToFirst()
 {
+    if (!actionAskForSubmit())
+        return;
     gotoRowAndAnnounce(0);
 }

@@ -87,6 +87,80 @@ public slots:
     void actionRevert();
     void dataChangedHandler(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
+    // --- report lifecycle, editing state, author and lock ---------------------------------
+public:
+    // A report is shown and it is not the first row.
+    bool hasPrevious() const;
+    // A report is shown and it is not the last row.
+    bool hasNext() const;
+    // The defect manager's executable; empty after telling the user that none is installed.
+    QString findKestrowExecutable();
+    // -1 the project file cannot be read (the user has been told), 1 it names
+    // another diary, 0 it may be linked to this one.
+    int checkKestrowProject(const QString& projectPath);
+
+public slots:
+    void actionNew();
+    void actionInsert();
+    void actionCopy();
+    void actionDelete();
+    void actionAlterNumber();
+    void actionToLast();
+    void actionToNext();
+    void actionToPrevious();
+    void actionToInvalid();
+    bool actionGotoNumber(const QString& number);
+    bool actionGotoDate(const QDate& date);
+    // Stores pending edits without asking. False when the store failed: the
+    // user has seen the error and the edits are still pending, so the caller stops.
+    bool actionAskForSubmit();
+    bool actionSubmit();
+    void actionEntryChangeUID();
+    void actionSettingsChangeUID();
+    void on_pushButtonRevert_clicked();
+    void on_pushButtonFinish_clicked();
+    void on_pbStartKestrow_clicked();
+
+    // --- section slots ---------------------------------------------------------------------
+    void slot_entrydataAttendees_addButtonClicked();
+    void slot_entrydataWorkforce_addButtonClicked();
+    void slot_entrydataDelay_addButtonClicked();
+    void slot_entrydataObstruction_addButtonClicked();
+    void slot_entrydataDfcy_addButtonClicked();
+    void slot_entrydataAcceptance_addButtonClicked();
+    void slot_entrydataDirective_addButtonClicked();
+    void slot_entrydataAuxiliaryService_addButtonClicked();
+    void slot_entrydataConstructionMeasures_addButtonClicked();
+    void slot_entrydataConstructionMaterial_addButtonClicked();
+    void slot_entrydataScheduledDelivery_addButtonClicked();
+    void slot_entrydataTelephoneNotice_addButtonClicked();
+    void slot_entrydataConcern_addButtonClicked();
+    void slot_entrydataEquipment_addButtonClicked();
+    void slot_entrydataWorkforce_startTimeRecording(const int row, const int workforceId, const int entryId);
+    void slot_entrydataConstructionMaterialSample_stateChanged(int state);
+    void slot_entrydataPrintNotice_stateChanged(int state);
+    void slot_entrydataPrintTelephoneNotice_stateChanged(int state);
+
+private:
+    void connectSectionSlots();
+    // Appends a row to a section of the shown report while it may be edited;
+    // the row becomes the current one of the section's view.
+    void addSectionRow(int (MXVDocument::*append)(int), SectionView* view);
+    bool shownReportIsLocked() const;
+    // Stores the report row and the section models of the shown report in one transaction.
+    bool storeShownReport();
+    // The editor's step to a report the diary has just gained (its id).
+    void showNewReport(int entryId);
+    // "Fehler" box when another report (not skipRow) carries the number.
+    bool numberIsFree(const QString& number, int skipRow);
+    // Asks when a predecessor diary used the number; false on No.
+    bool predecessorAllows(const QString& number, QWidget* parent);
+    void raiseEntryCounter(const QString& number);
+    // Writes the number into the report at row and stores it with the counter.
+    bool writeNumber(int row, const QString& number);
+    // Row of the report whose number without suffix is the text; -1 for none.
+    int rowOfNumber(const QString& number) const;
+
 protected:
     void customEvent(QEvent* event) override;
 
