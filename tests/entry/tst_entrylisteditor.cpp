@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "DiaryFixture.h"
+#include "MessageBoxRecorder.h"
 #include "ReportRows.h"
 
 #include "common/BtEvent.h"
@@ -194,6 +195,76 @@ private slots:
         QCOMPARE(f.stored(2, "env_weather1"), QStringLiteral("Sonne"));
         QCOMPARE(f.diary.count("entry", "env_weather1 = 'Sonne'"), 1);
         QCOMPARE(f.diary.count("entry", "env_weather1 = 'Nebel'"), 0);
+    }
+
+    void pendingEditIsStoredBeforeEachSort()
+    {
+        const QString text = QStringLiteral("Hagel");
+        DocksFixture f;
+        QVERIFY(f.ok);
+        // As the main window: before the list re-sorts, the editor stores its edits.
+        QObject::connect(f.diary.document(), &MXVDocument::checkForSubmit, f.editor,
+                         &MXVEntryWidget::actionAskForSubmit);
+        f.click(f.rowOf(2));
+        f.verifyEditorOn(2);
+
+        for (const char* field : {"inspection_date", "user_id"}) {
+            const QString typed = text + QLatin1Char(' ') + QLatin1String(field);
+            QLineEdit* weather = f.weather();
+            f.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f.window));
+            weather->setFocus();
+            weather->selectAll();
+            QTest::keyClicks(weather, typed);
+            // Still pending: only in the field, not in the diary.
+            QCOMPARE(weather->text(), typed);
+            QVERIFY(f.stored(2, "env_weather1") != typed);
+
+            f.clickHeader(field);
+            QCOMPARE(f.view()->horizontalHeader()->sortIndicatorSection(), f.view()->columnOfField(field));
+            QCOMPARE(f.stored(2, "env_weather1"), typed);
+            QCOMPARE(f.diary.count("entry", QStringLiteral("env_weather1 <> ''")), 1);
+            f.verifyEditorOn(2);
+            QCOMPARE(f.weather()->text(), typed);
+            QVERIFY(!f.editor->pendingChanges());
+        }
+        // Sorted by author: 004 (none), 002 (AB), 005 (KL), 001 (MN), 003 (ZZ).
+        QCOMPARE(f.rowOf(4), 0);
+        QCOMPARE(f.rowOf(2), 1);
+        QCOMPARE(f.rowOf(3), 4);
+    }
+
+    void chosenDayShowsItsFirstReportWithoutAQuestion()
+    {
+        DocksFixture f;
+        QVERIFY(f.ok);
+        MessageBoxRecorder boxes;
+        MXVEntryWidget* editor = f.editor;
+        // As the main window: the editor goes to the day's report and answers.
+        QObject::connect(f.calendar, &MXVEntryDateWidget::dateSelected, editor,
+                         [editor](QDate date, bool& accepted) {
+                             if (editor->actionAskForSubmit())
+                                 accepted = editor->actionGotoDate(date);
+                         });
+        f.click(f.rowOf(2));
+        AdvancedCalendar* calendar = f.calendar->calendar();
+
+        // Two reports on 5 March: 005 comes first in the list's order.
+        calendar->setSelectedDate(QDate(2025, 3, 5));
+        emit calendar->clicked(QDate(2025, 3, 5));
+        f.settle();
+        f.verifyEditorOn(5);
+        QCOMPARE(f.view()->currentIndex().row(), f.rowOf(5));
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 5));
+        QCOMPARE(f.calendar->rememberedDate(), QDate(2025, 3, 5));
+
+        // A day without a report keeps the report and the remembered day.
+        calendar->setSelectedDate(QDate(2025, 3, 11));
+        emit calendar->clicked(QDate(2025, 3, 11));
+        f.settle();
+        f.verifyEditorOn(5);
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 5));
+        QVERIFY(boxes.isEmpty());
     }
 
     void pieMenuOpensForTheEditorsReport()
