@@ -345,7 +345,10 @@ void MXVEntryWidget::leaveCurrentReport()
     if (m_currentRow == -1 || !m_document || !m_document->modelEntryAll())
         return;
     disconnectModels();
-    actionRevert();
+    // What actionRevert does, less loading the fields and redrawing: the
+    // report shown next does both.
+    discardEdits();
+    m_pendingChanges = false;
 }
 
 void MXVEntryWidget::disconnectModels()
@@ -551,7 +554,10 @@ void MXVEntryWidget::updateDictationIcon()
         icon = QStringLiteral("icon-dictation-pending.png");
     else if (status == 2)
         icon = QStringLiteral("icon-dictation-completed.png");
-    ui->pbAudio->setIcon(QIcon(IconPath + icon));
+    if (icon != m_dictationIcon) {
+        ui->pbAudio->setIcon(QIcon(IconPath + icon));
+        m_dictationIcon = icon;
+    }
 }
 
 void MXVEntryWidget::updateGui()
@@ -597,16 +603,21 @@ void MXVEntryWidget::dataChangedHandler(const QModelIndex& topLeft, const QModel
     updateGui();
 }
 
-void MXVEntryWidget::actionRevert()
+void MXVEntryWidget::discardEdits()
 {
-    if (!m_document || !m_document->modelEntryAll())
-        return;
     const int entryId = currentEntryId();
     if (entryId >= 0) {
         for (const SectionTable& table : sectionTables())
             m_document->modelEntrySection(table.section, entryId)->revertAll();
     }
     m_document->modelEntryAll()->revertAll();
+}
+
+void MXVEntryWidget::actionRevert()
+{
+    if (!m_document || !m_document->modelEntryAll())
+        return;
+    discardEdits();
     if (m_mapper)
         m_mapper->setCurrentRow(m_currentRow);
     m_pendingChanges = false;
