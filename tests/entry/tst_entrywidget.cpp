@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -116,6 +117,7 @@ private slots:
     void showingAReportKeepsTheChangedFlag();
     void gotoEventShowsTheRowAndClosingEmptiesTheEditor();
     void personCountSumsTheStaffingRows();
+    void fieldsFollowARollback();
     void dictationIcon();
     void onlyChangesOfTheShownReportArePending();
     void lockedReportIsReadOnly();
@@ -635,6 +637,26 @@ void TestEntryWidget::personCountSumsTheStaffingRows()
     MXVSqlTableModel* workforce = f.diary.document()->modelEntryWorkforce(2);
     QVERIFY(workforce->setDataByRow(0, "person_count", 4));
     QCOMPARE(f.child<QLabel>("labelWorkforceCount")->text(), QStringLiteral("4 Personen"));
+}
+
+void TestEntryWidget::fieldsFollowARollback()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_weather1", "heiter"}});
+    f.open();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("heiter"));
+    // A failed transaction leaves the file as it was before; the models read it again.
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    QSqlQuery update(f.diary.db());
+    QVERIFY(update.exec(
+        "UPDATE entry SET env_weather1 = 'bedeckt', inspection_date = '2025-03-05' WHERE id = 1"));
+    entries->select();
+    g_changedByUser = false;
+    emit f.diary.document()->transactionRolledBack();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("bedeckt"));
+    QCOMPARE(f.child<MXVDateEdit>("entrydataInspectionDate")->date(), QDate(2025, 3, 5));
+    QVERIFY(f.header().contains("05.03.25"));
+    QVERIFY(!g_changedByUser);
 }
 
 void TestEntryWidget::dictationIcon()
