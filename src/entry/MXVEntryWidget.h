@@ -178,9 +178,12 @@ private:
     void leaveCurrentReport();
     // The shown report's models stop reporting their changes to the editor.
     void disconnectModels();
+    // Discards the pending edits of the shown report in its models.
+    void discardEdits();
     // Empties the single fields while no report is shown.
     void clearFields();
     void showSections(int entryId);
+    static void setTableModel(SectionView* view, MXVSqlTableModel* model);
     void arrangeDeficiencyColumns();
     void setRichTextContext();
     QString headerText() const;
@@ -192,6 +195,8 @@ private:
     MXVDataWidgetMapper* m_mapper = nullptr;
     int m_currentRow = -1;
     bool m_pendingChanges = false;
+    // The dictation icon pbAudio shows (the form's until a report is shown).
+    QString m_dictationIcon = QStringLiteral("icon-dictation-none.png");
 
     // --- following the shown report through resets of the report model
     // Keeps the shown report when the report model's rows are read anew (a

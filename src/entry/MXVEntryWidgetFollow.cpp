@@ -5,6 +5,8 @@
 
 #include "entry/MXVEntryWidget.h"
 
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVDataWidgetMapper.h"
@@ -48,6 +50,12 @@ void MXVEntryWidget::findFollowedReport()
     }
     // The rich-text fields hold model indexes, which a reset invalidates.
     setRichTextContext();
-    if (moved)
-        emit currentRowChanged(m_currentRow);
+    if (!moved)
+        return;
+    emit currentRowChanged(m_currentRow);
+    // A store that moved the report (sorted by date, say): the list and the
+    // section tables select its new row, as after any change of report. A
+    // re-sort by the list itself has already kept the list on the report.
+    if (m_document->transactionDepth() > 0)
+        BtEventsController::instance()->publish(SelectEntryRowEvent, m_currentRow);
 }
