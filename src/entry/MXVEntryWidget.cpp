@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -346,7 +347,10 @@ void MXVEntryWidget::leaveCurrentReport()
     if (m_currentRow == -1 || !m_document || !m_document->modelEntryAll())
         return;
     disconnectModels();
-    actionRevert();
+    // What actionRevert does, less loading the fields and redrawing: the
+    // report shown next does both.
+    discardEdits();
+    m_pendingChanges = false;
 }
 
 void MXVEntryWidget::disconnectModels()
@@ -378,7 +382,7 @@ void MXVEntryWidget::actionGoto(int row, int tab)
     if (m_currentRow == -1) {
         clearFields();
         for (const SectionTable& table : sectionTables())
-            table.view->setModel(nullptr);
+            setTableModel(table.view, nullptr);
     } else {
         m_mapper->setCurrentRow(m_currentRow);
         const int entryId = currentEntryId();
@@ -415,6 +419,24 @@ void MXVEntryWidget::clearFields()
         box->setChecked(false);
 }
 
+void MXVEntryWidget::setTableModel(SectionView* view, MXVSqlTableModel* model)
+{
+    view->setModel(model);
+    // The view and its two headers each make a new selection model for every
+    // model and keep the old ones as children; the headers then share the
+    // view's. Without this every report shown would leave 42 of them behind.
+    const QItemSelectionModel* current = view->selectionModel();
+    for (QAbstractItemView* owner :
+         {static_cast<QAbstractItemView*>(view), static_cast<QAbstractItemView*>(view->horizontalHeader()),
+          static_cast<QAbstractItemView*>(view->verticalHeader())}) {
+        for (QItemSelectionModel* stale :
+             owner->findChildren<QItemSelectionModel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (stale != current)
+                delete stale;
+        }
+    }
+}
+
 void MXVEntryWidget::showSections(int entryId)
 {
     const QList<SectionTable> tables = sectionTables();
@@ -422,7 +444,7 @@ void MXVEntryWidget::showSections(int entryId)
     for (const SectionTable& table : tables) {
         MXVSqlTableModel* model = m_document->modelEntrySection(table.section, entryId);
         models.append(model);
-        table.view->setModel(model);
+        setTableModel(table.view, model);
     }
     // No view state of this report is stored before its tables have been painted.
     for (const SectionTable& table : tables)
@@ -534,7 +556,10 @@ void MXVEntryWidget::updateDictationIcon()
         icon = QStringLiteral("icon-dictation-pending.png");
     else if (status == 2)
         icon = QStringLiteral("icon-dictation-completed.png");
-    ui->pbAudio->setIcon(QIcon(IconPath + icon));
+    if (icon != m_dictationIcon) {
+        ui->pbAudio->setIcon(QIcon(IconPath + icon));
+        m_dictationIcon = icon;
+    }
 }
 
 void MXVEntryWidget::updateGui()
@@ -580,16 +605,21 @@ void MXVEntryWidget::dataChangedHandler(const QModelIndex& topLeft, const QModel
     updateGui();
 }
 
-void MXVEntryWidget::actionRevert()
+void MXVEntryWidget::discardEdits()
 {
-    if (!m_document || !m_document->modelEntryAll())
-        return;
     const int entryId = currentEntryId();
     if (entryId >= 0) {
         for (const SectionTable& table : sectionTables())
             m_document->modelEntrySection(table.section, entryId)->revertAll();
     }
     m_document->modelEntryAll()->revertAll();
+}
+
+void MXVEntryWidget::actionRevert()
+{
+    if (!m_document || !m_document->modelEntryAll())
+        return;
+    discardEdits();
     if (m_mapper)
         m_mapper->setCurrentRow(m_currentRow);
     m_pendingChanges = false;

@@ -169,10 +169,6 @@ protected:
 private slots:
     // A rolled-back transaction made the models read their rows again.
     void slotTransactionRolledBack();
-    // The report model reads its rows anew (a re-sort of the report list, a
-    // store): the shown report is found again by its id afterwards.
-    void slotReportModelAboutToBeReset();
-    void slotReportModelReset();
 
 private:
     void bindFields();
@@ -182,9 +178,12 @@ private:
     void leaveCurrentReport();
     // The shown report's models stop reporting their changes to the editor.
     void disconnectModels();
+    // Discards the pending edits of the shown report in its models.
+    void discardEdits();
     // Empties the single fields while no report is shown.
     void clearFields();
     void showSections(int entryId);
+    static void setTableModel(SectionView* view, MXVSqlTableModel* model);
     void arrangeDeficiencyColumns();
     void setRichTextContext();
     QString headerText() const;
@@ -192,13 +191,22 @@ private:
     // The five rich-text fields in the order of their field numbers.
     QList<MXVRichTextEdit*> richTextFields() const;
 
-    // Keeps the shown report when the report model's rows are read anew.
-    void followReportModel(MXVAllEntryTableModel* model);
-
     MXVDocument* m_document = nullptr;
     MXVDataWidgetMapper* m_mapper = nullptr;
-    // Id of the shown report while the report model is being reset; -1 otherwise.
-    int m_followedEntryId = -1;
     int m_currentRow = -1;
     bool m_pendingChanges = false;
+    // The dictation icon pbAudio shows (the form's until a report is shown).
+    QString m_dictationIcon = QStringLiteral("icon-dictation-none.png");
+
+    // --- following the shown report through resets of the report model
+    // Keeps the shown report when the report model's rows are read anew (a
+    // re-sort of the report list, a store): it is found again by its id.
+    void followReportModel(MXVAllEntryTableModel* model);
+    void rememberFollowedReport();
+    void findFollowedReport();
+    // Id of the shown report while the report model is being reset; -1 otherwise.
+    int m_followedEntryId = -1;
+    // Receives the report model's resets; apart from the editor, whose
+    // connections to the model are cut whenever it leaves a report.
+    QObject* m_reportFollower = nullptr;
 };

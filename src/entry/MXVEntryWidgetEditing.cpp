@@ -36,7 +36,9 @@ bool MXVEntryWidget::shownReportIsLocked() const
 {
     if (!m_document || !m_document->modelEntryAll() || m_currentRow < 0)
         return false;
-    return m_document->modelEntryAll()->dataByRow(m_currentRow, QStringLiteral("locked"), Qt::EditRole).toBool();
+    return m_document->modelEntryAll()
+        ->dataByRow(m_currentRow, QStringLiteral("locked"), Qt::EditRole)
+        .toBool();
 }
 
 bool MXVEntryWidget::actionAskForSubmit()
@@ -138,7 +140,8 @@ void MXVEntryWidget::on_pushButtonFinish_clicked()
         return;
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
     const int entryId = currentEntryId();
-    const int audioId = entries->dataByRow(m_currentRow, QStringLiteral("progress_audio_id"), Qt::EditRole).toInt();
+    const int audioId =
+        entries->dataByRow(m_currentRow, QStringLiteral("progress_audio_id"), Qt::EditRole).toInt();
 
     QString text = tr("Wenn Sie den Bericht abschließen, können Sie keine Änderungen mehr daran vornehmen.");
     if (audioId > 0) {
@@ -187,16 +190,18 @@ void MXVEntryWidget::actionEntryChangeUID()
     if (shownReportIsLocked()) {
         MXVMessageBox::warning(
             this, tr("Autor ändern"),
-            tr("Sie können den Autor für den Bericht %1 nicht ändern, da der Bericht abgeschlossen ist.").arg(number));
+            tr("Sie können den Autor für den Bericht %1 nicht ändern, da der Bericht abgeschlossen ist.")
+                .arg(number));
         return;
     }
     const QString author = entries->dataByRow(m_currentRow, kUserId, Qt::EditRole).toString();
     if (!author.isEmpty() &&
         !entries->dataByRow(m_currentRow, QStringLiteral("creation_date"), Qt::EditRole).isNull()) {
-        MXVMessageBox::warning(this, tr("Autor ändern"),
-                               tr("Sie können den Autor für den Bericht %1 nicht ändern, da der Bericht auf einem "
-                                  "mobilen Gerät erstellt wurde.")
-                                   .arg(number));
+        MXVMessageBox::warning(
+            this, tr("Autor ändern"),
+            tr("Sie können den Autor für den Bericht %1 nicht ändern, da der Bericht auf einem "
+               "mobilen Gerät erstellt wurde.")
+                .arg(number));
         return;
     }
     if (!actionAskForSubmit())
@@ -232,7 +237,8 @@ void MXVEntryWidget::actionEntryChangeUID()
             error = entries->lastError();
         if (error.isValid()) {
             guard.rollback();
-            showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("actionEntryChangeUID"), __LINE__);
+            showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("actionEntryChangeUID"),
+                         __LINE__);
         } else if (guard.commit()) {
             g_changedByUser = true;
             emit m_document->showUserIds(m_document);
@@ -249,10 +255,11 @@ void MXVEntryWidget::actionSettingsChangeUID()
     const QString own = ownUserId();
     MXVTextInputDialog dialog(this);
     const QString prompt =
-        own.isEmpty() ? tr("Geben Sie hier die Benutzer-ID (max. 2 Zeichen) des aktuellen Autors ein. Die "
-                           "Benutzer-ID wird automatisch in neue Berichte eingetragen.")
-                      : tr("Ändern Sie hier die Benutzer-ID (max. 2 Zeichen) des aktuellen Autors. Die Benutzer-ID "
-                           "wird automatisch in neue Berichte eingetragen.");
+        own.isEmpty()
+            ? tr("Geben Sie hier die Benutzer-ID (max. 2 Zeichen) des aktuellen Autors ein. Die "
+                 "Benutzer-ID wird automatisch in neue Berichte eingetragen.")
+            : tr("Ändern Sie hier die Benutzer-ID (max. 2 Zeichen) des aktuellen Autors. Die Benutzer-ID "
+                 "wird automatisch in neue Berichte eingetragen.");
     dialog.setup(tr("Benutzer-ID ändern"), QIcon(kAuthorIcon), prompt, tr("Benutzer-ID:"), own, 275, 130,
                  kAuthorPattern);
     if (dialog.exec() == QDialog::Accepted) {

@@ -5,34 +5,36 @@
 
 #include "entry/MXVEntryWidget.h"
 
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVDataWidgetMapper.h"
 
 void MXVEntryWidget::followReportModel(MXVAllEntryTableModel* model)
 {
+    delete m_reportFollower;
+    m_reportFollower = nullptr;
+    m_followedEntryId = -1;
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-            &MXVEntryWidget::slotReportModelAboutToBeReset, Qt::UniqueConnection);
-    connect(model, &QAbstractItemModel::modelReset, this, &MXVEntryWidget::slotReportModelReset,
-            Qt::UniqueConnection);
+    m_reportFollower = new QObject(this);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, m_reportFollower,
+            [this] { rememberFollowedReport(); });
+    connect(model, &QAbstractItemModel::modelReset, m_reportFollower, [this] { findFollowedReport(); });
 }
 
-void MXVEntryWidget::slotReportModelAboutToBeReset()
+void MXVEntryWidget::rememberFollowedReport()
 {
-    m_followedEntryId = -1;
-    if (sender() != (m_document ? m_document->modelEntryAll() : nullptr))
-        return;
     m_followedEntryId = currentEntryId();
 }
 
-void MXVEntryWidget::slotReportModelReset()
+void MXVEntryWidget::findFollowedReport()
 {
     const int entryId = m_followedEntryId;
     m_followedEntryId = -1;
     MXVAllEntryTableModel* entries = m_document ? m_document->modelEntryAll() : nullptr;
-    if (entryId < 0 || !entries || sender() != entries || !m_mapper || m_currentRow < 0)
+    if (entryId < 0 || !entries || !m_mapper || m_currentRow < 0)
         return;
     // A report that is gone is left to the operation that removed it.
     const int row = entries->rowById(entryId);
@@ -48,6 +50,12 @@ void MXVEntryWidget::slotReportModelReset()
     }
     // The rich-text fields hold model indexes, which a reset invalidates.
     setRichTextContext();
-    if (moved)
-        emit currentRowChanged(m_currentRow);
+    if (!moved)
+        return;
+    emit currentRowChanged(m_currentRow);
+    // A store that moved the report (sorted by date, say): the list and the
+    // section tables select its new row, as after any change of report. A
+    // re-sort by the list itself has already kept the list on the report.
+    if (m_document->transactionDepth() > 0)
+        BtEventsController::instance()->publish(SelectEntryRowEvent, m_currentRow);
 }

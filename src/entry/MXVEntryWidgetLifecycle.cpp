@@ -21,7 +21,8 @@ namespace {
 
 const QString kId = QStringLiteral("id");
 const QString kNumber = QStringLiteral("number");
-const QString kDeleteIcon = QStringLiteral(":/MXVMainWindow/Resources/5 Baubericht/03-baubericht-löschen.ico");
+const QString kDeleteIcon =
+    QStringLiteral(":/MXVMainWindow/Resources/5 Baubericht/03-baubericht-löschen.ico");
 
 // The number text a dialog returned: the padded number and the index letter.
 QString chosenNumber(const EntryNumberDialogBase& dialog)
@@ -148,7 +149,8 @@ void MXVEntryWidget::actionNew()
     }
     const int entryId = entries->dataByRow(row, kId, Qt::EditRole).toInt();
     if (!entries->submitAllAndFetch()) {
-        showSqlError(entries->lastError(), QStringLiteral("MXVEntryWidget"), QStringLiteral("actionNew"), __LINE__);
+        showSqlError(entries->lastError(), QStringLiteral("MXVEntryWidget"), QStringLiteral("actionNew"),
+                     __LINE__);
         entries->revertAll();
         if (previousId >= 0)
             showNewReport(previousId);
@@ -165,7 +167,8 @@ bool MXVEntryWidget::numberIsFree(const QString& number, int skipRow)
     entries->fetchAll();
     for (int row = 0; row < entries->rowCount(); ++row) {
         if (row != skipRow && m_document->getEntryNumber(row) == number) {
-            MXVMessageBox::critical(this, tr("Fehler"), tr("Die Nummer %1 ist bereits vergeben!").arg(number));
+            MXVMessageBox::critical(this, tr("Fehler"),
+                                    tr("Die Nummer %1 ist bereits vergeben!").arg(number));
             return false;
         }
     }
@@ -183,11 +186,11 @@ bool MXVEntryWidget::predecessorAllows(const QString& number, QWidget* parent)
             continue;
         const QString path = previous->dataByRow(row, QStringLiteral("filepath"), Qt::EditRole).toString();
         // Only the first use is asked about.
-        return MXVMessageBox::question(
-                   parent, tr("Warnung"),
-                   tr("Die Nummer %1 ist bereits in der Vorgänger-Datei %2 vergeben!\nNummer trotzdem vergeben?")
-                       .arg(number, path),
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return MXVMessageBox::question(parent, tr("Warnung"),
+                                       tr("Die Nummer %1 ist bereits in der Vorgänger-Datei %2 "
+                                          "vergeben!\nNummer trotzdem vergeben?")
+                                           .arg(number, path),
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     return true;
 }

@@ -24,8 +24,10 @@ void MXVEntryWidget::connectSectionSlots()
         {ui->entrydataAcceptance, &MXVEntryWidget::slot_entrydataAcceptance_addButtonClicked},
         {ui->entrydataDirective, &MXVEntryWidget::slot_entrydataDirective_addButtonClicked},
         {ui->entrydataAuxiliaryService, &MXVEntryWidget::slot_entrydataAuxiliaryService_addButtonClicked},
-        {ui->entrydataConstructionMeasures, &MXVEntryWidget::slot_entrydataConstructionMeasures_addButtonClicked},
-        {ui->entrydataConstructionMaterial, &MXVEntryWidget::slot_entrydataConstructionMaterial_addButtonClicked},
+        {ui->entrydataConstructionMeasures,
+         &MXVEntryWidget::slot_entrydataConstructionMeasures_addButtonClicked},
+        {ui->entrydataConstructionMaterial,
+         &MXVEntryWidget::slot_entrydataConstructionMaterial_addButtonClicked},
         {ui->entrydataScheduledDelivery, &MXVEntryWidget::slot_entrydataScheduledDelivery_addButtonClicked},
         {ui->entrydataTelephoneNotice, &MXVEntryWidget::slot_entrydataTelephoneNotice_addButtonClicked},
         {ui->entrydataConcern, &MXVEntryWidget::slot_entrydataConcern_addButtonClicked},
@@ -41,7 +43,6 @@ void MXVEntryWidget::connectSectionSlots()
             &MXVEntryWidget::slot_entrydataPrintNotice_stateChanged);
     connect(ui->entrydataPrintTelephoneNotice, &QCheckBox::stateChanged, this,
             &MXVEntryWidget::slot_entrydataPrintTelephoneNotice_stateChanged);
-
 }
 
 void MXVEntryWidget::addSectionRow(int (MXVDocument::*append)(int), SectionView* view)
@@ -161,7 +162,8 @@ void MXVEntryWidget::slot_entrydataWorkforce_startTimeRecording(const int row, c
     MXVSqlTableModel* workforce = m_document->modelEntryWorkforce(entryId);
     workforce->setDataById(workforceId, QStringLiteral("person_count"), dialog.personTotal());
     workforce->setDataById(workforceId, QStringLiteral("man_hours"),
-                           dialog.hasTotalHours() ? QVariant(dialog.totalHours()) : QVariant(QStringLiteral("")));
+                           dialog.hasTotalHours() ? QVariant(dialog.totalHours())
+                                                  : QVariant(QStringLiteral("")));
     workforce->setDataById(workforceId, QStringLiteral("person_type"), dialog.personTypes());
     updateWorkforceCount();
 }

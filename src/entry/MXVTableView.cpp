@@ -6,6 +6,7 @@
 #include "common/ListConversions.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
+#include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVItemDelegateBase.h"
@@ -122,6 +123,9 @@ MXVTableView::MXVTableView(QWidget* parent) : QTableView(parent)
 MXVTableView::~MXVTableView()
 {
     BtEventsController::instance()->unsubscribeAll(this);
+    // The model owns the delegate it made for this view; nobody else uses it.
+    if (m_ownDelegate)
+        m_ownDelegate->deleteLater();
 }
 
 // --- model ----------------------------------------------------------------------
@@ -704,7 +708,13 @@ void MXVTableView::sortByColumn(int column)
     const QModelIndex current = toSource(currentIndex());
     const QVariant recordId = current.isValid() ? table->record(current.row()).value(0) : QVariant();
     const Qt::SortOrder order = horizontalHeader()->sortIndicatorOrder();
-    table->submitAllAndFetch();
+    // Sorting reads the rows again: edits that cannot be stored stay unsorted rather than lost.
+    if (!table->submitAllAndFetch()) {
+        m_selectingProgrammatically = wasSelecting;
+        showSqlError(table->lastError(), QStringLiteral("MXVTableView"), QStringLiteral("sortByColumn"),
+                     __LINE__);
+        return;
+    }
     table->sort(column, order);
     table->fetchAll();
 

@@ -43,7 +43,8 @@ bool SectionRowDeletion::appliesTo(const MXVSqlTableModel* model)
     if (!model || !model->document() || model->entryId() <= 0)
         return false;
     const QString table = model->tableName();
-    return table.startsWith(QLatin1String("entry_")) && table != QLatin1String("entry_time_recording");
+    return table.startsWith(QLatin1String("entry_")) && table != QLatin1String("entry_time_recording") &&
+           table != QLatin1String("entry_photo");
 }
 
 SectionRowDeletion::Result SectionRowDeletion::deleteRow(MXVSqlTableModel* model, int row)

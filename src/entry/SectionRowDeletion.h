@@ -27,7 +27,8 @@ public:
 
     // True for the models whose rows this class deletes: the section models of a
     // report with a document, except the time records (the time recording
-    // window keeps its changes pending until OK or Cancel).
+    // window keeps its changes pending until OK or Cancel) and the photo lists
+    // (a photo's picture is the photo panel's to clean up).
     static bool appliesTo(const MXVSqlTableModel* model);
 
     // Deletes the model's row with that index (a row of the model itself).

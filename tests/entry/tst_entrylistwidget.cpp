@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "DiaryFixture.h"
+#include "ReportRows.h"
 
 #include "common/BtEvent.h"
 #include "common/BtEventsController.h"
@@ -50,23 +51,15 @@ protected:
     }
 };
 
-struct Report
-{
-    int id;
-    const char* number;
-    const char* date;
-    int locked;
-    const char* userId;
-};
-
 // Four reports stored in id order; the list shows them newest number first.
 // Report 3 lacks its draft mark, report 4 has a date that is no date.
-const Report kReports[] = {
-    {1, "001", "2025-03-03", 1, ""},
-    {2, "002 (Entwurf)", "2025-03-04", 0, ""},
-    {3, "003", "2025-03-06", 0, ""},
-    {4, "004 (Entwurf)", "kaputt", 0, ""},
-};
+QList<ReportRow> reports(const QString& userIdOfReport2)
+{
+    return {{1, "001", "2025-03-03", 1, ""},
+            {2, "002 (Entwurf)", "2025-03-04", 0, userIdOfReport2},
+            {3, "003", "2025-03-06", 0, ""},
+            {4, "004 (Entwurf)", "kaputt", 0, ""}};
+}
 
 // A diary with the four reports and a shown list on it.
 struct ListFixture
@@ -78,16 +71,7 @@ struct ListFixture
 
     explicit ListFixture(const QString& userIdOfReport2 = QString())
     {
-        ok = diary.isValid() && diary.insert("mxv", {{"id", 1}, {"name", "Neubau"}, {"entrycounter", 4}});
-        for (const Report& r : kReports) {
-            const QString userId = r.id == 2 && !userIdOfReport2.isEmpty() ? userIdOfReport2 : r.userId;
-            ok = ok && diary.insert("entry", {{"id", r.id},
-                                              {"number", r.number},
-                                              {"inspection_date", r.date},
-                                              {"locked", r.locked},
-                                              {"user_id", userId}});
-        }
-        ok = ok && diary.insert("id_generator", {{"id_table", "entry"}, {"id_counter", 4}});
+        ok = insertReports(diary, reports(userIdOfReport2));
         if (!ok)
             return;
         diary.document()->createModels();

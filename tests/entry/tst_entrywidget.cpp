@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -109,7 +110,6 @@ private slots:
     void scalesTimeFieldsWithTheScreen_data();
     void scalesTimeFieldsWithTheScreen();
     void columnsFollowTheFormTable();
-    void headerLine_data();
     void headerLine();
     void tabTitle_data();
     void tabTitle();
@@ -117,6 +117,9 @@ private slots:
     void showingAReportKeepsTheChangedFlag();
     void gotoEventShowsTheRowAndClosingEmptiesTheEditor();
     void personCountSumsTheStaffingRows();
+    void fieldsFollowARollback();
+    void dictationIcon();
+    void onlyChangesOfTheShownReportArePending();
     void lockedReportIsReadOnly();
     void navigationPicksTheFirstReport();
     void screenshotOfAFilledReport();
@@ -472,34 +475,35 @@ void TestEntryWidget::columnsFollowTheFormTable()
     }
 }
 
-void TestEntryWidget::headerLine_data()
-{
-    QTest::addColumn<QString>("userId");
-    QTest::addColumn<int>("locked");
-    QTest::addColumn<bool>("showReport");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("no author id") << "" << 0 << true
-                                  << "<b>Projekt: Neubau, Baubericht 007 (Entwurf) vom 03.03.25</b>";
-    QTest::newRow("author id AB")
-        << "AB" << 0 << true
-        << "<b>Projekt: Neubau, Baubericht 007-AB (Entwurf) vom 03.03.25<br>Bericht erstellt von: AB</b>";
-    QTest::newRow("locked") << "" << 1 << true << "<b>Projekt: Neubau, Baubericht 007 vom 03.03.25</b>";
-    QTest::newRow("no report shown") << "" << 0 << false << "<b>Kein Bericht ausgewählt.</b>";
-}
-
 void TestEntryWidget::headerLine()
 {
-    QFETCH(QString, userId);
-    QFETCH(int, locked);
-    QFETCH(bool, showReport);
-    QFETCH(QString, text);
+    // Report 007 of 3 March 2025 in the project Neubau, under a German default locale.
+    const struct
+    {
+        const char* name;
+        const char* userId;
+        int locked;
+        const char* text;
+    } cases[] = {
+        {"no author id", "", 0, "<b>Projekt: Neubau, Baubericht 007 (Entwurf) vom 03.03.25</b>"},
+        {"author id AB", "AB", 0,
+         "<b>Projekt: Neubau, Baubericht 007-AB (Entwurf) vom 03.03.25<br>Bericht erstellt von: AB</b>"},
+        {"locked", "", 1, "<b>Projekt: Neubau, Baubericht 007 vom 03.03.25</b>"},
+    };
     EditorFixture f;
-    f.addReport(7, locked ? "007" : "007 (Entwurf)", "2025-03-03", {{"user_id", userId}, {"locked", locked}});
+    int id = 1;
+    for (const auto& c : cases)
+        f.addReport(id++, c.locked ? "007" : "007 (Entwurf)", "2025-03-03",
+                    {{"user_id", c.userId}, {"locked", c.locked}});
     f.open();
-    if (!showReport)
-        f.editor->actionGoto(-1);
-    QCOMPARE(f.header(), text);
     QCOMPARE(f.child<QLabel>("labelEntryInfo")->textFormat(), Qt::RichText);
+    id = 1;
+    for (const auto& c : cases) {
+        f.editor->actionGoto(f.rowOfId(id++));
+        QVERIFY2(f.header() == QString::fromUtf8(c.text), c.name);
+    }
+    f.editor->actionGoto(-1);
+    QCOMPARE(f.header(), QStringLiteral("<b>Kein Bericht ausgewählt.</b>"));
 }
 
 void TestEntryWidget::tabTitle_data()
@@ -633,6 +637,96 @@ void TestEntryWidget::personCountSumsTheStaffingRows()
     MXVSqlTableModel* workforce = f.diary.document()->modelEntryWorkforce(2);
     QVERIFY(workforce->setDataByRow(0, "person_count", 4));
     QCOMPARE(f.child<QLabel>("labelWorkforceCount")->text(), QStringLiteral("4 Personen"));
+}
+
+void TestEntryWidget::fieldsFollowARollback()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_weather1", "heiter"}});
+    f.open();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("heiter"));
+    // A failed transaction leaves the file as it was before; the models read it again.
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    QSqlQuery update(f.diary.db());
+    QVERIFY(update.exec(
+        "UPDATE entry SET env_weather1 = 'bedeckt', inspection_date = '2025-03-05' WHERE id = 1"));
+    entries->select();
+    g_changedByUser = false;
+    emit f.diary.document()->transactionRolledBack();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("bedeckt"));
+    QCOMPARE(f.child<MXVDateEdit>("entrydataInspectionDate")->date(), QDate(2025, 3, 5));
+    QVERIFY(f.header().contains("05.03.25"));
+    QVERIFY(!g_changedByUser);
+}
+
+void TestEntryWidget::dictationIcon()
+{
+    // Audio rows 1, 2 and 3 with the statuses pending, completed and plain.
+    const struct
+    {
+        const char* name;
+        int audioId;
+        const char* icon;
+    } cases[] = {
+        {"pending", 1, "icon-dictation-pending.png"},   {"completed", 2, "icon-dictation-completed.png"},
+        {"plain", 3, "icon-dictation-none.png"},        {"missing audio row", 9, "icon-dictation-none.png"},
+        {"no dictation", 0, "icon-dictation-none.png"},
+    };
+    auto picture = [](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+    const QString folder = QStringLiteral(":/MXVMainWindow/Resources/");
+    QVERIFY(picture(QIcon(folder + "icon-dictation-pending.png")) !=
+            picture(QIcon(folder + "icon-dictation-none.png")));
+    QVERIFY(picture(QIcon(folder + "icon-dictation-completed.png")) !=
+            picture(QIcon(folder + "icon-dictation-none.png")));
+
+    EditorFixture f;
+    for (int status : {1, 2, 0})
+        QVERIFY(f.diary.insert("audio", {{"recording", QByteArray("mp3")},
+                                         {"recording_date", "2025-03-03"},
+                                         {"recording_time", "10:00:00"},
+                                         {"recording_status", status}}));
+    int id = 1;
+    for (const auto& c : cases)
+        f.addReport(id++, "001 (Entwurf)", "2025-03-03", {{"progress_audio_id", c.audioId}});
+    MessageBoxRecorder boxes;
+    f.open();
+    // Each case after a report with a pending dictation, so that the icon must change.
+    id = 1;
+    for (const auto& c : cases) {
+        f.editor->actionGoto(f.rowOfId(1));
+        f.editor->actionGoto(f.rowOfId(id++));
+        QVERIFY2(picture(f.child<QPushButton>("pbAudio")->icon()) == picture(QIcon(folder + c.icon)), c.name);
+    }
+    QVERIFY(boxes.isEmpty());
+}
+
+void TestEntryWidget::onlyChangesOfTheShownReportArePending()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    f.open();
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    f.editor->actionGoto(f.rowOfId(1));
+    QVERIFY(entries->setDataByRow(f.rowOfId(2), "env_weather1", "Regen"));
+    QVERIFY(!f.editor->pendingChanges());
+    QVERIFY(entries->setDataByRow(f.rowOfId(1), "env_weather1", "Schnee"));
+    QVERIFY(f.editor->pendingChanges());
+
+    // Leaving the report discards its edits.
+    f.editor->actionGoto(f.rowOfId(2));
+    QVERIFY(!f.editor->pendingChanges());
+    QCOMPARE(entries->dataByRow(f.rowOfId(1), "env_weather1", Qt::EditRole).toString(), QString());
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QString());
+    QVERIFY(!entries->isDirty());
+
+    // A section model edit is pending at once, and actionRevert takes it back.
+    MXVSqlTableModel* attendees = f.diary.document()->modelEntryAttendee(2);
+    QVERIFY(attendees->appendRecord({{"comment", "Polier"}}) >= 0);
+    QVERIFY(f.editor->pendingChanges());
+    f.editor->actionRevert();
+    QVERIFY(!f.editor->pendingChanges());
+    QCOMPARE(attendees->rowCount(), 0);
 }
 
 void TestEntryWidget::lockedReportIsReadOnly()

@@ -1,0 +1,392 @@
+#include "DiaryFixture.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include "common/CBtSettings.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "entry/MXVItemDelegate.h"
+#include "entry/MXVTableView.h"
+#include "entry/MXVTimeRecordingWidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+
+namespace {
+const char* const kSettingsKeys[] = {"TimeRecordingWidget/colums", "TimeRecordingWidget/rows",
+                                     "TimeRecordingWidget/width", "TimeRecordingWidget/height"};
+
+void clearSettings()
+{
+    QSettings settings;
+    for (const char* key : kSettingsKeys)
+        settings.remove(QString::fromLatin1(key));
+}
+
+QString totalText(MXVTimeRecordingWidget& widget)
+{
+    return widget.findChild<QLineEdit*>("totalHours")->text();
+}
+} // namespace
+
+class TestTimeRecording : public QObject
+{
+    Q_OBJECT
+
+    // Report 1 with staffing row 10, report 2 (locked) with staffing row 20 and one record.
+    static bool fillDiary(DiaryFixture& f)
+    {
+        return f.insert("mxv", {{"id", 1}}) && f.insert("entry", {{"id", 1}, {"number", "001"}}) &&
+               f.insert("entry", {{"id", 2}, {"number", "002"}, {"locked", 1}}) &&
+               f.insert("entry_workforce", {{"id", 10},
+                                            {"entry_id", 1},
+                                            {"comment", "Rohbau"},
+                                            {"person_count", 1},
+                                            {"person_type", "Helfer"},
+                                            {"man_hours", 1.0},
+                                            {"pos", 1}}) &&
+               f.insert("entry_workforce", {{"id", 20},
+                                            {"entry_id", 2},
+                                            {"comment", "Alt"},
+                                            {"person_count", 5},
+                                            {"person_type", "Maurer"},
+                                            {"man_hours", 40.0},
+                                            {"pos", 1}}) &&
+               f.insert("entry_time_recording", {{"id", 200},
+                                                 {"entry_id", 2},
+                                                 {"workforce_id", 20},
+                                                 {"person_count", 0},
+                                                 {"person_type", "Maurer"},
+                                                 {"pos", 1}});
+    }
+
+    static bool addRecord(DiaryFixture& f, int id, int persons, const QString& type, const QVariant& from,
+                          const QVariant& to, const QVariant& breaks, const QVariant& hours = QVariant())
+    {
+        QVariantMap values{{"id", id},
+                           {"entry_id", 1},
+                           {"workforce_id", 10},
+                           {"person_count", persons},
+                           {"person_type", type},
+                           {"pos", id},
+                           {"time_from", from},
+                           {"time_to", to},
+                           {"breaks", breaks}};
+        if (hours.isValid())
+            values.insert("hours", hours);
+        return f.insert("entry_time_recording", values);
+    }
+
+    // A widget on report 1's records of staffing row 10, not shown.
+    static void bind(MXVTimeRecordingWidget& widget, DiaryFixture& f)
+    {
+        widget.setDocument(f.document());
+        widget.setEntryId(1);
+        widget.setWorkforceId(10);
+        widget.setModel(f.document()->modelEntryTimeRecording(1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MXVSqlTableModel::setDelegateFactory(
+            [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
+    }
+
+    void init()
+    {
+        clearSettings();
+        g_changedByUser = false;
+    }
+
+    // --- hours of one record ------------------------------------------------------------------
+
+    void rowHours_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<QVariant>("from");
+        QTest::addColumn<QVariant>("to");
+        QTest::addColumn<QVariant>("breaks");
+        QTest::addColumn<QVariant>("hours");
+
+        const QVariant none;
+        QTest::newRow("three persons, an hour's break")
+            << 3 << QVariant("07:00:00") << QVariant("16:00:00") << QVariant(60) << QVariant(24.0);
+        QTest::newRow("three persons, no break")
+            << 3 << QVariant("07:00:00") << QVariant("16:00:00") << none << QVariant(27.0);
+        QTest::newRow("across midnight")
+            << 1 << QVariant("22:00:00") << QVariant("06:00:00") << none << QVariant(8.0);
+        QTest::newRow("from equals to")
+            << 2 << QVariant("08:00:00") << QVariant("08:00:00") << none << QVariant(0.0);
+        QTest::newRow("break longer than the span, not clamped")
+            << 1 << QVariant("08:00:00") << QVariant("10:00:00") << QVariant(600) << QVariant(-8.0);
+        QTest::newRow("no persons") << 0 << QVariant("07:00:00") << QVariant("16:00:00") << none
+                                    << QVariant(0.0);
+        QTest::newRow("from missing") << 3 << none << QVariant("16:00:00") << none << none;
+        QTest::newRow("not a time") << 3 << QVariant("25:99") << QVariant("16:00:00") << none << none;
+    }
+
+    // Computed on a record of a real diary and written into its hours.
+    void rowHours()
+    {
+        QFETCH(int, persons);
+        QFETCH(QVariant, from);
+        QFETCH(QVariant, to);
+        QFETCH(QVariant, breaks);
+        QFETCH(QVariant, hours);
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, persons, "Maurer", from, to, breaks, 99.0));
+        f.document()->createModels();
+        MXVSqlTableModel* model = f.document()->modelEntryTimeRecording(1);
+        MXVTimeRecordingWidget widget;
+        bind(widget, f);
+        widget.calculateHours(model->index(0, model->fieldIndex("time_from")));
+        const QVariant result = model->dataByRow(0, "hours", Qt::EditRole);
+        if (hours.isNull()) {
+            QVERIFY(result.isNull());
+            QVERIFY(!widget.hasTotalHours());
+        } else {
+            QCOMPARE(result.toDouble(), hours.toDouble());
+            QVERIFY(widget.hasTotalHours());
+            QCOMPARE(widget.totalHours(), hours.toDouble());
+        }
+    }
+
+    // Hours typed by hand empty the times and the break; times entered again
+    // compute the hours again; emptying one time empties the hours.
+    void typedHoursAndTimes()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 3, "Maurer", "07:00:00", "16:00:00", 60, 24.0));
+        f.document()->createModels();
+        MXVSqlTableModel* model = f.document()->modelEntryTimeRecording(1);
+        MXVTimeRecordingWidget widget;
+        bind(widget, f);
+        auto cell = [model](const char* field) { return model->index(0, model->fieldIndex(field)); };
+
+        QVERIFY(model->setData(cell("hours"), 5.5));
+        widget.slotHoursChangedByUser(cell("hours"));
+        QVERIFY(model->dataByRow(0, "time_from", Qt::EditRole).toTime().isNull());
+        QVERIFY(model->dataByRow(0, "time_to", Qt::EditRole).toTime().isNull());
+        QVERIFY(model->dataByRow(0, "breaks", Qt::EditRole).isNull());
+        QCOMPARE(model->dataByRow(0, "hours", Qt::EditRole).toDouble(), 5.5);
+
+        QVERIFY(model->setData(cell("time_from"), QTime(8, 0)));
+        widget.slotUpdateHours(cell("time_from"), false);
+        QCOMPARE(model->dataByRow(0, "hours", Qt::EditRole).toDouble(), 5.5);
+        QVERIFY(model->setData(cell("time_to"), QTime(12, 0)));
+        widget.slotUpdateHours(cell("time_to"), false);
+        QCOMPARE(model->dataByRow(0, "hours", Qt::EditRole).toDouble(), 12.0);
+        QVERIFY(widget.isModified());
+        QVERIFY(g_changedByUser);
+
+        // Only the person count changes: the record follows.
+        QVERIFY(model->setData(cell("person_count"), 2));
+        widget.dataChangedHandler(cell("person_count"), cell("person_count"));
+        QCOMPARE(model->dataByRow(0, "hours", Qt::EditRole).toDouble(), 8.0);
+
+        QVERIFY(model->setData(cell("time_from"), QVariant(QVariant::Time)));
+        widget.slotUpdateHours(cell("time_from"), true);
+        QVERIFY(model->dataByRow(0, "hours", Qt::EditRole).isNull());
+        QVERIFY(totalText(widget).isEmpty());
+        QVERIFY(model->setData(cell("hours"), 3.0));
+        QVERIFY(model->setData(cell("time_to"), QVariant(QVariant::Time)));
+        widget.slotUpdateHours(cell("time_to"), true);
+        QCOMPARE(model->dataByRow(0, "hours", Qt::EditRole).toDouble(), 3.0);
+    }
+
+    // The total shows two decimals in the locale's format and is empty without hours.
+    void totalInLocale()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 3, "Maurer", "07:00:00", "16:00:00", 60, 24.0));
+        QVERIFY(addRecord(f, 101, 1, "Polier", QVariant(), QVariant(), QVariant(), 0.5));
+        QVERIFY(addRecord(f, 102, 1, "Helfer", QVariant(), QVariant(), QVariant()));
+        f.document()->createModels();
+        MXVTimeRecordingWidget widget;
+        bind(widget, f);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        widget.updateTotal();
+        QCOMPARE(totalText(widget), QStringLiteral("24,50"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        widget.updateTotal();
+        QCOMPARE(totalText(widget), QStringLiteral("24.50"));
+        QLocale::setDefault(saved);
+
+        MXVSqlTableModel* model = f.document()->modelEntryTimeRecording(1);
+        for (int row = 0; row < model->rowCount(); ++row)
+            QVERIFY(model->setDataByRow(row, "hours", QVariant(QVariant::Double)));
+        widget.updateTotal();
+        QVERIFY(totalText(widget).isEmpty());
+        QVERIFY(!widget.hasTotalHours());
+    }
+
+    // OK stores the records and writes persons, hours and person types into
+    // the staffing row; sizes are kept for the next opening.
+    void okWritesStaffingRow()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 2, "Maurer", "07:00:00", "16:00:00", 60, 16.0));
+        QVERIFY(addRecord(f, 101, 1, "Polier", "07:00:00", "15:00:00", QVariant(), 8.0));
+        QVERIFY(addRecord(f, 102, 3, "Maurer", QVariant(), QVariant(), QVariant()));
+        QVERIFY(addRecord(f, 103, 4, "", QVariant(), QVariant(), QVariant()));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* records = doc->modelEntryTimeRecording(1);
+
+        QWidget parent;
+        int result = -1;
+        QVERIFY(whileModal([&] { result = MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               QVERIFY(widget);
+                               QCOMPARE(widget->windowTitle(),
+                                        QStringLiteral("Baustellenbesetzung und Zeiterfassung "));
+                               QCOMPARE(widget->size(), QSize(550, 209));
+                               MXVTableView* view = widget->tableView();
+                               const ColumnWidthMap::Map expected{
+                                   {records->fieldIndex("person_count"), {ColumnWidthMap::Fixed, 50}},
+                                   {records->fieldIndex("person_type"), {ColumnWidthMap::Percent, 100}},
+                                   {records->fieldIndex("time_from"), {ColumnWidthMap::Fixed, 70}},
+                                   {records->fieldIndex("time_to"), {ColumnWidthMap::Fixed, 70}},
+                                   {records->fieldIndex("breaks"), {ColumnWidthMap::Fixed, 70}},
+                                   {records->fieldIndex("hours"), {ColumnWidthMap::Fixed, 90}}};
+                               QCOMPARE(view->columnWidthMap(), expected);
+                               QVERIFY(view->isColumnHidden(records->fieldIndex("id")));
+                               QVERIFY(!view->isColumnHidden(records->fieldIndex("hours")));
+                               QCOMPARE(view->model()->rowCount(), 4);
+                               QCOMPARE(totalText(*widget), QLocale().toString(24.0, 'f', 2));
+                               widget->resize(700, 300);
+                               widget->findChild<QPushButton*>("pushButtonOk")->click();
+                           }));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(g_changedByUser);
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
+        QCOMPARE(workforce->dataById(10, "person_count", Qt::EditRole).toInt(), 10);
+        QCOMPARE(workforce->dataById(10, "person_type", Qt::EditRole).toString(),
+                 QStringLiteral("Maurer, Polier"));
+        QCOMPARE(workforce->dataById(10, "man_hours", Qt::EditRole).toDouble(), 24.0);
+        // The editor sees all the report's records again.
+        QCOMPARE(records->filter(), QStringLiteral("entry_id = '1'"));
+        for (const char* key : kSettingsKeys)
+            QVERIFY2(QSettings().contains(QString::fromLatin1(key)), key);
+
+        QVERIFY(whileModal([&] { MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               QCOMPARE(widget->size(), QSize(700, 300));
+                               QVERIFY(widget->tableView()->columnWidthMap().isEmpty());
+                           }));
+    }
+
+    // A locked report's records open read-only without Cancel, and OK writes nothing.
+    void lockedReportReadOnly()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(2);
+        QWidget parent;
+        int result = -1;
+        QVERIFY(whileModal([&] { result = MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 2, 20); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               QVERIFY(widget->isReadOnly());
+                               QVERIFY(widget->findChild<QPushButton*>("pushButtonCancel")->isHidden());
+                               MXVTableView* view = widget->tableView();
+                               QVERIFY(!view->isEditable());
+                               QVERIFY(!view->addButton()->isEnabled());
+                               QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+                               widget->slot_addButtonClicked();
+                               QCOMPARE(view->model()->rowCount(), 1);
+                               widget->findChild<QPushButton*>("pushButtonOk")->click();
+                           }));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(!g_changedByUser);
+        QVERIFY(!workforce->isDirty());
+        QCOMPARE(workforce->dataById(20, "person_count", Qt::EditRole).toInt(), 5);
+        QCOMPARE(workforce->dataById(20, "man_hours", Qt::EditRole).toDouble(), 40.0);
+        QCOMPARE(f.count("entry_time_recording", "entry_id = 2"), 1);
+    }
+
+    // Cancel asks before it drops changes; Abort keeps the window open.
+    void cancelAsksAndDiscards()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 2, "Maurer", "07:00:00", "16:00:00", 60, 16.0));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
+        MXVSqlTableModel* records = doc->modelEntryTimeRecording(1);
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Abort);
+        boxes.enqueue(QMessageBox::Ok);
+        QWidget parent;
+        int result = -1;
+        QVERIFY(whileModal([&] { result = MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               widget->tableView()->addButton()->click();
+                               QCOMPARE(widget->tableView()->model()->rowCount(), 2);
+                               auto* cancel = widget->findChild<QPushButton*>("pushButtonCancel");
+                               cancel->click();
+                               QVERIFY(widget->isVisible());
+                               cancel->click();
+                               QVERIFY(!widget->isVisible());
+                           }));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().title, QStringLiteral("Änderungen verwerfen"));
+        QVERIFY(!records->isDirty());
+        QCOMPARE(records->rowCount(), 1);
+        QCOMPARE(f.count("entry_time_recording", "entry_id = 1"), 1);
+        QCOMPARE(workforce->dataById(10, "person_count", Qt::EditRole).toInt(), 1);
+        QVERIFY(!workforce->isDirty());
+
+        // Without a document nothing is shown at all.
+        MXVTimeRecordingWidget bare;
+        bare.setEntryId(1);
+        QCOMPARE(bare.exec(), 0);
+    }
+
+    // A record removed in the window counts no longer in the totals.
+    void removedRecordLeavesTotals()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 2, "Maurer", "07:00:00", "16:00:00", 60, 16.0));
+        QVERIFY(addRecord(f, 101, 1, "Polier", "07:00:00", "15:00:00", QVariant(), 8.0));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Yes);
+        QWidget parent;
+        QVERIFY(whileModal([&] { MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               MXVTableView* view = widget->tableView();
+                               view->selectRow(1);
+                               view->deleteButton()->click();
+                               QCOMPARE(totalText(*widget), QLocale().toString(16.0, 'f', 2));
+                               widget->findChild<QPushButton*>("pushButtonOk")->click();
+                           }));
+        QCOMPARE(f.count("entry_time_recording", "entry_id = 1"), 1);
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
+        QCOMPARE(workforce->dataById(10, "person_type", Qt::EditRole).toString(), QStringLiteral("Maurer"));
+        QCOMPARE(workforce->dataById(10, "man_hours", Qt::EditRole).toDouble(), 16.0);
+    }
+};
+
+RVZ_TEST_MAIN(TestTimeRecording)
+#include "tst_timerecording.moc"
