@@ -5,6 +5,7 @@
 #include "entry/MXVEntryInsertDialog.h"
 #include "entry/MXVEntryNumberDialog.h"
 #include "entry/QSpinBoxLetter.h"
+#include "resources/RvzResources.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ std::unique_ptr<DiaryFixture> diaryWithFirstNumber(const QString& number)
 
 void checkForm(const QDialog& dialog, const QString& formName, const QString& prompt)
 {
+    QVERIFY(!dialog.windowIcon().availableSizes().isEmpty());
     QCOMPARE(dialog.objectName(), formName);
     QCOMPARE(dialog.windowTitle(), QString("Nummer vergeben"));
     QCOMPARE(dialog.findChild<QLabel*>("label")->text(), prompt);
@@ -45,6 +47,8 @@ class TestEntryNumberDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { RvzResources::init(); }
+
     void forms()
     {
         checkForm(MXVEntryNumberDialog(), "MXVEntryNumberDialogClass",
