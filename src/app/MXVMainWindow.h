@@ -93,11 +93,28 @@ public:
     void addRecentFile(const QString& path) override;
     void compactDatabase(bool withSave) override;
 
-    // Diary life as the user sees it.
-    void newDocument(int hideSyncButton);
+    // Diary life as the user sees it. openDocument and saveDocument return 0
+    // done, 1 cancelled, 2 failed or nothing opened.
+    int openDocument(const QString& path, bool noRecentFile, bool noSaveQuestion);
+    int saveDocument(bool saveAs, bool noQuestion);
+    bool newDocument(int hideSyncButton);
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
     void updateCompleters();
+    // The report editor back on its first report (after reports were imported).
+    void gotoFirstEntry();
+    // Deletes the images that no logo and no photo uses, once per diary: 0 done
+    // or done before, 1 not possible.
+    int removeUnreferencedImages();
+
+    // A file size as the clean-up reports it: whole "MB" of 1,024,000 bytes, or
+    // whole "KB" of 1024 bytes below one MB.
+    static QString databaseSizeText(qint64 bytes, bool* inKB = nullptr);
+    // The clean-up's closing message for the sizes before and after.
+    static QString compactionResultText(qint64 oldBytes, qint64 newBytes);
+    // True when the diary's folder lies in the cloud folder (or a folder whose
+    // name starts like it), by its path as given or by its real path.
+    static bool isInCloudFolder(const QString& diaryPath, const QString& cloudFolder);
 
     // Synchronisation lists and cloud folder.
     void loadAutoSyncFiles();
@@ -126,6 +143,10 @@ public slots:
     void slotCheckForSubmit();
     void updateStatusBar();
     void updateGui();
+    // A diary chosen from the recent-file or the synchronised-file menu.
+    void slot_actionRecentFile_triggered();
+    void slot_actionSyncFile_triggered();
+    void on_actionCompactDB_triggered();
 
     // Docks and the report list.
     void slot_dockEntryListViewActionTriggered(bool checked);
@@ -180,6 +201,10 @@ private:
     void connectEntryDates(MXVAllEntryTableModel* model);
     void connectEditorSpellChecking();
     void setSpellCheckingText();
+    // The end of a save or of discarding: the editor back on its report.
+    void showReportAgain(int row);
+    void remindOfManualMasterDataExport();
+    void warnAboutFileSize();
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
 

@@ -160,9 +160,9 @@ bool KestrowLink::saveNewDiary()
         QMessageBox::Save | QMessageBox::Cancel);
     if (answer != QMessageBox::Save)
         return false;
-    const QString name =
-        getSaveFileName4Purpose(m_editor, tr("Datei speichern"), m_document->filepath(),
-                                QStringLiteral("Rivuvoroziz (*.bb2)"), nullptr, {}, FileDialogPurposeDBSave);
+    const QString name = getSaveFileName4Purpose(m_editor, tr("Datei speichern"), m_document->filepath(),
+                                                 QStringLiteral("Rivuvoroziz (*.bb2)"), nullptr, {},
+                                                 FileDialogPurposeDBSave, QStringLiteral(".bb2"));
     if (name.isEmpty())
         return false;
     switch (m_document->save(name)) {

@@ -61,7 +61,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionFilePrintCurEntry"), QStringLiteral("report output and file slots")},
     {QStringLiteral("actionFilePrintEntries"), QStringLiteral("report output and file slots")},
     {QStringLiteral("actionFileExit"), QStringLiteral("help, about and exit slots")},
-    {QStringLiteral("actionCompactDB"), QStringLiteral("database clean-up")},
     {QStringLiteral("actionOpenDemoProject"), QStringLiteral("sample project")},
     {QStringLiteral("actionHelpHints"), QStringLiteral("tips of the day")},
     {QStringLiteral("actionShowWelcomePage"), QStringLiteral("welcome page")},
@@ -217,7 +216,8 @@ class TestMainWindow : public QObject
     {
         MXVMainWindow* w = makeWindow();
         MessageBoxRecorder boxes;
-        if (!w->document()->newDocument(false))
+        // The window starts on a new diary.
+        if (!w->document()->isValid() || !w->document()->isNew())
             return nullptr;
         // A new diary starts with its first report.
         for (int i = w->document()->modelEntryAll()->rowCount(); i < 3; ++i)
@@ -278,7 +278,8 @@ private slots:
     {
         MXVMainWindow* w = formWindow();
         QCOMPARE(w->objectName(), QStringLiteral("MXVMainWindowClass"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Rivuvoroziz"));
+        // The window starts on a new, empty diary.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
         QCOMPARE(w->minimumWidth(), 1000);
         QVERIFY(w->isDockNestingEnabled());
         QVERIFY(!w->windowIcon().isNull());
@@ -315,9 +316,10 @@ private slots:
                                   "menuSyncFiles - actionFileSave actionFileSaveAs - actionCompactDB - "
                                   "actionImagesExport actionDictationManager actionDataExport - "
                                   "actionExportMasterData - actionFileExit";
+        // The form's placeholder gives way to the recent files, none at first.
         QTest::newRow("Vorherige") << "menuFileRecent"
                                    << "Vorherige Dateien..."
-                                   << "actionFileRecentPlaceholder";
+                                   << "";
         QTest::newRow("Synchronisierte") << "menuSyncFiles"
                                          << "Synchronisierte Dateien..."
                                          << "actionSyncFilePlaceholder";
@@ -402,7 +404,8 @@ private slots:
         MXVMainWindow* w = formWindow();
         QWidget* widget = w->findChild<QWidget*>(menu);
         QVERIFY(widget);
-        QCOMPARE(entries(widget->actions()), contents.split(QLatin1Char(' ')));
+        QCOMPARE(entries(widget->actions()),
+                 contents.isEmpty() ? QStringList() : contents.split(QLatin1Char(' ')));
         if (auto* m = qobject_cast<QMenu*>(widget)) {
             QCOMPARE(m->title(), title);
             QVERIFY(!m->title().contains(QLatin1Char('&')));
@@ -730,6 +733,11 @@ private slots:
         MXVMainWindow* w = makeWindow();
         QCOMPARE(w->activeCloud(), cloud);
         QCOMPARE(w->recentFiles(), QStringList({QStringLiteral("/a/one.bb2"), QStringLiteral("/b/two.bb2")}));
+        QStringList shown;
+        for (QAction* entry : get<QMenu>("menuFileRecent")->actions())
+            shown << entry->text() + QLatin1Char('=') + entry->data().toString();
+        QCOMPARE(shown,
+                 QStringList({QStringLiteral("one.bb2=/a/one.bb2"), QStringLiteral("two.bb2=/b/two.bb2")}));
         for (const char* name : {"actionStartCloudSync", "actionStopCloudSync", "actionSyncNewCloudFile",
                                  "actionShowCloudSyncFiles"})
             QCOMPARE(action(name)->isVisible(), cloudActions);
@@ -933,6 +941,7 @@ private slots:
     void reportCommandsWithoutDiaryDoNothing()
     {
         MXVMainWindow* w = makeWindow();
+        QVERIFY(w->closeDocument(false));
         QVERIFY(!w->document()->isValid());
         MessageBoxRecorder boxes;
         for (const char* name : {"actionEntryNew", "actionEntryInsert", "actionEntryCopy",
