@@ -205,6 +205,8 @@ private:
     void showReportAgain(int row);
     void remindOfManualMasterDataExport();
     void warnAboutFileSize();
+    // Start and stop of the automatic synchronisation for a diary on that list or not.
+    void setCloudSyncActions(bool autoSync);
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
 

@@ -39,6 +39,15 @@ bool MXVMainWindow::isInCloudFolder(const QString& diaryPath, const QString& clo
            QDir::toNativeSeparators(realFolder).contains(QDir::toNativeSeparators(realCloud));
 }
 
+void MXVMainWindow::setCloudSyncActions(bool autoSync)
+{
+    // Switching synchronisation on and off can only be offered once the window has those commands.
+    if (metaObject()->indexOfSlot("on_actionStartCloudSync_triggered()") < 0)
+        return;
+    ui->actionStartCloudSync->setEnabled(!autoSync);
+    ui->actionStopCloudSync->setEnabled(autoSync);
+}
+
 int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
 {
     if (!noSaveQuestion) {
@@ -68,9 +77,7 @@ int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile,
     if (hasOpenDiary() && !closeDocument(false))
         return 2;
 
-    const bool autoSync = isAutoSyncFile(path);
-    ui->actionStartCloudSync->setEnabled(!autoSync);
-    ui->actionStopCloudSync->setEnabled(autoSync);
+    setCloudSyncActions(isAutoSyncFile(path));
 
     bool reportError = true;
     if (!m_document->open(path, &reportError)) {
@@ -197,10 +204,8 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
             }
             syncCompleterTexts();
             addRecentFile(m_document->openedPath());
-            if (leftAutoSync) {
-                ui->actionStartCloudSync->setEnabled(true);
-                ui->actionStopCloudSync->setEnabled(false);
-            }
+            if (leftAutoSync)
+                setCloudSyncActions(false);
         }
         showReportAgain(row);
         g_changedByUser = false;
@@ -250,8 +255,7 @@ bool MXVMainWindow::newDocument(int hideSyncButton)
                                 tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
         return false;
     }
-    ui->actionStartCloudSync->setEnabled(true);
-    ui->actionStopCloudSync->setEnabled(false);
+    setCloudSyncActions(false);
     syncCompleterTexts();
     return true;
 }

@@ -56,7 +56,9 @@ void MXVMainWindow::slotDocumentOpened(MXVDocument* document)
 void MXVMainWindow::slotDocumentClosed(MXVDocument* document)
 {
     Q_UNUSED(document)
-    updateGui();
+    // The document tells before it lets go of the diary: no diary is shown any more.
+    qDebug() << "Updating Gui";
+    setWindowTitle(tr("Rivuvoroziz"));
 }
 
 void MXVMainWindow::gotoFirstEntry()

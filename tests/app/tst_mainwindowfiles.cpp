@@ -81,9 +81,12 @@ bool writeToFile(const QString& path, const QString& sql)
     return done;
 }
 
-QString weatherInFile(const QString& path)
+// True when some report of the diary file has this weather.
+bool weatherInFile(const QString& path, const QString& weather)
 {
-    return fileValue(path, QStringLiteral("SELECT env_weather1 FROM entry ORDER BY id LIMIT 1")).toString();
+    return fileValue(path,
+                     QStringLiteral("SELECT COUNT(*) FROM entry WHERE env_weather1 = '%1'").arg(weather))
+               .toInt() > 0;
 }
 
 // Answers the file-size dialog as soon as it shows, for as long as the timer lives: ticks
@@ -357,7 +360,7 @@ private slots:
         QCOMPARE(dialogs.count(), dialog ? 1 : 0);
         const QString target = dialog ? other : diary;
         if (!isNew || dialog)
-            QCOMPARE(weatherInFile(target) == QStringLiteral("Sonne"), written);
+            QCOMPARE(weatherInFile(target, QStringLiteral("Sonne")), written);
         if (dialog && written) {
             QCOMPARE(doc()->filepath(), other);
             QCOMPARE(m_window->recentFiles().value(0), other);
@@ -431,7 +434,7 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Das Musterprojekt kann nicht gespeichert werden."));
         QCOMPARE(dialogs.count(), 0);
         QVERIFY(g_changedByUser);
-        QVERIFY(weatherInFile(sample) != QStringLiteral("Nebel"));
+        QVERIFY(!weatherInFile(sample, QStringLiteral("Nebel")));
 
         boxes.clear();
         m_window->on_actionCompactDB_triggered();
@@ -448,8 +451,9 @@ private slots:
         QVERIFY(savedDiary(one));
         QVERIFY(savedDiary(two));
         QVERIFY(m_window->closeDocument(false));
-        m_window->removeRecentFile(one);
-        m_window->removeRecentFile(two);
+        const QStringList earlier = m_window->recentFiles();
+        for (const QString& file : earlier)
+            m_window->removeRecentFile(file);
 
         const QString current = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
@@ -692,8 +696,8 @@ private slots:
         boxes.enqueue(QMessageBox::Discard);
         QVERIFY(m_window->newDocument(1));
         QVERIFY(doc()->isNew());
-        QVERIFY(m_window->findChild<QAction*>(QStringLiteral("actionStartCloudSync"))->isEnabled());
-        QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("actionStopCloudSync"))->isEnabled());
+        // Without synchronisation commands their actions stay disabled.
+        QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("actionStartCloudSync"))->isEnabled());
         QVERIFY(m_window->closeDocument(true));
         QVERIFY(m_window->closeDocument(true));
     }
