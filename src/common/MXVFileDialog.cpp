@@ -1,9 +1,11 @@
 #include "common/MXVFileDialog.h"
 
 #include "common/CBtSettings.h"
+#include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QVariant>
@@ -28,11 +30,18 @@ QString startPath(int purpose, const QString& name)
     return QDir::toNativeSeparators(name.isNull() ? start.path() : start.absoluteFilePath(name));
 }
 
+bool isSaveDialog(const MXVFileDialog::Request& request)
+{
+    return request.kind == MXVFileDialog::SaveFileName ||
+           (request.kind == MXVFileDialog::AnyFile && request.acceptMode == QFileDialog::AcceptSave);
+}
+
 MXVFileDialog::Answer runWithFilter(QWidget* parent, MXVFileDialog::Kind kind, const QString& caption,
                                     const QString& directory, const QString& filter, QString* selectedFilter,
-                                    QFileDialog::Options options)
+                                    QFileDialog::Options options, const QString& defaultSuffix = QString())
 {
     MXVFileDialog::Request request;
+    request.defaultSuffix = defaultSuffix;
     request.kind = kind;
     request.caption = caption;
     request.directory = directory;
@@ -64,7 +73,46 @@ bool MXVFileDialog::hasResponder()
     return bool(responder());
 }
 
+QString MXVFileDialog::withDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    QString dotted = suffix.startsWith(QLatin1Char('.')) ? suffix : QLatin1Char('.') + suffix;
+    // "Name." has an empty suffix too: its dot is the suffix's.
+    if (path.endsWith(QLatin1Char('.')))
+        dotted.remove(0, 1);
+    return path + dotted;
+}
+
 MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request)
+{
+    // The desktop's save dialog may hand back a name without the suffix the
+    // filter names; the suffix is added here, and replacing a file of the name
+    // so made is asked for here, since the dialog asked about another name.
+    const bool mendSuffix = !request.defaultSuffix.isEmpty() && isSaveDialog(request);
+    for (;;) {
+        Answer answer = showDialog(parent, request);
+        if (!mendSuffix || !answer.accepted || answer.paths.isEmpty())
+            return answer;
+        const QString chosen = answer.paths.first();
+        const QString mended = withDefaultSuffix(chosen, request.defaultSuffix);
+        if (mended == chosen)
+            return answer;
+        answer.paths.first() = mended;
+        if (!QFileInfo::exists(mended))
+            return answer;
+        const QMessageBox::StandardButton replace = MXVMessageBox::question(
+            parent, request.caption,
+            QCoreApplication::translate("MXVFileDialog",
+                                        "Die Datei %1 existiert bereits.\nMöchten Sie sie ersetzen?")
+                .arg(QDir::toNativeSeparators(mended)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (replace == QMessageBox::Yes)
+            return answer;
+    }
+}
+
+MXVFileDialog::Answer MXVFileDialog::showDialog(QWidget* parent, const Request& request)
 {
     // The dialog shows the normal pointer, also while a responder answers it.
     const CursorStandAside aside;
@@ -100,6 +148,23 @@ MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request
         answer.accepted = dialog.exec() == QDialog::Accepted;
         if (answer.accepted)
             answer.paths = dialog.selectedFiles();
+        selected = dialog.selectedNameFilter();
+        break;
+    }
+    case AnyFile: {
+        QFileDialog dialog(parent, request.caption, request.directory, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setViewMode(QFileDialog::List);
+        dialog.setAcceptMode(request.acceptMode);
+        dialog.setOptions(request.options);
+        if (!request.acceptLabel.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+        if (!request.selectedFile.isEmpty())
+            dialog.selectFile(request.selectedFile);
+        answer.accepted = dialog.exec() == QDialog::Accepted;
+        if (answer.accepted)
+            answer.paths = dialog.selectedFiles();
+        answer.accepted = answer.accepted && !answer.paths.isEmpty();
         selected = dialog.selectedNameFilter();
         break;
     }
@@ -211,11 +276,12 @@ QStringList getOpenFileNames4Purpose(QWidget* parent, const QString& caption, co
 
 QString getSaveFileName4Purpose(QWidget* parent, const QString& caption, const QString& fileName,
                                 const QString& filter, QString* selectedFilter, QFileDialog::Options options,
-                                int purpose)
+                                int purpose, const QString& defaultSuffix)
 {
-    const QString file = runWithFilter(parent, MXVFileDialog::SaveFileName, caption,
-                                       startPath(purpose, fileName), filter, selectedFilter, options)
-                             .paths.value(0);
+    const QString file =
+        runWithFilter(parent, MXVFileDialog::SaveFileName, caption, startPath(purpose, fileName), filter,
+                      selectedFilter, options, defaultSuffix)
+            .paths.value(0);
     storeDirectory4Purpose(file, purpose, false);
     return file;
 }

@@ -38,7 +38,8 @@ public:
         OpenFileName,
         OpenFileNames,
         SaveFileName,
-        ExistingFile // a dialog object for one existing file
+        ExistingFile, // a dialog object for one existing file
+        AnyFile       // a dialog object for one file that may not exist yet
     };
 
     struct Request
@@ -49,6 +50,15 @@ public:
         QString filter;
         QString selectedFilter;
         QFileDialog::Options options;
+        // AnyFile only: open or save, the accept button's own text and the
+        // file name shown preselected in the start folder.
+        QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+        QString acceptLabel;
+        QString selectedFile;
+        // Save dialogs only: appended to a chosen name without a suffix
+        // (".bb2"); a file of the name so made is only replaced after a
+        // question, else the dialog comes again.
+        QString defaultSuffix;
     };
 
     struct Answer
@@ -64,6 +74,9 @@ public:
     // wait cursor) are set aside while it is up.
     static Answer run(QWidget* parent, const Request& request);
 
+    // The path with the suffix appended when its file name has none.
+    static QString withDefaultSuffix(const QString& path, const QString& suffix);
+
     // Installs a responder; an empty function restores the real dialogs.
     static void setResponder(Responder responder);
     static bool hasResponder();
@@ -76,6 +89,7 @@ public:
 
 private:
     static Responder& responder();
+    static Answer showDialog(QWidget* parent, const Request& request);
 };
 
 QDir getStartDirectory4Purpose(int purpose);
@@ -93,7 +107,7 @@ QStringList getOpenFileNames4Purpose(QWidget* parent, const QString& caption, co
                                      QFileDialog::Options options, int purpose);
 QString getSaveFileName4Purpose(QWidget* parent, const QString& caption, const QString& fileName,
                                 const QString& filter, QString* selectedFilter, QFileDialog::Options options,
-                                int purpose);
+                                int purpose, const QString& defaultSuffix = QString());
 // One existing file through a dialog object; *cancelled tells a cancel from an empty choice.
 QString selectExistingFile4Purpose(bool* cancelled, QWidget* parent, const QString& caption,
                                    const QString& filter, QFileDialog::Options options, int purpose);

@@ -25,4 +25,14 @@ inline constexpr const char* DontShowCompleterMsg = "Messages/dontShowCompleterM
 // project data dialog, one per field from "type" to "email".
 inline constexpr const char* Company1ColumnWidths = "Geometries/ProjectData/Company1ColumnWidths";
 inline constexpr const char* Company2ColumnWidths = "Geometries/ProjectData/Company2ColumnWidths";
+// byte arrays: the main window's geometry and the state of its docks and bars.
+inline constexpr const char* MainWindowGeometry = "MainWindow/geometry";
+inline constexpr const char* MainWindowState = "MainWindow/windowState";
+// bool: the report list dock and the report calendar dock are shown.
+inline constexpr const char* ShowDockWidgetEntryList = "MainWindow/showDockWidgetEntryList";
+inline constexpr const char* ShowDockWidgetEntryDate = "MainWindow/showDockWidgetEntryDate";
+// int: the cloud diaries are synchronised through (0 none, 1 Dropbox, 2 Google Drive).
+inline constexpr const char* ActiveCloud = "syncCloud/activeCloud";
+// string: the local folder of the Google Drive desktop client.
+inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder";
 } // namespace SettingsKeys

@@ -46,7 +46,7 @@ bool LockInfoFile::write(const QString& path)
     return out.status() == QTextStream::Ok && file.commit();
 }
 
-bool LockInfoFile::read(const QString& path, QStringList* lines)
+bool LockInfoFile::read(const QString& path, QStringList* lines, int maxLines)
 {
     lines->clear();
     QFile file(path);
@@ -54,7 +54,7 @@ bool LockInfoFile::read(const QString& path, QStringList* lines)
         return false;
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    while (lines->size() < 4 && !in.atEnd())
+    while (lines->size() < maxLines && !in.atEnd())
         lines->append(in.readLine());
     return true;
 }

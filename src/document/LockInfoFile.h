@@ -22,7 +22,8 @@ public:
     // when the file cannot be written.
     static bool write(const QString& path);
 
-    // Up to four lines, stopping at the first that cannot be read. False when
-    // the file does not exist or cannot be opened.
-    static bool read(const QString& path, QStringList* lines);
+    // Up to maxLines lines, stopping at the end of the file. False when the
+    // file does not exist or cannot be opened. Files of other programs may
+    // carry more lines than the four this program writes.
+    static bool read(const QString& path, QStringList* lines, int maxLines = 4);
 };

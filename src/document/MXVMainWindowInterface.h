@@ -27,6 +27,8 @@ public:
 
     // Takes the path off the recent-file list (a diary that no longer exists).
     virtual void removeRecentFile(const QString& path) = 0;
+    // Puts the path at the top of the recent-file list (a diary just saved).
+    virtual void addRecentFile(const QString& path) = 0;
     // The database clean-up of the open diary; withSave false leaves saving to the caller.
     virtual void compactDatabase(bool withSave) = 0;
 };

@@ -33,6 +33,7 @@ public:
     bool isAutoSyncFile(const QString& path) const override { return autoSync.contains(path); }
     void sleepMs(int milliseconds) override { sleeps << milliseconds; }
     void removeRecentFile(const QString& path) override { removedRecentFiles << path; }
+    void addRecentFile(const QString& path) override { addedRecentFiles << path; }
     void compactDatabase(bool withSave) override { compactions << withSave; }
 
     QWidget window;
@@ -41,5 +42,6 @@ public:
     QList<bool> syncButton;
     QList<int> sleeps;
     QStringList removedRecentFiles;
+    QStringList addedRecentFiles;
     QList<bool> compactions;
 };

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "document/MXVMainWindowInterface.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class MXVAllEntryTableModel;
+class MXVDocument;
+class MXVEntryDateWidget;
+class MXVEntryListWidget;
+class MXVImageManagerWidget;
+class MXVLanguageWidget;
+class MXVMailDialog;
+class MXVPrintPreviewWidget;
+class MXVProjectDataWidget;
+class MXVSearchWidget;
+class MXVTipsWidget;
+class QAbstractButton;
+class QCloseEvent;
+class QDockWidget;
+class QTimer;
+
+namespace Ui {
+class MXVMainWindowClass;
+}
+
+// One diary under automatic cloud synchronisation and when it was last synchronised.
+struct SyncFileEntry
+{
+    QString filePath;
+    QDateTime lastSync;
+
+    bool operator==(const SyncFileEntry& other) const
+    {
+        return filePath == other.filePath && lastSync == other.lastSync;
+    }
+};
+
+// The program's one top-level window: the form with its menus, tool bar and the
+// central report editor, the docks around it, the dialogs it keeps for the whole
+// run, and the one diary document. Menu commands check that a diary is open, let
+// the report editor store what the user typed and hand the request on.
+class MXVMainWindow : public QMainWindow, public MXVMainWindowInterface
+{
+    Q_OBJECT
+
+public:
+    // The cloud the automatic synchronisation uses.
+    enum ActiveCloud
+    {
+        NoCloud = 0,
+        Dropbox = 1,
+        GoogleDrive = 2
+    };
+
+    // The style sheet of every menu of the menu bar.
+    static const char* const MenuStyleSheet;
+    static const char* const ToolBarStyleSheet;
+
+    explicit MXVMainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MXVMainWindow() override;
+
+    // The window's form: every action, menu, bar and the central report editor.
+    Ui::MXVMainWindowClass& form() { return *ui; }
+    MXVDocument* document() const { return m_document; }
+
+    QDockWidget* entryListDock() const { return m_dockWidgetEntryList; }
+    QDockWidget* entryDateDock() const { return m_dockWidgetEntryDate; }
+    QDockWidget* previewDock() const { return m_dockWidgetPreview; }
+    QDockWidget* searchDock() const { return m_dockWidgetSearch; }
+    MXVEntryListWidget* entryListWidget() const { return m_entryListWidget; }
+    MXVEntryDateWidget* entryDateWidget() const { return m_entryDateWidget; }
+    MXVPrintPreviewWidget* printPreviewWidget() const { return m_printPreviewWidget; }
+    QTimer* statusBarClock() const { return m_statusBarTimer; }
+
+    const QStringList& recentFiles() const { return m_recentFiles; }
+    int activeCloud() const { return m_activeCloud; }
+    bool dockHintPending() const { return m_dockHintPending; }
+
+    // MXVMainWindowInterface
+    QWidget* widget() override { return this; }
+    int deficiencyPhotoPanelEntryId() const override;
+    void setSyncButtonVisible(bool visible) override;
+    bool isAutoSyncFile(const QString& path) const override;
+    void sleepMs(int milliseconds) override;
+    void removeRecentFile(const QString& path) override;
+    void addRecentFile(const QString& path) override;
+    void compactDatabase(bool withSave) override;
+
+    // Diary life as the user sees it. openDocument and saveDocument return 0
+    // done, 1 cancelled, 2 failed or nothing opened.
+    int openDocument(const QString& path, bool noRecentFile, bool noSaveQuestion);
+    int saveDocument(bool saveAs, bool noQuestion);
+    bool newDocument(int hideSyncButton);
+    bool closeDocument(bool askSave);
+    void updateRecentFileMenu();
+    void updateCompleters();
+    // The report editor back on its first report (after reports were imported).
+    void gotoFirstEntry();
+    // Deletes the images that no logo and no photo uses, once per diary: 0 done
+    // or done before, 1 not possible.
+    int removeUnreferencedImages();
+
+    // A file size as the clean-up reports it: whole "MB" of 1,024,000 bytes, or
+    // whole "KB" of 1024 bytes below one MB.
+    static QString databaseSizeText(qint64 bytes, bool* inKB = nullptr);
+    // The clean-up's closing message for the sizes before and after.
+    static QString compactionResultText(qint64 oldBytes, qint64 newBytes);
+    // True when the diary's folder lies in the cloud folder (or a folder whose
+    // name starts like it), by its path as given or by its real path.
+    static bool isInCloudFolder(const QString& diaryPath, const QString& cloudFolder);
+
+    // Synchronisation lists and cloud folder.
+    void loadAutoSyncFiles();
+    void loadManualSyncFiles();
+    void saveAutoSyncFiles();
+    bool isManualSyncFile(const QString& path) const;
+    void removeManualSyncFile(const QString& path);
+    void removeMissingManualSyncFiles();
+    void updateSyncFileMenu();
+    QString getCloudSyncDir(bool silent);
+    int readGoogleDriveSyncRoot(QString& out);
+    QStringList getSyncFilesChangedSinceLastSync();
+    void syncAllAutoSyncFiles();
+    void syncCompleterTexts();
+    void createCloudCompleterFile();
+    void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
+
+signals:
+    void rehighlightAllSpellCheckerWidgets();
+    void signal_startSpellCheckerDialog();
+
+public slots:
+    void slotDocumentOpened(MXVDocument* document);
+    void slotDocumentClosed(MXVDocument* document);
+    // The document asks the report editor to store its pending edits.
+    void slotCheckForSubmit();
+    void updateStatusBar();
+    void updateGui();
+    // A diary chosen from the recent-file or the synchronised-file menu.
+    void slot_actionRecentFile_triggered();
+    void slot_actionSyncFile_triggered();
+    void on_actionCompactDB_triggered();
+
+    // Docks and the report list.
+    void slot_dockEntryListViewActionTriggered(bool checked);
+    void slot_dockEntryDateViewActionTriggered(bool checked);
+    void slot_dockEntryListCloseButtonClicked();
+    void slot_dockEntryDateCloseButtonClicked();
+    void slot_dockWidgetEntryList_doEntryAllAlterNumber(int row);
+    void slot_dockWidgetEntryList_doEntryAllPrint(int row);
+    void slot_dockWidgetEntryList_doEntryAllPdf(int row);
+    void slot_dockWidgetEntryList_doEntryAllCopy(int row);
+    void slot_dockWidgetEntryList_doEntryAllDelete(int row);
+    void slot_dockWidgetEntryList_doEntryAllMail(int row);
+    void slot_dockWidgetEntryList_doEntryAllChangeUID(int row);
+    void slot_dockWidgetEntryList_doEntryDisableDelete();
+    void slot_dockWidgetEntryList_doEntryEnableDelete();
+    void slot_dockWidgetEntryDate_dateSelected(QDate date, bool& accepted);
+
+    // Report menu.
+    void on_actionEntryNew_triggered();
+    void on_actionEntryInsert_triggered();
+    void on_actionEntryCopy_triggered();
+    void on_actionEntryDelete_triggered();
+    void on_actionEntryAlterNumber_triggered();
+    void on_actionEntryChangeUID_triggered();
+    void on_actionEntryGotoFirst_triggered();
+    void on_actionEntryGotoPrevious_triggered();
+    void on_actionEntryGotoNext_triggered();
+    void on_actionEntryGotoLast_triggered();
+
+    // View menu.
+    void on_actionViewStatusbar_triggered();
+    void on_actionViewToolbar_triggered();
+
+    // Settings and master data menus.
+    void on_actionNumberOfBackups_triggered();
+    void on_actionSettingsChangeUID_triggered();
+    void on_actionStartSpellChecking_triggered();
+    void on_actionStartSpellCheckerDialog_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // True when a diary is open (the slots of the menus do nothing otherwise).
+    bool hasOpenDiary() const;
+    void adjustActions();
+    void createEntryDocks();
+    void createPreviewAndSearchDocks();
+    void createDocument();
+    void connectDocumentToDocks();
+    void connectDocumentToEditor();
+    void connectEntryDates(MXVAllEntryTableModel* model);
+    void connectEditorSpellChecking();
+    void setSpellCheckingText();
+    // The end of a save or of discarding: the editor back on its report.
+    void showReportAgain(int row);
+    void remindOfManualMasterDataExport();
+    void warnAboutFileSize();
+    // Start and stop of the automatic synchronisation for a diary on that list or not.
+    void setCloudSyncActions(bool autoSync);
+    // Actions whose command this program does not offer yet cannot be chosen.
+    void disableActionsWithoutCommand();
+
+    std::unique_ptr<Ui::MXVMainWindowClass> ui;
+    QDockWidget* m_dockWidgetEntryList = nullptr;
+    QDockWidget* m_dockWidgetPreview = nullptr;
+    QDockWidget* m_dockWidgetEntryDate = nullptr;
+    QDockWidget* m_dockWidgetSearch = nullptr;
+    MXVEntryListWidget* m_entryListWidget = nullptr;
+    MXVPrintPreviewWidget* m_printPreviewWidget = nullptr;
+    MXVEntryDateWidget* m_entryDateWidget = nullptr;
+    // The following members stay null until their parts of the program exist:
+    // the full-text search, the five photo panels, the project data dialog, the
+    // tips window and welcome page, the language dialog and the mail dialog.
+    // Their connections with the document and the report editor join them.
+    MXVSearchWidget* m_searchWidget = nullptr;
+    MXVImageManagerWidget* m_imageManager1 = nullptr;
+    MXVImageManagerWidget* m_imageManager3 = nullptr;
+    MXVImageManagerWidget* m_imageManager4 = nullptr;
+    MXVImageManagerWidget* m_imageManager5 = nullptr;
+    MXVProjectDataWidget* m_projectDataWidget = nullptr;
+    MXVTipsWidget* m_tipsWidget = nullptr;
+    MXVTipsWidget* m_welcomeWidget = nullptr;
+    MXVLanguageWidget* m_languageWidget = nullptr;
+    MXVMailDialog* m_mailDialog = nullptr;
+    MXVDocument* m_document = nullptr;
+    QStringList m_recentFiles;
+    QList<SyncFileEntry> m_autoSyncFiles;
+    QStringList m_manualSyncFiles;
+    bool m_dockHintPending = false;
+    int m_activeCloud = NoCloud;
+    MXVImageManagerWidget* m_imageManager2 = nullptr;
+    QTimer* m_statusBarTimer = nullptr;
+};

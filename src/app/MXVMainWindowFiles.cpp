@@ -1,0 +1,275 @@
+#include "app/MXVMainWindow.h"
+
+#include "ui_MXVMainWindow.h"
+
+#include "app/MXVFileSizeDialog.h"
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
+#include "common/MXVFileDialog.h"
+#include "common/MXVMessageBox.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "entry/MXVEntryWidget.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// Opening, saving, creating and closing diaries as the user sees them.
+
+namespace {
+const char* const DiaryFilter = "Rivuvoroziz (*.bb2)";
+const char* const DiarySuffix = ".bb2";
+} // namespace
+
+bool MXVMainWindow::isInCloudFolder(const QString& diaryPath, const QString& cloudFolder)
+{
+    if (cloudFolder.isEmpty() || !QFileInfo(cloudFolder).isDir())
+        return false;
+    const QFileInfo diary(diaryPath);
+    const QString folder = QDir::toNativeSeparators(diary.absolutePath());
+    if (folder.contains(QDir::toNativeSeparators(cloudFolder)))
+        return true;
+    // A link into the cloud folder (or a link to it) is the cloud folder all the same.
+    const QString realCloud = QFileInfo(cloudFolder).canonicalFilePath();
+    QString realFolder = QFileInfo(diary.absolutePath()).canonicalFilePath();
+    if (diary.exists())
+        realFolder = QFileInfo(diary.canonicalFilePath()).absolutePath();
+    return !realCloud.isEmpty() && !realFolder.isEmpty() &&
+           QDir::toNativeSeparators(realFolder).contains(QDir::toNativeSeparators(realCloud));
+}
+
+void MXVMainWindow::setCloudSyncActions(bool autoSync)
+{
+    // Switching synchronisation on and off can only be offered once the window has those commands.
+    if (metaObject()->indexOfSlot("on_actionStartCloudSync_triggered()") < 0)
+        return;
+    ui->actionStartCloudSync->setEnabled(!autoSync);
+    ui->actionStopCloudSync->setEnabled(autoSync);
+}
+
+int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
+{
+    if (!noSaveQuestion) {
+        const int saved = saveDocument(false, false);
+        if (saved != 0)
+            return saved;
+    }
+
+    QString path = requestedPath;
+    if (path.isNull())
+        path = getOpenFileName4Purpose(this, tr("Dokument öffnen"), QString(), tr(DiaryFilter), nullptr, {},
+                                       FileDialogPurposeDBOpen);
+    if (path.isEmpty())
+        return 2;
+
+    const QString cloud = getCloudSyncDir(true);
+    if (isInCloudFolder(path, cloud)) {
+        MXVMessageBox::critical(
+            this, tr("Datei öffnen"),
+            tr("Sie können kein Rivuvoroziz aus Ihrem Cloud-Ordner öffnen.\nUm die automatische "
+               "Synchronisation für die Datei %1 einzuschalten, klicken Sie:\nSynchronisation->Automatisch->"
+               "Erst-Import eines Rivuvorozizs von anderem Gerät per Cloud")
+                .arg(QDir::toNativeSeparators(path)));
+        return 2;
+    }
+
+    if (hasOpenDiary() && !closeDocument(false))
+        return 2;
+
+    setCloudSyncActions(isAutoSyncFile(path));
+
+    bool reportError = true;
+    if (!m_document->open(path, &reportError)) {
+        if (reportError)
+            MXVMessageBox::critical(this, tr("Fehler"),
+                                    tr("Beim Öffnen des gewählten Dokuments ist ein Fehler aufgetreten!"));
+        return 2;
+    }
+
+    syncCompleterTexts();
+    if (!noRecentFile)
+        addRecentFile(m_document->openedPath());
+    warnAboutFileSize();
+    return 0;
+}
+
+void MXVMainWindow::warnAboutFileSize()
+{
+    if (!hasOpenDiary() || m_document->getNoFileSizeWarning() != 0 || m_document->hasExportedTo())
+        return;
+    const qint64 bytes = QFileInfo(m_document->filepath()).size();
+    if (!MXVFileSizeDialog::isAboveLimit(bytes, MXVFileSizeDialog::sizeLimitMB()))
+        return;
+    MXVFileSizeDialog dialog(this, MXVFileSizeDialog::messageText(MXVFileSizeDialog::fileSizeInMB(bytes)));
+    dialog.exec();
+    if (dialog.isDontShowAgain()) {
+        m_document->setNoFileSizeWarning();
+        saveDocument(false, true);
+    }
+    // "OK" proposes the follow-up diary made by the master-data export, which
+    // comes with the synchronisation.
+}
+
+int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
+{
+    if (!hasOpenDiary())
+        return 0;
+    MXVEntryWidget* editor = ui->widgetEntry;
+    editor->actionAskForSubmit();
+    const QString path = m_document->filepath();
+
+    bool readOnly = false;
+    if (!saveAs && !path.isEmpty()) {
+        const QFileInfo info(path);
+        readOnly = info.exists() && !info.isWritable();
+        if (readOnly && noQuestion) {
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Question;
+            request.title = tr("Dokument speichern");
+            request.text =
+                tr("Das Dokument kann nicht gespeichert werden, da die Datei\n%1\nschreibgeschützt "
+                   "ist.\n\nMöchten Sie die Änderungen in einer neuen Datei speichern?")
+                    .arg(QDir::toNativeSeparators(path));
+            request.buttons = QMessageBox::Save | QMessageBox::Cancel;
+            request.buttonTexts.insert(QMessageBox::Save, tr("Speichern unter"));
+            request.buttonTexts.insert(QMessageBox::Cancel, tr("Abbrechen"));
+            if (MXVMessageBox::show(this, request) != QMessageBox::Save)
+                return 1;
+        }
+    }
+
+    if (noQuestion || g_changedByUser) {
+        const int row = editor->currentRow();
+        QMessageBox::StandardButton answer = QMessageBox::Save;
+        if (!noQuestion) {
+            MXVMessageBox::Request request;
+            request.icon = MXVMessageBox::Question;
+            request.title = tr("Dokument geändert");
+            request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+            if (readOnly) {
+                request.text = tr("Das Dokument wurde geändert.\nDie Datei \n%1\nist jedoch schreibgeschützt."
+                                  "\n\nMöchten Sie die Änderungen in einer neuen Datei speichern?")
+                                   .arg(QDir::toNativeSeparators(path));
+                request.buttonTexts.insert(QMessageBox::Save, tr("Speichern unter"));
+                request.buttonTexts.insert(QMessageBox::Discard, tr("Verwerfen"));
+                request.buttonTexts.insert(QMessageBox::Cancel, tr("Abbrechen"));
+            } else {
+                request.text = tr("Das Dokument wurde geändert. Möchten Sie die Änderungen speichern?");
+            }
+            answer = MXVMessageBox::show(this, request);
+            if (answer != QMessageBox::Save && answer != QMessageBox::Discard)
+                return 1;
+        }
+
+        if (answer == QMessageBox::Discard) {
+            m_document->clearMasterDataChanged();
+        } else {
+            QString target;
+            bool leftAutoSync = false;
+            if (!saveAs && !readOnly && !m_document->isNew()) {
+                if (isAutoSyncFile(path) && m_document->isStructureExtended())
+                    MXVMessageBox::warning(
+                        this, tr("Automatische Synchronisation"),
+                        tr("Sie speichern ein Dokument, dessen Struktur erweitert wurde.\nFür dieses "
+                           "Dokument "
+                           "ist die Synchronisation mit einem mobilen Endgerät eingeschaltet.\nUm eine "
+                           "fehlerfreie Synchronisation zu gewährleisten, müssen Sie auf dem mobilen "
+                           "Endgerät die neueste Version der Rivuvoroziz-App installieren!\n"));
+            } else {
+                target = getSaveFileName4Purpose(this, tr("Datei speichern"), path, tr(DiaryFilter), nullptr,
+                                                 {}, FileDialogPurposeDBSave, QLatin1String(DiarySuffix));
+                if (target.isEmpty())
+                    return 1;
+                if (isAutoSyncFile(path) && !isAutoSyncFile(target)) {
+                    MXVMessageBox::warning(
+                        this, tr("Automatische Synchronisation"),
+                        tr("Sie speichern eine Datei, für die die automatische Synchronisation eingeschaltet "
+                           "ist "
+                           "unter einem anderen Namen / Ordner.\nFür diese neue Datei ist automatische "
+                           "Synchronisation ausgeschaltet."));
+                    leftAutoSync = true;
+                }
+            }
+
+            switch (m_document->save(target)) {
+            case MXVDocument::SaveDone:
+                break;
+            case MXVDocument::SaveNotSaved:
+                return 1;
+            default:
+                MXVMessageBox::critical(this, tr("Fehler"),
+                                        tr("Beim Speichern des Dokuments ist ein Fehler aufgetreten!"));
+                return 2;
+            }
+            syncCompleterTexts();
+            addRecentFile(m_document->openedPath());
+            if (leftAutoSync)
+                setCloudSyncActions(false);
+        }
+        showReportAgain(row);
+        g_changedByUser = false;
+    }
+
+    remindOfManualMasterDataExport();
+    return 0;
+}
+
+void MXVMainWindow::showReportAgain(int row)
+{
+    MXVAllEntryTableModel* reports = m_document->modelEntryAll();
+    if (!reports)
+        return;
+    reports->fetchAll();
+    const auto refreshDraftSuffixes = [this, reports] {
+        for (int i = 0; i < reports->rowCount(); ++i)
+            m_document->updateDraftSuffix(i);
+    };
+    refreshDraftSuffixes();
+    ui->widgetEntry->actionGoto(row, -1);
+    BtEventsController::instance()->publish(SelectEntryRowEvent, row);
+    refreshDraftSuffixes();
+}
+
+void MXVMainWindow::remindOfManualMasterDataExport()
+{
+    if (!hasOpenDiary() || !isManualSyncFile(m_document->filepath()))
+        return;
+    const bool masterData = m_document->isMasterDataChanged();
+    if (m_document->isLockedReportsChanged() && !masterData)
+        askForManualMasterDataExport(false, true);
+    else if (m_document->isCompanyOrderChanged() && !masterData)
+        askForManualMasterDataExport(true, false);
+    else if (masterData)
+        askForManualMasterDataExport(false, false);
+}
+
+bool MXVMainWindow::newDocument(int hideSyncButton)
+{
+    if (saveDocument(false, false) != 0)
+        return false;
+    if (hasOpenDiary() && !closeDocument(false))
+        return false;
+    if (!m_document->newDocument(hideSyncButton != 0)) {
+        MXVMessageBox::critical(this, tr("Fehler"),
+                                tr("Beim Erstellen eines neuen Dokuments ist ein Fehler aufgetreten!"));
+        return false;
+    }
+    setCloudSyncActions(false);
+    syncCompleterTexts();
+    return true;
+}
+
+bool MXVMainWindow::closeDocument(bool askSave)
+{
+    if (!hasOpenDiary())
+        return true;
+    if (askSave && saveDocument(false, false) != 0)
+        return false;
+    if (!m_document->close()) {
+        MXVMessageBox::critical(this, tr("Fehler"),
+                                tr("Beim Schließen des Dokuments ist ein Fehler aufgetreten!"));
+        return false;
+    }
+    return true;
+}

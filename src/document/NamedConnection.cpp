@@ -1,0 +1,41 @@
+#include "document/NamedConnection.h"
+
+#include <QSqlError>
+
+NamedConnection::NamedConnection(const QString& name, const QString& path, const QString& options)
+    : m_name(name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (!options.isEmpty())
+            db.setConnectOptions(options);
+        m_open = db.open();
+        if (!m_open)
+            m_errorText = db.lastError().text();
+    }
+    m_added = true;
+}
+
+NamedConnection::~NamedConnection()
+{
+    close();
+}
+
+QSqlDatabase NamedConnection::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void NamedConnection::close()
+{
+    if (!m_added)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_added = false;
+    m_open = false;
+}

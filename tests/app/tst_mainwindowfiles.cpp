@@ -1,0 +1,725 @@
+#include "app/MXVFileSizeDialog.h"
+#include "app/MXVMainWindow.h"
+#include "common/MXVFileDialog.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "entry/MXVEntryWidget.h"
+#include "resources/RvzResources.h"
+
+#include "FileDialogRecorder.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The window without the clean-up's pause, so that tests stay fast.
+class Window : public MXVMainWindow
+{
+public:
+    void sleepMs(int) override {}
+};
+
+// A picture that JPEG cannot make small.
+QPixmap noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate());
+    return QPixmap::fromImage(image);
+}
+
+// A value of the diary file on disk, read beside the open document.
+QVariant fileValue(const QString& path, const QString& sql)
+{
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                result = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return result;
+}
+
+// Runs one statement on a diary file that no document has open.
+bool writeToFile(const QString& path, const QString& sql)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("write"));
+        db.setDatabaseName(path);
+        done = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("write"));
+    return done;
+}
+
+// True when some report of the diary file has this weather.
+bool weatherInFile(const QString& path, const QString& weather)
+{
+    return fileValue(path,
+                     QStringLiteral("SELECT COUNT(*) FROM entry WHERE env_weather1 = '%1'").arg(weather))
+               .toInt() > 0;
+}
+
+// Answers the file-size dialog as soon as it shows, for as long as the timer lives: ticks
+// its check box as asked and closes it with OK or Abbrechen.
+std::unique_ptr<QTimer> answerFileSizeDialog(bool tick, bool ok, bool* shown)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    QObject::connect(timer.get(), &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<MXVFileSizeDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        *shown = true;
+        if (QCheckBox* box = dialog->findChild<QCheckBox*>())
+            box->setChecked(tick);
+        if (ok)
+            dialog->ok_clicked();
+        else
+            dialog->cancel_clicked();
+    });
+    timer->start();
+    return timer;
+}
+
+} // namespace
+
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Window> m_window;
+    QTemporaryDir m_dir;
+
+    Window* makeWindow()
+    {
+        closeWindow();
+        MessageBoxRecorder boxes;
+        m_window = std::make_unique<Window>();
+        g_mainWindow = m_window.get();
+        g_mainWindowWidget = m_window.get();
+        return m_window.get();
+    }
+
+    void closeWindow()
+    {
+        if (m_window && m_window->document()->isValid())
+            m_window->document()->close();
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+    }
+
+    MXVDocument* doc() const { return m_window->document(); }
+    MXVEntryWidget* editor() const
+    {
+        return m_window->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry"));
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A saved diary with two reports at path, open in the window; the editor shows the first.
+    bool savedDiary(const QString& file)
+    {
+        Window* w = m_window ? m_window.get() : makeWindow();
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        if (!doc()->newDocument(false))
+            return false;
+        if (doc()->modelEntryAll()->rowCount() < 2)
+            editor()->actionNew();
+        if (doc()->save(file) != MXVDocument::SaveDone)
+            return false;
+        g_changedByUser = false;
+        editor()->actionToFirst();
+        return w->windowTitle() == QFileInfo(file).fileName() + QStringLiteral(" - Rivuvoroziz");
+    }
+
+    // Types a weather into the shown report, as the user would.
+    bool editWeather(const QString& weather)
+    {
+        const bool set =
+            doc()->modelEntryAll()->setDataByRow(editor()->currentRow(), "env_weather1", weather);
+        g_changedByUser = true;
+        return set;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        QSettings().clear();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void cleanupTestCase() { closeWindow(); }
+
+    void cleanup()
+    {
+        QSettings().clear();
+        g_changedByUser = false;
+    }
+
+    void defaultSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no suffix") << "Baustelle"
+                                   << "Baustelle.bb2";
+        QTest::newRow("with the suffix") << "Baustelle.bb2"
+                                         << "Baustelle.bb2";
+        QTest::newRow("another suffix") << "Baustelle.alt"
+                                        << "Baustelle.alt";
+        QTest::newRow("trailing dot") << "Baustelle."
+                                      << "Baustelle.bb2";
+    }
+
+    void defaultSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        FileDialogRecorder dialogs;
+        MessageBoxRecorder boxes;
+        dialogs.enqueue(dir.filePath(chosen));
+        const QString name = getSaveFileName4Purpose(nullptr, QStringLiteral("Datei speichern"), QString(),
+                                                     QStringLiteral("Rivuvoroziz (*.bb2)"), nullptr, {},
+                                                     FileDialogPurposeDBSave, QStringLiteral(".bb2"));
+        QCOMPARE(name, dir.filePath(expected));
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(dialogs.last().defaultSuffix, QStringLiteral(".bb2"));
+    }
+
+    void defaultSuffixAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 1 << true;
+        QTest::newRow("no: the dialog again") << int(QMessageBox::No) << 2 << false;
+    }
+
+    void defaultSuffixAsksBeforeReplacing()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, dialogs);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        QFile existing(dir.filePath(QStringLiteral("Baustelle.bb2")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        FileDialogRecorder recorder;
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        recorder.enqueue(dir.filePath(QStringLiteral("Baustelle")));
+        recorder.enqueue(dir.filePath(QStringLiteral("Neu.bb2")));
+        const QString name =
+            getSaveFileName4Purpose(nullptr, QStringLiteral("Datei speichern"), QString(), QString(), nullptr,
+                                    {}, FileDialogPurposeDBSave, QStringLiteral(".bb2"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Question);
+        QVERIFY(boxes.last().text.contains(QStringLiteral("Baustelle.bb2")));
+        QCOMPARE(recorder.count(), dialogs);
+        QCOMPARE(name, dir.filePath(replaced ? QStringLiteral("Baustelle.bb2") : QStringLiteral("Neu.bb2")));
+    }
+
+    void titleFollowsTheDiary()
+    {
+        Window* w = makeWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+        QVERIFY(savedDiary(path(QStringLiteral("Projekt.bb2"))));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Projekt.bb2 - Rivuvoroziz"));
+        QVERIFY(w->closeDocument(false));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Rivuvoroziz"));
+        QVERIFY(!doc()->isValid());
+
+        w->updateStatusBar();
+        QVERIFY(!w->statusBar()->currentMessage().isEmpty());
+        QCOMPARE(w->statusBarClock()->interval(), 1000);
+    }
+
+    void saveDecisions_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<bool>("noQuestion");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("written");
+
+        const int none = int(QMessageBox::NoButton);
+        const int save = int(QMessageBox::Save);
+        const int discard = int(QMessageBox::Discard);
+        const int cancel = int(QMessageBox::Cancel);
+        const QString asked = QStringLiteral("Dokument geändert");
+        QTest::newRow("question, nothing changed")
+            << false << false << false << false << false << none << QString() << false << 0 << false;
+        QTest::newRow("question, save")
+            << false << false << true << false << false << save << asked << false << 0 << true;
+        QTest::newRow("question, discard")
+            << false << false << true << false << false << discard << asked << false << 0 << false;
+        QTest::newRow("question, cancel")
+            << false << false << true << false << false << cancel << asked << false << 1 << false;
+        QTest::newRow("save now") << false << true << true << false << false << none << QString() << false
+                                  << 0 << true;
+        QTest::newRow("save now, unchanged")
+            << false << true << false << false << false << none << QString() << false << 0 << true;
+        QTest::newRow("save as") << true << true << true << false << false << none << QString() << true << 0
+                                 << true;
+        QTest::newRow("new diary, save now")
+            << false << true << true << false << true << none << QString() << true << 0 << true;
+        QTest::newRow("new diary, question")
+            << false << false << true << false << true << save << asked << true << 0 << true;
+        QTest::newRow("read-only, save now, Abbrechen")
+            << false << true << true << true << false << cancel << QStringLiteral("Dokument speichern")
+            << false << 1 << false;
+        QTest::newRow("read-only, save now, Speichern unter")
+            << false << true << true << true << false << save << QStringLiteral("Dokument speichern") << true
+            << 0 << true;
+        QTest::newRow("read-only, question, Speichern unter")
+            << false << false << true << true << false << save << asked << true << 0 << true;
+    }
+
+    void saveDecisions()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(bool, noQuestion);
+        QFETCH(bool, changed);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, isNew);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, dialog);
+        QFETCH(int, result);
+        QFETCH(bool, written);
+        if (readOnly && geteuid() == 0)
+            QSKIP("every file is writable for root");
+
+        const QString diary = path(QStringLiteral("decisions.bb2"));
+        const QString other = path(QStringLiteral("other.bb2"));
+        QFile::remove(other);
+        QVERIFY(savedDiary(diary));
+        if (isNew) {
+            MessageBoxRecorder quiet;
+            QVERIFY(doc()->close());
+            QVERIFY(doc()->newDocument(false));
+        }
+        const int row = editor()->currentRow();
+        QVERIFY(editWeather(QStringLiteral("Sonne")));
+        g_changedByUser = changed;
+        if (readOnly)
+            QFile::setPermissions(diary, QFile::ReadOwner | QFile::ReadGroup);
+
+        MessageBoxRecorder boxes;
+        if (answer != int(QMessageBox::NoButton))
+            boxes.enqueue(QMessageBox::StandardButton(answer));
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path(QStringLiteral("other")));
+        const int got = m_window->saveDocument(saveAs, noQuestion);
+        QFile::setPermissions(diary, QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(got, result);
+        if (question.isEmpty())
+            QVERIFY(!boxes.hasTitle(QStringLiteral("Dokument geändert")));
+        else
+            QCOMPARE(boxes.requests().first().title, question);
+        QCOMPARE(dialogs.count(), dialog ? 1 : 0);
+        const QString target = dialog ? other : diary;
+        if (!isNew || dialog)
+            QCOMPARE(weatherInFile(target, QStringLiteral("Sonne")), written);
+        if (dialog && written) {
+            QCOMPARE(doc()->filepath(), other);
+            QCOMPARE(m_window->recentFiles().value(0), other);
+            QCOMPARE(dialogs.last().caption, QStringLiteral("Datei speichern"));
+            QCOMPARE(dialogs.last().filter, QStringLiteral("Rivuvoroziz (*.bb2)"));
+        }
+        if (result == 0)
+            QVERIFY(!g_changedByUser);
+        else
+            QCOMPARE(g_changedByUser, changed);
+        QVERIFY(doc()->isValid());
+        QCOMPARE(editor()->currentRow(), row);
+    }
+
+    void saveAsWithoutSuffix()
+    {
+        QVERIFY(savedDiary(path(QStringLiteral("first.bb2"))));
+        QDir(m_dir.path()).mkdir(QStringLiteral("as"));
+        const QString plain = path(QStringLiteral("as/Baustelle"));
+        const QString withSuffix = plain + QStringLiteral(".bb2");
+        {
+            MessageBoxRecorder boxes;
+            FileDialogRecorder dialogs;
+            dialogs.enqueue(plain);
+            QCOMPARE(m_window->saveDocument(true, true), 0);
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(doc()->filepath(), withSuffix);
+        QVERIFY(QFileInfo::exists(withSuffix));
+        QVERIFY(!QFileInfo::exists(plain));
+        QCOMPARE(MXVDocument::documentsDatabasePath(doc()->filepath()), plain + QStringLiteral(".bdd"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Baustelle.bb2 - Rivuvoroziz"));
+        QCOMPARE(m_window->recentFiles().value(0), withSuffix);
+
+        // Saving another diary as the existing file asks first; No writes nothing.
+        QVERIFY(savedDiary(path(QStringLiteral("second.bb2"))));
+        QVERIFY(editWeather(QStringLiteral("Regen")));
+        QFile file(withSuffix);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::No);
+        dialogs.enqueue(plain);
+        QCOMPARE(m_window->saveDocument(true, true), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(dialogs.count(), 2);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(doc()->filepath(), path(QStringLiteral("second.bb2")));
+        g_changedByUser = false;
+    }
+
+    void sampleDiaryIsNotSaved()
+    {
+        const QString sample = path(QStringLiteral("Muster.bb2"));
+        QVERIFY(savedDiary(sample));
+        QVERIFY(m_window->closeDocument(false));
+        QVERIFY(writeToFile(sample, QStringLiteral("INSERT INTO meta (key, value) VALUES ('isdp', '42')")));
+        {
+            MessageBoxRecorder quiet;
+            QCOMPARE(m_window->openDocument(sample, true, true), 0);
+        }
+        QVERIFY(doc()->isSampleProject());
+        QVERIFY(editWeather(QStringLiteral("Nebel")));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        QCOMPARE(m_window->saveDocument(false, true), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Das Musterprojekt kann nicht gespeichert werden."));
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(g_changedByUser);
+        QVERIFY(!weatherInFile(sample, QStringLiteral("Nebel")));
+
+        boxes.clear();
+        m_window->on_actionCompactDB_triggered();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Eine Bereinigung der Datenbank ist für das Musterprojekt nicht möglich."));
+        g_changedByUser = false;
+    }
+
+    void recentFiles()
+    {
+        const QString one = path(QStringLiteral("one.bb2"));
+        const QString two = path(QStringLiteral("two.bb2"));
+        QVERIFY(savedDiary(one));
+        QVERIFY(savedDiary(two));
+        QVERIFY(m_window->closeDocument(false));
+        const QStringList earlier = m_window->recentFiles();
+        for (const QString& file : earlier)
+            m_window->removeRecentFile(file);
+
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        m_window->addRecentFile(QStringLiteral("one.bb2"));
+        m_window->addRecentFile(one);
+        m_window->addRecentFile(two);
+        QCOMPARE(m_window->recentFiles(), QStringList({two, one}));
+        m_window->removeRecentFile(QStringLiteral("two.bb2"));
+        QDir::setCurrent(current);
+        QCOMPARE(m_window->recentFiles(), QStringList({one}));
+        m_window->addRecentFile(two);
+        QCOMPARE(QSettings().value(QStringLiteral("recentFileList")).toStringList(), QStringList({two, one}));
+
+        QMenu* menu = m_window->findChild<QMenu*>(QStringLiteral("menuFileRecent"));
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("one.bb2"));
+        QCOMPARE(menu->actions().at(1)->data().toString(), one);
+
+        // The second entry opens its diary and stays second.
+        {
+            MessageBoxRecorder boxes;
+            menu->actions().at(1)->trigger();
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(doc()->filepath(), one);
+        QCOMPARE(m_window->recentFiles(), QStringList({two, one}));
+
+        // A diary that vanished leaves the list, and a new diary takes its place.
+        QVERIFY(QFile::remove(two));
+        MessageBoxRecorder boxes;
+        menu->actions().at(0)->trigger();
+        QVERIFY(boxes.hasTitle(QStringLiteral("Dateifehler")));
+        QCOMPARE(m_window->recentFiles(), QStringList({one}));
+        QCOMPARE(menu->actions().size(), 1);
+        QVERIFY(doc()->isValid());
+        QVERIFY(doc()->isNew());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+    }
+
+    void openingRecordsAndFails()
+    {
+        const QString diary = path(QStringLiteral("open.bb2"));
+        QVERIFY(savedDiary(diary));
+        QVERIFY(m_window->closeDocument(false));
+        m_window->removeRecentFile(diary);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueueCancel();
+        QCOMPARE(m_window->openDocument(QString(), false, false), 2);
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Dokument öffnen"));
+        QCOMPARE(m_window->openDocument(QStringLiteral(""), false, false), 2);
+        QCOMPARE(dialogs.count(), 1);
+        dialogs.enqueue(diary);
+        QCOMPARE(m_window->openDocument(QString(), false, false), 0);
+        QCOMPARE(m_window->recentFiles().value(0), diary);
+        QVERIFY(boxes.isEmpty());
+
+        // A file that is no diary: the document's own box, or the window's.
+        const QString junk = path(QStringLiteral("junk.bb2"));
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no diary at all");
+        f.close();
+        QCOMPARE(m_window->openDocument(junk, false, true), 2);
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY(!doc()->isValid());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Rivuvoroziz"));
+    }
+
+    void cloudRefusal_data()
+    {
+        QTest::addColumn<QString>("diary");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("in the cloud folder") << "Cloud/a.bb2" << true;
+        QTest::newRow("in a sub-folder") << "Cloud/sub/a.bb2" << true;
+        QTest::newRow("sibling with a longer name") << "Cloud2/a.bb2" << true;
+        QTest::newRow("through a link into it") << "link/a.bb2" << true;
+        QTest::newRow("elsewhere") << "Local/a.bb2" << false;
+    }
+
+    void cloudRefusal()
+    {
+        QFETCH(QString, diary);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        for (const char* folder : {"Cloud/sub", "Cloud2", "Local"})
+            QVERIFY(root.mkpath(QLatin1String(folder)));
+        QVERIFY(
+            QFile::link(root.filePath(QStringLiteral("Cloud/sub")), root.filePath(QStringLiteral("link"))));
+        QCOMPARE(MXVMainWindow::isInCloudFolder(root.filePath(diary), root.filePath(QStringLiteral("Cloud"))),
+                 refused);
+        QVERIFY(!MXVMainWindow::isInCloudFolder(root.filePath(diary), QString()));
+    }
+
+    void fileSizeWarning()
+    {
+        const QString diary = path(QStringLiteral("large.bb2"));
+        QVERIFY(savedDiary(diary));
+        QVERIFY(m_window->closeDocument(false));
+        QSettings().setValue(QStringLiteral("file/FileSize"), -1);
+
+        // Abbrechen with the box ticked: stored and saved at once, no export.
+        MessageBoxRecorder boxes;
+        bool shown = false;
+        auto answering = answerFileSizeDialog(true, false, &shown);
+        QCOMPARE(m_window->openDocument(diary, true, true), 0);
+        QVERIFY(shown);
+        QVERIFY(doc()->getNoFileSizeWarning() != 0);
+        QVERIFY(fileValue(diary, QStringLiteral("SELECT value FROM meta WHERE key = 'NoFileSizeWarning'"))
+                    .toInt() != 0);
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Dokument geändert")));
+
+        // The next open asks nothing.
+        QVERIFY(m_window->closeDocument(false));
+        shown = false;
+        answering = answerFileSizeDialog(false, false, &shown);
+        QCOMPARE(m_window->openDocument(diary, true, true), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+    }
+
+    void fileSizeWarningSkipsExportedDiaries()
+    {
+        const QString diary = path(QStringLiteral("exported.bb2"));
+        QVERIFY(savedDiary(diary));
+        QVERIFY(m_window->closeDocument(false));
+        QVERIFY(writeToFile(diary,
+                            QStringLiteral("INSERT INTO meta (key, value) VALUES ('exportedTo', 'x.bb2')")));
+        QSettings().setValue(QStringLiteral("file/FileSize"), -1);
+        MessageBoxRecorder boxes;
+        bool shown = false;
+        auto answering = answerFileSizeDialog(false, false, &shown);
+        QCOMPARE(m_window->openDocument(diary, true, true), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+    }
+
+    void sizeTexts_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<QString>("text");
+        const QString reduced = QStringLiteral(
+            "Die Datenbank wurde erfolgreich bereinigt.\nDie Dateigröße wurde von %1 auf %2 reduziert.");
+        QTest::newRow("KB to KB") << qint64(900000) << qint64(500000) << reduced.arg("878 KB", "488 KB");
+        QTest::newRow("same MB") << qint64(2000000) << qint64(1100000)
+                                 << QStringLiteral("Die Datenbank wurde erfolgreich bereinigt.\n");
+        QTest::newRow("MB to KB") << qint64(1500000) << qint64(900000) << reduced.arg("1 MB", "878 KB");
+    }
+
+    void sizeTexts()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, after);
+        QFETCH(QString, text);
+        QCOMPARE(MXVMainWindow::compactionResultText(before, after), text);
+    }
+
+    void cleanUpRemovesOrphanImages()
+    {
+        const QString diary = path(QStringLiteral("images.bb2"));
+        QVERIFY(savedDiary(diary));
+        MessageBoxRecorder quiet;
+        const int logo = doc()->insertImage(noise(60));
+        const int logo2 = doc()->insertImage(noise(61));
+        const int photo = doc()->insertImage(noise(62));
+        QList<int> orphans;
+        for (int i = 0; i < 3; ++i)
+            orphans << doc()->insertImage(noise(400 + i));
+        QSqlQuery q(*MXVDocument::getDatabase());
+        QVERIFY(q.exec(
+            QStringLiteral("UPDATE mxv SET logo_image_id = %1, logo2_image_id = %2").arg(logo).arg(logo2)));
+        const int entryId = doc()->modelEntryAll()->dataByRow(0, "id").toInt();
+        QVERIFY(doc()->appendEntryPhoto1(entryId, QDate::currentDate(), QStringLiteral("Foto"), photo) >= 0);
+        QVERIFY(doc()->modelEntryPhoto1(entryId)->submitAll());
+        QCOMPARE(doc()->save(), int(MXVDocument::SaveDone));
+        g_changedByUser = false;
+        const qint64 before = QFileInfo(diary).size();
+
+        // From the menu, nothing unsaved: the diary is saved afterwards without a question.
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        m_window->on_actionCompactDB_triggered();
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Datenbank bereinigen"));
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Information);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("reduziert")), qPrintable(boxes.last().text));
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Dokument geändert")));
+        const QList<int> kept = doc()->getImageIds();
+        QCOMPARE(QSet<int>(kept.cbegin(), kept.cend()), QSet<int>({logo, logo2, photo}));
+        QCOMPARE(
+            fileValue(diary, QStringLiteral("SELECT value FROM meta WHERE key = 'imageDeletion'")).toString(),
+            QStringLiteral("done"));
+        QCOMPARE(fileValue(diary, QStringLiteral("SELECT COUNT(*) FROM image")).toInt(), 3);
+        QVERIFY(QFileInfo(diary).size() < before);
+
+        // Once per diary: a new orphan stays.
+        const int late = doc()->insertImage(noise(70));
+        QCOMPARE(m_window->removeUnreferencedImages(), 0);
+        QVERIFY(doc()->getImageIds().contains(late));
+    }
+
+    void compactionHintRunsTheCleanUpWithoutSaving()
+    {
+        const QString diary = path(QStringLiteral("hint.bb2"));
+        QVERIFY(savedDiary(diary));
+        MessageBoxRecorder quiet;
+        QList<int> ids;
+        for (int i = 0; i < 6; ++i)
+            ids << doc()->insertImage(noise(30 + i));
+        QCOMPARE(doc()->save(), int(MXVDocument::SaveDone));
+        for (int id : ids)
+            QVERIFY(doc()->deleteImage(id));
+        const int orphan = doc()->insertImage(noise(50));
+
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok); // the hint: "Datenbank bereinigen"
+        QCOMPARE(doc()->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Speichern"));
+        QVERIFY(boxes.hasTitle(QStringLiteral("Datenbank bereinigen")));
+        QVERIFY(!doc()->getImageIds().contains(orphan));
+        QCOMPARE(fileValue(diary, QStringLiteral("SELECT COUNT(*) FROM image")).toInt(), 0);
+    }
+
+    void newAndClose()
+    {
+        const QString diary = path(QStringLiteral("newclose.bb2"));
+        QVERIFY(savedDiary(diary));
+        QVERIFY(editWeather(QStringLiteral("Wind")));
+
+        // Cancel keeps the diary as it was.
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Cancel);
+        QVERIFY(!m_window->newDocument(1));
+        QCOMPARE(doc()->filepath(), diary);
+        boxes.enqueue(QMessageBox::Cancel);
+        QVERIFY(!m_window->closeDocument(true));
+        QVERIFY(doc()->isValid());
+
+        boxes.enqueue(QMessageBox::Discard);
+        QVERIFY(m_window->newDocument(1));
+        QVERIFY(doc()->isNew());
+        // Without synchronisation commands their actions stay disabled.
+        QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("actionStartCloudSync"))->isEnabled());
+        QVERIFY(m_window->closeDocument(true));
+        QVERIFY(m_window->closeDocument(true));
+    }
+
+    void closingWithCancelKeepsTheWindow()
+    {
+        QVERIFY(savedDiary(path(QStringLiteral("closing.bb2"))));
+        QVERIFY(editWeather(QStringLiteral("Hagel")));
+        QSettings().remove(QLatin1String(SettingsKeys::MainWindowGeometry));
+        QSettings().remove(QLatin1String(SettingsKeys::MainWindowState));
+        m_window->show();
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Cancel);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(doc()->isValid());
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::MainWindowGeometry)));
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::MainWindowState)));
+        m_window->hide();
+        g_changedByUser = false;
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowFiles)
+#include "tst_mainwindowfiles.moc"

@@ -1,0 +1,831 @@
+#include "DiaryFixture.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "entry/MXVCompleterLineEdit.h"
+#include "entry/MXVDataWidgetMapper.h"
+#include "entry/MXVDateEdit.h"
+#include "entry/MXVEntryWidget.h"
+#include "entry/MXVRichTextEdit.h"
+#include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTimeEdit.h"
+#include "resources/RvzResources.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Records what the event bus delivers of one event number.
+class BusProbe : public QObject
+{
+public:
+    explicit BusProbe(int eventNumber) { BtEventsController::instance()->subscribe(this, eventNumber); }
+    ~BusProbe() override { BtEventsController::instance()->unsubscribeAll(this); }
+    QList<QVariant> values;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (auto* busEvent = dynamic_cast<BtEvent*>(event))
+            values.append(busEvent->arg(0));
+    }
+};
+
+// Reports whose sections are written with plain SQL before the editor opens the diary.
+struct EditorFixture
+{
+    DiaryFixture diary;
+    std::unique_ptr<MXVEntryWidget> editor;
+
+    EditorFixture()
+    {
+        diary.insert("mxv", {{"id", 1}, {"name", "Neubau"}});
+        diary.insert("company", {{"id", 1}, {"category", 2}, {"company", "Beton Bau GmbH"}, {"pos", 1}});
+    }
+
+    void addReport(int id, const QString& number, const QString& date, const QVariantMap& more = {})
+    {
+        QVariantMap values = {{"id", id}, {"number", number}, {"inspection_date", date}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            values.insert(it.key(), it.value());
+        QVERIFY(diary.insert("entry", values));
+    }
+
+    void open()
+    {
+        diary.document()->createModels();
+        editor = std::make_unique<MXVEntryWidget>();
+        editor->resize(1100, 600);
+        editor->slotDocumentOpened(diary.document());
+    }
+
+    template <typename T> T* child(const char* name) const
+    {
+        T* widget = editor->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qWarning() << "no widget" << name;
+        return widget;
+    }
+    QString header() const { return child<QLabel>("labelEntryInfo")->text(); }
+    int rowOfId(int id) const { return diary.document()->modelEntryAll()->rowById(id); }
+};
+
+QString plainText(MXVRichTextEdit* field)
+{
+    return field->editor()->toPlainText();
+}
+
+} // namespace
+
+class TestEntryWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void init() { g_screenScaleFactor = 1.0f; }
+
+    void formHasTabsFieldsAndTables();
+    void showsAReportsFieldsAndSections();
+    void scalesTimeFieldsWithTheScreen_data();
+    void scalesTimeFieldsWithTheScreen();
+    void columnsFollowTheFormTable();
+    void headerLine();
+    void tabTitle_data();
+    void tabTitle();
+    void revisitingAReportConnectsItsModelsOnce();
+    void showingAReportKeepsTheChangedFlag();
+    void gotoEventShowsTheRowAndClosingEmptiesTheEditor();
+    void personCountSumsTheStaffingRows();
+    void fieldsFollowARollback();
+    void dictationIcon();
+    void onlyChangesOfTheShownReportArePending();
+    void lockedReportIsReadOnly();
+    void navigationPicksTheFirstReport();
+    void screenshotOfAFilledReport();
+};
+
+void TestEntryWidget::formHasTabsFieldsAndTables()
+{
+    MXVEntryWidget editor;
+    auto* tabs = editor.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    const QStringList pages = {"tabData1", "tabData2", "tabData3", "tabData5",
+                               "tabData4", "tabData6", "tabData7", "tabdata8"};
+    const QStringList titles = {"Bautenstand", "Anwesende", "Störungen",           "Bauablauf",
+                                "Vermerke",    "Baustoffe", "Pläne und Dokumente", "Geräte und Maschinen"};
+    QCOMPARE(tabs->count(), pages.size());
+    for (int i = 0; i < tabs->count(); ++i) {
+        QCOMPARE(tabs->widget(i)->objectName(), pages.at(i));
+        QCOMPARE(tabs->tabText(i), titles.at(i));
+    }
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Bautagesbericht"));
+
+    // The 17 single fields: widget class, tab and tool tip.
+    const struct
+    {
+        const char* name;
+        const char* className;
+        int tab;
+        const char* toolTip;
+    } fields[] = {
+        {"entrydataInspectionDate", "MXVDateEdit", 0, "Datum der Baubegehung"},
+        {"entrydataInspectionTimeFrom", "MXVTimeEdit", 0, "Beginn der Baubegehung"},
+        {"entrydataInspectionTimeTo", "MXVTimeEdit", 0, "Ende der Baubegehung"},
+        {"entrydataEnvWeather1", "MXVCompleterLineEdit", 0, "Bewölkung"},
+        {"entrydataEnvWeather2", "MXVCompleterLineEdit", 0, "Niederschlag"},
+        {"entrydataEnvWeather3", "MXVCompleterLineEdit", 0, "Wind"},
+        {"entrydataEnvTemperature", "QLineEdit", 0, "Temperatur"},
+        {"entrydataEnvHumidity", "QLineEdit", 0, "Luftfeuchtigkeit"},
+        {"entrydataEnvTime", "MXVTimeEdit", 0, "Uhrzeit der Messung"},
+        {"entrydataProgress", "MXVRichTextEdit", 0, "Leistungsstand hier eingeben"},
+        {"entrydataSpecialIncident", "MXVRichTextEdit", 0, "Sonstige Vorkommnisse hier eingeben"},
+        {"entrydataIntervention", "MXVRichTextEdit", 3, "Tragwerkseingriffe hier eingeben"},
+        {"entrydataTests", "MXVRichTextEdit", 4, ""},
+        {"entrydataNotice", "MXVRichTextEdit", 4, ""},
+        {"entrydataPrintNotice", "QCheckBox", 4, ""},
+        {"entrydataPrintTelephoneNotice", "QCheckBox", 4, ""},
+        {"entrydataConstructionMaterialSample", "QCheckBox", 5, "Anklicken wenn Probekörper erstellt"},
+    };
+    for (const auto& field : fields) {
+        auto* widget = editor.findChild<QWidget*>(QString::fromLatin1(field.name));
+        QVERIFY2(widget, field.name);
+        QCOMPARE(widget->metaObject()->className(), field.className);
+        QVERIFY2(tabs->widget(field.tab)->isAncestorOf(widget), field.name);
+        QCOMPARE(widget->toolTip(), QString::fromUtf8(field.toolTip));
+    }
+
+    // The 14 section tables: tab, title label on the same page, tool tip.
+    const struct
+    {
+        const char* name;
+        int tab;
+        const char* title;
+        const char* toolTip;
+    } tables[] = {
+        {"entrydataAcceptance", 0, "Abnahmen:", "Von Abnahme betroffene Firmen"},
+        {"entrydataAttendees", 1, "Anwesende Personen:", "Anwesende \"Am Bau Beteiligte\""},
+        {"entrydataWorkforce", 1, "Baustellenbesetzung:", "Am Bau präsente Firmen"},
+        {"entrydataDfcy", 2, "Mängel:", "firmenbezogene Mängel bei der Ausführung"},
+        {"entrydataDelay", 2, "Verzüge:", "Im Verzug befindliche Firmen"},
+        {"entrydataObstruction", 2, "Behinderungen:", "Von Behinderung betroffene Firmen"},
+        {"entrydataConstructionMeasures", 3, "Wichtige Baumaßnahmen:", "Baumaßnahmen eingeben"},
+        {"entrydataDirective", 3, "Weisungen:", "Weisung / Unterlassungs-Aufforderung"},
+        {"entrydataAuxiliaryService", 4, "Zusatzaufträge:", "Vergütungsvereinbarung"},
+        {"entrydataTelephoneNotice", 4, "Telefonnotizen:", "Telefongespräche hier dokumentieren"},
+        {"entrydataConcern", 4, "Bedenkenanmeldungen:", "Von Firmen angemeldete Bedenken"},
+        {"entrydataConstructionMaterial", 5, "Baustoffe:", "Baustoffe hier eingeben"},
+        {"entrydataScheduledDelivery", 6,
+         "Übergabe von Plänen und Dokumenten:", "Planlieferungen hier eingeben"},
+        {"entrydataEquipment", 7, "Geräte und Maschinen:", "Geräte und Maschinen hier eingeben"},
+    };
+    QCOMPARE(editor.sectionTables().size(), 14);
+    for (const auto& table : tables) {
+        auto* view = editor.findChild<QTableView*>(QString::fromLatin1(table.name));
+        QVERIFY2(view, table.name);
+        QVERIFY2(tabs->widget(table.tab)->isAncestorOf(view), table.name);
+        QCOMPARE(view->toolTip(), QString::fromUtf8(table.toolTip));
+        bool titled = false;
+        for (QLabel* label : tabs->widget(table.tab)->findChildren<QLabel*>())
+            titled = titled || (label->text() == QString::fromUtf8(table.title) && label->font().bold());
+        QVERIFY2(titled, table.title);
+    }
+
+    // Before any diary: nothing shown, nothing editable, the storing buttons never show.
+    QVERIFY(editor.findChild<QLabel*>(QStringLiteral("labelEntryInfo"))->text().isEmpty());
+    QVERIFY(editor.findChild<QLabel*>(QStringLiteral("labelWorkforceCount"))->text().isEmpty());
+    QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("entrydataInspectionDate"))->isEnabled());
+    QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("entrydataProgress"))->isEnabled());
+    QCOMPARE(editor.currentRow(), -1);
+    for (const char* name : {"pushButtonSave", "pushButtonRevert", "pbSynch"}) {
+        auto* button = editor.findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(button && button->isHidden(), name);
+    }
+    editor.setSynchButtonVisible(true);
+    QVERIFY(!editor.findChild<QPushButton*>(QStringLiteral("pbSynch"))->isHidden());
+}
+
+void TestEntryWidget::showsAReportsFieldsAndSections()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03",
+                {{"inspection_time_from", "07:30:00.000"},
+                 {"inspection_time_to", "16:15:00.000"},
+                 {"env_time", "12:00:00.000"},
+                 {"env_weather1", "heiter"},
+                 {"env_weather2", "trocken"},
+                 {"env_weather3", "windig"},
+                 {"env_temperature", "12"},
+                 {"env_humidity", "60"},
+                 {"progress", "Fundament betoniert"},
+                 {"special_incidents", "Kranabnahme"},
+                 {"interventions", "Durchbruch Decke"},
+                 {"tests", "Würfelprobe"},
+                 {"notice", "Bauherr vor Ort"},
+                 {"print_notice", 1},
+                 {"print_telephone_notice", 0},
+                 {"construction_material_sample", 1}});
+    QVERIFY(f.diary.insert("entry_attendee",
+                           {{"id", 1}, {"entry_id", 1}, {"company_id", 1}, {"comment", "Polier"}}));
+    QVERIFY(f.diary.insert("entry_progress",
+                           {{"id", 1}, {"entry_id", 1}, {"type", 4}, {"description", "Riss in Wand"}}));
+    f.open();
+
+    QCOMPARE(f.editor->currentRow(), 0);
+    QCOMPARE(f.child<MXVDateEdit>("entrydataInspectionDate")->date(), QDate(2025, 3, 3));
+    QCOMPARE(f.child<MXVTimeEdit>("entrydataInspectionTimeFrom")->time(), QTime(7, 30));
+    QCOMPARE(f.child<MXVTimeEdit>("entrydataInspectionTimeTo")->time(), QTime(16, 15));
+    QCOMPARE(f.child<MXVTimeEdit>("entrydataEnvTime")->time(), QTime(12, 0));
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("heiter"));
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather2")->text(), QStringLiteral("trocken"));
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather3")->text(), QStringLiteral("windig"));
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvTemperature")->text(), QStringLiteral("12"));
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvHumidity")->text(), QStringLiteral("60"));
+    QCOMPARE(plainText(f.child<MXVRichTextEdit>("entrydataProgress")), QStringLiteral("Fundament betoniert"));
+    QCOMPARE(plainText(f.child<MXVRichTextEdit>("entrydataSpecialIncident")), QStringLiteral("Kranabnahme"));
+    QCOMPARE(plainText(f.child<MXVRichTextEdit>("entrydataIntervention")),
+             QStringLiteral("Durchbruch Decke"));
+    QCOMPARE(plainText(f.child<MXVRichTextEdit>("entrydataTests")), QStringLiteral("Würfelprobe"));
+    QCOMPARE(plainText(f.child<MXVRichTextEdit>("entrydataNotice")), QStringLiteral("Bauherr vor Ort"));
+    QVERIFY(f.child<QCheckBox>("entrydataPrintNotice")->isChecked());
+    QVERIFY(!f.child<QCheckBox>("entrydataPrintTelephoneNotice")->isChecked());
+    QVERIFY(f.child<QCheckBox>("entrydataConstructionMaterialSample")->isChecked());
+    QVERIFY(f.child<QWidget>("entrydataInspectionDate")->isEnabled());
+
+    // Each table shows its section of this report.
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
+        auto* model = qobject_cast<MXVSqlTableModel*>(table.view->model());
+        QVERIFY2(model, qPrintable(table.view->objectName()));
+        QCOMPARE(model, f.diary.document()->modelEntrySection(table.section, 1));
+    }
+    auto* attendees = f.child<QTableView>("entrydataAttendees");
+    QCOMPARE(attendees->model()->rowCount(), 1);
+    QCOMPARE(f.child<QTableView>("entrydataDfcy")->model()->rowCount(), 1);
+    QCOMPARE(f.child<QTableView>("entrydataDelay")->model()->rowCount(), 0);
+
+    // The rich-text fields know the cell they edit, for the enlarged editor.
+    const QStringList columns = {"progress", "special_incidents", "interventions", "tests", "notice"};
+    const QStringList names = {"entrydataProgress", "entrydataSpecialIncident", "entrydataIntervention",
+                               "entrydataTests", "entrydataNotice"};
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    for (int kind = 0; kind < names.size(); ++kind) {
+        MXVSpellCheckerCompleterTextEdit* edit =
+            f.child<MXVRichTextEdit>(names.at(kind).toLatin1().constData())->editor();
+        QCOMPARE(edit->model(), entries);
+        QCOMPARE(edit->fieldName(), columns.at(kind));
+        QCOMPARE(edit->kind(), kind);
+        QCOMPARE(edit->modelIndex(), entries->index(0, entries->fieldIndex(columns.at(kind))));
+    }
+
+    // Room name and room-book number stand right after the description, also in the next report.
+    auto visibleInViewOrder = [&] {
+        auto* deficiencies = f.child<QTableView>("entrydataDfcy");
+        auto* model = qobject_cast<MXVSqlTableModel*>(deficiencies->model());
+        QStringList shown;
+        for (int visual = 0; visual < model->columnCount(); ++visual) {
+            const int logical = deficiencies->horizontalHeader()->logicalIndex(visual);
+            if (!deficiencies->isColumnHidden(logical))
+                shown << model->fieldNameAt(logical);
+        }
+        return shown;
+    };
+    const QStringList order = {"description", "roomname", "roombook_number",
+                               "company_id",  "date",     "image_cnt"};
+    QCOMPARE(visibleInViewOrder(), order);
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    entries->select();
+    f.editor->actionGoto(entries->rowById(2));
+    QCOMPARE(visibleInViewOrder(), order);
+    // A save closes and opens the diary again: the order stays.
+    f.editor->slotDocumentClosed(f.diary.document());
+    f.editor->slotDocumentOpened(f.diary.document());
+    QCOMPARE(visibleInViewOrder(), order);
+}
+
+void TestEntryWidget::scalesTimeFieldsWithTheScreen_data()
+{
+    QTest::addColumn<float>("factor");
+    QTest::addColumn<int>("fieldWidth");
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("0.9") << 0.9f << 42 << 19;
+    QTest::newRow("1.0") << 1.0f << 52 << 19;
+    QTest::newRow("1.1") << 1.1f << 51 << 22;
+    QTest::newRow("1.5") << 1.5f << 70 << 30;
+}
+
+void TestEntryWidget::scalesTimeFieldsWithTheScreen()
+{
+    QFETCH(float, factor);
+    QFETCH(int, fieldWidth);
+    QFETCH(int, rowHeight);
+    g_screenScaleFactor = factor;
+    MXVEntryWidget editor;
+    for (const char* name : {"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo",
+                             "entrydataEnvTemperature", "entrydataEnvHumidity", "entrydataEnvTime"}) {
+        auto* field = editor.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(field, name);
+        QCOMPARE(field->maximumWidth(), fieldWidth);
+    }
+    const int photoHeight = factor == 1.0f ? QWIDGETSIZE_MAX : 24;
+    for (const char* name : {"pushButtonPhotos2", "pushButtonPhotos3"})
+        QCOMPARE(editor.findChild<QWidget*>(QString::fromLatin1(name))->maximumHeight(), photoHeight);
+    for (const MXVEntryWidget::SectionTable& table : editor.sectionTables())
+        QCOMPARE(table.view->verticalHeader()->defaultSectionSize(), rowHeight);
+}
+
+void TestEntryWidget::columnsFollowTheFormTable()
+{
+    // Shown columns of each table with their width: pixels, or a negative percentage of the rest.
+    const QMap<QString, QList<QPair<QString, int>>> form = {
+        {"entrydataAcceptance", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataAttendees", {{"company_id", -50}, {"comment", -50}}},
+        {"entrydataWorkforce",
+         {{"company_id", -30},
+          {"comment", -30},
+          {"person_count", 30},
+          {"person_type", -40},
+          {"man_hours", 90}}},
+        {"entrydataDfcy",
+         {{"roomname", -15},
+          {"roombook_number", -15},
+          {"description", -40},
+          {"company_id", -30},
+          {"date", 70},
+          {"image_cnt", 60}}},
+        {"entrydataDelay", {{"description", -37}, {"company_id", -37}, {"date", -16}}},
+        {"entrydataObstruction", {{"description", -37}, {"company_id", -37}, {"date", -16}}},
+        {"entrydataConstructionMeasures",
+         {{"description", -18},
+          {"timefrom", -14},
+          {"timeto", -14},
+          {"location", -18},
+          {"kks", -18},
+          {"company_id", -18}}},
+        {"entrydataDirective", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataAuxiliaryService", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataTelephoneNotice", {{"description", -42}, {"company_id", -42}, {"time", -16}}},
+        {"entrydataConcern", {{"description", -50}, {"company_id", -50}}},
+        {"entrydataConstructionMaterial",
+         {{"company_id", -19},
+          {"material", -23},
+          {"quantity", 60},
+          {"unit", 60},
+          {"process", -12},
+          {"note", -16},
+          {"material_temperature", 35},
+          {"conditions", -14},
+          {"workflow", 120},
+          {"document", -14}}},
+        {"entrydataScheduledDelivery",
+         {{"deliverynumber", -10},
+          {"deliveryindex", -10},
+          {"deliverydate", -20},
+          {"company_id", -20},
+          {"comment", -20},
+          {"document", -20}}},
+        {"entrydataEquipment",
+         {{"equipment", -20},
+          {"operating_zone", -21},
+          {"company_id", -20},
+          {"entry_time", 60},
+          {"exit_time", 60},
+          {"operating_time", 70},
+          {"downtime", 60},
+          {"downtime_reasons", -22},
+          {"comment", -17}}},
+    };
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.open();
+    f.editor->resize(1600, 900);
+    f.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+    auto* tabs = f.child<QTabWidget>("tabWidget");
+    QCOMPARE(f.editor->sectionTables().size(), form.size());
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
+        const QString name = table.view->objectName();
+        tabs->setCurrentWidget(tabs->widget(tabs->indexOf(table.view->parentWidget())));
+        for (QWidget* w = table.view; w; w = w->parentWidget()) {
+            if (tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+        }
+        QCoreApplication::processEvents();
+        table.view->adjustColumnWidths();
+        MXVSqlTableModel* model = table.view->sqlModel();
+        QVERIFY2(model, qPrintable(name));
+        QStringList shown;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!table.view->isColumnHidden(column))
+                shown << model->fieldNameAt(column);
+        }
+        QStringList expected;
+        for (const auto& column : form.value(name))
+            expected << column.first;
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+
+        // Fixed columns have their pixels; percentages share the rest in their ratio.
+        const int lastVisual = [&] {
+            int last = -1;
+            for (int visual = 0; visual < model->columnCount(); ++visual) {
+                if (!table.view->isColumnHidden(table.view->horizontalHeader()->logicalIndex(visual)))
+                    last = visual;
+            }
+            return table.view->horizontalHeader()->logicalIndex(last);
+        }();
+        // Every percentage column is its share of one rest, truncated to whole pixels:
+        // width <= percent * rest / 100 < width + 1 must hold for a common rest.
+        double restLow = 0, restHigh = 1e9;
+        for (const auto& column : form.value(name)) {
+            const int logical = model->fieldIndex(column.first);
+            if (logical == lastVisual)
+                continue; // stretched to the edge
+            const int width = table.view->columnWidth(logical);
+            if (column.second > 0) {
+                // The header never makes a section narrower than its minimum.
+                QCOMPARE(width, qMax(column.second, table.view->horizontalHeader()->minimumSectionSize()));
+            } else {
+                restLow = qMax(restLow, 100.0 * width / -column.second);
+                restHigh = qMin(restHigh, 100.0 * (width + 1) / -column.second);
+            }
+        }
+        QVERIFY2(restLow < restHigh, qPrintable(name));
+    }
+}
+
+void TestEntryWidget::headerLine()
+{
+    // Report 007 of 3 March 2025 in the project Neubau, under a German default locale.
+    const struct
+    {
+        const char* name;
+        const char* userId;
+        int locked;
+        const char* text;
+    } cases[] = {
+        {"no author id", "", 0, "<b>Projekt: Neubau, Baubericht 007 (Entwurf) vom 03.03.25</b>"},
+        {"author id AB", "AB", 0,
+         "<b>Projekt: Neubau, Baubericht 007-AB (Entwurf) vom 03.03.25<br>Bericht erstellt von: AB</b>"},
+        {"locked", "", 1, "<b>Projekt: Neubau, Baubericht 007 vom 03.03.25</b>"},
+    };
+    EditorFixture f;
+    int id = 1;
+    for (const auto& c : cases)
+        f.addReport(id++, c.locked ? "007" : "007 (Entwurf)", "2025-03-03",
+                    {{"user_id", c.userId}, {"locked", c.locked}});
+    f.open();
+    QCOMPARE(f.child<QLabel>("labelEntryInfo")->textFormat(), Qt::RichText);
+    id = 1;
+    for (const auto& c : cases) {
+        f.editor->actionGoto(f.rowOfId(id++));
+        QVERIFY2(f.header() == QString::fromUtf8(c.text), c.name);
+    }
+    f.editor->actionGoto(-1);
+    QCOMPARE(f.header(), QStringLiteral("<b>Kein Bericht ausgewählt.</b>"));
+}
+
+void TestEntryWidget::tabTitle_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("first") << 0 << "Bautenstand";
+    QTest::newRow("last") << 7 << "Geräte und Maschinen";
+    QTest::newRow("past the last") << 8 << "";
+    QTest::newRow("negative") << -1 << "";
+}
+
+void TestEntryWidget::tabTitle()
+{
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    MXVEntryWidget editor;
+    QCOMPARE(MXVEntryWidget::tabTitle(index), title);
+    QCOMPARE(g_entryTabTitles.size(), 8);
+}
+
+void TestEntryWidget::revisitingAReportConnectsItsModelsOnce()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    QVERIFY(f.diary.insert("entry_attendee", {{"id", 1}, {"entry_id", 1}, {"comment", "Polier"}}));
+    f.open();
+    const int rowA = f.rowOfId(1);
+    const int rowB = f.rowOfId(2);
+    f.editor->actionGoto(rowA);
+    f.editor->actionGoto(rowB);
+    f.editor->actionGoto(rowA);
+    QCOMPARE(f.editor->currentEntryId(), 1);
+    QVERIFY(!f.editor->pendingChanges());
+    QCoreApplication::processEvents();
+
+    // Every run of the change handler refreshes the lock state once, which the bus carries.
+    BusProbe refreshes(SetTablesEditableEvent);
+    MXVSqlTableModel* attendees = f.diary.document()->modelEntryAttendee(1);
+    QVERIFY(attendees->setDataByRow(0, "comment", "Bauleiter"));
+    QCoreApplication::processEvents();
+    QCOMPARE(refreshes.values.size(), 1);
+    QVERIFY(f.editor->pendingChanges());
+
+    refreshes.values.clear();
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    QVERIFY(entries->setDataByRow(rowA, "env_weather1", "Regen"));
+    QCoreApplication::processEvents();
+    QCOMPARE(refreshes.values.size(), 1);
+
+    // B's models no longer report to the editor.
+    f.editor->actionGoto(rowB);
+    QCoreApplication::processEvents();
+    refreshes.values.clear();
+    QVERIFY(f.diary.document()->modelEntryAttendee(1)->setDataByRow(0, "comment", "Statiker"));
+    QCoreApplication::processEvents();
+    QCOMPARE(refreshes.values.size(), 0);
+    QVERIFY(!f.editor->pendingChanges());
+}
+
+void TestEntryWidget::showingAReportKeepsTheChangedFlag()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_weather1", "heiter"}});
+    f.addReport(2, "002 (Entwurf)", "2025-03-04", {{"env_weather1", "Regen"}});
+    g_changedByUser = false;
+    f.open();
+    QVERIFY(!g_changedByUser);
+    f.editor->actionGoto(1);
+    f.editor->actionGoto(-1);
+    QVERIFY(!g_changedByUser);
+    g_changedByUser = true;
+    f.editor->actionGoto(0);
+    QVERIFY(g_changedByUser);
+    g_changedByUser = false;
+}
+
+void TestEntryWidget::gotoEventShowsTheRowAndClosingEmptiesTheEditor()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_weather1", "heiter"}});
+    f.addReport(2, "002 (Entwurf)", "2025-03-04", {{"env_weather1", "Regen"}});
+    f.open();
+    QSignalSpy rows(f.editor.get(), &MXVEntryWidget::currentRowChanged);
+    const int rowB = f.rowOfId(2);
+    BtEventsController::instance()->publish(GotoEntryRowEvent, rowB);
+    QTRY_COMPARE(f.editor->currentRow(), rowB);
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("Regen"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.last().at(0).toInt(), rowB);
+
+    // A row past the end shows none.
+    f.editor->actionGoto(5);
+    QCOMPARE(f.editor->currentRow(), -1);
+    QCOMPARE(f.header(), QStringLiteral("<b>Kein Bericht ausgewählt.</b>"));
+    QVERIFY(!f.child<QWidget>("entrydataEnvWeather1")->isEnabled());
+    f.editor->actionGoto(rowB);
+
+    f.editor->slotDocumentClosed(f.diary.document());
+    QCOMPARE(f.editor->currentRow(), -1);
+    QVERIFY(!f.editor->document());
+    QVERIFY(!f.editor->mapper());
+    QCOMPARE(rows.last().at(0).toInt(), -1);
+    QVERIFY(f.child<QLineEdit>("entrydataEnvWeather1")->text().isEmpty());
+    QVERIFY(!f.child<QWidget>("entrydataEnvWeather1")->isEnabled());
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables())
+        QVERIFY(!table.view->model());
+    // Without a diary there is no report to name.
+    QVERIFY(f.header().isEmpty());
+    QVERIFY(f.child<QLabel>("labelWorkforceCount")->text().isEmpty());
+}
+
+void TestEntryWidget::personCountSumsTheStaffingRows()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    int id = 1;
+    for (int persons : {3, 2, 0})
+        QVERIFY(
+            f.diary.insert("entry_workforce", {{"id", id++}, {"entry_id", 1}, {"person_count", persons}}));
+    QVERIFY(f.diary.insert("entry_workforce", {{"id", id++}, {"entry_id", 2}, {"person_count", 9}}));
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    QCOMPARE(f.child<QLabel>("labelWorkforceCount")->text(), QStringLiteral("5 Personen"));
+    f.editor->actionGoto(f.rowOfId(2));
+    QCOMPARE(f.child<QLabel>("labelWorkforceCount")->text(), QStringLiteral("9 Personen"));
+
+    // An edit of the shown report counts at once.
+    MXVSqlTableModel* workforce = f.diary.document()->modelEntryWorkforce(2);
+    QVERIFY(workforce->setDataByRow(0, "person_count", 4));
+    QCOMPARE(f.child<QLabel>("labelWorkforceCount")->text(), QStringLiteral("4 Personen"));
+}
+
+void TestEntryWidget::fieldsFollowARollback()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_weather1", "heiter"}});
+    f.open();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("heiter"));
+    // A failed transaction leaves the file as it was before; the models read it again.
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    QSqlQuery update(f.diary.db());
+    QVERIFY(update.exec(
+        "UPDATE entry SET env_weather1 = 'bedeckt', inspection_date = '2025-03-05' WHERE id = 1"));
+    entries->select();
+    g_changedByUser = false;
+    emit f.diary.document()->transactionRolledBack();
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QStringLiteral("bedeckt"));
+    QCOMPARE(f.child<MXVDateEdit>("entrydataInspectionDate")->date(), QDate(2025, 3, 5));
+    QVERIFY(f.header().contains("05.03.25"));
+    QVERIFY(!g_changedByUser);
+}
+
+void TestEntryWidget::dictationIcon()
+{
+    // Audio rows 1, 2 and 3 with the statuses pending, completed and plain.
+    const struct
+    {
+        const char* name;
+        int audioId;
+        const char* icon;
+    } cases[] = {
+        {"pending", 1, "icon-dictation-pending.png"},   {"completed", 2, "icon-dictation-completed.png"},
+        {"plain", 3, "icon-dictation-none.png"},        {"missing audio row", 9, "icon-dictation-none.png"},
+        {"no dictation", 0, "icon-dictation-none.png"},
+    };
+    auto picture = [](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+    const QString folder = QStringLiteral(":/MXVMainWindow/Resources/");
+    QVERIFY(picture(QIcon(folder + "icon-dictation-pending.png")) !=
+            picture(QIcon(folder + "icon-dictation-none.png")));
+    QVERIFY(picture(QIcon(folder + "icon-dictation-completed.png")) !=
+            picture(QIcon(folder + "icon-dictation-none.png")));
+
+    EditorFixture f;
+    for (int status : {1, 2, 0})
+        QVERIFY(f.diary.insert("audio", {{"recording", QByteArray("mp3")},
+                                         {"recording_date", "2025-03-03"},
+                                         {"recording_time", "10:00:00"},
+                                         {"recording_status", status}}));
+    int id = 1;
+    for (const auto& c : cases)
+        f.addReport(id++, "001 (Entwurf)", "2025-03-03", {{"progress_audio_id", c.audioId}});
+    MessageBoxRecorder boxes;
+    f.open();
+    // Each case after a report with a pending dictation, so that the icon must change.
+    id = 1;
+    for (const auto& c : cases) {
+        f.editor->actionGoto(f.rowOfId(1));
+        f.editor->actionGoto(f.rowOfId(id++));
+        QVERIFY2(picture(f.child<QPushButton>("pbAudio")->icon()) == picture(QIcon(folder + c.icon)), c.name);
+    }
+    QVERIFY(boxes.isEmpty());
+}
+
+void TestEntryWidget::onlyChangesOfTheShownReportArePending()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    f.open();
+    MXVAllEntryTableModel* entries = f.diary.document()->modelEntryAll();
+    f.editor->actionGoto(f.rowOfId(1));
+    QVERIFY(entries->setDataByRow(f.rowOfId(2), "env_weather1", "Regen"));
+    QVERIFY(!f.editor->pendingChanges());
+    QVERIFY(entries->setDataByRow(f.rowOfId(1), "env_weather1", "Schnee"));
+    QVERIFY(f.editor->pendingChanges());
+
+    // Leaving the report discards its edits.
+    f.editor->actionGoto(f.rowOfId(2));
+    QVERIFY(!f.editor->pendingChanges());
+    QCOMPARE(entries->dataByRow(f.rowOfId(1), "env_weather1", Qt::EditRole).toString(), QString());
+    QCOMPARE(f.child<QLineEdit>("entrydataEnvWeather1")->text(), QString());
+    QVERIFY(!entries->isDirty());
+
+    // A section model edit is pending at once, and actionRevert takes it back.
+    MXVSqlTableModel* attendees = f.diary.document()->modelEntryAttendee(2);
+    QVERIFY(attendees->appendRecord({{"comment", "Polier"}}) >= 0);
+    QVERIFY(f.editor->pendingChanges());
+    f.editor->actionRevert();
+    QVERIFY(!f.editor->pendingChanges());
+    QCOMPARE(attendees->rowCount(), 0);
+}
+
+void TestEntryWidget::lockedReportIsReadOnly()
+{
+    EditorFixture f;
+    f.addReport(1, "001", "2025-03-03", {{"locked", 1}});
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    f.open();
+    auto* kestrow = f.child<QPushButton>("pbStartKestrow");
+    const QStringList laterButtons = {"pushButtonPhotos1", "pushButtonPhotos2", "pushButtonPhotos3",
+                                      "pushButtonPhotos4", "pushButtonPhotos5", "pushButtonSketch1",
+                                      "pushButtonSketch2", "pushButtonSketch3", "pbAudio"};
+    for (bool kestrowEnabled : {true, false}) {
+        kestrow->setEnabled(kestrowEnabled);
+        f.editor->actionGoto(f.rowOfId(2));
+        QCoreApplication::processEvents();
+        BusProbe editable(SetTablesEditableEvent);
+        f.editor->actionGoto(f.rowOfId(1));
+        QCoreApplication::processEvents();
+        QVERIFY(!editable.values.isEmpty());
+        QCOMPARE(editable.values.last().toBool(), false);
+        for (const char* name : {"entrydataInspectionDate", "entrydataEnvWeather1", "entrydataProgress",
+                                 "entrydataNotice", "entrydataPrintNotice", "pushButtonFinish"})
+            QVERIFY2(!f.child<QWidget>(name)->isEnabled(), name);
+        for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
+            QCOMPARE(table.view->selectionMode(), QAbstractItemView::NoSelection);
+            QVERIFY(!table.view->dragEnabled());
+        }
+        for (const QString& name : laterButtons)
+            QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
+        QVERIFY(f.child<QWidget>("pbPrintDfcyList")->isEnabled());
+
+        // An open report is editable again, the buttons of the media tools still are not.
+        editable.values.clear();
+        f.editor->actionGoto(f.rowOfId(2));
+        QCoreApplication::processEvents();
+        QCOMPARE(editable.values.last().toBool(), true);
+        QVERIFY(f.child<QWidget>("entrydataInspectionDate")->isEnabled());
+        QVERIFY(f.child<QWidget>("pushButtonFinish")->isEnabled());
+        for (const QString& name : laterButtons)
+            QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
+    }
+}
+
+void TestEntryWidget::navigationPicksTheFirstReport()
+{
+    EditorFixture f;
+    f.open();
+    // An empty diary: no report, read-only, tables without model.
+    QCOMPARE(f.editor->currentRow(), -1);
+    QCOMPARE(f.header(), QStringLiteral("<b>Kein Bericht ausgewählt.</b>"));
+    QVERIFY(!f.child<QWidget>("entrydataInspectionDate")->isEnabled());
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables())
+        QVERIFY(!table.view->model());
+
+    BusProbe selected(SelectEntryRowEvent);
+    f.editor->actionToFirst();
+    QCoreApplication::processEvents();
+    QVERIFY(selected.values.isEmpty());
+
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.diary.document()->modelEntryAll()->select();
+    f.editor->actionToFirst();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.editor->currentRow(), 0);
+    QCOMPARE(selected.values, QList<QVariant>{0});
+}
+
+void TestEntryWidget::screenshotOfAFilledReport()
+{
+    EditorFixture f;
+    f.addReport(7, "007 (Entwurf)", "2025-03-03",
+                {{"user_id", "AB"},
+                 {"inspection_time_from", "07:00:00.000"},
+                 {"inspection_time_to", "16:30:00.000"},
+                 {"env_time", "12:00:00.000"},
+                 {"env_weather1", "heiter"},
+                 {"env_weather2", "trocken"},
+                 {"env_weather3", "windstill"},
+                 {"env_temperature", "14"},
+                 {"env_humidity", "55"},
+                 {"progress", "<b>Bodenplatte</b> Achse A-C betoniert, Schalung Wände EG begonnen."},
+                 {"special_incidents", "Kranabnahme durch den TÜV."}});
+    QVERIFY(f.diary.insert("entry_progress", {{"id", 1},
+                                              {"entry_id", 7},
+                                              {"type", 3},
+                                              {"description", "Bewehrung Bodenplatte"},
+                                              {"company_id", 1}}));
+    f.open();
+    f.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+    const QImage image = f.editor->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString path = QDir::current().filePath(QStringLiteral("entrywidget.png"));
+    QVERIFY(image.save(path));
+    qInfo() << "screenshot:" << path;
+}
+
+RVZ_TEST_MAIN(TestEntryWidget)
+#include "tst_entrywidget.moc"
