@@ -256,6 +256,17 @@ private slots:
         QVERIFY(f.rowOf(2) != before);
         f.verifyEditorOn(2);
         QCOMPARE(f.view()->currentIndex().row(), f.rowOf(2));
+
+        // A store that leaves the report where it is keeps the list on it too,
+        // and the pie menu still opens for it.
+        f.typeAndLeave(QStringLiteral("Frost"));
+        QVERIFY(f.editor->actionAskForSubmit());
+        f.settle();
+        QCOMPARE(f.stored(2, "env_weather1"), QStringLiteral("Frost"));
+        QCOMPARE(f.view()->currentIndex().row(), f.rowOf(2));
+        QTest::mousePress(f.view()->viewport(), Qt::RightButton, Qt::NoModifier, f.cellCentre(0));
+        QVERIFY(f.list->pieMenu()->isVisible());
+        QCOMPARE(f.list->pieRow(), f.rowOf(2));
     }
 
     void chosenDayShowsItsFirstReportWithoutAQuestion()
