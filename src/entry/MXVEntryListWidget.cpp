@@ -122,12 +122,17 @@ void MXVEntryListWidget::slotDocumentOpened(MXVDocument* document)
     m_sortRelay = connect(view, &MXVTableView::beforeSorting, document, &MXVDocument::checkForSubmit);
     m_rowConnection = connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                               &MXVEntryListWidget::rowChanged);
+    connect(m_entryModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            &MXVEntryListWidget::rememberCurrentReport);
+    connect(m_entryModel, &QAbstractItemModel::modelReset, this, &MXVEntryListWidget::selectRememberedReport);
 }
 
 void MXVEntryListWidget::slotDocumentClosed(MXVDocument*)
 {
     disconnect(m_sortRelay);
     disconnect(m_rowConnection);
+    if (m_entryModel)
+        disconnect(m_entryModel, nullptr, this, nullptr);
     ui->tableViewEntriesAll->setModel(nullptr);
     m_entryModel = nullptr;
 }
@@ -163,6 +168,30 @@ void MXVEntryListWidget::layOutColumns(bool withUserIds)
     }
     view->horizontalHeader()->setStretchLastSection(true);
     view->adjustColumnWidths();
+}
+
+void MXVEntryListWidget::rememberCurrentReport()
+{
+    const QModelIndex current = ui->tableViewEntriesAll->currentIndex();
+    m_keptReportId = current.isValid() ? reportId(current.row()) : -1;
+}
+
+void MXVEntryListWidget::selectRememberedReport()
+{
+    const int id = m_keptReportId;
+    m_keptReportId = -1;
+    MXVTableView* view = ui->tableViewEntriesAll;
+    const int row = id >= 0 && m_entryModel ? m_entryModel->rowById(id) : -1;
+    if (row < 0 || !view->selectionModel())
+        return;
+    // Nothing changed for the user: no report switch, no row-change event.
+    {
+        const QSignalBlocker blocker(view->selectionModel());
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, view->columnOfField("number")),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
+    view->viewport()->update();
 }
 
 void MXVEntryListWidget::slot_entryWidget_currentRowChanged(int)

@@ -84,6 +84,11 @@ private:
     // The report switched to: the calendar follows its date, the section tables its layout.
     void finishSwitch(int row);
     void emitForPieRow(void (MXVEntryListWidget::*signal)(int));
+    // The report model reads its rows anew (a store, a re-sort): the list's
+    // current report is selected again afterwards, quietly, so the list keeps
+    // its place and the pie menu its row.
+    void rememberCurrentReport();
+    void selectRememberedReport();
     int reportId(int row) const;
 
     Ui::MXVEntryListWidgetClass* ui;
@@ -93,6 +98,8 @@ private:
     bool m_switchPending = false;
     int m_currentRow = -1;
     int m_previousRow = -1;
+    // Id of the current report while the report model is being reset; -1 otherwise.
+    int m_keptReportId = -1;
     QMetaObject::Connection m_sortRelay;
     QMetaObject::Connection m_rowConnection;
 };

@@ -10,6 +10,7 @@
 #include "document/MXVDocument.h"
 #include "entry/AdvancedCalendar.h"
 #include "entry/MXVDataWidgetMapper.h"
+#include "entry/MXVDateEdit.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
@@ -232,6 +233,40 @@ private slots:
         QCOMPARE(f.rowOf(4), 0);
         QCOMPARE(f.rowOf(2), 1);
         QCOMPARE(f.rowOf(3), 4);
+    }
+
+    void storeThatMovesTheReportMovesTheListRow()
+    {
+        DocksFixture f;
+        QVERIFY(f.ok);
+        f.clickHeader("inspection_date");
+        f.click(f.rowOf(2));
+        f.verifyEditorOn(2);
+        const int before = f.rowOf(2);
+
+        // A later date sorts report 002 to another row when it is stored.
+        auto* date = f.editor->findChild<MXVDateEdit*>(QStringLiteral("entrydataInspectionDate"));
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        date->setFocus();
+        date->setDate(QDate(2025, 3, 9));
+        QVERIFY(f.editor->actionAskForSubmit());
+        f.settle();
+        QCOMPARE(f.stored(2, "inspection_date"), QStringLiteral("2025-03-09"));
+        QVERIFY(f.rowOf(2) != before);
+        f.verifyEditorOn(2);
+        QCOMPARE(f.view()->currentIndex().row(), f.rowOf(2));
+
+        // A store that leaves the report where it is keeps the list on it too,
+        // and the pie menu still opens for it.
+        f.typeAndLeave(QStringLiteral("Frost"));
+        QVERIFY(f.editor->actionAskForSubmit());
+        f.settle();
+        QCOMPARE(f.stored(2, "env_weather1"), QStringLiteral("Frost"));
+        QCOMPARE(f.view()->currentIndex().row(), f.rowOf(2));
+        QTest::mousePress(f.view()->viewport(), Qt::RightButton, Qt::NoModifier, f.cellCentre(0));
+        QVERIFY(f.list->pieMenu()->isVisible());
+        QCOMPARE(f.list->pieRow(), f.rowOf(2));
     }
 
     void chosenDayShowsItsFirstReportWithoutAQuestion()
