@@ -263,6 +263,14 @@ void MXVTableView::setFieldColumnWidth(const QString& field, int mode, int value
     m_widthMap.insert(column, qMakePair(mode, value));
 }
 
+int MXVTableView::scrollBarAreaWidth() const
+{
+    // The buttons sit in one column with the scroll bar and may be the wider part of it.
+    const QScrollBar* bar = verticalScrollBar();
+    const QWidget* area = bar->parentWidget() && bar->parentWidget() != this ? bar->parentWidget() : bar;
+    return area->isVisible() ? area->width() : qMax(area->sizeHint().width(), bar->sizeHint().width());
+}
+
 void MXVTableView::adjustColumnWidths()
 {
     verticalHeader()->setVisible(model() && model()->rowCount() > 0);
@@ -270,9 +278,7 @@ void MXVTableView::adjustColumnWidths()
     const int count = header->count();
     if (count == 0)
         return;
-    QScrollBar* bar = verticalScrollBar();
-    const int barWidth = bar->isVisible() ? bar->width() : bar->sizeHint().width();
-    const int available = width() - barWidth - verticalHeader()->sizeHint().width() - 5;
+    const int available = width() - scrollBarAreaWidth() - verticalHeader()->sizeHint().width() - 5;
     QVector<bool> hidden(count);
     for (int section = 0; section < count; ++section)
         hidden[section] = header->isSectionHidden(section);
@@ -351,7 +357,7 @@ void MXVTableView::updateHint()
         m_hintLabel->hide();
         return;
     }
-    placeHint(width() - verticalScrollBar()->width());
+    placeHint(width() - scrollBarAreaWidth());
     if (!m_hintLabel->isVisible())
         m_hintLabel->show();
 }

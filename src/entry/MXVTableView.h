@@ -56,6 +56,8 @@ public:
     void setColumnWidthMap(const ColumnWidthMap::Map& map) { m_widthMap = map; }
     // Applies the width map to the header now.
     void adjustColumnWidths();
+    // The width of the vertical scroll bar with the buttons above it.
+    int scrollBarAreaWidth() const;
 
     // Makes the row current and selected without publishing the change.
     void gotoRow(int row);

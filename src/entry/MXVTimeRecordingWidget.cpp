@@ -433,8 +433,7 @@ void MXVTimeRecordingWidget::adjustColumnsToWidth()
         sum += kept.at(j);
     if (sum == 0)
         return;
-    const int usable =
-        view->width() - view->verticalScrollBar()->width() - view->verticalHeader()->width() - 2;
+    const int usable = view->width() - view->scrollBarAreaWidth() - view->verticalHeader()->width() - 2;
     const double factor = usable / double(sum);
     int total = 0;
     for (int j = 0; j < n; ++j) {

@@ -231,8 +231,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.isLaidOut());
 
-        const int rest = view.width() - view.verticalScrollBar()->width() -
-                         view.verticalHeader()->sizeHint().width() - 5 - 40;
+        const int rest =
+            view.width() - view.scrollBarAreaWidth() - view.verticalHeader()->sizeHint().width() - 5 - 40;
         QCOMPARE(header->sectionSize(view.columnOfField("user_id")), 40);
         QCOMPARE(header->sectionSize(view.columnOfField("number")), 60 * rest / 100);
         const int last = view.columnOfField("inspection_date");
