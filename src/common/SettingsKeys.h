@@ -25,4 +25,7 @@ inline constexpr const char* DontShowCompleterMsg = "Messages/dontShowCompleterM
 // project data dialog, one per field from "type" to "email".
 inline constexpr const char* Company1ColumnWidths = "Geometries/ProjectData/Company1ColumnWidths";
 inline constexpr const char* Company2ColumnWidths = "Geometries/ProjectData/Company2ColumnWidths";
+// string: the company list export's lists, separator code and field names,
+// "0,44,type,company,lastname,telephone" when unset.
+inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
 } // namespace SettingsKeys
