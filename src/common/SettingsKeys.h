@@ -35,4 +35,7 @@ inline constexpr const char* ShowDockWidgetEntryDate = "MainWindow/showDockWidge
 inline constexpr const char* ActiveCloud = "syncCloud/activeCloud";
 // string: the local folder of the Google Drive desktop client.
 inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder";
+// string: the company list export's lists, separator code and field names,
+// "0,44,type,company,lastname,telephone" when unset.
+inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
 } // namespace SettingsKeys
