@@ -98,6 +98,9 @@ public:
     int openDocument(const QString& path, bool noRecentFile, bool noSaveQuestion);
     int saveDocument(bool saveAs, bool noQuestion);
     bool newDocument(int hideSyncButton);
+    // Reads the reports of a report exchange file into the open diary; false
+    // when nothing was imported (the user has been told why).
+    bool importReportExchangeFile(const QString& path);
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
     void updateCompleters();
