@@ -104,6 +104,9 @@ public:
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
     void updateCompleters();
+    // The welcome page and the tip of the day, shown a moment after start-up.
+    void displayWelcomePage();
+    void displayTip();
     // The report editor back on its first report (after reports were imported).
     void gotoFirstEntry();
     // Deletes the images that no logo and no photo uses, once per diary: 0 done

@@ -159,12 +159,10 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     switch (Startup::startPage(settings, first)) {
     case Startup::StartPage::WelcomePage:
-        QTimer::singleShot(2000, window.get(),
-                           [w = window.get()] { QMetaObject::invokeMethod(w, "displayWelcomePage"); });
+        QTimer::singleShot(2000, window.get(), [w = window.get()] { w->displayWelcomePage(); });
         break;
     case Startup::StartPage::Tip:
-        QTimer::singleShot(2000, window.get(),
-                           [w = window.get()] { QMetaObject::invokeMethod(w, "displayTip"); });
+        QTimer::singleShot(2000, window.get(), [w = window.get()] { w->displayTip(); });
         break;
     case Startup::StartPage::None:
         break;
