@@ -122,6 +122,16 @@ public:
     // name starts like it), by its path as given or by its real path.
     static bool isInCloudFolder(const QString& diaryPath, const QString& cloudFolder);
 
+    // Runs the report selection dialog (preset: the selection kind checked at
+    // first, dialogMode: the dialog's mode) and turns the choice into report
+    // ids in ascending number order: 1 chosen, -1 confirmed but nothing
+    // matched, 0 cancelled (ids untouched). pdfRequested tells "PDF speichern"
+    // (1) from "Drucken" (0); pdfName is then the proposed PDF file name.
+    int selectEntries(QList<int>& ids, int preset, const QString& hint, int dialogMode, int& pdfRequested,
+                      QString& pdfName);
+    // The proposed PDF name of one report: "<project> - Bericht <number>.pdf".
+    QString reportPdfName(int row) const;
+
     // Synchronisation lists and cloud folder.
     void loadAutoSyncFiles();
     void loadManualSyncFiles();
@@ -134,6 +144,10 @@ public:
     int readGoogleDriveSyncRoot(QString& out);
     QStringList getSyncFilesChangedSinceLastSync();
     void syncAllAutoSyncFiles();
+    // Takes in the report exchange files the app left for this diary in the
+    // cloud folder; true when some were imported, *masterData when they
+    // brought master data.
+    bool importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData);
     void syncCompleterTexts();
     void createCloudCompleterFile();
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
@@ -153,6 +167,18 @@ public slots:
     void slot_actionRecentFile_triggered();
     void slot_actionSyncFile_triggered();
     void on_actionCompactDB_triggered();
+
+    // File menu: diaries and the output of daily reports; settings dialogs.
+    void on_actionFileNew_triggered();
+    void on_actionFileOpen_triggered();
+    void on_actionFileSave_triggered();
+    void on_actionFileSaveAs_triggered();
+    void on_actionFilePDFCurEntry_triggered();
+    void on_actionFilePreviewEntry_triggered();
+    void on_actionFilePrintCurEntry_triggered();
+    void on_actionFilePrintEntries_triggered();
+    void on_actionFileSizeWarning_triggered();
+    void on_actionFotos_verkleinern_triggered();
 
     // Docks and the report list.
     void slot_dockEntryListViewActionTriggered(bool checked);
@@ -211,6 +237,13 @@ private:
     void showReportAgain(int row);
     void remindOfManualMasterDataExport();
     void warnAboutFileSize();
+    // The project's name as part of a proposed file name.
+    QString projectNameForFile() const;
+    // Lets the report editor store its pending edits; false without a diary.
+    bool prepareOutput();
+    // Prints (mode 0), writes as PDF (1) or previews (2) the report in row of
+    // the report model (nothing for a row outside it); the editor stays where it is.
+    void outputReportRow(int row, int mode);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
     void setCloudSyncActions(bool autoSync);
     // Actions whose command this program does not offer yet cannot be chosen.

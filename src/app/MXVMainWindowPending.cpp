@@ -32,16 +32,6 @@ void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllAlterNumber(int row)
     Q_UNUSED(row)
 }
 
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllPrint(int row)
-{
-    Q_UNUSED(row)
-}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllPdf(int row)
-{
-    Q_UNUSED(row)
-}
-
 void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllCopy(int row)
 {
     Q_UNUSED(row)

@@ -72,3 +72,12 @@ void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool 
     Q_UNUSED(companyOrderChanged)
     Q_UNUSED(reportsLocked)
 }
+
+bool MXVMainWindow::importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData)
+{
+    // The report exchange with the app comes with the synchronisation; until
+    // then no cloud folder holds files for a diary.
+    Q_UNUSED(cloudFolder)
+    *masterData = false;
+    return false;
+}

@@ -50,16 +50,6 @@ const QStringList ActionsWithoutSlot = {
 // that brings each. Their actions cannot be chosen until then. This list only
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
-    {QStringLiteral("actionFileNew"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFileOpen"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFileSave"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFileSaveAs"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFileSizeWarning"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFotos_verkleinern"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFilePDFCurEntry"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFilePreviewEntry"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFilePrintCurEntry"), QStringLiteral("report output and file slots")},
-    {QStringLiteral("actionFilePrintEntries"), QStringLiteral("report output and file slots")},
     {QStringLiteral("actionFileExit"), QStringLiteral("help, about and exit slots")},
     {QStringLiteral("actionOpenDemoProject"), QStringLiteral("sample project")},
     {QStringLiteral("actionHelpHints"), QStringLiteral("tips of the day")},

@@ -441,6 +441,14 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Eine Bereinigung der Datenbank ist für das Musterprojekt nicht möglich."));
+
+        boxes.clear();
+        m_window->on_actionFileSaveAs_triggered();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Speichern"));
+        QCOMPARE(boxes.last().text, QStringLiteral("Das Musterprojekt kann nicht gespeichert werden."));
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(!weatherInFile(sample, QStringLiteral("Nebel")));
         g_changedByUser = false;
     }
 
