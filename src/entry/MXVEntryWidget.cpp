@@ -382,7 +382,7 @@ void MXVEntryWidget::actionGoto(int row, int tab)
     if (m_currentRow == -1) {
         clearFields();
         for (const SectionTable& table : sectionTables())
-            setTableModel(table.view, nullptr);
+            table.view->setModel(nullptr);
     } else {
         m_mapper->setCurrentRow(m_currentRow);
         const int entryId = currentEntryId();
@@ -419,24 +419,6 @@ void MXVEntryWidget::clearFields()
         box->setChecked(false);
 }
 
-void MXVEntryWidget::setTableModel(SectionView* view, MXVSqlTableModel* model)
-{
-    view->setModel(model);
-    // The view and its two headers each make a new selection model for every
-    // model and keep the old ones as children; the headers then share the
-    // view's. Without this every report shown would leave 42 of them behind.
-    const QItemSelectionModel* current = view->selectionModel();
-    for (QAbstractItemView* owner :
-         {static_cast<QAbstractItemView*>(view), static_cast<QAbstractItemView*>(view->horizontalHeader()),
-          static_cast<QAbstractItemView*>(view->verticalHeader())}) {
-        for (QItemSelectionModel* stale :
-             owner->findChildren<QItemSelectionModel*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (stale != current)
-                delete stale;
-        }
-    }
-}
-
 void MXVEntryWidget::showSections(int entryId)
 {
     const QList<SectionTable> tables = sectionTables();
@@ -444,7 +426,7 @@ void MXVEntryWidget::showSections(int entryId)
     for (const SectionTable& table : tables) {
         MXVSqlTableModel* model = m_document->modelEntrySection(table.section, entryId);
         models.append(model);
-        setTableModel(table.view, model);
+        table.view->setModel(model);
     }
     // No view state of this report is stored before its tables have been painted.
     for (const SectionTable& table : tables)

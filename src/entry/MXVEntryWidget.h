@@ -183,7 +183,6 @@ private:
     // Empties the single fields while no report is shown.
     void clearFields();
     void showSections(int entryId);
-    static void setTableModel(SectionView* view, MXVSqlTableModel* model);
     void arrangeDeficiencyColumns();
     void setRichTextContext();
     QString headerText() const;

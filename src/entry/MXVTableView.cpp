@@ -20,6 +20,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -174,6 +175,7 @@ void MXVTableView::setModel(QAbstractItemModel* model)
         m_connectedModel = nullptr;
     }
     QTableView::setModel(model);
+    releaseStaleSelectionModels();
 
     MXVSqlTableModel* table = sqlModel();
     if (table) {
@@ -208,6 +210,23 @@ void MXVTableView::setModel(QAbstractItemModel* model)
         connect(table, &MXVSqlTableModel::reselectRows, this, &MXVTableView::slotReselectRows);
     }
     m_widthMap.clear();
+}
+
+void MXVTableView::releaseStaleSelectionModels()
+{
+    // The view and its two headers each make a new selection model for every
+    // model and keep the old ones as children; the headers then share the
+    // view's. Without this every model shown would leave three of them behind.
+    const QItemSelectionModel* current = selectionModel();
+    for (QAbstractItemView* owner :
+         {static_cast<QAbstractItemView*>(this), static_cast<QAbstractItemView*>(horizontalHeader()),
+          static_cast<QAbstractItemView*>(verticalHeader())}) {
+        for (QItemSelectionModel* stale :
+             owner->findChildren<QItemSelectionModel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (stale != current)
+                delete stale;
+        }
+    }
 }
 
 // --- columns --------------------------------------------------------------------

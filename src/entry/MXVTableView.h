@@ -127,6 +127,7 @@ private slots:
     void slotSortIndicatorChanged(int section, Qt::SortOrder order);
 
 private:
+    void releaseStaleSelectionModels();
     // View row and column of a table-model index and back (through a proxy model).
     QModelIndex toView(const QModelIndex& sourceIndex) const;
     QModelIndex toSource(const QModelIndex& viewIndex) const;
