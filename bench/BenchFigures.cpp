@@ -76,4 +76,16 @@ int pdfPages(const QString& file)
     return -1;
 }
 
+PrintRun measure(const std::function<bool()>& work, const QString& file)
+{
+    PrintRun run;
+    resetPeak();
+    const qint64 before = statusKib("VmRSS");
+    bool ok = false;
+    run.ms = timeMs(work, &ok);
+    run.peakKib = statusKib("VmHWM") - before;
+    run.pages = ok ? pdfPages(file) : -1;
+    return run;
+}
+
 } // namespace BenchFigures

@@ -22,4 +22,14 @@ double readAll(QSqlDatabase db, const QString& sql);
 // The page count pdfinfo reads from a PDF file; -1 when unknown.
 int pdfPages(const QString& file);
 
+// One printout written to a PDF file: its time, its pages (-1 when it failed)
+// and how far the peak resident size rose while it ran.
+struct PrintRun
+{
+    double ms = 0;
+    int pages = 0;
+    qint64 peakKib = 0;
+};
+PrintRun measure(const std::function<bool()>& work, const QString& file);
+
 } // namespace BenchFigures

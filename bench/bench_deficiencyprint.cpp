@@ -191,24 +191,8 @@ bool printList(const QString& file)
     return QFileInfo::exists(file);
 }
 
-struct Figures
-{
-    double ms = 0;
-    int pages = 0;
-    qint64 peakKib = 0;
-};
-
-Figures measure(const std::function<bool()>& work, const QString& file)
-{
-    Figures figures;
-    BenchFigures::resetPeak();
-    const qint64 before = BenchFigures::statusKib("VmRSS");
-    bool ok = false;
-    figures.ms = BenchFigures::timeMs(work, &ok);
-    figures.peakKib = BenchFigures::statusKib("VmHWM") - before;
-    figures.pages = ok ? BenchFigures::pdfPages(file) : -1;
-    return figures;
-}
+using Figures = BenchFigures::PrintRun;
+using BenchFigures::measure;
 
 bool run(QTextStream& out, int reports)
 {

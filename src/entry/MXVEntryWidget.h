@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QPointer>
+#include <QSqlError>
 #include <QStringList>
 #include <QWidget>
 
@@ -151,6 +152,12 @@ private:
     bool storeShownReport();
     // The editor's step to a report the diary has just gained (its id).
     void showNewReport(int entryId);
+    // Appends a report and stores it: its id, or -1 when that failed (the
+    // error has been shown and the report shown before is back).
+    int appendAndStoreEntry(const QString& caller);
+    // Stores the project row (the report counter) and the report rows; the
+    // first error, or an invalid one.
+    QSqlError storeProjectAndReports();
     // "Fehler" box when another report (not skipRow) carries the number.
     bool numberIsFree(const QString& number, int skipRow);
     // Asks when a predecessor diary used the number; false on No.

@@ -229,12 +229,7 @@ void MXVEntryWidget::actionEntryChangeUID()
         actionGoto(-1);
         TransactionGuard guard(m_document);
         entries->setDataByRow(row, kUserId, typed.isNull() ? QStringLiteral("") : typed, Qt::EditRole);
-        MXVSqlTableModel* project = m_document->modelMxv();
-        QSqlError error;
-        if (project && !project->submitAllAndFetch())
-            error = project->lastError();
-        else if (!entries->submitAllAndFetch())
-            error = entries->lastError();
+        const QSqlError error = storeProjectAndReports();
         if (error.isValid()) {
             guard.rollback();
             showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("actionEntryChangeUID"),

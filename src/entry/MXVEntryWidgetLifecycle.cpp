@@ -136,6 +136,26 @@ void MXVEntryWidget::actionNew()
 {
     if (!m_document || !m_document->modelEntryAll() || !actionAskForSubmit())
         return;
+    const int entryId = appendAndStoreEntry(QStringLiteral("actionNew"));
+    if (entryId < 0)
+        return;
+    emit m_document->showUserIds(m_document);
+    showNewReport(entryId);
+}
+
+QSqlError MXVEntryWidget::storeProjectAndReports()
+{
+    MXVSqlTableModel* project = m_document->modelMxv();
+    if (project && !project->submitAllAndFetch())
+        return project->lastError();
+    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
+    if (!entries->submitAllAndFetch())
+        return entries->lastError();
+    return QSqlError();
+}
+
+int MXVEntryWidget::appendAndStoreEntry(const QString& caller)
+{
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
     const int previousId = currentEntryId();
     // Leave the shown report first: its row may move when the new one is stored.
@@ -145,20 +165,18 @@ void MXVEntryWidget::actionNew()
     if (row < 0) {
         if (previousId >= 0)
             showNewReport(previousId);
-        return;
+        return -1;
     }
     const int entryId = entries->dataByRow(row, kId, Qt::EditRole).toInt();
     if (!entries->submitAllAndFetch()) {
-        showSqlError(entries->lastError(), QStringLiteral("MXVEntryWidget"), QStringLiteral("actionNew"),
-                     __LINE__);
+        showSqlError(entries->lastError(), QStringLiteral("MXVEntryWidget"), caller, __LINE__);
         entries->revertAll();
         if (previousId >= 0)
             showNewReport(previousId);
-        return;
+        return -1;
     }
     g_changedByUser = true;
-    emit m_document->showUserIds(m_document);
-    showNewReport(entryId);
+    return entryId;
 }
 
 bool MXVEntryWidget::numberIsFree(const QString& number, int skipRow)
@@ -210,16 +228,11 @@ void MXVEntryWidget::raiseEntryCounter(const QString& number)
 bool MXVEntryWidget::writeNumber(int row, const QString& number)
 {
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
-    MXVSqlTableModel* project = m_document->modelMxv();
     TransactionGuard guard(m_document);
     entries->setDataByRow(row, kNumber, number, Qt::EditRole);
     m_document->updateDraftSuffix(row);
     raiseEntryCounter(number);
-    QSqlError error;
-    if (project && !project->submitAllAndFetch())
-        error = project->lastError();
-    else if (!entries->submitAllAndFetch())
-        error = entries->lastError();
+    const QSqlError error = storeProjectAndReports();
     if (error.isValid()) {
         guard.rollback();
         showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("writeNumber"), __LINE__);
@@ -243,25 +256,10 @@ void MXVEntryWidget::actionInsert()
     if (!numberIsFree(number, -1) || !predecessorAllows(number, nullptr) || !actionAskForSubmit())
         return;
 
+    const int entryId = appendAndStoreEntry(QStringLiteral("actionInsert"));
+    if (entryId < 0)
+        return;
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
-    const int previousId = currentEntryId();
-    actionGoto(-1);
-    const int appended = m_document->appendEntry();
-    if (appended < 0) {
-        if (previousId >= 0)
-            showNewReport(previousId);
-        return;
-    }
-    const int entryId = entries->dataByRow(appended, kId, Qt::EditRole).toInt();
-    if (!entries->submitAllAndFetch()) {
-        showSqlError(entries->lastError(), QStringLiteral("MXVEntryWidget"), QStringLiteral("actionInsert"),
-                     __LINE__);
-        entries->revertAll();
-        if (previousId >= 0)
-            showNewReport(previousId);
-        return;
-    }
-    g_changedByUser = true;
 
     // The append may just have widened every number by one digit.
     const int row = entries->rowById(entryId);
