@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSqlDatabase>
@@ -245,4 +246,29 @@ bool LargeDiaryGenerator::makeOlderKind(const QString& path, QString* errorText)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool LargeDiaryGenerator::prepare(const QString& diary, const Options& options, const QString& source,
+                                  const QString& keep, QTextStream& out)
+{
+    QString from = source;
+    if (from.isEmpty()) {
+        from = keep.isEmpty() ? diary : keep;
+        out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
+            << Qt::endl;
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        generate(from, options, &error);
+        if (!QFileInfo::exists(from)) {
+            out << "generation failed: " << error << Qt::endl;
+            return false;
+        }
+        out << "generated in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+    }
+    if (from != diary && !QFile::copy(from, diary)) {
+        out << "cannot copy " << from << Qt::endl;
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+class QTextStream;
+
 // Builds a large diary through the program's own code (new diary, appends,
 // image store), for benchmarks: thousands of reports with rows in every section
 // and thousands of photos made from a small set of pictures.
@@ -31,4 +33,10 @@ public:
     // positions with gaps (2, 4, 6 ...) and the first file version, so that
     // opening it runs the report-list passes and the repairs on every report.
     static bool makeOlderKind(const QString& path, QString* errorText = nullptr);
+
+    // The diary a benchmark works on at diary: generated there (or at keep, when
+    // given, to be reused later) unless source names one made before, which is
+    // then copied. Progress and failures are written to out.
+    static bool prepare(const QString& diary, const Options& options, const QString& source,
+                        const QString& keep, QTextStream& out);
 };

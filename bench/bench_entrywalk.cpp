@@ -56,22 +56,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-entrywalk-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
-    if (source.isEmpty()) {
-        source = keep.isEmpty() ? diary : keep;
-        out << "Generating " << options.reports << " reports, " << options.photos << " photos ..."
-            << Qt::endl;
-        QString error;
-        const double ms = timeMs([&] { return LargeDiaryGenerator::generate(source, options, &error); });
-        if (!QFileInfo::exists(source)) {
-            out << "generation failed: " << error << Qt::endl;
-            return 1;
-        }
-        out << "generated in " << ms / 1000.0 << " s" << Qt::endl;
-    }
-    if (source != diary && !QFile::copy(source, diary)) {
-        out << "cannot copy " << source << Qt::endl;
+    if (!LargeDiaryGenerator::prepare(diary, options, source, keep, out))
         return 1;
-    }
 
     MXVDocument document;
     bool reportError = true;
