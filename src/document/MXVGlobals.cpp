@@ -1,6 +1,7 @@
 #include "document/MXVGlobals.h"
 
 bool g_changedByUser = false;
+bool g_companyColumnWidthsChanged = false;
 QString g_companyList1SortField = QStringLiteral("pos");
 QString g_companyList2SortField = QStringLiteral("pos");
 int g_companyListSortOrders[2] = {Qt::AscendingOrder, Qt::AscendingOrder};

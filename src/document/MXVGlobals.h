@@ -8,6 +8,10 @@ class QWidget;
 // by editing code, cleared by a successful save and by a new diary.
 extern bool g_changedByUser;
 
+// The company lists' column widths were replaced by a settings file that was
+// read; the project data dialog applies them when it is next shown and clears it.
+extern bool g_companyColumnWidthsChanged;
+
 // The last sort of the two company lists (persons, trades): a field name of
 // table company and a Qt::SortOrder each. Written when a company list is
 // sorted by a header click, reset by the project data dialog, read by the
