@@ -196,6 +196,34 @@ public:
     // Writes the pending changes and fetches all rows again. On failure
     // errorText, when given, receives the database's reason.
     bool submitAllAndFetch(QString* errorText = nullptr);
+
+    // The model's unsubmitted rows: inserted, changed (with the changed fields)
+    // and removed. Taken before a store, they can be laid again over the
+    // file's rows when the store's transaction was rolled back, so what the
+    // user typed outlives a store that failed in another model.
+    struct PendingEdits
+    {
+        enum Kind
+        {
+            Inserted,
+            Changed,
+            Removed
+        };
+        struct Row
+        {
+            Kind kind;
+            int row;
+            QVariant id;
+            QHash<QString, QVariant> values; // every field (inserted) or the changed ones
+        };
+        QVector<Row> rows;
+        bool isEmpty() const { return rows.isEmpty(); }
+    };
+    PendingEdits pendingEdits() const;
+    // Applies edits taken by pendingEdits() to the rows the model holds now,
+    // finding changed and removed rows by their id. False when a row or field
+    // could not be placed again.
+    bool reapplyPendingEdits(const PendingEdits& edits);
     void collectCompanyIds(QMap<int, int>& ids);
     // False when the submit that follows the remapping fails.
     bool remapCompanyIds(const QMap<int, int>& ids);

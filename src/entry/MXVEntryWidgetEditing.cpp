@@ -61,28 +61,35 @@ bool MXVEntryWidget::storeShownReport()
         models.append(m_document->modelEntrySection(table.section, entryId));
 
     TransactionGuard guard(m_document);
-    QList<MXVSqlTableModel*> stored;
+    QList<QPair<MXVSqlTableModel*, MXVSqlTableModel::PendingEdits>> stored;
+    // What the stored models wrote is gone with a rollback: they read the file
+    // again and take back the edits they had, so nothing typed is lost.
+    const auto restoreStored = [&stored]() {
+        for (const auto& done : qAsConst(stored)) {
+            done.first->select();
+            if (!done.first->reapplyPendingEdits(done.second))
+                qWarning("Not every unstored edit of %s could be kept", qPrintable(done.first->tableName()));
+        }
+    };
     for (MXVSqlTableModel* model : qAsConst(models)) {
         if (!model)
             continue;
         // Submitted one by one and not through the document's rollback list:
         // a model whose store fails keeps its edits for the user to mend.
         model->fetchAll();
+        MXVSqlTableModel::PendingEdits edits = model->pendingEdits();
         if (model->submitAll()) {
-            stored.append(model);
+            stored.append({model, std::move(edits)});
             continue;
         }
         const QSqlError error = model->lastError();
         guard.rollback();
-        // What the stored models wrote is gone with the rollback; they show the file again.
-        for (MXVSqlTableModel* done : qAsConst(stored))
-            done->select();
+        restoreStored();
         showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("actionSubmit"), __LINE__);
         return false;
     }
     if (!guard.commit()) {
-        for (MXVSqlTableModel* done : qAsConst(stored))
-            done->select();
+        restoreStored();
         showSqlError(m_document->getDatabase()->lastError(), QStringLiteral("MXVEntryWidget"),
                      QStringLiteral("actionSubmit"), __LINE__);
         return false;

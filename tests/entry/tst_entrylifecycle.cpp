@@ -438,6 +438,65 @@ private slots:
                  QString("Bauleiter"));
     }
 
+    // A store that fails in a later section rolls back what the earlier models
+    // wrote; those keep their edits (a changed field, a new row, a removed
+    // row) as unstored edits instead of showing the file again.
+    void failedStoreKeepsTheEditsOfModelsStoredBefore()
+    {
+        Editor e(2);
+        e.addReport(1, "001 (Entwurf)", "2025-03-03", {{"env_temperature", "12"}});
+        QVERIFY(e.diary.insert("entry_attendee",
+                               {{"id", 1}, {"entry_id", 1}, {"comment", "Polier"}, {"pos", 1}}));
+        QVERIFY(e.diary.insert("entry_attendee",
+                               {{"id", 2}, {"entry_id", 1}, {"comment", "Statiker"}, {"pos", 2}}));
+        QVERIFY(e.diary.insert("entry_workforce", {{"id", 7},
+                                                   {"entry_id", 1},
+                                                   {"comment", ""},
+                                                   {"person_count", 9},
+                                                   {"person_type", "Maurer"},
+                                                   {"pos", 1}}));
+        QSqlQuery refuse(e.diary.db());
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE UPDATE ON entry_workforce "
+                            "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+        e.open(1);
+        const int row = e.rowOfId(1);
+        MXVSqlTableModel* attendees = e.doc()->modelEntryAttendee(1);
+        MXVSqlTableModel* workforce = e.doc()->modelEntryWorkforce(1);
+        QVERIFY(e.entries()->setDataByRow(row, "env_temperature", "18"));
+        QVERIFY(attendees->setDataByRow(0, "comment", "Bauleiter"));
+        QVERIFY(attendees->removeRow(1));
+        QVERIFY(attendees->appendRecord({{"entry_id", 1}, {"comment", "Vermesser"}, {"pos", 3}}) == 2);
+        QVERIFY(workforce->setDataByRow(0, "person_count", 11));
+
+        QVERIFY(!e.editor->actionSubmit());
+        QCOMPARE(e.boxes.count(), 1);
+        QVERIFY(e.editor->pendingChanges());
+        // The file holds nothing of the attempt ...
+        QCOMPARE(e.diary.value("SELECT env_temperature FROM entry WHERE id = 1").toString(), QString("12"));
+        QCOMPARE(e.diary.value("SELECT group_concat(comment, ',') FROM (SELECT comment FROM entry_attendee "
+                               "ORDER BY id)")
+                     .toString(),
+                 QString("Polier,Statiker"));
+        // ... and the models still hold every edit, the failing one's too.
+        QCOMPARE(e.entries()->dataByRow(row, "env_temperature", Qt::EditRole).toString(), QString("18"));
+        QCOMPARE(attendees->rowCount(), 3);
+        QCOMPARE(attendees->dataByRow(0, "comment", Qt::EditRole).toString(), QString("Bauleiter"));
+        QCOMPARE(attendees->headerData(1, Qt::Vertical).toString(), QString("!"));
+        QCOMPARE(attendees->dataByRow(2, "comment", Qt::EditRole).toString(), QString("Vermesser"));
+        QCOMPARE(workforce->dataByRow(0, "person_count", Qt::EditRole).toInt(), 11);
+
+        // Once the cause is gone, one store writes all of it.
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+        QVERIFY(e.editor->actionSubmit());
+        QVERIFY(!e.editor->pendingChanges());
+        QCOMPARE(e.diary.value("SELECT env_temperature FROM entry WHERE id = 1").toString(), QString("18"));
+        QCOMPARE(e.diary.value("SELECT group_concat(comment, ',') FROM (SELECT comment FROM entry_attendee "
+                               "ORDER BY id)")
+                     .toString(),
+                 QString("Bauleiter,Vermesser"));
+        QCOMPARE(e.diary.value("SELECT person_count FROM entry_workforce WHERE id = 7").toInt(), 11);
+    }
+
     void revertButtonAsks_data()
     {
         QTest::addColumn<int>("answer");
