@@ -138,6 +138,7 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
         g_entryTabTitles.append(ui->tabWidget->tabText(i));
 
     updateGui();
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::bindShownSections);
 
     for (const SectionTable& table : sectionTables()) {
         SectionView* view = table.view;
@@ -381,6 +382,7 @@ void MXVEntryWidget::actionGoto(int row, int tab)
 
     if (m_currentRow == -1) {
         clearFields();
+        m_unboundSections.clear();
         for (const SectionTable& table : sectionTables())
             table.view->setModel(nullptr);
     } else {
@@ -421,31 +423,69 @@ void MXVEntryWidget::clearFields()
 
 void MXVEntryWidget::showSections(int entryId)
 {
-    const QList<SectionTable> tables = sectionTables();
-    QList<MXVSqlTableModel*> models;
-    for (const SectionTable& table : tables) {
+    m_unboundSections.clear();
+    const QWidget* page = ui->tabWidget->currentWidget();
+    for (const SectionTable& table : sectionTables()) {
         MXVSqlTableModel* model = m_document->modelEntrySection(table.section, entryId);
-        models.append(model);
-        table.view->setModel(model);
-    }
-    // No view state of this report is stored before its tables have been painted.
-    for (const SectionTable& table : tables)
-        table.view->setPainted(false);
-    for (const SectionTable& table : tables) {
-        SectionView* view = table.view;
-        view->hideAllColumns();
-        for (const ColumnRule& rule : columnRules(table.section)) {
-            const QString field = QString::fromLatin1(rule.field);
-            view->setFieldHidden(field, false);
-            view->setFieldColumnWidth(field, rule.mode, rule.value);
-        }
-        view->adjustColumnWidths();
-        view->setSortingEnabled(false);
-    }
-    arrangeDeficiencyColumns();
-    // The views follow their models' item focus themselves.
-    for (MXVSqlTableModel* model : qAsConst(models))
+        // The views follow their models' item focus themselves.
         connect(model, &QAbstractItemModel::dataChanged, this, &MXVEntryWidget::dataChangedHandler);
+        // Handing a view a model is the dearest part of a switch: only the
+        // tables in sight get theirs now.
+        if (page && page->isAncestorOf(table.view)) {
+            bindSection(table, model);
+        } else {
+            // Still on an earlier report: its layout must not be kept for this one.
+            table.view->setPainted(false);
+            m_unboundSections.append(table);
+        }
+    }
+}
+
+void MXVEntryWidget::bindSection(const SectionTable& table, MXVSqlTableModel* model)
+{
+    SectionView* view = table.view;
+    view->setModel(model);
+    // No view state of this report is stored before its table has been painted.
+    view->setPainted(false);
+    view->hideAllColumns();
+    for (const ColumnRule& rule : columnRules(table.section)) {
+        const QString field = QString::fromLatin1(rule.field);
+        view->setFieldHidden(field, false);
+        view->setFieldColumnWidth(field, rule.mode, rule.value);
+    }
+    view->adjustColumnWidths();
+    view->setSortingEnabled(false);
+    if (view == ui->entrydataDfcy)
+        arrangeDeficiencyColumns();
+}
+
+void MXVEntryWidget::bindShownSections()
+{
+    const QWidget* page = ui->tabWidget->currentWidget();
+    if (!page || m_unboundSections.isEmpty() || !m_document || m_currentRow < 0)
+        return;
+    const int entryId = currentEntryId();
+    for (auto it = m_unboundSections.begin(); it != m_unboundSections.end();) {
+        if (page->isAncestorOf(it->view)) {
+            bindSection(*it, m_document->modelEntrySection(it->section, entryId));
+            // The layout the table had for this report, as a table in sight got it when the report was shown.
+            it->view->restoreViewState(entryId);
+            it = m_unboundSections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MXVEntryWidget::bindAllSections()
+{
+    if (!m_document || m_currentRow < 0)
+        return;
+    const int entryId = currentEntryId();
+    const QList<SectionTable> unbound = m_unboundSections;
+    m_unboundSections.clear();
+    for (const SectionTable& table : unbound)
+        bindSection(table, m_document->modelEntrySection(table.section, entryId));
 }
 
 void MXVEntryWidget::arrangeDeficiencyColumns()

@@ -59,6 +59,10 @@ public:
     QList<SectionTable> sectionTables() const;
     // The section models of the shown report in that order; empty when none is shown.
     QList<MXVSqlTableModel*> currentSectionModels() const;
+    // Hands every section table the shown report's model now. Tables on
+    // pages that are not shown get theirs when their page is opened, which
+    // keeps moving from report to report quick.
+    void bindAllSections();
 
     // Shows or hides the synchronise button.
     void setSynchButtonVisible(bool visible);
@@ -190,6 +194,10 @@ private:
     // Empties the single fields while no report is shown.
     void clearFields();
     void showSections(int entryId);
+    // Gives one section table its model and sets up its columns.
+    void bindSection(const SectionTable& table, MXVSqlTableModel* model);
+    // Binds the tables of the shown page that still wait for their model.
+    void bindShownSections();
     void arrangeDeficiencyColumns();
     void setRichTextContext();
     QString headerText() const;
@@ -201,6 +209,9 @@ private:
     MXVDataWidgetMapper* m_mapper = nullptr;
     int m_currentRow = -1;
     bool m_pendingChanges = false;
+    // Section tables on pages not shown that still hold an earlier report's
+    // model (or none): they are bound when their page is opened.
+    QList<SectionTable> m_unboundSections;
     // The dictation icon pbAudio shows (the form's until a report is shown).
     QString m_dictationIcon = QStringLiteral("icon-dictation-none.png");
 

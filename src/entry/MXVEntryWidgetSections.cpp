@@ -49,6 +49,8 @@ void MXVEntryWidget::addSectionRow(int (MXVDocument::*append)(int), SectionView*
 {
     if (!m_document || !m_mapper || m_currentRow < 0 || shownReportIsLocked())
         return;
+    // A row may be added to a table whose page has not been opened yet.
+    bindAllSections();
     const int entryId = currentEntryId();
     const int row = (m_document->*append)(entryId);
     if (row < 0)

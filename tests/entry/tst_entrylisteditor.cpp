@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 namespace {
 // Stored in id order; by number the list shows 005 first, by date 003 first,
@@ -329,6 +330,13 @@ private slots:
         f.verifyEditorOn(5);
         auto* concerns = f.editor->findChild<MXVTableView*>(QStringLiteral("entrydataConcern"));
         QVERIFY(concerns);
+        // The user opens the page of the concerns.
+        auto* tabs = f.editor->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(concerns))
+                tabs->setCurrentIndex(page);
+        f.settle();
+        QVERIFY(concerns->model());
         QCOMPARE(concerns->model()->rowCount(), 5);
         QSignalSpy locked(f.list, &MXVEntryListWidget::rowChangedToLockedEntry);
         QSignalSpy unlocked(f.list, &MXVEntryListWidget::rowChangedToUnlockedEntry);

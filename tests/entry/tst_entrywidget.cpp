@@ -114,6 +114,7 @@ private slots:
     void tabTitle_data();
     void tabTitle();
     void revisitingAReportConnectsItsModelsOnce();
+    void tablesOfAPageGetTheShownReportWhenItOpens();
     void showingAReportKeepsTheChangedFlag();
     void gotoEventShowsTheRowAndClosingEmptiesTheEditor();
     void personCountSumsTheStaffingRows();
@@ -273,12 +274,20 @@ void TestEntryWidget::showsAReportsFieldsAndSections()
     QVERIFY(f.child<QCheckBox>("entrydataConstructionMaterialSample")->isChecked());
     QVERIFY(f.child<QWidget>("entrydataInspectionDate")->isEnabled());
 
-    // Each table shows its section of this report.
-    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
-        auto* model = qobject_cast<MXVSqlTableModel*>(table.view->model());
-        QVERIFY2(model, qPrintable(table.view->objectName()));
-        QCOMPARE(model, f.diary.document()->modelEntrySection(table.section, 1));
+    // Each table shows its section of this report once its page is opened.
+    auto* tabs = f.child<QTabWidget>("tabWidget");
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
+            if (!tabs->widget(page)->isAncestorOf(table.view))
+                continue;
+            auto* model = qobject_cast<MXVSqlTableModel*>(table.view->model());
+            QVERIFY2(model, qPrintable(table.view->objectName()));
+            QCOMPARE(model, f.diary.document()->modelEntrySection(table.section, 1));
+        }
     }
+    for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables())
+        QVERIFY2(table.view->model(), qPrintable(table.view->objectName()));
     auto* attendees = f.child<QTableView>("entrydataAttendees");
     QCOMPARE(attendees->model()->rowCount(), 1);
     QCOMPARE(f.child<QTableView>("entrydataDfcy")->model()->rowCount(), 1);
@@ -301,6 +310,9 @@ void TestEntryWidget::showsAReportsFieldsAndSections()
     // Room name and room-book number stand right after the description, also in the next report.
     auto visibleInViewOrder = [&] {
         auto* deficiencies = f.child<QTableView>("entrydataDfcy");
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(deficiencies))
+                tabs->setCurrentIndex(page);
         auto* model = qobject_cast<MXVSqlTableModel*>(deficiencies->model());
         QStringList shown;
         for (int visual = 0; visual < model->columnCount(); ++visual) {
@@ -563,6 +575,47 @@ void TestEntryWidget::revisitingAReportConnectsItsModelsOnce()
     QCoreApplication::processEvents();
     QCOMPARE(refreshes.values.size(), 0);
     QVERIFY(!f.editor->pendingChanges());
+}
+
+void TestEntryWidget::tablesOfAPageGetTheShownReportWhenItOpens()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-04");
+    f.open();
+    MXVDocument* doc = f.diary.document();
+    auto* tabs = f.child<QTabWidget>("tabWidget");
+    auto* attendees = f.child<QTableView>("entrydataAttendees");
+    const int attendeePage = tabs->indexOf(f.child<QWidget>("tabData2"));
+    QVERIFY(tabs->widget(attendeePage)->isAncestorOf(attendees));
+
+    tabs->setCurrentIndex(0);
+    f.editor->actionGoto(f.rowOfId(1));
+    tabs->setCurrentIndex(attendeePage);
+    QCOMPARE(attendees->model(), doc->modelEntryAttendee(1));
+
+    // Shown from another page, report 2 reaches the table when its page opens.
+    tabs->setCurrentIndex(0);
+    f.editor->actionGoto(f.rowOfId(2));
+    tabs->setCurrentIndex(attendeePage);
+    QCOMPARE(attendees->model(), doc->modelEntryAttendee(2));
+    // On its page, the table follows the report at once.
+    f.editor->actionGoto(f.rowOfId(1));
+    QCOMPARE(attendees->model(), doc->modelEntryAttendee(1));
+    // Going to a report on a page shows that page's tables with that report.
+    auto* delays = f.child<QTableView>("entrydataDelay");
+    int delayPage = -1;
+    for (int page = 0; page < tabs->count(); ++page)
+        if (tabs->widget(page)->isAncestorOf(delays))
+            delayPage = page;
+    QVERIFY(delayPage > 0 && delayPage != attendeePage);
+    f.editor->actionGoto(f.rowOfId(2), delayPage + 1);
+    QCOMPARE(tabs->currentIndex(), delayPage);
+    QCOMPARE(delays->model(), doc->modelEntryDelay(2));
+    // Adding a row reaches a table whose page was not opened for this report.
+    f.editor->slot_entrydataAttendees_addButtonClicked();
+    QCOMPARE(attendees->model(), doc->modelEntryAttendee(2));
+    QCOMPARE(attendees->model()->rowCount(), 1);
 }
 
 void TestEntryWidget::showingAReportKeepsTheChangedFlag()
