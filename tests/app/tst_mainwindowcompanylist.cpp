@@ -286,14 +286,21 @@ private slots:
         QVERIFY(!doc()->isValid());
         FileDialogRecorder files;
         MessageBoxRecorder boxes;
-        QWidget* modal = nullptr;
         for (const char* name : {"actionEntryExportTextCompany", "actionEntryExportPocketPCCompany"}) {
-            QTimer::singleShot(0, [&modal] {
-                if ((modal = QApplication::activeModalWidget()))
+            // Runs only while the action does: closes any modal window it opened.
+            bool sawModal = false;
+            QTimer guard;
+            guard.setInterval(0);
+            connect(&guard, &QTimer::timeout, [&sawModal] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    sawModal = true;
                     modal->close();
+                }
             });
+            guard.start();
             action(name)->trigger();
-            QVERIFY2(!modal, name);
+            guard.stop();
+            QVERIFY2(!sawModal, name);
         }
         int printDialogs = 0;
         CBtPrintout::setPrintDialogRunner([&](QPrinter*) { return ++printDialogs, false; });
