@@ -1,15 +1,12 @@
 #include "MXVMainWindow.h"
-#include "ProgramHooks.h"
 #include "Startup.h"
+#include "StartupWindow.h"
 
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
-#include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
-#include "document/MXVMainWindowInterface.h"
-#include "entry/MXVCompleter.h"
 #include "entry/MXVSpellChecker.h"
 #include "resources/RvzResources.h"
 
@@ -136,11 +133,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    installProgramHooks();
-    MXVDocument::setCompleterValuesWriter(saveCompleterValues);
-    auto window = std::make_unique<MXVMainWindow>();
-    g_mainWindow = window.get();
-    g_mainWindowWidget = window->widget();
+    std::unique_ptr<MXVMainWindow> window = Startup::createMainWindow();
     window->restoreGeometry(settings.value(QLatin1String(SettingsKeys::MainWindowGeometry)).toByteArray());
     const QByteArray state = settings.value(QLatin1String(SettingsKeys::MainWindowState)).toByteArray();
     if (!state.isEmpty())
@@ -190,8 +183,6 @@ int main(int argc, char* argv[])
     Startup::restartIfAsked(exitCode, arguments, [](const QString& program, const QStringList& args) {
         return QProcess::startDetached(program, args);
     });
-    window.reset();
-    g_mainWindow = nullptr;
-    g_mainWindowWidget = nullptr;
+    Startup::destroyMainWindow(window);
     return exitCode;
 }
