@@ -1,7 +1,5 @@
 #include "app/MXVMainWindow.h"
 
-#include "ui_MXVMainWindow.h"
-
 #include "app/MXVTipsWidget.h"
 #include "app/Startup.h"
 #include "common/MXVMessageBox.h"
