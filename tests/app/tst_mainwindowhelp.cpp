@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -614,6 +615,31 @@ private slots:
         QCOMPARE(reader.format(), written);
     }
 
+    // "Abbrechen" stops after the photo being written; that one still counts.
+    void exportCancelled()
+    {
+        const QList<int> ids = photoDiary();
+        QCOMPARE(ids.size(), 3);
+        QTemporaryDir folder;
+        MessageBoxRecorder boxes;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (auto* progress = m_window->findChild<QProgressDialog*>()) {
+                QCOMPARE(progress->windowTitle(), QStringLiteral("Bilder Export"));
+                QCOMPARE(progress->labelText(), QStringLiteral("Bilder werden exportiert..."));
+                QCOMPARE(progress->maximum(), 3);
+                progress->cancel();
+                cancel.stop();
+            }
+        });
+        cancel.start(0);
+        m_window->exportImages({{ids[0], ids[1]}, categories({1, 3}), folder.path(), 1});
+        QVERIFY(!cancel.isActive());
+        QCOMPARE(filesIn(folder.path()).size(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("1 Bilder wurden exportiert."));
+    }
+
     // An author id that looks like a path gives a file inside the folder.
     void exportNameStaysInTheFolder()
     {
@@ -670,8 +696,9 @@ private slots:
         QTest::newRow("climbing author") << "/bau/Neubau.bb2"
                                          << "001"
                                          << "../x" << 1 << 1 << "Neubau_Bericht_001-__x_Leistungsstand_0001";
-        QTest::newRow("control character") << "/bau/Neubau.bb2" << "001" << QStringLiteral("a\tb") << 1 << 1
-                                           << "Neubau_Bericht_001-a_b_Leistungsstand_0001";
+        QTest::newRow("control character")
+            << "/bau/Neubau.bb2"
+            << "001" << QStringLiteral("a\tb") << 1 << 1 << "Neubau_Bericht_001-a_b_Leistungsstand_0001";
     }
 
     void exportFileNames()
