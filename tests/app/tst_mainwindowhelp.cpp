@@ -121,6 +121,7 @@ class TestMainWindowHelp : public QObject
 
     std::unique_ptr<MXVMainWindow> m_window;
     QTemporaryDir m_dir;
+    QList<int> m_photoIds;
 
     MXVDocument* doc() const { return m_window->document(); }
     MXVEntryWidget* editor() const
@@ -182,10 +183,14 @@ class TestMainWindowHelp : public QObject
     }
 
     // Neubau.bb2 with the reports 012, 013a by K1 and 014 by "../x", and photos
-    // of several categories in each.
+    // of several categories in each. Exports leave it as it is, so it is made once.
     QList<int> photoDiary()
     {
-        if (!savedDiary(m_dir.filePath(QStringLiteral("Neubau.bb2")), 3))
+        const QString path = m_dir.filePath(QStringLiteral("Neubau.bb2"));
+        if (doc()->isValid() && doc()->filepath() == path && m_photoIds.size() == 3)
+            return m_photoIds;
+        m_photoIds.clear();
+        if (!savedDiary(path, 3))
             return {};
         const QList<int> ids = reportIds();
         if (ids.size() != 3 || !setReport(ids[0], QStringLiteral("012 (Entwurf)"), QString()) ||
@@ -196,6 +201,7 @@ class TestMainWindowHelp : public QObject
         for (const auto& p : photos)
             if (!addPhoto(p[0], ids[p[1]], p[2]))
                 return {};
+        m_photoIds = ids;
         return ids;
     }
 
