@@ -97,6 +97,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
 
     createEntryDocks();
     createPreviewAndSearchDocks();
+    createTipsWidgets();
     createDocument();
 
     newDocument(0);

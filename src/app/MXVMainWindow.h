@@ -2,9 +2,11 @@
 
 #include "document/MXVMainWindowInterface.h"
 
+#include <QBitArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -24,6 +26,7 @@ class MXVTipsWidget;
 class QAbstractButton;
 class QCloseEvent;
 class QDockWidget;
+class QNetworkReply;
 class QTimer;
 
 namespace Ui {
@@ -107,6 +110,44 @@ public:
     // The welcome page and the tip of the day, shown a moment after start-up.
     void displayWelcomePage();
     void displayTip();
+    // --- Welcome page, tips, help, about box, update check and photo export ---
+    MXVTipsWidget* tipsWidget() const { return m_tipsWidget; }
+    MXVTipsWidget* welcomeWidget() const { return m_welcomeWidget; }
+    // Opens the sample diary of the program language from the sample folder.
+    void openSampleProject();
+    // The sample diary's file name for a language and the folder it lies in
+    // ("../Projekte" beside the program's folder unless another was set).
+    static QString sampleProjectFileName(QLocale::Language language);
+    static QString sampleProjectFolder();
+    static void setSampleProjectFolder(const QString& folder);
+    // Shows the help at a page such as "/Tagesdaten.htm"; a null topic opens
+    // the start page.
+    void showHelp(const QString& topic = QString());
+    // The help page of a section of the report editor; null for none.
+    static QString helpPageOfSection(int section);
+    // "yyyy-MM-dd" from a build date as the compiler writes it ("Mar  3 2025");
+    // "unknown" when the month is not one of "Jan" to "Dec".
+    static QString versionFromBuildDate(const QString& buildDate);
+    // The web page the update check asks.
+    static QString updatePageAddress();
+
+    // What the photo export selection yields: the reports, the photo
+    // categories (bit 0 for category 1 up to bit 4 for category 5), the
+    // folder and the image format (2 JPEG, 3 TIFF, 4 BMP, any other PNG).
+    struct ImageExportSelection
+    {
+        QList<int> entryIds;
+        QBitArray photoCategories;
+        QString exportFolder;
+        int fileFormat = 0;
+    };
+    // Writes the photos of the selection into its folder, one file each,
+    // asking before an existing file is replaced.
+    void exportImages(const ImageExportSelection& selection);
+    // The file name (without extension) of one exported photo; its parts are
+    // cleaned so the name never leads out of the export folder.
+    static QString buildImageExportFileName(const QString& diaryPath, const QString& reportNumber,
+                                            const QString& userId, int photoId, int photoType);
     // The report editor back on its first report (after reports were imported).
     void gotoFirstEntry();
     // Deletes the images that no logo and no photo uses, once per diary: 0 done
@@ -218,6 +259,17 @@ public slots:
     void on_actionStartSpellChecking_triggered();
     void on_actionStartSpellCheckerDialog_triggered();
 
+    // Help menu, the sample diary, leaving the program.
+    void on_actionFileExit_triggered();
+    void on_actionOpenDemoProject_triggered();
+    void on_actionHelpHints_triggered();
+    void on_actionShowWelcomePage_triggered();
+    void on_actionHelpShowHelp_triggered();
+    void on_actionHelpInfoDialog_triggered();
+    void on_actionUpdateTest_triggered();
+    void networkReplyFinished(QNetworkReply* reply);
+    void on_widgetEntry_doOpenHelp(int section);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -248,6 +300,7 @@ private:
     void setCloudSyncActions(bool autoSync);
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
+    void createTipsWidgets();
 
     std::unique_ptr<Ui::MXVMainWindowClass> ui;
     QDockWidget* m_dockWidgetEntryList = nullptr;

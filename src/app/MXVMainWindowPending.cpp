@@ -4,14 +4,9 @@
 // that are still to come. They are declared and called where they belong, and
 // do nothing until then:
 // - the text suggestion set-up (updateCompleters);
-// - the welcome page and the tips of the day (displayWelcomePage, displayTip);
 // - the docks and the report list's commands (the slot_dock... slots).
 
 void MXVMainWindow::updateCompleters() {}
-
-void MXVMainWindow::displayWelcomePage() {}
-
-void MXVMainWindow::displayTip() {}
 
 void MXVMainWindow::slot_dockEntryListViewActionTriggered(bool checked)
 {

@@ -38,4 +38,11 @@ inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder"
 // string: the company list export's lists, separator code and field names,
 // "0,44,type,company,lastname,telephone" when unset.
 inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
+// bool: the welcome page resp. a tip of the day is shown a moment after start.
+inline constexpr const char* ShowWelcomePageOnStart = "tips/showWelcomePageOnStart";
+inline constexpr const char* ShowTipsOnStart = "tips/showTipsOnStart";
+// int: the index of the tip of the day shown last (-1: none yet).
+inline constexpr const char* LastShownTip = "tips/lastShownTip";
+// string: the web page the update check asks; unset: the maker's page in the program language.
+inline constexpr const char* UpdatePageAddress = "update/pageAddress";
 } // namespace SettingsKeys

@@ -50,13 +50,6 @@ const QStringList ActionsWithoutSlot = {
 // that brings each. Their actions cannot be chosen until then. This list only
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
-    {QStringLiteral("actionFileExit"), QStringLiteral("help, about and exit slots")},
-    {QStringLiteral("actionOpenDemoProject"), QStringLiteral("sample project")},
-    {QStringLiteral("actionHelpHints"), QStringLiteral("tips of the day")},
-    {QStringLiteral("actionShowWelcomePage"), QStringLiteral("welcome page")},
-    {QStringLiteral("actionHelpShowHelp"), QStringLiteral("help viewer")},
-    {QStringLiteral("actionHelpInfoDialog"), QStringLiteral("about box")},
-    {QStringLiteral("actionUpdateTest"), QStringLiteral("update check")},
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionImportExternalCompanies"), QStringLiteral("company imports")},
     {QStringLiteral("actionEntryImportTextCompany"), QStringLiteral("company imports")},

@@ -1,0 +1,154 @@
+#include "app/MXVMainWindow.h"
+
+#include "app/MXVFileExistsDialog.h"
+#include "common/FileNamePart.h"
+#include "common/MXVMessageBox.h"
+#include "common/SqlErrorBox.h"
+#include "document/MXVDocument.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// A part of an exported photo's name as imported reports may carry it: no
+// separators, control characters or ".." that could lead out of the folder.
+QString cleanPart(const QString& text)
+{
+    QString part = fileNamePart(text);
+    while (part.contains(QLatin1String("..")))
+        part.replace(QLatin1String(".."), QLatin1String("_"));
+    return part;
+}
+
+// The report number up to its digits and an index letter right after them
+// ("012 (Entwurf)" gives "012", "12a (Entwurf)" gives "12a").
+QString numberPart(const QString& number)
+{
+    int digits = 0;
+    while (digits < number.size() && number.at(digits).isDigit())
+        ++digits;
+    if (number.size() - digits < 2)
+        return number;
+    if (number.at(digits) == QLatin1Char(' '))
+        return number.left(digits);
+    return number.left(digits + 1);
+}
+
+QString extensionOfFormat(int format)
+{
+    switch (format) {
+    case 2:
+        return QStringLiteral(".jpg");
+    case 3:
+        return QStringLiteral(".tif");
+    case 4:
+        return QStringLiteral(".bmp");
+    default:
+        return QStringLiteral(".png");
+    }
+}
+
+} // namespace
+
+QString MXVMainWindow::buildImageExportFileName(const QString& diaryPath, const QString& reportNumber,
+                                                const QString& userId, int photoId, int photoType)
+{
+    QString name = cleanPart(QFileInfo(diaryPath).completeBaseName());
+    if (!name.isEmpty())
+        name += QLatin1Char('_');
+    name += tr("Bericht") + QLatin1Char('_');
+    QString number = cleanPart(numberPart(reportNumber));
+    if (!userId.isEmpty())
+        number += QLatin1Char('-') + cleanPart(userId);
+    name += number + QLatin1Char('_');
+    const QString categories[] = {tr("Leistungsstand"), tr("Mängel"), tr("Behinderungen"), tr("Baumaßnahmen"),
+                                  tr("Baustoffe")};
+    if (photoType >= 1 && photoType <= 5)
+        name += categories[photoType - 1] + QLatin1Char('_');
+    name += QStringLiteral("%1").arg(photoId, 4, 10, QLatin1Char('0'));
+    return name;
+}
+
+void MXVMainWindow::exportImages(const ImageExportSelection& selection)
+{
+    if (!hasOpenDiary())
+        return;
+    QStringList ids;
+    for (int id : selection.entryIds)
+        ids << QString::number(id);
+    QStringList types;
+    for (int bit = 0; bit < selection.photoCategories.size() && bit < 5; ++bit)
+        if (selection.photoCategories.testBit(bit))
+            types << QString::number(bit + 1);
+    if (ids.isEmpty() || types.isEmpty() || selection.exportFolder.isEmpty())
+        return;
+    const QString extension = extensionOfFormat(selection.fileFormat);
+    const QString title = tr("Bilder Export");
+
+    // Only numbers of this program's own lists go into the statement.
+    const QString clause = QStringLiteral(" FROM entry JOIN entry_photo ON entry.id = entry_photo.entry_id"
+                                          " WHERE entry.id IN (%1) AND entry_photo.type IN (%2);")
+                               .arg(ids.join(QLatin1Char(',')), types.join(QLatin1Char(',')));
+    QSqlQuery query(*MXVDocument::getDatabase());
+    int count = 0;
+    if (query.exec(QStringLiteral("SELECT COUNT(*) as cnt") + clause) && query.next())
+        count = query.value(0).toInt();
+
+    QProgressDialog progress(tr("Bilder werden exportiert..."), tr("Abbrechen"), 0, count, this,
+                             Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(0);
+
+    if (query.exec(QStringLiteral("SELECT entry.number, entry.user_id, entry_photo.id, entry_photo.entry_id, "
+                                  "entry_photo.type, entry_photo.photo_image_id") +
+                   clause)) {
+        bool replaceAll = false;
+        bool keepAll = false;
+        int rows = 0;
+        int exported = 0;
+        while (query.next()) {
+            ++rows;
+            const QString name = buildImageExportFileName(
+                m_document->filepath(), query.value(0).toString().trimmed(),
+                query.value(1).toString().trimmed(), query.value(2).toInt(), query.value(4).toInt());
+            const QString target = selection.exportFolder + QLatin1Char('/') + name + extension;
+            if (!replaceAll && QFileInfo::exists(target)) {
+                if (keepAll)
+                    continue;
+                MXVFileExistsDialog ask(
+                    progress.isVisible() ? static_cast<QWidget*>(&progress) : this, title,
+                    tr("Es existiert bereits eine Datei\n%1\nim Zielordner.\nMöchten Sie die "
+                       "Datei ersetzen?")
+                        .arg(name + extension));
+                const int answer = ask.exec();
+                if (answer == QDialog::Rejected) {
+                    keepAll = ask.isForAll();
+                    continue;
+                }
+                if (answer == QDialog::Accepted)
+                    replaceAll = ask.isForAll();
+            }
+            if (m_document->saveImageToFile(query.value(5).toInt(), target) != 0)
+                MXVMessageBox::critical(this, title, tr("Fehler beim Export der Datei\n%1").arg(target));
+            else
+                ++exported;
+            progress.setValue(progress.value() + 1);
+            QApplication::processEvents();
+            if (progress.wasCanceled())
+                break;
+        }
+        progress.setValue(progress.maximum());
+        if (rows == 0)
+            MXVMessageBox::information(this, title, tr("Die Auswahl enthielt keine Bilder."));
+        else if (exported == 0)
+            MXVMessageBox::information(this, title, tr("Es wurden keine Bilder exportiert."));
+        else
+            MXVMessageBox::information(this, title, tr("%1 Bilder wurden exportiert.").arg(exported));
+    }
+    showSqlError(query.lastError(), QStringLiteral("MXVMainWindow"), QStringLiteral("exportImages"), -1);
+}
