@@ -124,6 +124,8 @@ void MXVMainWindow::showReportTemplatePreview(const QString& templateFile)
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &ReportPreviewWindow::printFailed, window, &reportTemplateError);
+    // The window keeps the laid-out pages; the diary's data is not read again.
+    report->setData(nullptr);
     window->setReport(report.release());
     window->show();
 }

@@ -120,6 +120,8 @@ private slots:
     void initTestCase()
     {
         RvzResources::init();
+        // German as program language, as start-up makes it the default locale.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QSettings().clear();
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFile::exists(kInstalledReports + QStringLiteral("/ProjectDataReport.xml")),
