@@ -45,4 +45,11 @@ inline constexpr const char* ShowTipsOnStart = "tips/showTipsOnStart";
 inline constexpr const char* LastShownTip = "tips/lastShownTip";
 // string: the web page the update check asks; unset: the maker's page in the program language.
 inline constexpr const char* UpdatePageAddress = "update/pageAddress";
+// string: report templates: the folder and file of the project data sheet's
+// template, and the folder own templates were last chosen from.
+inline constexpr const char* StdReportDir = "Reports/stdReportDir";
+inline constexpr const char* StdProjectDataRep = "Reports/stdProjectDataRep";
+inline constexpr const char* UserReportDir = "Reports/userReportDir";
+// string: the folder the project data sheet's PDF was last written to.
+inline constexpr const char* StdProjectDataPDFDir = "PDFExport/stdProjectDataPDFDir";
 } // namespace SettingsKeys

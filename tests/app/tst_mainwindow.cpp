@@ -56,8 +56,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsProjectData"), QStringLiteral("project data dialog")},
     {QStringLiteral("actionSettingsCompanyList"), QStringLiteral("project data dialog")},
     {QStringLiteral("actionFormatCompany"), QStringLiteral("project data dialog")},
-    {QStringLiteral("actionProjektdatenblatt"), QStringLiteral("report templates")},
-    {QStringLiteral("actionEigene_Berichte"), QStringLiteral("report templates")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
     {QStringLiteral("actionFilePrintEmptyEntry"), QStringLiteral("list printouts")},
     {QStringLiteral("actionTimeRecording"), QStringLiteral("list printouts")},
