@@ -2,6 +2,7 @@
 
 #include "ui_MXVMainWindow.h"
 
+#include "app/MXVLanguageWidget.h"
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
@@ -97,6 +98,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
 
     createEntryDocks();
     createPreviewAndSearchDocks();
+    m_languageWidget = new MXVLanguageWidget(this);
     createDocument();
 
     newDocument(0);

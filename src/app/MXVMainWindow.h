@@ -20,6 +20,7 @@ class MXVMailDialog;
 class MXVPrintPreviewWidget;
 class MXVProjectDataWidget;
 class MXVSearchWidget;
+class MXVSqlTableModel;
 class MXVTipsWidget;
 class QAbstractButton;
 class QCloseEvent;
@@ -92,6 +93,7 @@ public:
     void removeRecentFile(const QString& path) override;
     void addRecentFile(const QString& path) override;
     void compactDatabase(bool withSave) override;
+    void updateCompleters() override;
 
     // Diary life as the user sees it. openDocument and saveDocument return 0
     // done, 1 cancelled, 2 failed or nothing opened.
@@ -103,7 +105,6 @@ public:
     bool importReportExchangeFile(const QString& path);
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
-    void updateCompleters();
     // The welcome page and the tip of the day, shown a moment after start-up.
     void displayWelcomePage();
     void displayTip();
@@ -151,6 +152,12 @@ public:
     void syncCompleterTexts();
     void createCloudCompleterFile();
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
+
+    // Settings menu: the exchange file, the language and the suggestion lists.
+    // Makes sure the stored list of one text column exists (rewriteGroup puts
+    // its tab index back to regIdx).
+    void registerCompleter(int regIdx, MXVSqlTableModel* model, const QString& field, bool rewriteGroup);
+    MXVLanguageWidget* languageWidget() const { return m_languageWidget; }
 
 signals:
     void rehighlightAllSpellCheckerWidgets();
@@ -217,6 +224,11 @@ public slots:
     void on_actionSettingsChangeUID_triggered();
     void on_actionStartSpellChecking_triggered();
     void on_actionStartSpellCheckerDialog_triggered();
+
+    // Settings menu: exchange file, language, suggestion editor.
+    void on_actionExportImportSettings_triggered();
+    void on_actionSettingsLanguage_triggered();
+    void on_actionVorschlagtexte_triggered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

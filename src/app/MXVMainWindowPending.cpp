@@ -3,11 +3,8 @@
 // Operations of the main window whose behaviour belongs to parts of the program
 // that are still to come. They are declared and called where they belong, and
 // do nothing until then:
-// - the text suggestion set-up (updateCompleters);
 // - the welcome page and the tips of the day (displayWelcomePage, displayTip);
 // - the docks and the report list's commands (the slot_dock... slots).
-
-void MXVMainWindow::updateCompleters() {}
 
 void MXVMainWindow::displayWelcomePage() {}
 

@@ -38,4 +38,7 @@ inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder"
 // string: the company list export's lists, separator code and field names,
 // "0,44,type,company,lastname,telephone" when unset.
 inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
+// string: the diary the program opens when it starts again after a change
+// of language; consumed by the start-up.
+inline constexpr const char* ReopenFilename = "file/reopenFilename";
 } // namespace SettingsKeys
