@@ -438,6 +438,15 @@ void CompleterEditor::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void CompleterEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_pushButtonCancel_clicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool CompleterEditor::askDiscardChanges()
 {
     bool changed = false;

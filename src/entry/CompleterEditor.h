@@ -134,6 +134,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is the Abbrechen button: it asks before changes are dropped.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void writeChangedLists();

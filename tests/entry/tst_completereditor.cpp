@@ -210,6 +210,10 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("Änderungen verwerfen"));
         QCOMPARE(boxes.last().text, QStringLiteral("Sollen die Änderungen verworfen werden?"));
         QVERIFY(editor.isVisible());
+        boxes.enqueue(QMessageBox::Abort);
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(editor.isVisible());
 
         editor.on_pushButtonOk_clicked();
         const QString staff = group(QStringLiteral("Bau-Besetzung"), QStringLiteral("Bemerkung"));
@@ -218,6 +222,22 @@ private slots:
                               QStringLiteral("Kran\ndefekt")}));
         QVERIFY(!stored(staff + QStringLiteral("/enabled")).isValid() ||
                 stored(staff + QStringLiteral("/enabled")).toBool());
+    }
+
+    // Moving a text to another place is a change that OK stores.
+    void reorderingIsAChange()
+    {
+        CompleterEditor editor;
+        selectList(editor, QStringLiteral("Bau-Besetzung"));
+        QAbstractItemModel* values = editor.findChild<QListView*>(QStringLiteral("lvValues"))->model();
+        QVERIFY(values->moveRows(QModelIndex(), 1, 1, QModelIndex(), 0));
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Abort);
+        editor.on_pushButtonCancel_clicked();
+        QCOMPARE(boxes.count(), 1);
+        editor.on_pushButtonOk_clicked();
+        QCOMPARE(readCompleterValues(group(QStringLiteral("Bau-Besetzung"), QStringLiteral("Bemerkung"))),
+                 (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Polier krank")}));
     }
 
     void cancelWithoutChangeAsksNothing()
