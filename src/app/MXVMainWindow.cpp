@@ -2,6 +2,7 @@
 
 #include "ui_MXVMainWindow.h"
 
+#include "app/MXVLanguageWidget.h"
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
@@ -98,6 +99,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     createEntryDocks();
     createPreviewAndSearchDocks();
     createTipsWidgets();
+    m_languageWidget = new MXVLanguageWidget(this);
     createDocument();
 
     newDocument(0);

@@ -22,6 +22,7 @@ class MXVMailDialog;
 class MXVPrintPreviewWidget;
 class MXVProjectDataWidget;
 class MXVSearchWidget;
+class MXVSqlTableModel;
 class MXVTipsWidget;
 class QAbstractButton;
 class QCloseEvent;
@@ -95,6 +96,7 @@ public:
     void removeRecentFile(const QString& path) override;
     void addRecentFile(const QString& path) override;
     void compactDatabase(bool withSave) override;
+    void updateCompleters() override;
 
     // Diary life as the user sees it. openDocument and saveDocument return 0
     // done, 1 cancelled, 2 failed or nothing opened.
@@ -106,7 +108,6 @@ public:
     bool importReportExchangeFile(const QString& path);
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
-    void updateCompleters();
     // The welcome page and the tip of the day, shown a moment after start-up.
     void displayWelcomePage();
     void displayTip();
@@ -193,6 +194,12 @@ public:
     void createCloudCompleterFile();
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
 
+    // Settings menu: the exchange file, the language and the suggestion lists.
+    // Makes sure the stored list of one text column exists (rewriteGroup puts
+    // its tab index back to regIdx).
+    void registerCompleter(int regIdx, MXVSqlTableModel* model, const QString& field, bool rewriteGroup);
+    MXVLanguageWidget* languageWidget() const { return m_languageWidget; }
+
 signals:
     void rehighlightAllSpellCheckerWidgets();
     void signal_startSpellCheckerDialog();
@@ -275,6 +282,11 @@ public slots:
     // The project data sheet shown in the template preview window (the
     // project data dialog asks for it).
     void sl_ProjectdataPreview();
+
+    // Settings menu: exchange file, language, suggestion editor.
+    void on_actionExportImportSettings_triggered();
+    void on_actionSettingsLanguage_triggered();
+    void on_actionVorschlagtexte_triggered();
 
 public:
     // Runs a template once to check it, then prints it through the print

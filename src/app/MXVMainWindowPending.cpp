@@ -3,10 +3,7 @@
 // Operations of the main window whose behaviour belongs to parts of the program
 // that are still to come. They are declared and called where they belong, and
 // do nothing until then:
-// - the text suggestion set-up (updateCompleters);
 // - the docks and the report list's commands (the slot_dock... slots).
-
-void MXVMainWindow::updateCompleters() {}
 
 void MXVMainWindow::slot_dockEntryListViewActionTriggered(bool checked)
 {

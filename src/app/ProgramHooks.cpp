@@ -1,5 +1,7 @@
 #include "app/ProgramHooks.h"
 
+#include "app/SettingsExchangeFile.h"
+#include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
@@ -49,4 +51,6 @@ void installProgramHooks()
     CBtCompanyComboBox::setCompanyDialogRunner(&runCompanyDialog);
     MXVSqlTableModel::setDelegateFactory(
         [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
+    // Saving a diary leaves a copy of all settings beside the backups.
+    MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
 }

@@ -52,4 +52,7 @@ inline constexpr const char* StdProjectDataRep = "Reports/stdProjectDataRep";
 inline constexpr const char* UserReportDir = "Reports/userReportDir";
 // string: the folder the project data sheet's PDF was last written to.
 inline constexpr const char* StdProjectDataPDFDir = "PDFExport/stdProjectDataPDFDir";
+// string: the diary the program opens when it starts again after a change
+// of language; consumed by the start-up.
+inline constexpr const char* ReopenFilename = "file/reopenFilename";
 } // namespace SettingsKeys

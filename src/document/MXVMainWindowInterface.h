@@ -31,6 +31,8 @@ public:
     virtual void addRecentFile(const QString& path) = 0;
     // The database clean-up of the open diary; withSave false leaves saving to the caller.
     virtual void compactDatabase(bool withSave) = 0;
+    // Brings the stored suggestion lists in step with the text columns that exist.
+    virtual void updateCompleters() = 0;
 };
 
 extern MXVMainWindowInterface* g_mainWindow;

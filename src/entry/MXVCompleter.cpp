@@ -4,6 +4,7 @@
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
+#include "entry/CompleterEditor.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVCompleterTextEdit.h"
 
@@ -31,8 +32,15 @@ QVariant readSetting(const QString& key, const QVariant& defaultValue)
     return CBtSettings::readValue(key, value) ? value : defaultValue;
 }
 
-// Reads a settings array ("<group>/values/size" and "<group>/values/<n>/centry").
-QStringList readValues(const QString& group)
+QString fieldGroupOf(const QString& table, const QString& field)
+{
+    return completerLanguageGroup() + QLatin1Char('/') + table + QLatin1Char('/') +
+           (field.isEmpty() ? simpleField : field);
+}
+
+} // namespace
+
+QStringList readCompleterValues(const QString& group)
 {
     CBtSettings settings;
     QStringList values;
@@ -42,10 +50,8 @@ QStringList readValues(const QString& group)
     return values;
 }
 
-// Rewrites the array with exactly the given texts, written out once as a whole.
-void writeValues(const QString& group, const QStringList& values)
+void writeCompleterValues(QSettings& settings, const QString& group, const QStringList& values)
 {
-    CBtSettings settings;
     settings.remove(group + QStringLiteral("/values"));
     for (int i = 0; i < values.size(); ++i)
         settings.setValue(group + QStringLiteral("/values/%1/centry").arg(i + 1), values.at(i));
@@ -53,13 +59,11 @@ void writeValues(const QString& group, const QStringList& values)
     settings.sync();
 }
 
-QString fieldGroupOf(const QString& table, const QString& field)
+void writeCompleterValues(const QString& group, const QStringList& values)
 {
-    return completerLanguageGroup() + QLatin1Char('/') + table + QLatin1Char('/') +
-           (field.isEmpty() ? simpleField : field);
+    CBtSettings settings;
+    writeCompleterValues(settings, group, values);
 }
-
-} // namespace
 
 QString completerLanguageGroup()
 {
@@ -114,7 +118,7 @@ void saveCompleterValues(int regIdx, const QString& table, const QString& field,
 {
     const QString group = fieldGroupOf(table, field);
     CBtSettings::writeValue(group + QStringLiteral("/regIdx"), regIdx);
-    writeValues(group, values);
+    writeCompleterValues(group, values);
     g_completerTextsChanged = true;
 }
 
@@ -167,7 +171,7 @@ void MXVCompleter::loadFromSettings()
     setEnabled(readSetting(group + QStringLiteral("/enabled"), true).toBool());
     m_regIdx = readSetting(group + QStringLiteral("/regIdx"), m_regIdx).toInt();
     m_columnIdStored = readSetting(group + QStringLiteral("/columnID"), -1).toInt() != -1;
-    const QStringList values = readValues(group);
+    const QStringList values = readCompleterValues(group);
     for (const QString& text : values) {
         if (text.simplified().isEmpty())
             continue;
@@ -180,12 +184,16 @@ void MXVCompleter::saveToSettings(bool onlyIfModified)
 {
     if (onlyIfModified && !m_modified)
         return;
-    CBtSettings::writeValue(tableGroup() + QStringLiteral("/tableID"), m_tableID);
     const QString group = fieldGroup();
-    CBtSettings::writeValue(group + QStringLiteral("/enabled"), m_enabled);
-    CBtSettings::writeValue(group + QStringLiteral("/regIdx"), m_regIdx);
-    CBtSettings::writeValue(group + QStringLiteral("/columnID"), m_columnID);
-    writeValues(group, m_fullTexts);
+    {
+        // One write of the settings file for the whole list.
+        CBtSettings settings;
+        settings.setValue(tableGroup() + QStringLiteral("/tableID"), m_tableID);
+        settings.setValue(group + QStringLiteral("/enabled"), m_enabled);
+        settings.setValue(group + QStringLiteral("/regIdx"), m_regIdx);
+        settings.setValue(group + QStringLiteral("/columnID"), m_columnID);
+        writeCompleterValues(settings, group, m_fullTexts);
+    }
     g_completerTextsChanged = true;
 }
 
@@ -302,11 +310,13 @@ void MXVCompleter::showEmptyListHint()
            "diesem Feld zur Auswahl angeboten.\n\nSie können Ihre Textblöcke auch löschen, ändern, "
            "oder manuell neue Texte hinzufügen.\n");
     request.checkBoxText = tr("Diese Meldung nicht mehr anzeigen");
-    // The suggestion editor ("Autotexte bearbeiten") is not part of the program yet,
-    // so the hint only closes.
-    request.buttons = QMessageBox::Close;
+    request.buttons = QMessageBox::Ok | QMessageBox::Close;
+    request.defaultButton = QMessageBox::Close;
+    request.buttonTexts.insert(QMessageBox::Ok, tr("Autotexte bearbeiten"));
     request.buttonTexts.insert(QMessageBox::Close, tr("Schließen"));
-    MXVMessageBox::show(g_mainWindowWidget, request);
+    const QMessageBox::StandardButton answer = MXVMessageBox::show(g_mainWindowWidget, request);
     if (request.checkBoxChecked)
         CBtSettings::writeValue(QLatin1String(SettingsKeys::DontShowCompleterMsg), true);
+    if (answer == QMessageBox::Ok)
+        CompleterEditor::runFor(g_mainWindowWidget);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
 class QStringListModel;
 
 // Suggestion texts were written to the settings store since the cloud
@@ -12,6 +13,12 @@ extern bool g_completerTextsChanged;
 
 // The settings group of the current language's suggestion lists, "completer_<language>".
 QString completerLanguageGroup();
+
+// The texts of one list's settings array below the field group, in order.
+QStringList readCompleterValues(const QString& fieldGroup);
+// Rewrites the array with exactly the given texts.
+void writeCompleterValues(const QString& fieldGroup, const QStringList& values);
+void writeCompleterValues(QSettings& settings, const QString& fieldGroup, const QStringList& values);
 
 // Writes the default lists of the current language (emptying its group first),
 // unless onlyIfMissing is set and the group exists already.

@@ -35,6 +35,7 @@ public:
     void removeRecentFile(const QString& path) override { removedRecentFiles << path; }
     void addRecentFile(const QString& path) override { addedRecentFiles << path; }
     void compactDatabase(bool withSave) override { compactions << withSave; }
+    void updateCompleters() override { ++completerUpdates; }
 
     QWidget window;
     int deficiencyPanelEntryId = 0;
@@ -44,4 +45,5 @@ public:
     QStringList removedRecentFiles;
     QStringList addedRecentFiles;
     QList<bool> compactions;
+    int completerUpdates = 0;
 };

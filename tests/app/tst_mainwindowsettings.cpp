@@ -1,0 +1,165 @@
+#include "app/MXVExchangeSettingsDialog.h"
+#include "app/MXVMainWindow.h"
+#include "common/CBtSettings.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "entry/CompleterEditor.h"
+#include "entry/MXVCompleter.h"
+#include "entry/MXVCompleterLineEdit.h"
+
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include <QAction>
+
+#include <memory>
+
+namespace {
+
+QString fieldGroup(MXVSqlTableModel* model, const char* field)
+{
+    const int column = model->fieldIndex(QLatin1String(field));
+    return completerLanguageGroup() + QLatin1Char('/') + model->objectName() + QLatin1Char('/') +
+           model->headerData(column, Qt::Horizontal).toString();
+}
+
+QVariant stored(const QString& key)
+{
+    return CBtSettings().value(key);
+}
+
+} // namespace
+
+class TestMainWindowSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MXVMainWindow> m_window;
+
+private slots:
+    void initTestCase()
+    {
+        MessageBoxRecorder boxes;
+        m_window = std::make_unique<MXVMainWindow>();
+        g_mainWindow = m_window.get();
+        g_mainWindowWidget = m_window.get();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window->document()->isValid())
+            m_window->document()->close();
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+    }
+
+
+    void reportFieldListsMoveTabs_data()
+    {
+        QTest::addColumn<int>("regIdx");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("tests to tab 4") << 3 << 6 << 4;
+        QTest::newRow("notes to tab 4") << 3 << 9 << 4;
+        QTest::newRow("interventions to tab 3") << 4 << 7 << 3;
+        QTest::newRow("tests on tab 4 stay") << 4 << 6 << 4;
+        QTest::newRow("other column stays") << 3 << 5 << 3;
+    }
+
+    void reportFieldListsMoveTabs()
+    {
+        QFETCH(int, regIdx);
+        QFETCH(int, column);
+        QFETCH(int, expected);
+        const QString table = QStringLiteral("Testfeld %1").arg(QTest::currentDataTag());
+        const auto completer = std::make_unique<MXVCompleter>(regIdx, table, MXVSqlTableModel::TypeMxv,
+                                                              QString(), column, m_window.get());
+        m_window->updateCompleters();
+        const QString group = completerLanguageGroup() + QLatin1Char('/') + table + QStringLiteral("/simple");
+        QCOMPARE(stored(group + QStringLiteral("/regIdx")).toInt(), expected);
+        QCOMPARE(stored(group + QStringLiteral("/columnID")).toInt(), column);
+    }
+
+    // Every text column of the section models that exist gets its stored
+    // list; tab indexes are put back only where the column's section asks so.
+    void sectionColumnsAreRegistered()
+    {
+        MXVDocument* document = m_window->document();
+        MXVSqlTableModel* directives = document->modelEntryDirective(1);
+        MXVSqlTableModel* workforce = document->modelEntryWorkforce(1);
+        MXVSqlTableModel* deficiencies = document->modelEntryDfcy(1);
+        QVERIFY(directives && workforce && deficiencies);
+
+        const QString directive = fieldGroup(directives, "description");
+        const QString comment = fieldGroup(workforce, "comment");
+        CBtSettings settings;
+        settings.setValue(directive + QStringLiteral("/regIdx"), 1);
+        settings.setValue(directive + QStringLiteral("/columnID"), 4);
+        settings.setValue(directive.section(QLatin1Char('/'), 0, 1) + QStringLiteral("/tableID"), 8);
+        settings.setValue(comment + QStringLiteral("/regIdx"), 5);
+        settings.setValue(comment + QStringLiteral("/columnID"), 2);
+        settings.setValue(comment + QStringLiteral("/enabled"), false);
+        settings.setValue(comment + QStringLiteral("/values/1/centry"), QStringLiteral("Polier krank"));
+        settings.setValue(comment + QStringLiteral("/values/size"), 1);
+        settings.setValue(comment.section(QLatin1Char('/'), 0, 1) + QStringLiteral("/tableID"), 0);
+
+        m_window->updateCompleters();
+
+        QCOMPARE(stored(directive + QStringLiteral("/regIdx")).toInt(), 3);
+        QCOMPARE(stored(comment + QStringLiteral("/regIdx")).toInt(), 5);
+        QCOMPARE(stored(comment + QStringLiteral("/enabled")).toBool(), false);
+        QCOMPARE(readCompleterValues(comment), QStringList{QStringLiteral("Polier krank")});
+        for (const char* field : {"description", "roomname", "roombook_number"}) {
+            const QString group = fieldGroup(deficiencies, field);
+            QCOMPARE(stored(group + QStringLiteral("/columnID")).toInt(),
+                     deficiencies->fieldIndex(QLatin1String(field)));
+            QCOMPARE(stored(group + QStringLiteral("/regIdx")).toInt(), 2);
+            QCOMPARE(stored(group + QStringLiteral("/enabled")).toBool(), true);
+        }
+        QCOMPARE(stored(fieldGroup(deficiencies, "roomname").section(QLatin1Char('/'), 0, 1) +
+                        QStringLiteral("/tableID"))
+                     .toInt(),
+                 int(MXVSqlTableModel::TypeDeficiency));
+    }
+
+    // "Texte ändern - Eingabe": a list switched off in the editor leaves its
+    // field without suggestions once the editor is accepted.
+    void suggestionEditorFromTheMenu()
+    {
+        auto* wind = m_window->findChild<MXVCompleterLineEdit*>(QStringLiteral("entrydataEnvWeather3"));
+        QVERIFY(wind && wind->completer());
+        bool shown = false;
+        ModalDriver::whenModal<CompleterEditor>([&](CompleterEditor* editor) {
+            shown = true;
+            CompleterModel* model = editor->completerModel();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->list(row)->table == QStringLiteral("Witterung Wind"))
+                    model->setData(model->index(row, 1), Qt::Unchecked, Qt::CheckStateRole);
+            }
+            ModalDriver::click(*editor, "pushButtonOk");
+        });
+        m_window->findChild<QAction*>(QStringLiteral("actionVorschlagtexte"))->trigger();
+        QVERIFY(shown);
+        QVERIFY(!wind->completer());
+        QCOMPARE(stored(completerLanguageGroup() + QStringLiteral("/Witterung Wind/simple/enabled")).toBool(),
+                 false);
+    }
+
+    void exchangeDialogFromTheMenu()
+    {
+        bool shown = false;
+        ModalDriver::whenModal<MXVExchangeSettingsDialog>([&](MXVExchangeSettingsDialog* dialog) {
+            shown = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Einstellungen speichern/laden"));
+            dialog->reject();
+        });
+        m_window->findChild<QAction*>(QStringLiteral("actionExportImportSettings"))->trigger();
+        QVERIFY(shown);
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowSettings)
+#include "tst_mainwindowsettings.moc"
