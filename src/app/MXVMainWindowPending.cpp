@@ -5,7 +5,7 @@
 // do nothing until then:
 // - the text suggestion set-up (updateCompleters);
 // - the welcome page and the tips of the day (displayWelcomePage, displayTip);
-// - the docks and the report list's commands (the slot_dock... slots).
+// - sending one report of the report list by e-mail (its pie menu item stays disabled).
 
 void MXVMainWindow::updateCompleters() {}
 
@@ -13,51 +13,7 @@ void MXVMainWindow::displayWelcomePage() {}
 
 void MXVMainWindow::displayTip() {}
 
-void MXVMainWindow::slot_dockEntryListViewActionTriggered(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void MXVMainWindow::slot_dockEntryDateViewActionTriggered(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void MXVMainWindow::slot_dockEntryListCloseButtonClicked() {}
-
-void MXVMainWindow::slot_dockEntryDateCloseButtonClicked() {}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllAlterNumber(int row)
-{
-    Q_UNUSED(row)
-}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllCopy(int row)
-{
-    Q_UNUSED(row)
-}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllDelete(int row)
-{
-    Q_UNUSED(row)
-}
-
 void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllMail(int row)
 {
     Q_UNUSED(row)
-}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllChangeUID(int row)
-{
-    Q_UNUSED(row)
-}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryDisableDelete() {}
-
-void MXVMainWindow::slot_dockWidgetEntryList_doEntryEnableDelete() {}
-
-void MXVMainWindow::slot_dockWidgetEntryDate_dateSelected(QDate date, bool& accepted)
-{
-    Q_UNUSED(date)
-    Q_UNUSED(accepted)
 }
