@@ -4,7 +4,7 @@
 // same SELECT statements on a copy of the diary, printing every row to nowhere.
 //
 // Run: build/bench/bench_fulltextsearch [reports] [--runs N] [--keep FILE] [--diary FILE]
-//   --runs N      searches per term (default 3; the median is printed)
+//   --runs N      searches per term (default 5; the median is printed)
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  search a copy of an existing diary instead of generating one
 #include "BenchFigures.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 
     LargeDiaryGenerator::Options options;
     QString keep, source;
-    int runs = 3;
+    int runs = 5;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())

@@ -288,6 +288,9 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
 {
     hits.clear();
     const auto text = [](const QVariant& raw, QVariant::Type type) {
+        // Most values are texts read as texts: nothing to convert.
+        if (type == QVariant::String && raw.type() == QVariant::String)
+            return raw.toString();
         return SearchTermMatcher::valueText(MXVSqlTableModel::convertForField(raw, type));
     };
 
