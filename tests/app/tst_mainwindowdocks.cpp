@@ -6,12 +6,14 @@
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
+#include "entry/MXVEntryNumberDialog.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/QtPieMenu.h"
 #include "platform/WindowPlatform.h"
 #include "resources/RvzResources.h"
 
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
@@ -248,6 +250,27 @@ private slots:
         QCOMPARE(shown.first().first().toInt(), row);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(numbers(), (QStringList{"001", "002"}));
+    }
+
+    void renumberFromThePieMenuActsOnTheShownReport()
+    {
+        QVERIFY(reportsInDiary(3));
+        const int shown = editor()->currentRow();
+        QString offered;
+        const bool asked = whileModal(
+            [&] {
+                pieOn(rowOf(QStringLiteral("003")))
+                    ->itemAction(MXVEntryListWidget::PieAlterNumber)
+                    ->trigger();
+            },
+            [&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<MXVEntryNumberDialog*>(modal))
+                    offered = dialog->number();
+                static_cast<QDialog*>(modal)->reject();
+            });
+        QVERIFY(asked);
+        QCOMPARE(offered.toInt(), 1);
+        QCOMPARE(editor()->currentRow(), shown);
     }
 
     void copyFromThePieMenuCopiesThatReport()
