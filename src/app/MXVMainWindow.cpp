@@ -170,6 +170,7 @@ void MXVMainWindow::createPreviewAndSearchDocks()
     addDockWidget(Qt::LeftDockWidgetArea, m_dockWidgetSearch);
     m_dockWidgetSearch->setFloating(true);
     m_dockWidgetSearch->hide();
+    createSearchWidget();
 }
 
 void MXVMainWindow::createDocument()

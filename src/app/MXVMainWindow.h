@@ -78,6 +78,7 @@ public:
     QDockWidget* entryDateDock() const { return m_dockWidgetEntryDate; }
     QDockWidget* previewDock() const { return m_dockWidgetPreview; }
     QDockWidget* searchDock() const { return m_dockWidgetSearch; }
+    MXVSearchWidget* searchWidget() const { return m_searchWidget; }
     MXVEntryListWidget* entryListWidget() const { return m_entryListWidget; }
     MXVEntryDateWidget* entryDateWidget() const { return m_entryDateWidget; }
     MXVPrintPreviewWidget* printPreviewWidget() const { return m_printPreviewWidget; }
@@ -243,6 +244,10 @@ public slots:
     void slot_dockWidgetEntryList_doEntryDisableDelete();
     void slot_dockWidgetEntryList_doEntryEnableDelete();
     void slot_dockWidgetEntryDate_dateSelected(QDate date, bool& accepted);
+    // Showing and hiding the docks from the view and settings menus.
+    void on_actionViewEntryList_triggered();
+    void on_actionEntrySearchByDate_triggered();
+    void on_actionSettingsSearch_triggered();
 
     // Report menu.
     void on_actionEntryNew_triggered();
@@ -319,6 +324,14 @@ private:
     void adjustActions();
     void createEntryDocks();
     void createPreviewAndSearchDocks();
+    // The full-text search in its dock, and its connection with the document.
+    void createSearchWidget();
+    void connectDocumentToSearch();
+    // The report list's commands store the editor's edits first; false when
+    // no diary is open or the edits could not be stored.
+    bool submitForListCommand();
+    // The editor shows the report of that row, and every section table selects the row.
+    void showListRow(int row);
     void createDocument();
     void connectDocumentToDocks();
     void connectDocumentToEditor();

@@ -36,6 +36,8 @@ void MXVMainWindow::createEntryDocks()
         m_dockWidgetEntryList->close();
 
     MXVEntryListWidget* list = m_entryListWidget;
+    // Sending one report by e-mail is not offered yet.
+    list->setItemOffered(MXVEntryListWidget::PieMail, false);
     connect(list, &MXVEntryListWidget::doEntryAllAlterNumber, this,
             &MXVMainWindow::slot_dockWidgetEntryList_doEntryAllAlterNumber);
     connect(list, &MXVEntryListWidget::doEntryAllPrint, this,
@@ -90,6 +92,7 @@ void MXVMainWindow::connectDocumentToDocks()
     connect(m_document, &MXVDocument::documentClosed, m_entryListWidget,
             &MXVEntryListWidget::slotDocumentClosed);
     connect(m_document, &MXVDocument::showUserIds, m_entryListWidget, &MXVEntryListWidget::slotShowUserIds);
+    connectDocumentToSearch();
 }
 
 void MXVMainWindow::connectDocumentToEditor()

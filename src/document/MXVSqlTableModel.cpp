@@ -343,7 +343,7 @@ QVariant MXVSqlTableModel::photoToolTip(int row) const
            QStringLiteral("\"/>");
 }
 
-QVariant MXVSqlTableModel::convertForField(const QVariant& value, QVariant::Type type) const
+QVariant MXVSqlTableModel::convertForField(const QVariant& value, QVariant::Type type)
 {
     if (value.isNull())
         return type == QVariant::Double ? QVariant() : QVariant(type);

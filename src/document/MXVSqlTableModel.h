@@ -154,6 +154,9 @@ public:
 
     // The translated object name of a model type; empty for 22 and unknown codes.
     static QString sectionName(int modelType);
+    // A value as read from the diary, as the edit role gives it for a column of
+    // that declared type (a null value stays null, of the declared type).
+    static QVariant convertForField(const QVariant& value, QVariant::Type type);
 
     int modelType() const { return m_modelType; }
     int sectionCode() const { return m_sectionCode; }
@@ -276,7 +279,6 @@ private:
     QString companyDisplay(int displayType, const QVariant& value) const;
     QString deficiencyDescription(const QVariant& value) const;
     QVariant photoToolTip(int row) const;
-    QVariant convertForField(const QVariant& value, QVariant::Type type) const;
     int maxOfField(const QString& field);
 
     // Drag and drop helpers (MXVSqlTableModelDragDrop.cpp).

@@ -268,8 +268,17 @@ void MXVEntryListWidget::display_piemenu(const QModelIndex& index)
     m_pieRow = index.row();
     const bool locked = m_entryModel && m_entryModel->dataByRow(m_pieRow, kLocked).toBool();
     for (int item = 0; item < m_pieMenu->count(); ++item)
-        m_pieMenu->setItemEnabled(item, !(locked && (item == PieAlterNumber || item == PieDelete)));
+        m_pieMenu->setItemEnabled(item, isItemOffered(item) &&
+                                            !(locked && (item == PieAlterNumber || item == PieDelete)));
     m_pieMenu->popup(QCursor::pos());
+}
+
+void MXVEntryListWidget::setItemOffered(int item, bool offered)
+{
+    if (offered)
+        m_itemsNotOffered.remove(item);
+    else
+        m_itemsNotOffered.insert(item);
 }
 
 void MXVEntryListWidget::emitForPieRow(void (MXVEntryListWidget::*signal)(int))

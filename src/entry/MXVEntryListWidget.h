@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class MXVDocument;
@@ -45,6 +46,9 @@ public:
     MXVAllEntryTableModel* entryModel() const { return m_entryModel; }
     // The report row the pie menu was opened for; -1 when none is pending.
     int pieRow() const { return m_pieRow; }
+    // An item whose command the window does not offer stays disabled in the pie menu.
+    void setItemOffered(int item, bool offered);
+    bool isItemOffered(int item) const { return !m_itemsNotOffered.contains(item); }
 
 signals:
     void doEntryAllAlterNumber(int row);
@@ -95,6 +99,7 @@ private:
     QtPieMenu* m_pieMenu = nullptr;
     QPointer<MXVAllEntryTableModel> m_entryModel;
     int m_pieRow = -1;
+    QSet<int> m_itemsNotOffered;
     bool m_switchPending = false;
     int m_currentRow = -1;
     int m_previousRow = -1;

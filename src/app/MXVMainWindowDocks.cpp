@@ -1,0 +1,183 @@
+#include "app/MXVMainWindow.h"
+
+#include "ui_MXVMainWindow.h"
+
+#include "app/MXVSearchWidget.h"
+#include "common/BtEvent.h"
+#include "common/BtEventsController.h"
+#include "common/CBtSettings.h"
+#include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVDocument.h"
+#include "entry/MXVEntryListWidget.h"
+#include "entry/MXVEntryWidget.h"
+
+#include <QDockWidget>
+
+// The docks around the report editor (report list, calendar, full-text search)
+// and the commands the report list offers for one report.
+
+namespace {
+
+struct DockTexts
+{
+    const char* settingsKey;
+    const char* hintTitle;
+    const char* hintText;
+};
+
+const DockTexts EntryListDock = {
+    SettingsKeys::ShowDockWidgetEntryList,
+    QT_TRANSLATE_NOOP("MXVMainWindow", "Bautagesberichte wieder einschalten"),
+    QT_TRANSLATE_NOOP("MXVMainWindow",
+                      "Sie können die Liste der Bautagesberichte über einen rechten Mausklick auf "
+                      "die Symbolleiste oder die Menüleiste wieder einschalten.")};
+
+const DockTexts EntryDateDock = {
+    SettingsKeys::ShowDockWidgetEntryDate,
+    QT_TRANSLATE_NOOP("MXVMainWindow", "Bauberichts-Kalender wieder einschalten"),
+    QT_TRANSLATE_NOOP("MXVMainWindow",
+                      "Sie können den Bauberichts-Kalender über einen rechten Mausklick auf die "
+                      "Symbolleiste oder die Menüleiste wieder einschalten.")};
+
+} // namespace
+
+void MXVMainWindow::createSearchWidget()
+{
+    m_searchWidget = new MXVSearchWidget(m_dockWidgetSearch);
+    m_dockWidgetSearch->setWidget(m_searchWidget);
+}
+
+void MXVMainWindow::connectDocumentToSearch()
+{
+    connect(m_document, &MXVDocument::documentOpened, m_searchWidget, &MXVSearchWidget::slotDocumentOpened);
+    connect(m_document, &MXVDocument::documentClosed, m_searchWidget, &MXVSearchWidget::slotDocumentClosed);
+}
+
+// --- dock visibility --------------------------------------------------------------------------
+
+// The hint on how to get a closed dock back shows once per run, whichever dock is closed first.
+static void hintOnce(MXVMainWindow* window, bool& pending, const DockTexts& dock)
+{
+    if (!pending)
+        return;
+    pending = false;
+    MXVMessageBox::information(window, MXVMainWindow::tr(dock.hintTitle), MXVMainWindow::tr(dock.hintText));
+}
+
+static void storeDockVisible(const DockTexts& dock, bool visible)
+{
+    CBtSettings::writeValue(QLatin1String(dock.settingsKey), visible);
+}
+
+void MXVMainWindow::slot_dockEntryListCloseButtonClicked()
+{
+    hintOnce(this, m_dockHintPending, EntryListDock);
+    storeDockVisible(EntryListDock, false);
+}
+
+void MXVMainWindow::slot_dockEntryDateCloseButtonClicked()
+{
+    hintOnce(this, m_dockHintPending, EntryDateDock);
+    storeDockVisible(EntryDateDock, false);
+}
+
+void MXVMainWindow::slot_dockEntryListViewActionTriggered(bool checked)
+{
+    if (!checked)
+        hintOnce(this, m_dockHintPending, EntryListDock);
+    storeDockVisible(EntryListDock, checked);
+}
+
+void MXVMainWindow::slot_dockEntryDateViewActionTriggered(bool checked)
+{
+    if (!checked)
+        hintOnce(this, m_dockHintPending, EntryDateDock);
+    storeDockVisible(EntryDateDock, checked);
+}
+
+void MXVMainWindow::on_actionViewEntryList_triggered()
+{
+    const bool show = m_dockWidgetEntryList->isHidden();
+    m_dockWidgetEntryList->setVisible(show);
+    storeDockVisible(EntryListDock, show);
+}
+
+void MXVMainWindow::on_actionEntrySearchByDate_triggered()
+{
+    const bool show = m_dockWidgetEntryDate->isHidden();
+    m_dockWidgetEntryDate->setVisible(show);
+    storeDockVisible(EntryDateDock, show);
+}
+
+void MXVMainWindow::on_actionSettingsSearch_triggered()
+{
+    m_dockWidgetSearch->setVisible(m_dockWidgetSearch->isHidden());
+}
+
+// --- the report list's commands ---------------------------------------------------------------
+
+bool MXVMainWindow::submitForListCommand()
+{
+    return hasOpenDiary() && ui->widgetEntry->actionAskForSubmit();
+}
+
+void MXVMainWindow::showListRow(int row)
+{
+    ui->widgetEntry->actionGoto(row, -1);
+    BtEventsController::instance()->publish(SelectEntryRowEvent, row);
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllAlterNumber(int row)
+{
+    // Renumbers the report the editor shows, whichever row the menu was opened on.
+    Q_UNUSED(row)
+    if (!submitForListCommand())
+        return;
+    ui->widgetEntry->actionAlterNumber();
+    updateGui();
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllCopy(int row)
+{
+    if (!submitForListCommand())
+        return;
+    showListRow(row);
+    ui->widgetEntry->actionCopy();
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllDelete(int row)
+{
+    if (!submitForListCommand())
+        return;
+    showListRow(row);
+    ui->widgetEntry->actionDelete();
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryAllChangeUID(int row)
+{
+    if (!submitForListCommand())
+        return;
+    showListRow(row);
+    ui->widgetEntry->actionEntryChangeUID();
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryDisableDelete()
+{
+    ui->actionEntryDelete->setEnabled(false);
+    ui->actionEntryAlterNumber->setEnabled(false);
+}
+
+void MXVMainWindow::slot_dockWidgetEntryList_doEntryEnableDelete()
+{
+    ui->actionEntryDelete->setEnabled(true);
+    ui->actionEntryAlterNumber->setEnabled(true);
+}
+
+void MXVMainWindow::slot_dockWidgetEntryDate_dateSelected(QDate date, bool& accepted)
+{
+    if (!hasOpenDiary())
+        return;
+    ui->widgetEntry->actionAskForSubmit();
+    accepted = ui->widgetEntry->actionGotoDate(date);
+}

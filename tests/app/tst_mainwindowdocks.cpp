@@ -1,0 +1,340 @@
+#include "app/MXVMainWindow.h"
+#include "app/MXVSearchWidget.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "entry/MXVEntryDateWidget.h"
+#include "entry/MXVEntryListWidget.h"
+#include "entry/MXVEntryNumberDialog.h"
+#include "entry/MXVEntryWidget.h"
+#include "platform/QtPieMenu.h"
+#include "platform/WindowPlatform.h"
+#include "resources/RvzResources.h"
+
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <memory>
+
+class TestMainWindowDocks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MXVMainWindow> m_window;
+
+    MXVMainWindow* makeWindow()
+    {
+        closeWindow();
+        MessageBoxRecorder boxes;
+        m_window = std::make_unique<MXVMainWindow>();
+        g_mainWindow = m_window.get();
+        g_mainWindowWidget = m_window.get();
+        return m_window.get();
+    }
+
+    void closeWindow()
+    {
+        if (m_window && m_window->document()->isValid())
+            m_window->document()->close();
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+    }
+
+    MXVDocument* doc() const { return m_window->document(); }
+    MXVEntryWidget* editor() const
+    {
+        return m_window->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry"));
+    }
+    MXVAllEntryTableModel* reports() const { return doc()->modelEntryAll(); }
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+    static bool setting(const char* key) { return QSettings().value(QLatin1String(key), true).toBool(); }
+
+    // A new diary with the reports 001 to 00n, the editor on 001.
+    bool reportsInDiary(int n)
+    {
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        if (!doc()->newDocument(false))
+            return false;
+        while (reports()->rowCount() < n)
+            editor()->actionNew();
+        for (int row = 0; row < n; ++row)
+            reports()->setDataByRow(row, "number",
+                                    QStringLiteral("%1").arg(row + 1, 3, 10, QLatin1Char('0')));
+        if (!reports()->submitAll())
+            return false;
+        editor()->actionGoto(rowOf(QStringLiteral("001")), -1);
+        return editor()->currentRow() == rowOf(QStringLiteral("001"));
+    }
+
+    int rowOf(const QString& number) const
+    {
+        for (int row = 0; row < reports()->rowCount(); ++row)
+            if (doc()->getEntryNumber(row) == number)
+                return row;
+        return -1;
+    }
+
+    QStringList numbers() const
+    {
+        QStringList all;
+        for (int row = 0; row < reports()->rowCount(); ++row)
+            all << doc()->getEntryNumber(row);
+        all.sort();
+        return all;
+    }
+
+    // Opens the report list's pie menu on a row, as a right click does.
+    QtPieMenu* pieOn(int row)
+    {
+        MXVEntryListWidget* list = m_window->entryListWidget();
+        list->display_piemenu(list->entryModel()->index(row, 0));
+        return list->pieMenu();
+    }
+
+    QStringList search(const QString& term)
+    {
+        MXVSearchWidget* widget = m_window->searchWidget();
+        widget->findChild<QLineEdit*>(QStringLiteral("lineEditSearchText"))->setText(term);
+        widget->findChild<QPushButton*>(QStringLiteral("pushButtonSearch"))->click();
+        QStringList top;
+        auto* tree = widget->findChild<QTreeWidget*>(QStringLiteral("treeWidgetResult"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            top << tree->topLevelItem(i)->text(0);
+        return top;
+    }
+
+private slots:
+    void initTestCase() { RvzResources::init(); }
+
+    void init()
+    {
+        QSettings().clear();
+        makeWindow();
+    }
+
+    void cleanup() { closeWindow(); }
+
+    void closingADockHintsOnce()
+    {
+        MessageBoxRecorder boxes;
+        QAbstractButton* listClose = WindowPlatform::dockCloseButton(m_window->entryListDock());
+        QAbstractButton* dateClose = WindowPlatform::dockCloseButton(m_window->entryDateDock());
+        QVERIFY(listClose && dateClose);
+
+        listClose->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Information);
+        QCOMPARE(boxes.last().title, QStringLiteral("Bautagesberichte wieder einschalten"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Sie können die Liste der Bautagesberichte über einen rechten "
+                                "Mausklick auf die Symbolleiste oder die Menüleiste wieder "
+                                "einschalten."));
+        QVERIFY(m_window->entryListDock()->isHidden());
+        QVERIFY(!setting(SettingsKeys::ShowDockWidgetEntryList));
+        QVERIFY(!m_window->dockHintPending());
+
+        // Back through the view menu, without a hint, and closed again: no second hint.
+        action("actionViewEntryList")->trigger();
+        QVERIFY(!m_window->entryListDock()->isHidden());
+        QVERIFY(setting(SettingsKeys::ShowDockWidgetEntryList));
+        listClose->click();
+        QVERIFY(!setting(SettingsKeys::ShowDockWidgetEntryList));
+        dateClose->click();
+        QVERIFY(!setting(SettingsKeys::ShowDockWidgetEntryDate));
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    void calendarHintAndItsToggleViewAction()
+    {
+        MessageBoxRecorder boxes;
+        // The toggle-view action follows what the screen shows.
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QAction* toggle = m_window->entryDateDock()->toggleViewAction();
+        QVERIFY(toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(m_window->entryDateDock()->isHidden());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Bauberichts-Kalender wieder einschalten"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Sie können den Bauberichts-Kalender über einen rechten "
+                                "Mausklick auf die Symbolleiste oder die Menüleiste wieder "
+                                "einschalten."));
+        QVERIFY(!setting(SettingsKeys::ShowDockWidgetEntryDate));
+        toggle->trigger();
+        QVERIFY(setting(SettingsKeys::ShowDockWidgetEntryDate));
+        toggle->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!setting(SettingsKeys::ShowDockWidgetEntryDate));
+
+        // The calendar stays hidden at the next start.
+        makeWindow();
+        QVERIFY(m_window->entryDateDock()->isHidden());
+        QVERIFY(!m_window->entryListDock()->isHidden());
+    }
+
+    void viewMenuTogglesStoreAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("actionName");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("calendar") << QByteArray("actionEntrySearchByDate")
+                                  << QByteArray(SettingsKeys::ShowDockWidgetEntryDate);
+        QTest::newRow("report list") << QByteArray("actionViewEntryList")
+                                     << QByteArray(SettingsKeys::ShowDockWidgetEntryList);
+    }
+
+    void viewMenuTogglesStoreAtOnce()
+    {
+        QFETCH(QByteArray, actionName);
+        QFETCH(QByteArray, key);
+        MessageBoxRecorder boxes;
+        QDockWidget* dock =
+            actionName == "actionEntrySearchByDate" ? m_window->entryDateDock() : m_window->entryListDock();
+        QAction* toggle = action(actionName.constData());
+        QVERIFY(toggle->isEnabled());
+        toggle->trigger();
+        QVERIFY(dock->isHidden());
+        QVERIFY(!setting(key.constData()));
+        toggle->trigger();
+        QVERIFY(!dock->isHidden());
+        QVERIFY(setting(key.constData()));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void searchToggleShowsAndHides()
+    {
+        QDockWidget* dock = m_window->searchDock();
+        QCOMPARE(dock->widget(), static_cast<QWidget*>(m_window->searchWidget()));
+        QVERIFY(dock->isHidden());
+        action("actionSettingsSearch")->trigger();
+        QVERIFY(!dock->isHidden());
+        action("actionSettingsSearch")->trigger();
+        QVERIFY(dock->isHidden());
+    }
+
+    void pieMenuOffersWhatTheWindowCanDo()
+    {
+        QVERIFY(reportsInDiary(2));
+        QtPieMenu* pie = pieOn(0);
+        QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PiePrint));
+        QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PiePdf));
+        QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PieDelete));
+        QVERIFY(!pie->isItemEnabled(MXVEntryListWidget::PieMail));
+        pie->hide();
+    }
+
+    void deleteFromThePieMenuOfAnotherReport()
+    {
+        QVERIFY(reportsInDiary(3));
+        const int row = rowOf(QStringLiteral("003"));
+        QSignalSpy shown(editor(), &MXVEntryWidget::currentRowChanged);
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Yes);
+        QtPieMenu* pie = pieOn(row);
+        pie->itemAction(MXVEntryListWidget::PieDelete)->trigger();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first().first().toInt(), row);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(numbers(), (QStringList{"001", "002"}));
+    }
+
+    void renumberFromThePieMenuActsOnTheShownReport()
+    {
+        QVERIFY(reportsInDiary(3));
+        const int shown = editor()->currentRow();
+        QString offered;
+        const bool asked = whileModal(
+            [&] {
+                pieOn(rowOf(QStringLiteral("003")))
+                    ->itemAction(MXVEntryListWidget::PieAlterNumber)
+                    ->trigger();
+            },
+            [&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<MXVEntryNumberDialog*>(modal))
+                    offered = dialog->number();
+                static_cast<QDialog*>(modal)->reject();
+            });
+        QVERIFY(asked);
+        QCOMPARE(offered.toInt(), 1);
+        QCOMPARE(editor()->currentRow(), shown);
+    }
+
+    void copyFromThePieMenuCopiesThatReport()
+    {
+        QVERIFY(reportsInDiary(2));
+        QVERIFY(reports()->setDataByRow(rowOf(QStringLiteral("002")), "env_weather1", "Nebel"));
+        QVERIFY(reports()->submitAll());
+        MessageBoxRecorder boxes;
+        pieOn(rowOf(QStringLiteral("002")))->itemAction(MXVEntryListWidget::PieCopy)->trigger();
+        QCOMPARE(reports()->rowCount(), 3);
+        QCOMPARE(reports()->dataByRow(editor()->currentRow(), "env_weather1", Qt::EditRole).toString(),
+                 QStringLiteral("Nebel"));
+    }
+
+    void lockStateEnablesDeleteAndRenumber()
+    {
+        MXVEntryListWidget* list = m_window->entryListWidget();
+        emit list->rowChangedToLockedEntry();
+        QVERIFY(!action("actionEntryDelete")->isEnabled());
+        QVERIFY(!action("actionEntryAlterNumber")->isEnabled());
+        emit list->rowChangedToUnlockedEntry();
+        QVERIFY(action("actionEntryDelete")->isEnabled());
+        QVERIFY(action("actionEntryAlterNumber")->isEnabled());
+    }
+
+    void calendarGoesToTheReportOfADate()
+    {
+        QVERIFY(reportsInDiary(2));
+        const int second = rowOf(QStringLiteral("002"));
+        QVERIFY(reports()->setDataByRow(second, "inspection_date", QDate(2025, 3, 3)));
+        QVERIFY(reports()->setDataByRow(rowOf(QStringLiteral("001")), "inspection_date", QDate(2025, 3, 2)));
+        QVERIFY(reports()->submitAll());
+        bool found = false;
+        emit m_window->entryDateWidget()->dateSelected(QDate(2025, 3, 3), found);
+        QVERIFY(found);
+        QCOMPARE(editor()->currentRow(), rowOf(QStringLiteral("002")));
+        emit m_window->entryDateWidget()->dateSelected(QDate(2025, 3, 9), found);
+        QVERIFY(!found);
+
+        // Without a diary the answer stays as the calendar set it.
+        doc()->close();
+        found = true;
+        emit m_window->entryDateWidget()->dateSelected(QDate(2025, 3, 3), found);
+        QVERIFY(found);
+    }
+
+    void searchFindsUnstoredEditsAndEmptiesOnClose()
+    {
+        QVERIFY(reportsInDiary(2));
+        MessageBoxRecorder boxes;
+        QVERIFY(m_window->searchWidget()->isEnabled());
+        const int row = editor()->currentRow();
+        QVERIFY(reports()->setDataByRow(row, "env_weather2", "Xylophonwetter"));
+        QVERIFY(editor()->pendingChanges());
+        QCOMPARE(search(QStringLiteral("xylophon")), QStringList{QStringLiteral("Bericht 001")});
+        QVERIFY(!editor()->pendingChanges());
+
+        doc()->close();
+        auto* tree = m_window->searchWidget()->findChild<QTreeWidget*>(QStringLiteral("treeWidgetResult"));
+        QCOMPARE(tree->topLevelItemCount(), 0);
+        QVERIFY(!m_window->searchWidget()->isEnabled());
+        QVERIFY(boxes.isEmpty());
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowDocks)
+#include "tst_mainwindowdocks.moc"
