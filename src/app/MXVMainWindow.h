@@ -218,6 +218,23 @@ public slots:
     void on_actionStartSpellChecking_triggered();
     void on_actionStartSpellCheckerDialog_triggered();
 
+    // List printouts and the empty form sheet (print menu).
+    void on_actionFilePrintEmptyEntry_triggered();
+    void on_actionTimeRecording_triggered();
+    void on_actionMangelListe_triggered();
+    void on_actionDelayList_triggered();
+    void on_actionObstructionList_triggered();
+    void on_actionMeasureList_triggered();
+    void on_actionDirectiveList_triggered();
+    void on_actionAuxiliaryServiceList_triggered();
+    void on_actionMaterialList_triggered();
+    void on_actionDeliveryList_triggered();
+    void on_actionEquipment_triggered();
+
+private:
+    // The list-print dialog of a kind for the current report; nothing without one.
+    void openListPrint(int kind);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

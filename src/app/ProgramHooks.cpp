@@ -4,11 +4,13 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVEntryWidget.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
+#include "print/lists/CBtMangelListeDialog.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -49,4 +51,5 @@ void installProgramHooks()
     CBtCompanyComboBox::setCompanyDialogRunner(&runCompanyDialog);
     MXVSqlTableModel::setDelegateFactory(
         [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
+    MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
 }
