@@ -46,14 +46,6 @@ struct JobRecorder
     QList<ListPrintJob> jobs;
 };
 
-QString bitText(const QBitArray& bits)
-{
-    QString text;
-    for (int i = 0; i < bits.size(); ++i)
-        text += bits.testBit(i) ? QLatin1Char('1') : QLatin1Char('0');
-    return text;
-}
-
 template <typename T> T* child(QWidget* dialog, const char* name)
 {
     T* widget = dialog->findChild<T*>(QLatin1String(name));
@@ -249,8 +241,8 @@ private slots:
         dialog->printList(0);
         QCOMPARE(recorder.jobs.size(), 1);
         const ListPrintJob& job = recorder.jobs.first();
-        QCOMPARE(bitText(job.filterFlags), QStringLiteral("100"));
-        QCOMPARE(bitText(job.sortFlags), QStringLiteral("11"));
+        QCOMPARE(job.filterFlags, bits("100"));
+        QCOMPARE(job.sortFlags, bits("11"));
         QCOMPARE(job.sortCriterion, 0);
         QVERIFY(!job.dateFilter);
         QVERIFY(!job.fromDate.isValid() && !job.toDate.isValid());
@@ -332,12 +324,12 @@ private slots:
         QCOMPARE(job.currentEntryId, 7);
         QCOMPARE(job.outputMode, 1);
         // Kinds 8 and 9 clear the rows without company under the company filter.
-        QCOMPARE(bitText(job.filterFlags), kind >= 8 ? QStringLiteral("001") : QStringLiteral("011"));
+        QCOMPARE(job.filterFlags, bits(kind >= 8 ? "001" : "011"));
         QCOMPARE(job.companyIds, (QList<int>{4, 5}));
         QVERIFY(job.dateFilter);
         QCOMPARE(job.fromDate, QDate(2026, 5, 31));
         QCOMPARE(job.toDate, QDate(2026, 5, 1));
-        QCOMPARE(bitText(job.sortFlags), sortBits);
+        QCOMPARE(job.sortFlags, bits(qPrintable(sortBits)));
         if (kind <= ListDelays)
             QCOMPARE(job.sortCriterion, sortCriterion);
         QCOMPARE(job.fractions, fractions);
