@@ -293,6 +293,20 @@ public slots:
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
 
+    // List printouts and the empty form sheet (print menu).
+    void on_actionFilePrintEmptyEntry_triggered();
+    void on_actionTimeRecording_triggered();
+    void on_actionMangelListe_triggered();
+    void on_actionDelayList_triggered();
+    void on_actionObstructionList_triggered();
+    void on_actionMeasureList_triggered();
+    void on_actionDirectiveList_triggered();
+    void on_actionAuxiliaryServiceList_triggered();
+    void on_actionMaterialList_triggered();
+    void on_actionDeliveryList_triggered();
+    void on_actionEquipment_triggered();
+
+
 public:
     // Runs a template once to check it, then prints it through the print
     // dialog at 300 dpi; a faulty template is reported and nothing printed.
@@ -314,6 +328,10 @@ public:
     // Where the project data sheet's PDF is proposed when no folder is stored:
     // the diary's folder, else the documents folder, else the home folder.
     QString projectDataPdfFolder() const;
+
+private:
+    // The list-print dialog of a kind for the current report; nothing without one.
+    void openListPrint(int kind);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

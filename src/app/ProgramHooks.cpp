@@ -6,11 +6,13 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVEntryWidget.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
+#include "print/lists/CBtMangelListeDialog.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -53,4 +55,5 @@ void installProgramHooks()
         [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
     // Saving a diary leaves a copy of all settings beside the backups.
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
+    MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
 }

@@ -55,4 +55,27 @@ inline constexpr const char* StdProjectDataPDFDir = "PDFExport/stdProjectDataPDF
 // string: the diary the program opens when it starts again after a change
 // of language; consumed by the start-up.
 inline constexpr const char* ReopenFilename = "file/reopenFilename";
+// The list-print dialog's choices, shared by all ten list kinds.
+// bool: the current report only (else all reports).
+inline constexpr const char* ListPrintCurrentReport = "MangelPrintDialog/Current Report";
+// bool: only the chosen companies; string list: their ids in decimal.
+inline constexpr const char* ListPrintSelectedFirma = "MangelPrintDialog/Selected Firma";
+inline constexpr const char* ListPrintFirms = "MangelPrintDialog/Firms";
+// bool: the rows without company too.
+inline constexpr const char* ListPrintAnonymous = "MangelPrintDialog/Anonymous";
+// int 0, 1, 2: the sort criterion of the deficiency, obstruction and delay lists.
+inline constexpr const char* ListPrintSortCriteria = "MangelPrintDialog/Sort Criteria";
+// bool: the other lists sorted by date (else by company name).
+inline constexpr const char* ListPrintSortByDate = "MangelPrintDialog/Sort By Date";
+inline constexpr const char* ListPrintSortAscending = "MangelPrintDialog/Sort Ascending";
+// bool and two dates: the reports limited to a date range.
+inline constexpr const char* ListPrintDateFilter = "MangelPrintDialog/dateFilter";
+inline constexpr const char* ListPrintFromDate = "MangelPrintDialog/fromDate";
+inline constexpr const char* ListPrintToDate = "MangelPrintDialog/toDate";
+// bool: the extra company list of the staffing and equipment printouts.
+inline constexpr const char* ListPrintCompanyOutput = "MangelPrintDialog/companyOutput";
+// bool: the deficiency list's photos in the list, in the annex, and the photos of no deficiency.
+inline constexpr const char* ListPrintImagesInList = "MangelPrintDialog/imagesInListOutput";
+inline constexpr const char* ListPrintImagesAsAnnex = "MangelPrintDialog/imagesAsAnnexOutput";
+inline constexpr const char* ListPrintUnrelatedImages = "MangelPrintDialog/unrelatedImagesOutput";
 } // namespace SettingsKeys

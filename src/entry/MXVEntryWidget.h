@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class MXVDataWidgetMapper;
 class MXVRichTextEdit;
 class MXVSqlTableModel;
@@ -145,6 +147,31 @@ public slots:
     void slot_entrydataConstructionMaterialSample_stateChanged(int state);
     void slot_entrydataPrintNotice_stateChanged(int state);
     void slot_entrydataPrintTelephoneNotice_stateChanged(int state);
+
+    // --- list printouts of the sections -------------------------------------------------------
+public:
+    // Opens the list-print dialog of a list kind (0 deficiencies to 9 equipment)
+    // modally for a report (0: none shown), with the project name for its PDF
+    // names. The program installs it at start-up; without it the buttons do nothing.
+    using ListPrintOpener = std::function<void(QWidget* parent, int entryId, int kind, MXVDocument* document,
+                                               const QString& projectName)>;
+    static void setListPrintOpener(ListPrintOpener opener);
+
+public slots:
+    void slot_pbPrintDfcyListClicked();
+    void slot_pbPrintObstructionListClicked();
+    void slot_pbPrintDelayListClicked();
+    void slot_pbPrintDirectiveListClicked();
+    void slot_pbPrintAuxiliaryServiceListClicked();
+    void slot_pbPrintMaterialListClicked();
+    void slot_pbPrintMeasureListClicked();
+    void slot_pbPrintDeliveryListClicked();
+    void slot_pbPrintTimeRecordingClicked();
+    void slot_pbPrintEquipmentListClicked();
+
+private:
+    void connectListPrintButtons();
+    void openListPrint(int kind);
 
 private:
     void connectSectionSlots();

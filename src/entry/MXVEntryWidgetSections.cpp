@@ -43,6 +43,7 @@ void MXVEntryWidget::connectSectionSlots()
             &MXVEntryWidget::slot_entrydataPrintNotice_stateChanged);
     connect(ui->entrydataPrintTelephoneNotice, &QCheckBox::stateChanged, this,
             &MXVEntryWidget::slot_entrydataPrintTelephoneNotice_stateChanged);
+    connectListPrintButtons();
 }
 
 void MXVEntryWidget::addSectionRow(int (MXVDocument::*append)(int), SectionView* view)

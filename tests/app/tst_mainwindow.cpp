@@ -1,4 +1,5 @@
 #include "app/MXVMainWindow.h"
+#include "app/ProgramHooks.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -10,7 +11,9 @@
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "entry/MXVTableView.h"
 #include "platform/WindowPlatform.h"
+#include "print/CBtPrintout.h"
 #include "print/MXVPrintPreviewWidget.h"
+#include "print/lists/CBtMangelListeDialog.h"
 #include "resources/RvzResources.h"
 
 #include "MessageBoxRecorder.h"
@@ -20,15 +23,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,17 +63,7 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsCompanyList"), QStringLiteral("project data dialog")},
     {QStringLiteral("actionFormatCompany"), QStringLiteral("project data dialog")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
-    {QStringLiteral("actionFilePrintEmptyEntry"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionTimeRecording"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionMangelListe"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionDelayList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionObstructionList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionMeasureList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionDirectiveList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionAuxiliaryServiceList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionMaterialList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionDeliveryList"), QStringLiteral("list printouts")},
-    {QStringLiteral("actionEquipment"), QStringLiteral("list printouts")},
+
     {QStringLiteral("actionDrucktexte"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionPrintoutSettings"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSchriftarten"), QStringLiteral("print settings slots")},
@@ -909,16 +905,148 @@ private slots:
         QVERIFY(!editor->pendingChanges());
     }
 
+private:
+    // Rejects every modal window that shows while it lives and counts them.
+    struct ModalCounter
+    {
+        QTimer timer;
+        int count = 0;
+        ModalCounter()
+        {
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    ++count;
+                    dialog->reject();
+                }
+            });
+            timer.start(5);
+        }
+    };
+
+    // The list dialog a command opened: its kind, report, project name and
+    // parent, and whether the edit was stored before it showed.
+    struct OpenedList
+    {
+        int kind = -1;
+        int entryId = -1;
+        QString projectName;
+        QObject* parent = nullptr;
+        bool editStored = false;
+    };
+
+    static OpenedList openListDialog(const std::function<void()>& command, const QString& edit)
+    {
+        OpenedList opened;
+        QTimer::singleShot(0, [&opened, edit] {
+            auto* dialog = qobject_cast<CBtMangelListeDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened.kind = dialog->listKind();
+            opened.entryId = dialog->currentEntryId();
+            opened.projectName = dialog->projectName;
+            opened.parent = dialog->parent();
+            opened.editStored = storedWeathers().contains(edit);
+            dialog->reject();
+        });
+        command();
+        return opened;
+    }
+
+private slots:
+    void listEntriesOpenTheirDialog()
+    {
+        MXVEntryWidget* editor = windowWithThreeReports();
+        QVERIFY(editor);
+        MXVDocument* doc = m_window->document();
+        QVERIFY(doc->modelMxv()->setDataByRow(0, "name", QStringLiteral("Neubau")));
+        editor->actionToNext();
+        const int id = editor->currentEntryId();
+        QVERIFY(id > 0);
+        const struct
+        {
+            const char* action;
+            int kind;
+        } entries[] = {
+            {"actionMangelListe", 0},   {"actionObstructionList", 1},      {"actionDelayList", 2},
+            {"actionDirectiveList", 3}, {"actionAuxiliaryServiceList", 4}, {"actionMaterialList", 5},
+            {"actionMeasureList", 6},   {"actionDeliveryList", 7},         {"actionTimeRecording", 8},
+            {"actionEquipment", 9}};
+        for (const auto& entry : entries) {
+            const QString weather = QStringLiteral("Wetter %1").arg(entry.kind);
+            QVERIFY(editWeather(editor, weather));
+            const OpenedList opened = openListDialog([&] { action(entry.action)->trigger(); }, weather);
+            QCOMPARE(opened.kind, entry.kind);
+            QCOMPARE(opened.entryId, id);
+            QCOMPARE(opened.projectName, QStringLiteral("Neubau"));
+            QCOMPARE(opened.parent, static_cast<QObject*>(m_window.get()));
+            QVERIFY2(opened.editStored, entry.action);
+        }
+
+        // Without a current report the entries open nothing and say nothing.
+        editor->actionToInvalid();
+        {
+            MessageBoxRecorder boxes;
+            ModalCounter modals;
+            for (const auto& entry : entries)
+                action(entry.action)->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(modals.count, 0);
+            QVERIFY(boxes.isEmpty());
+        }
+
+        // The editor's buttons open the real dialog through the hook the program
+        // installs, with the editor as parent; with no report shown for report 0.
+        installProgramHooks();
+        for (bool shown : {false, true}) {
+            if (shown)
+                editor->actionToFirst();
+            const OpenedList opened = openListDialog(
+                [&] {
+                    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("pbPrintEquipmentList")),
+                                      Qt::LeftButton);
+                },
+                QString());
+            QCOMPARE(opened.kind, 9);
+            QCOMPARE(opened.entryId, shown ? editor->currentEntryId() : 0);
+            QCOMPARE(opened.projectName, QStringLiteral("Neubau"));
+            QCOMPARE(opened.parent, static_cast<QObject*>(editor));
+        }
+        MXVEntryWidget::setListPrintOpener({});
+    }
+
+    // The form sheet goes to the printer after the edit is stored.
+    void emptyFormSheet()
+    {
+        MXVEntryWidget* editor = windowWithThreeReports();
+        QVERIFY(editor);
+        QVERIFY(editWeather(editor, QStringLiteral("Graupel")));
+        int asked = 0;
+        bool storedFirst = false;
+        CBtPrintout::setPrintDialogRunner([&](QPrinter*) {
+            ++asked;
+            storedFirst = storedWeathers().contains(QStringLiteral("Graupel"));
+            return false;
+        });
+        action("actionFilePrintEmptyEntry")->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(storedFirst);
+        QVERIFY(m_window->closeDocument(false));
+        action("actionFilePrintEmptyEntry")->trigger();
+        QCOMPARE(asked, 1);
+        CBtPrintout::setPrintDialogRunner({});
+    }
+
     void reportCommandsWithoutDiaryDoNothing()
     {
         MXVMainWindow* w = makeWindow();
         QVERIFY(w->closeDocument(false));
         QVERIFY(!w->document()->isValid());
         MessageBoxRecorder boxes;
-        for (const char* name : {"actionEntryNew", "actionEntryInsert", "actionEntryCopy",
-                                 "actionEntryDelete", "actionEntryAlterNumber", "actionEntryChangeUID",
-                                 "actionSettingsChangeUID", "actionEntryGotoFirst", "actionEntryGotoPrevious",
-                                 "actionEntryGotoNext", "actionEntryGotoLast"})
+        for (const char* name :
+             {"actionEntryNew", "actionEntryInsert", "actionEntryCopy", "actionEntryDelete",
+              "actionEntryAlterNumber", "actionEntryChangeUID", "actionSettingsChangeUID",
+              "actionEntryGotoFirst", "actionEntryGotoPrevious", "actionEntryGotoNext", "actionEntryGotoLast",
+              "actionMangelListe", "actionEquipment", "actionTimeRecording", "actionFilePrintEmptyEntry"})
             action(name)->trigger();
         QVERIFY(boxes.isEmpty());
         QVERIFY(!w->document()->isValid());

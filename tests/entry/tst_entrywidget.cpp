@@ -124,6 +124,7 @@ private slots:
     void lockedReportIsReadOnly();
     void navigationPicksTheFirstReport();
     void screenshotOfAFilledReport();
+    void listPrintButtonsOpenTheirKind();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -878,6 +879,61 @@ void TestEntryWidget::screenshotOfAFilledReport()
     const QString path = QDir::current().filePath(QStringLiteral("entrywidget.png"));
     QVERIFY(image.save(path));
     qInfo() << "screenshot:" << path;
+}
+
+// Each print button opens the list of its kind for the shown report (0 when
+// none is shown) with the project name; nothing happens without a diary.
+void TestEntryWidget::listPrintButtonsOpenTheirKind()
+{
+    struct Opened
+    {
+        QWidget* parent;
+        int entryId;
+        int kind;
+        MXVDocument* document;
+        QString projectName;
+    };
+    QList<Opened> opened;
+    MXVEntryWidget::setListPrintOpener(
+        [&](QWidget* parent, int entryId, int kind, MXVDocument* document, const QString& projectName) {
+            opened.append({parent, entryId, kind, document, projectName});
+        });
+    const char* const buttons[] = {
+        "pbPrintDfcyList",      "pbPrintObstructionList",      "pbPrintDelayList",
+        "pbPrintDirectiveList", "pbPrintAuxiliaryServiceList", "pbPrintMaterialList",
+        "pbPrintMeasureList",   "pbPrintDeliveryList",         "pbPrintTimeRecording",
+        "pbPrintEquipmentList"};
+    {
+        // No diary open yet.
+        MXVEntryWidget editor;
+        QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("pbPrintDfcyList")), Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
+    }
+    EditorFixture f;
+    f.addReport(4, "004 (Entwurf)", "2025-03-03");
+    f.open();
+    for (int shown : {-1, 4}) {
+        if (shown > 0)
+            f.editor->actionGoto(f.rowOfId(shown));
+        else
+            f.editor->actionToInvalid();
+        opened.clear();
+        for (const char* name : buttons) {
+            auto* button = f.child<QPushButton>(name);
+            QVERIFY2(button->isEnabled(), name);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(opened.size(), 10);
+        for (int kind = 0; kind < opened.size(); ++kind) {
+            const Opened& o = opened.at(kind);
+            QCOMPARE(o.kind, kind);
+            QCOMPARE(o.entryId, shown > 0 ? shown : 0);
+            QCOMPARE(o.parent, static_cast<QWidget*>(f.editor.get()));
+            QCOMPARE(o.document, f.diary.document());
+            QCOMPARE(o.projectName, QStringLiteral("Neubau"));
+        }
+    }
+    MXVEntryWidget::setListPrintOpener({});
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
