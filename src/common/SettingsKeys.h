@@ -38,4 +38,9 @@ inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder"
 // string: the company list export's lists, separator code and field names,
 // "0,44,type,company,lastname,telephone" when unset.
 inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
+// The project data dialog: its geometry (byte array), and the group of the
+// two company output formats (field keys hold column names of table company,
+// bracket keys bools).
+inline constexpr const char* ProjectDataGeometry = "Geometries/ProjectData/Geometry";
+inline constexpr const char* CompanyOutputFormatsGroup = "CompanyOutputFormats";
 } // namespace SettingsKeys
