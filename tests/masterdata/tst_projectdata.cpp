@@ -15,8 +15,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -527,8 +530,13 @@ private slots:
     void addedTradeIsStoredAtOk()
     {
         const int trades = countRows(QStringLiteral("category = 2"));
+        // German users are reminded of the persons' consent before they enter anyone.
+        QSettings().setValue(QLatin1String(SettingsKeys::Language), int(QLocale::German));
         run(1, [&] {
             m_dialog->companyTable2()->addButton()->click();
+            QCOMPARE(m_boxes->count(), 1);
+            QCOMPARE(m_boxes->last().title, QStringLiteral("Erfassung personenbezogener Daten"));
+            QSettings().remove(QLatin1String(SettingsKeys::Language));
             const int row = m_doc->modelCompany2()->rowCount() - 1;
             QVERIFY(m_doc->modelCompany2()->setDataByRow(row, "company", QStringLiteral("Neu GmbH")));
             click("pushButtonOk");
@@ -536,6 +544,53 @@ private slots:
         QCOMPARE(countRows(QStringLiteral("category = 2 AND company = 'Neu GmbH'")), 1);
         QCOMPARE(countRows(QStringLiteral("category = 2")), trades + 1);
         QVERIFY(m_doc->isMasterDataChanged());
+    }
+
+    void dragReordersAList()
+    {
+        QVERIFY(insertCompany(85, 2, "", "", "Erste GmbH", "", 1));
+        QVERIFY(insertCompany(86, 2, "", "", "Zweite GmbH", "", 2));
+        QVERIFY(insertCompany(87, 2, "", "", "Dritte GmbH", "", 3));
+        reload();
+        MXVSqlTableModel* model = m_doc->modelCompany2();
+        MXVCompanyTableView* view = m_dialog->companyTable2();
+        Qt::DropAction result = Qt::IgnoreAction;
+        run(1, [&] {
+            const int column = model->fieldIndex("company");
+            const QPoint from = view->visualRect(model->index(model->rowById(85), column)).center();
+            const QPoint to = view->visualRect(model->index(model->rowById(87), column)).center();
+            MXVTableView::setDragRunner([&](QDrag* drag, Qt::DropActions supported, Qt::DropAction action) {
+                QDragEnterEvent enter(to, supported, drag->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
+                QApplication::sendEvent(view->viewport(), &enter);
+                QDragMoveEvent move(to, supported, drag->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
+                QApplication::sendEvent(view->viewport(), &move);
+                QDropEvent drop(to, supported, drag->mimeData(), Qt::LeftButton, Qt::ShiftModifier);
+                drop.setDropAction(action);
+                QApplication::sendEvent(view->viewport(), &drop);
+                result = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+                return result;
+            });
+            // A press and moves with the button held start the drag, as the user's mouse does.
+            QMouseEvent press(QEvent::MouseButtonPress, from, view->viewport()->mapToGlobal(from),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &press);
+            for (int step : {1, QApplication::startDragDistance() + 5}) {
+                const QPoint away = from + QPoint(0, step);
+                QMouseEvent drag(QEvent::MouseMove, away, view->viewport()->mapToGlobal(away), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(view->viewport(), &drag);
+            }
+            MXVTableView::setDragRunner({});
+            click("pushButtonOk");
+        });
+        QCOMPARE(result, Qt::MoveAction);
+        QVERIFY(m_doc->isCompanyOrderChanged());
+        QSqlQuery query(db());
+        QVERIFY(query.exec("SELECT company FROM company WHERE id IN (85, 86, 87) ORDER BY pos"));
+        QStringList order;
+        while (query.next())
+            order << query.value(0).toString();
+        QCOMPARE(order, QStringList({"Zweite GmbH", "Dritte GmbH", "Erste GmbH"}));
     }
 
     void removeQuestion_data()
