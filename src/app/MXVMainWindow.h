@@ -224,6 +224,35 @@ public slots:
     void on_actionSettingsCompanyList_triggered();
     void on_actionFormatCompany_triggered();
 
+    // Report templates: the project data sheet, own templates and their preview.
+    void on_actionProjektdatenblatt_triggered();
+    void on_actionEigene_Berichte_triggered();
+    // The project data sheet shown in the template preview window (the
+    // project data dialog asks for it).
+    void sl_ProjectdataPreview();
+
+public:
+    // Runs a template once to check it, then prints it through the print
+    // dialog at 300 dpi; a faulty template is reported and nothing printed.
+    void printReportTemplate(const QString& file);
+    // The own-template road's name for printReportTemplate.
+    void runUserReport(const QString& file) { printReportTemplate(file); }
+    // Runs a template into a PDF file the user names, starting from pdfName,
+    // and opens it. True when the file was written; pdfName then holds its name.
+    bool runReportTemplateToPdf(const QString& templateFile, QString& pdfName);
+    bool saveReportTemplateAsPdf(const QString& reportFile, QString& path)
+    {
+        return runReportTemplateToPdf(reportFile, path);
+    }
+    // Shows a template in the application-modal preview window "Bericht erstellen".
+    void showReportTemplatePreview(const QString& templateFile);
+    // The project data sheet's template from the settings, or the one the
+    // user picks when it is missing; empty when the user picked none.
+    QString projectDataTemplate();
+    // Where the project data sheet's PDF is proposed when no folder is stored:
+    // the diary's folder, else the documents folder, else the home folder.
+    QString projectDataPdfFolder() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -43,4 +43,11 @@ inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companyli
 // bracket keys bools).
 inline constexpr const char* ProjectDataGeometry = "Geometries/ProjectData/Geometry";
 inline constexpr const char* CompanyOutputFormatsGroup = "CompanyOutputFormats";
+// string: report templates: the folder and file of the project data sheet's
+// template, and the folder own templates were last chosen from.
+inline constexpr const char* StdReportDir = "Reports/stdReportDir";
+inline constexpr const char* StdProjectDataRep = "Reports/stdProjectDataRep";
+inline constexpr const char* UserReportDir = "Reports/userReportDir";
+// string: the folder the project data sheet's PDF was last written to.
+inline constexpr const char* StdProjectDataPDFDir = "PDFExport/stdProjectDataPDFDir";
 } // namespace SettingsKeys

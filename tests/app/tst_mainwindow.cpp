@@ -64,8 +64,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionEntryExportPocketPCCompany"), QStringLiteral("company list output")},
     {QStringLiteral("actionFilePrintCompanyList"), QStringLiteral("company list output")},
     {QStringLiteral("actionToolbarPrintCompanyList"), QStringLiteral("company list output")},
-    {QStringLiteral("actionProjektdatenblatt"), QStringLiteral("report templates")},
-    {QStringLiteral("actionEigene_Berichte"), QStringLiteral("report templates")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
     {QStringLiteral("actionFilePrintEmptyEntry"), QStringLiteral("list printouts")},
     {QStringLiteral("actionTimeRecording"), QStringLiteral("list printouts")},
