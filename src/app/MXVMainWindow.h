@@ -317,4 +317,21 @@ private:
     int m_activeCloud = NoCloud;
     MXVImageManagerWidget* m_imageManager2 = nullptr;
     QTimer* m_statusBarTimer = nullptr;
+
+    // Company list output: the text export, the Pocket PC file and the
+    // address-card printout, which the project data dialog's print button
+    // reaches as well.
+public slots:
+    void on_actionEntryExportTextCompany_triggered();
+    void on_actionEntryExportPocketPCCompany_triggered();
+    void on_actionFilePrintCompanyList_triggered();
+    void on_actionToolbarPrintCompanyList_triggered();
+
+private:
+    // Asks to save into the Pocket PC folder; false only when answered No.
+    bool confirmPocketPcFolder();
+    // "<project> -  Firmenliste.pdf": the proposed name of the company list PDF.
+    QString companyListPdfName() const;
+    // Asks for printer or PDF and whether the lists are separated, then prints.
+    void printCompanyList();
 };
