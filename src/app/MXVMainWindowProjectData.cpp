@@ -14,6 +14,10 @@ void MXVMainWindow::createProjectDataDialog()
     // Its constructor puts the stored company output formats in force, before
     // the first diary formats a company name.
     m_projectDataWidget = new MXVProjectDataWidget(this);
+    connect(m_projectDataWidget, &MXVProjectDataWidget::si_printProjectdata, this,
+            &MXVMainWindow::sl_ProjectdataPreview);
+    connect(m_projectDataWidget, &MXVProjectDataWidget::si_printCompanyList, this,
+            &MXVMainWindow::on_actionFilePrintCompanyList_triggered);
     connect(m_projectDataWidget, &MXVProjectDataWidget::si_updateEntryWidget, ui->widgetEntry,
             &MXVEntryWidget::updateGui);
     connect(this, &MXVMainWindow::rehighlightAllSpellCheckerWidgets, m_projectDataWidget,

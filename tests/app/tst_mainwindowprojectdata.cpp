@@ -1,4 +1,5 @@
 #include "app/MXVMainWindow.h"
+#include "app/MXVOutputSelectDialog.h"
 #include "common/SettingsKeys.h"
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
@@ -6,6 +7,7 @@
 #include "entry/MXVEntryWidget.h"
 #include "masterdata/MXVProjectDataWidget.h"
 
+#include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -102,6 +105,34 @@ private slots:
         QCOMPARE(shownTab, tab);
         // The window title is refreshed when the dialog closes.
         QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+    }
+
+    void printButtonReachesTheWindowsPrintouts()
+    {
+        makeWindow();
+        QTemporaryDir noTemplates;
+        QSettings().setValue(QLatin1String(SettingsKeys::StdReportDir),
+                             noTemplates.filePath(QStringLiteral("x")));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder files;
+        bool outputChoice = false;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            // The project data tab asks for the project data sheet: here its template is missing.
+            ModalDriver::click(*dialog, "pbPrint");
+            QVERIFY(boxes.hasTitle(QStringLiteral("Fehler beim Öffnen der Berichtsvorlage")));
+            QCOMPARE(files.count(), 1);
+            // The company list tab asks for the company list printout, which first offers its outputs.
+            dialog->setCurrentTab(1);
+            ModalDriver::whenModal<MXVOutputSelectDialog>([&](MXVOutputSelectDialog* choice) {
+                outputChoice = true;
+                choice->reject();
+            });
+            ModalDriver::click(*dialog, "pbPrint");
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        action("actionSettingsProjectData")->trigger();
+        QVERIFY(outputChoice);
+        QSettings().remove(QLatin1String(SettingsKeys::StdReportDir));
     }
 
     void aNewProjectNameReachesTheReportEditor()
