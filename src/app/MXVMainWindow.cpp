@@ -101,6 +101,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     createTipsWidgets();
     m_languageWidget = new MXVLanguageWidget(this);
     createDocument();
+    createProjectDataDialog();
 
     newDocument(0);
 

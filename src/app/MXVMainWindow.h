@@ -82,6 +82,7 @@ public:
     MXVEntryListWidget* entryListWidget() const { return m_entryListWidget; }
     MXVEntryDateWidget* entryDateWidget() const { return m_entryDateWidget; }
     MXVPrintPreviewWidget* printPreviewWidget() const { return m_printPreviewWidget; }
+    MXVProjectDataWidget* projectDataWidget() const { return m_projectDataWidget; }
     QTimer* statusBarClock() const { return m_statusBarTimer; }
 
     const QStringList& recentFiles() const { return m_recentFiles; }
@@ -281,6 +282,11 @@ public slots:
     void on_actionUpdateTest_triggered();
     void networkReplyFinished(QNetworkReply* reply);
     void on_widgetEntry_doOpenHelp(int section);
+    // Project data dialog: the project record, the company lists, the company output formats.
+    void on_actionSettingsProjectData_triggered();
+    void on_actionSettingsCompanyList_triggered();
+    void on_actionFormatCompany_triggered();
+
     // Report templates: the project data sheet, own templates and their preview.
     void on_actionProjektdatenblatt_triggered();
     void on_actionEigene_Berichte_triggered();
@@ -369,6 +375,9 @@ private:
     void outputReportRow(int row, int mode);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
     void setCloudSyncActions(bool autoSync);
+    // The project data dialog, made once and bound to the document; run on a tab.
+    void createProjectDataDialog();
+    void runProjectDataDialog(int tab);
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
     void createTipsWidgets();

@@ -45,6 +45,11 @@ inline constexpr const char* ShowTipsOnStart = "tips/showTipsOnStart";
 inline constexpr const char* LastShownTip = "tips/lastShownTip";
 // string: the web page the update check asks; unset: the maker's page in the program language.
 inline constexpr const char* UpdatePageAddress = "update/pageAddress";
+// The project data dialog: its geometry (byte array), and the group of the
+// two company output formats (field keys hold column names of table company,
+// bracket keys bools).
+inline constexpr const char* ProjectDataGeometry = "Geometries/ProjectData/Geometry";
+inline constexpr const char* CompanyOutputFormatsGroup = "CompanyOutputFormats";
 // string: report templates: the folder and file of the project data sheet's
 // template, and the folder own templates were last chosen from.
 inline constexpr const char* StdReportDir = "Reports/stdReportDir";

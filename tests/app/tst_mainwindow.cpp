@@ -59,9 +59,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionImportExternalCompanies"), QStringLiteral("company imports")},
     {QStringLiteral("actionEntryImportTextCompany"), QStringLiteral("company imports")},
-    {QStringLiteral("actionSettingsProjectData"), QStringLiteral("project data dialog")},
-    {QStringLiteral("actionSettingsCompanyList"), QStringLiteral("project data dialog")},
-    {QStringLiteral("actionFormatCompany"), QStringLiteral("project data dialog")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
 
     {QStringLiteral("actionDrucktexte"), QStringLiteral("print settings slots")},
