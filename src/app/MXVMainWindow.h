@@ -218,6 +218,10 @@ public slots:
     void on_actionStartSpellChecking_triggered();
     void on_actionStartSpellCheckerDialog_triggered();
 
+    // Company imports: from another diary and from an address text file.
+    void on_actionEntryImportTextCompany_triggered();
+    void on_actionImportExternalCompanies_triggered();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

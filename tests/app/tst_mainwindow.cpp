@@ -58,8 +58,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionHelpInfoDialog"), QStringLiteral("about box")},
     {QStringLiteral("actionUpdateTest"), QStringLiteral("update check")},
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
-    {QStringLiteral("actionImportExternalCompanies"), QStringLiteral("company imports")},
-    {QStringLiteral("actionEntryImportTextCompany"), QStringLiteral("company imports")},
     {QStringLiteral("actionEntryExportTextCompany"), QStringLiteral("company list output")},
     {QStringLiteral("actionEntryExportPocketPCCompany"), QStringLiteral("company list output")},
     {QStringLiteral("actionFilePrintCompanyList"), QStringLiteral("company list output")},
