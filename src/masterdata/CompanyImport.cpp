@@ -137,6 +137,20 @@ bool submit(MXVSqlTableModel* model, int list, Outcome& outcome)
     return false;
 }
 
+// Rows a list model holds unwritten before they are written (still inside
+// the import's transaction): the model counts its unwritten rows on every
+// access, so a long import would slow down with each row it appends.
+const int RowsPerWrite = 200;
+
+// Writes the model's rows once enough of them wait; false when the write failed.
+bool submitWhenFull(MXVSqlTableModel* model, int list, int* waiting, Outcome& outcome)
+{
+    if (++*waiting < RowsPerWrite)
+        return true;
+    *waiting = 0;
+    return submit(model, list, outcome);
+}
+
 bool refused(MXVSqlTableModel* model, int list, Outcome& outcome)
 {
     outcome.ok = false;
@@ -328,44 +342,52 @@ const QVector<AddressField>& addressFields()
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
                              const QList<QStringList>& records, int firstDataRow, const QVector<int>& targets)
 {
-    return inOneTransaction(
-        document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
-            const QVector<AddressField>& fields = addressFields();
-            // The column names once, not once per record and field.
-            QMap<int, QString> columns;
-            for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
-                if (it.key() >= 0 && it.key() < fields.size())
-                    columns.insert(it.key(), QString::fromLatin1(fields.at(it.key()).column));
-            bool anyPersons = false;
-            bool anyTrades = false;
-            for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
-                const int position = index - firstDataRow;
-                const int target = position < targets.size() ? targets.at(position) : Skip;
-                if (target != Persons && target != Trades)
-                    continue;
-                MXVSqlTableModel* model = target == Persons ? persons : trades;
-                const int row = target == Persons ? document->appendCompany1(QStringLiteral(""))
-                                                  : document->appendCompany2();
-                if (row < 0)
-                    return refused(model, target, outcome);
-                (target == Persons ? anyPersons : anyTrades) = true;
-                const QStringList& record = records.at(index);
-                for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-                    const int fileColumn = assignment.value(it.key());
-                    QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
-                                                                                 : QStringLiteral("");
-                    const int maxLength = fields.at(it.key()).maxLength;
-                    if (text.size() > maxLength) {
-                        text.truncate(maxLength);
-                        ++outcome.cutFields;
-                    }
-                    model->setDataByRow(row, it.value(), text, Qt::EditRole);
+    return inOneTransaction(document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades,
+                                          Outcome& outcome) {
+        const QVector<AddressField>& fields = addressFields();
+        // The column names once, not once per record and field.
+        QMap<int, QString> columns;
+        for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
+            if (it.key() >= 0 && it.key() < fields.size())
+                columns.insert(it.key(), QString::fromLatin1(fields.at(it.key()).column));
+        bool anyPersons = false;
+        bool anyTrades = false;
+        // The positions are counted on here: looking for the highest for every
+        // new row would scan the whole list each time.
+        int nextPersonPos = persons->maxPos() + 1;
+        int nextTradePos = trades->maxPos() + 1;
+        int waitingPersons = 0;
+        int waitingTrades = 0;
+        for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
+            const int position = index - firstDataRow;
+            const int target = position < targets.size() ? targets.at(position) : Skip;
+            if (target != Persons && target != Trades)
+                continue;
+            MXVSqlTableModel* model = target == Persons ? persons : trades;
+            const int row = document->appendCompanyAt(target, QStringLiteral(""),
+                                                      target == Persons ? nextPersonPos++ : nextTradePos++);
+            if (row < 0)
+                return refused(model, target, outcome);
+            (target == Persons ? anyPersons : anyTrades) = true;
+            const QStringList& record = records.at(index);
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                const int fileColumn = assignment.value(it.key());
+                QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
+                                                                             : QStringLiteral("");
+                const int maxLength = fields.at(it.key()).maxLength;
+                if (text.size() > maxLength) {
+                    text.truncate(maxLength);
+                    ++outcome.cutFields;
                 }
-                ++outcome.imported;
+                model->setDataByRow(row, it.value(), text, Qt::EditRole);
             }
-            return (!anyPersons || submit(persons, Persons, outcome)) &&
-                   (!anyTrades || submit(trades, Trades, outcome));
-        });
+            ++outcome.imported;
+            if (!submitWhenFull(model, target, target == Persons ? &waitingPersons : &waitingTrades, outcome))
+                return false;
+        }
+        return (!anyPersons || submit(persons, Persons, outcome)) &&
+               (!anyTrades || submit(trades, Trades, outcome));
+    });
 }
 
 Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows,
@@ -374,25 +396,33 @@ Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows
     return inOneTransaction(
         document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
             const QStringList& columns = diaryRowColumns();
+            int nextPos = persons->maxPos() + 1;
+            int waiting = 0;
             for (const DiaryRow& values : personRows) {
-                const int row = document->appendCompany1(values.value(0));
+                const int row = document->appendCompanyAt(Persons, values.value(0), nextPos++);
                 if (row < 0)
                     return refused(persons, Persons, outcome);
                 for (int i = 1; i < columns.size() && i < values.size(); ++i)
                     if (!values.at(i).isNull())
                         persons->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
                 ++outcome.imported;
+                if (!submitWhenFull(persons, Persons, &waiting, outcome))
+                    return false;
             }
             if (!submit(persons, Persons, outcome))
                 return false;
+            nextPos = trades->maxPos() + 1;
+            waiting = 0;
             for (const DiaryRow& values : companyRows) {
-                const int row = document->appendCompany2();
+                const int row = document->appendCompanyAt(Trades, QString(), nextPos++);
                 if (row < 0)
                     return refused(trades, Trades, outcome);
                 for (int i = 0; i < columns.size() && i < values.size(); ++i)
                     if (!values.at(i).isNull())
                         trades->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
                 ++outcome.imported;
+                if (!submitWhenFull(trades, Trades, &waiting, outcome))
+                    return false;
             }
             return submit(persons, Persons, outcome) && submit(trades, Trades, outcome);
         });

@@ -1,10 +1,9 @@
 #include "masterdata/MXVCompanyImportSelectDialog.h"
 
 #include "common/MXVMessageBox.h"
-#include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
-#include "document/MXVGlobals.h"
 #include "masterdata/CompanyImport.h"
+#include "masterdata/CompanyImportEnd.h"
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
 
 #include <QColor>
@@ -243,19 +242,6 @@ void MXVCompanyImportSelectDialog::importIntoOneList()
     const CompanyImport::Outcome outcome = CompanyImport::appendAddressRecords(
         m_document, fieldAssignment(), m_records, m_firstDataRow, QVector<int>(count, target));
     waitCursor.stop();
-    if (!outcome.ok) {
-        showSqlError(outcome.error, QStringLiteral("MXVCompanyImportSelectDialog"),
-                     QStringLiteral("slot_pbImport_clicked"), __LINE__);
-        reject();
-        return;
-    }
-    g_changedByUser = true;
-    MXVMessageBox::information(this, tr("Import von Adressen"),
-                               tr("%1 Adressen wurden der Firmenliste hinzugefügt.").arg(outcome.imported));
-    if (outcome.cutFields > 0)
-        MXVMessageBox::information(
-            this, tr("Import von Adressen"),
-            tr("Für %1 Adressfelder wurden Texte gekürzt, da sie für die Firmenliste zu lang waren.")
-                .arg(outcome.cutFields));
-    accept();
+    CompanyImport::endImportDialog(this, outcome, QStringLiteral("MXVCompanyImportSelectDialog"), __LINE__,
+                                   tr("Import von Adressen"), QString());
 }

@@ -1,10 +1,8 @@
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
 
-#include "common/MXVMessageBox.h"
-#include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
-#include "document/MXVGlobals.h"
 #include "masterdata/CompanyImport.h"
+#include "masterdata/CompanyImportEnd.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -148,24 +146,6 @@ void MXVCompanyImportSelectRecordsDialog::slot_pbImport_clicked()
     const CompanyImport::Outcome outcome = CompanyImport::appendAddressRecords(
         m_document, m_fieldAssignment, m_records, m_firstDataRow, targets);
     waitCursor.stop();
-    if (!outcome.ok) {
-        showSqlError(outcome.error, QStringLiteral("MXVCompanyImportSelectRecordsDialog"),
-                     QStringLiteral("slot_pbImport_clicked"), __LINE__);
-        reject();
-        return;
-    }
-    g_changedByUser = true;
-    MXVMessageBox::Request request;
-    request.icon = MXVMessageBox::Information;
-    request.title = tr("Import von Adressen");
-    request.windowIcon = QLatin1String(AddressIcon);
-    request.text = tr("%1 Adressen wurden der Firmenliste hinzugefügt.").arg(outcome.imported);
-    MXVMessageBox::show(this, request);
-    if (outcome.cutFields > 0) {
-        request.text =
-            tr("Für %1 Adressfelder wurden Texte gekürzt, da sie für die Firmenliste zu lang waren.")
-                .arg(outcome.cutFields);
-        MXVMessageBox::show(this, request);
-    }
-    accept();
+    CompanyImport::endImportDialog(this, outcome, QStringLiteral("MXVCompanyImportSelectRecordsDialog"),
+                                   __LINE__, tr("Import von Adressen"), QLatin1String(AddressIcon));
 }

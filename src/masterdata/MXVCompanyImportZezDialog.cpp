@@ -2,10 +2,9 @@
 
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
-#include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
-#include "document/MXVGlobals.h"
+#include "masterdata/CompanyImportEnd.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -161,20 +160,8 @@ void MXVCompanyImportZezDialog::slot_pbImport_clicked()
     const CompanyImport::Outcome outcome =
         CompanyImport::appendDiaryRows(document, chosenPersons, chosenCompanies);
     waitCursor.stop();
-    if (!outcome.ok) {
-        showSqlError(outcome.error, QStringLiteral("MXVCompanyImportZezDialog"),
-                     QStringLiteral("slot_pbImport_clicked"), __LINE__);
-        reject();
-        return;
-    }
-    g_changedByUser = true;
-    MXVMessageBox::Request request;
-    request.icon = MXVMessageBox::Information;
-    request.title = tr("Firmen-Import");
-    request.text = tr("%1 Adressen wurden der Firmenliste hinzugefügt.").arg(outcome.imported);
-    request.windowIcon = QLatin1String(ZezIcon);
-    MXVMessageBox::show(this, request);
-    accept();
+    CompanyImport::endImportDialog(this, outcome, QStringLiteral("MXVCompanyImportZezDialog"), __LINE__,
+                                   tr("Firmen-Import"), QLatin1String(ZezIcon));
 }
 
 void MXVCompanyImportZezDialog::slot_pbCancel_clicked()

@@ -81,6 +81,8 @@ private slots:
 
     void withoutDiaryNothingIsAsked()
     {
+        if (doc()->isValid())
+            doc()->close();
         QVERIFY(!doc()->isValid());
         FileDialogRecorder files;
         MessageBoxRecorder boxes;

@@ -361,14 +361,18 @@ private slots:
     void failedWriteLeavesNothing_data()
     {
         QTest::addColumn<bool>("fromDiary");
-        QTest::newRow("another diary") << true;
-        QTest::newRow("address file") << false;
+        QTest::addColumn<int>("repeat");
+        QTest::newRow("another diary") << true << 1;
+        QTest::newRow("address file") << false << 1;
+        // Long imports write their rows in parts: those parts are undone too.
+        QTest::newRow("long address file") << false << 300;
     }
     void failedWriteLeavesNothing()
     {
         openDiary();
         QVERIFY(!QTest::currentTestFailed());
         QFETCH(bool, fromDiary);
+        QFETCH(int, repeat);
         refuseTrades();
         const QString before = diary->dump();
         Outcome outcome;
@@ -376,9 +380,13 @@ private slots:
             const DiaryRow row{"Typ", "Vor", "Nach", "Firma", "", "", "", "", "", "", ""};
             outcome = appendDiaryRows(diary->document(), {row, row}, {row});
         } else {
-            const Records records{{"a"}, {"b"}, {"c"}};
-            outcome =
-                appendAddressRecords(diary->document(), {{3, 0}}, records, 0, {Persons, Trades, Persons});
+            Records records;
+            QVector<int> targets;
+            for (int i = 0; i < repeat; ++i) {
+                records << QStringList{"a"} << QStringList{"b"} << QStringList{"c"};
+                targets << Persons << Trades << Persons;
+            }
+            outcome = appendAddressRecords(diary->document(), {{3, 0}}, records, 0, targets);
         }
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.failedList, int(Trades));
