@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 
 using namespace BenchFigures;
@@ -142,10 +144,15 @@ int main(int argc, char** argv)
         out << "import failed\n";
         return 1;
     }
+    std::unique_ptr<MXVCompanyImportSelectRecordsDialog> dialog;
     fill = timeMs([&] {
-        MXVCompanyImportSelectRecordsDialog dialog(diary.document(), assignment(), records, 0, nullptr);
+        dialog = std::make_unique<MXVCompanyImportSelectRecordsDialog>(diary.document(), assignment(),
+                                                                       records, 0, nullptr);
         return true;
     });
+    // As a shown dialog would: its pending events run before it goes.
+    QCoreApplication::processEvents();
+    dialog.reset();
 }
 
 out << QStringLiteral("records: %1 into a diary of %2 companies\n").arg(count).arg(ExistingCompanies);
