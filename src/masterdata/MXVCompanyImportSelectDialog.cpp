@@ -88,7 +88,13 @@ MXVCompanyImportSelectDialog::MXVCompanyImportSelectDialog(MXVDocument* document
             &MXVCompanyImportSelectDialog::slot_rbAssignRecords_clicked);
 }
 
-MXVCompanyImportSelectDialog::~MXVCompanyImportSelectDialog() = default;
+MXVCompanyImportSelectDialog::~MXVCompanyImportSelectDialog()
+{
+    // The boxes outlive this part of the dialog while its widgets are taken down.
+    for (int row = 0; row < form.twAssignTable->rowCount(); ++row)
+        if (auto* box = qobject_cast<MXVCompanyImportSelectComboBox*>(assignmentBox(row)))
+            box->forgetDialog();
+}
 
 QComboBox* MXVCompanyImportSelectDialog::assignmentBox(int row) const
 {

@@ -19,6 +19,8 @@ class MXVCompanyImportSelectComboBox : public QComboBox
     Q_OBJECT
 public:
     MXVCompanyImportSelectComboBox(MXVCompanyImportSelectDialog* dialog, QTableWidget* table);
+    // The dialog is going: later focus changes concern it no more.
+    void forgetDialog() { m_dialog = nullptr; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
