@@ -98,6 +98,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     createEntryDocks();
     createPreviewAndSearchDocks();
     createDocument();
+    createProjectDataDialog();
 
     newDocument(0);
 

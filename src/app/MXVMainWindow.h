@@ -77,6 +77,7 @@ public:
     MXVEntryListWidget* entryListWidget() const { return m_entryListWidget; }
     MXVEntryDateWidget* entryDateWidget() const { return m_entryDateWidget; }
     MXVPrintPreviewWidget* printPreviewWidget() const { return m_printPreviewWidget; }
+    MXVProjectDataWidget* projectDataWidget() const { return m_projectDataWidget; }
     QTimer* statusBarClock() const { return m_statusBarTimer; }
 
     const QStringList& recentFiles() const { return m_recentFiles; }
@@ -222,6 +223,40 @@ public slots:
     void on_actionEntryImportTextCompany_triggered();
     void on_actionImportExternalCompanies_triggered();
 
+    // Project data dialog: the project record, the company lists, the company output formats.
+    void on_actionSettingsProjectData_triggered();
+    void on_actionSettingsCompanyList_triggered();
+    void on_actionFormatCompany_triggered();
+
+    // Report templates: the project data sheet, own templates and their preview.
+    void on_actionProjektdatenblatt_triggered();
+    void on_actionEigene_Berichte_triggered();
+    // The project data sheet shown in the template preview window (the
+    // project data dialog asks for it).
+    void sl_ProjectdataPreview();
+
+public:
+    // Runs a template once to check it, then prints it through the print
+    // dialog at 300 dpi; a faulty template is reported and nothing printed.
+    void printReportTemplate(const QString& file);
+    // The own-template road's name for printReportTemplate.
+    void runUserReport(const QString& file) { printReportTemplate(file); }
+    // Runs a template into a PDF file the user names, starting from pdfName,
+    // and opens it. True when the file was written; pdfName then holds its name.
+    bool runReportTemplateToPdf(const QString& templateFile, QString& pdfName);
+    bool saveReportTemplateAsPdf(const QString& reportFile, QString& path)
+    {
+        return runReportTemplateToPdf(reportFile, path);
+    }
+    // Shows a template in the application-modal preview window "Bericht erstellen".
+    void showReportTemplatePreview(const QString& templateFile);
+    // The project data sheet's template from the settings, or the one the
+    // user picks when it is missing; empty when the user picked none.
+    QString projectDataTemplate();
+    // Where the project data sheet's PDF is proposed when no folder is stored:
+    // the diary's folder, else the documents folder, else the home folder.
+    QString projectDataPdfFolder() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -250,6 +285,9 @@ private:
     void outputReportRow(int row, int mode);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
     void setCloudSyncActions(bool autoSync);
+    // The project data dialog, made once and bound to the document; run on a tab.
+    void createProjectDataDialog();
+    void runProjectDataDialog(int tab);
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
 
@@ -283,4 +321,21 @@ private:
     int m_activeCloud = NoCloud;
     MXVImageManagerWidget* m_imageManager2 = nullptr;
     QTimer* m_statusBarTimer = nullptr;
+
+    // Company list output: the text export, the Pocket PC file and the
+    // address-card printout, which the project data dialog's print button
+    // reaches as well.
+public slots:
+    void on_actionEntryExportTextCompany_triggered();
+    void on_actionEntryExportPocketPCCompany_triggered();
+    void on_actionFilePrintCompanyList_triggered();
+    void on_actionToolbarPrintCompanyList_triggered();
+
+private:
+    // Asks to save into the Pocket PC folder; false only when answered No.
+    bool confirmPocketPcFolder();
+    // "<project> -  Firmenliste.pdf": the proposed name of the company list PDF.
+    QString companyListPdfName() const;
+    // Asks for printer or PDF and whether the lists are separated, then prints.
+    void printCompanyList();
 };

@@ -38,4 +38,16 @@ inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder"
 // string: the company list export's lists, separator code and field names,
 // "0,44,type,company,lastname,telephone" when unset.
 inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";
+// The project data dialog: its geometry (byte array), and the group of the
+// two company output formats (field keys hold column names of table company,
+// bracket keys bools).
+inline constexpr const char* ProjectDataGeometry = "Geometries/ProjectData/Geometry";
+inline constexpr const char* CompanyOutputFormatsGroup = "CompanyOutputFormats";
+// string: report templates: the folder and file of the project data sheet's
+// template, and the folder own templates were last chosen from.
+inline constexpr const char* StdReportDir = "Reports/stdReportDir";
+inline constexpr const char* StdProjectDataRep = "Reports/stdProjectDataRep";
+inline constexpr const char* UserReportDir = "Reports/userReportDir";
+// string: the folder the project data sheet's PDF was last written to.
+inline constexpr const char* StdProjectDataPDFDir = "PDFExport/stdProjectDataPDFDir";
 } // namespace SettingsKeys

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QTextCodec>
 
@@ -164,11 +163,8 @@ void writePocketPcList(QIODevice* device, MXVDocument* document)
 
 QString askExportFile(QWidget* parent, const QString& caption, const QString& filter, const QString& suffix)
 {
-    QString name = getSaveFileName4Purpose(parent, caption, QString(), filter, nullptr,
-                                           QFileDialog::Options(), FileDialogPurposeImportExport);
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && !QFileInfo::exists(name))
-        name += QLatin1Char('.') + suffix;
-    return name;
+    return getSaveFileName4Purpose(parent, caption, QString(), filter, nullptr, QFileDialog::Options(),
+                                   FileDialogPurposeImportExport, suffix);
 }
 
 int writeFile(QWidget* parent, const QString& fileName, const std::function<void(QIODevice*)>& writer)

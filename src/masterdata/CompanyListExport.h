@@ -69,7 +69,8 @@ void writeCompanyList(QIODevice* device, MXVDocument* document, int lists, QChar
 void writePocketPcList(QIODevice* device, MXVDocument* document);
 
 // Asks for the file to write (purpose import/export); empty when cancelled.
-// A name typed without a suffix gets the given one unless such a file exists.
+// A name typed without a suffix gets the given one; a file of the name so made
+// is only replaced after a question.
 QString askExportFile(QWidget* parent, const QString& caption, const QString& filter, const QString& suffix);
 
 // Opens the file, runs the writer and checks the file was written whole.

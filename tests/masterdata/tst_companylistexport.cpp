@@ -239,7 +239,26 @@ private slots:
         files.enqueue(path);
         MessageBoxRecorder boxes;
         QTest::mouseClick(dialog.form.ok, Qt::LeftButton);
+        QCOMPARE(files.last().defaultSuffix, QStringLiteral("txt"));
         QCOMPARE(read(path + QStringLiteral(".txt")), QByteArray("1\tM\xfcller\r\n2\tHuber\r\n"));
+        QCOMPARE(boxes.count(), 1);
+
+        // The same name again: the file so made is replaced only after a
+        // question; No shows the save dialog again, which is then cancelled.
+        QFile stale(path + QStringLiteral(".txt"));
+        QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stale.write("old");
+        stale.close();
+        MXVExportoptionsDialog second(diary->document(), nullptr);
+        files.enqueue(path);
+        boxes.enqueue(QMessageBox::No);
+        QTest::mouseClick(second.form.ok, Qt::LeftButton);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Datei %1 existiert bereits.\nMöchten Sie sie ersetzen?")
+                     .arg(QDir::toNativeSeparators(path + QStringLiteral(".txt"))));
+        QCOMPARE(files.count(), 3);
+        QCOMPARE(read(path + QStringLiteral(".txt")), QByteArray("old"));
     }
 
     // A write error is reported, not success; the dialog stays open.
@@ -248,17 +267,24 @@ private slots:
         if (!QFileInfo::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
         store(QString());
+        // Names with the files' own suffixes that lead to the full disk, so
+        // the save dialog's suffix leaves them as they are.
+        const QString fullText = out.filePath(QStringLiteral("full.txt"));
+        const QString fullPocket = out.filePath(QStringLiteral("full.btm"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), fullText));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), fullPocket));
         MXVExportoptionsDialog dialog(diary->document(), nullptr);
         FileDialogRecorder files;
-        files.enqueue(QStringLiteral("/dev/full"));
-        files.enqueue(QStringLiteral("/dev/full"));
+        files.enqueue(fullText);
+        files.enqueue(fullPocket);
         MessageBoxRecorder boxes;
         dialog.show();
         QTest::mouseClick(dialog.form.ok, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Die Datei /dev/full konnte nicht geschrieben werden."));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(fullText));
 
         QVERIFY(!exportPocketPcCompanyList(nullptr, diary->document()));
         QCOMPARE(boxes.count(), 2);

@@ -1,0 +1,46 @@
+#include "masterdata/MXVCompanyTableView.h"
+
+#include "common/BtEvent.h"
+#include "document/MXVGlobals.h"
+
+MXVCompanyTableView::MXVCompanyTableView(QWidget* parent) : MXVTableView(parent) {}
+
+void MXVCompanyTableView::setDialogColumnWidths(const ColumnWidthMap::Map& widths)
+{
+    m_dialogWidths = widths;
+    setColumnWidthMap(widths);
+    adjustColumnWidths();
+}
+
+void MXVCompanyTableView::customEvent(QEvent* event)
+{
+    // The company lists stay editable whether the report shown is locked or not.
+    auto* busEvent = dynamic_cast<BtEvent*>(event);
+    if (busEvent && busEvent->eventNumber() == SetTablesEditableEvent)
+        return;
+    MXVTableView::customEvent(event);
+}
+
+bool MXVCompanyTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (MXVSqlTableModel* table = sqlModel(); table && index.isValid()) {
+        const int id = table->dataByRow(index.row(), QStringLiteral("id"), Qt::EditRole).toInt();
+        if (id >= 1 && id <= 3 && index.column() == table->fieldIndex(QStringLiteral("type")))
+            return false;
+    }
+    // Only an editor that opens counts as a change; moving the current cell asks here too.
+    const bool editing = QAbstractItemView::edit(index, trigger, event);
+    if (editing)
+        g_changedByUser = true;
+    return editing;
+}
+
+void MXVCompanyTableView::paintEvent(QPaintEvent* event)
+{
+    const bool firstLayout = !isLaidOut();
+    MXVTableView::paintEvent(event);
+    if (firstLayout && !m_dialogWidths.isEmpty()) {
+        setColumnWidthMap(m_dialogWidths);
+        adjustColumnWidths();
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "entry/MXVTableView.h"
+
+// A company list of the project data dialog. It stays editable whatever report
+// the editor shows, and the types of the three persons every diary starts with
+// (ids 1 to 3) cannot be changed. The dialog's column widths hold also over
+// the layout the view makes when it is first painted.
+class MXVCompanyTableView : public MXVTableView
+{
+    Q_OBJECT
+
+public:
+    explicit MXVCompanyTableView(QWidget* parent = nullptr);
+    using MXVTableView::edit;
+
+    // Records the widths the dialog chose (see MXVTableView::setFieldColumnWidth)
+    // and applies them.
+    void setDialogColumnWidths(const ColumnWidthMap::Map& widths);
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ColumnWidthMap::Map m_dialogWidths;
+};

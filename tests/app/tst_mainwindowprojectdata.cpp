@@ -1,0 +1,156 @@
+#include "app/MXVMainWindow.h"
+#include "app/MXVOutputSelectDialog.h"
+#include "common/SettingsKeys.h"
+#include "document/CompanyFormat.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "entry/MXVEntryWidget.h"
+#include "masterdata/MXVProjectDataWidget.h"
+
+#include "FileDialogRecorder.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+class Window : public MXVMainWindow
+{
+public:
+    void sleepMs(int) override {}
+};
+} // namespace
+
+class TestMainWindowProjectData : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Window> m_window;
+
+    Window* makeWindow()
+    {
+        MessageBoxRecorder boxes;
+        m_window.reset();
+        m_window = std::make_unique<Window>();
+        g_mainWindow = m_window.get();
+        g_mainWindowWidget = m_window.get();
+        return m_window.get();
+    }
+
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+
+private slots:
+    void cleanup()
+    {
+        if (m_window && m_window->document()->isValid())
+            m_window->document()->close();
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+        QSettings().remove(QLatin1String(SettingsKeys::CompanyOutputFormatsGroup));
+    }
+
+    void startUpPutsStoredFormatsInForce()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("CompanyOutputFormats/format1Field2"), QStringLiteral("lastname"));
+        settings.setValue(QStringLiteral("CompanyOutputFormats/format1Field3InBrackets"), false);
+        settings.setValue(QStringLiteral("CompanyOutputFormats/format2Field1"), QStringLiteral("firstname"));
+        setCompanyOutputFormat1FieldIdx2(CompanyFieldCompany);
+        makeWindow();
+        QCOMPARE(getCompanyOutputFormat1FieldIdx2(), int(CompanyFieldLastname));
+        QCOMPARE(getCompanyOutputFormat1Field3InBrackets(), false);
+        QCOMPARE(getCompanyOutputFormat2FieldIdx1(), int(CompanyFieldFirstname));
+        // The dialog is made once, with the window, and bound to the new diary.
+        MXVProjectDataWidget* dialog = m_window->projectDataWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(m_window.get()));
+        QCOMPARE(dialog->document(), m_window->document());
+        QVERIFY(dialog->isEnabled());
+    }
+
+    void entriesOpenTheDialogOnTheirTab_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("project data") << "actionSettingsProjectData" << 0;
+        QTest::newRow("company list") << "actionSettingsCompanyList" << 1;
+        QTest::newRow("output format") << "actionFormatCompany" << 2;
+    }
+
+    void entriesOpenTheDialogOnTheirTab()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(int, tab);
+        Window* w = makeWindow();
+        QAction* entry = action(qPrintable(actionName));
+        QVERIFY(entry && entry->isEnabled());
+        w->setWindowTitle(QStringLiteral("veraltet"));
+        int shownTab = -1;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QCOMPARE(dialog, w->projectDataWidget());
+            shownTab = dialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->currentIndex();
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        entry->trigger();
+        QCOMPARE(shownTab, tab);
+        // The window title is refreshed when the dialog closes.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+    }
+
+    void printButtonReachesTheWindowsPrintouts()
+    {
+        makeWindow();
+        QTemporaryDir noTemplates;
+        QSettings().setValue(QLatin1String(SettingsKeys::StdReportDir),
+                             noTemplates.filePath(QStringLiteral("x")));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder files;
+        bool outputChoice = false;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            // The project data tab asks for the project data sheet: here its template is missing.
+            ModalDriver::click(*dialog, "pbPrint");
+            QVERIFY(boxes.hasTitle(QStringLiteral("Fehler beim Öffnen der Berichtsvorlage")));
+            QCOMPARE(files.count(), 1);
+            // The company list tab asks for the company list printout, which first offers its outputs.
+            dialog->setCurrentTab(1);
+            ModalDriver::whenModal<MXVOutputSelectDialog>([&](MXVOutputSelectDialog* choice) {
+                outputChoice = true;
+                choice->reject();
+            });
+            ModalDriver::click(*dialog, "pbPrint");
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        action("actionSettingsProjectData")->trigger();
+        QVERIFY(outputChoice);
+        QSettings().remove(QLatin1String(SettingsKeys::StdReportDir));
+    }
+
+    void aNewProjectNameReachesTheReportEditor()
+    {
+        Window* w = makeWindow();
+        auto* info = w->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry"))
+                         ->findChild<QLabel*>(QStringLiteral("labelEntryInfo"));
+        QVERIFY(info);
+        QVERIFY(!info->text().contains(QLatin1String("Halle Nord")));
+        ModalDriver::whenModal<MXVProjectDataWidget>([](MXVProjectDataWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("lineEditProjectname"))
+                ->setText(QStringLiteral("Halle Nord"));
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        action("actionSettingsProjectData")->trigger();
+        QVERIFY(info->text().contains(QLatin1String("Projekt: Halle Nord")));
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowProjectData)
+#include "tst_mainwindowprojectdata.moc"

@@ -1,0 +1,404 @@
+#include "platform/ReportData.h"
+#include "platform/ReportPreviewWindow.h"
+#include "platform/ReportRenderer.h"
+
+#include "TestMain.h"
+
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// Record sets held in memory: source -> rows of field -> text.
+class MapData : public ReportData
+{
+public:
+    QMap<QString, QList<QMap<QString, QString>>> sets;
+    QMap<QString, QImage> pictures; // "source.field"
+
+    int rowCount(const QString& source) const override
+    {
+        return sets.contains(source) ? sets.value(source).size() : -1;
+    }
+    bool text(const QString& source, int row, const QString& field, QString& value) const override
+    {
+        const QMap<QString, QString> fields = sets.value(source).value(row);
+        if (!fields.contains(field))
+            return false;
+        value = fields.value(field);
+        return true;
+    }
+    bool image(const QString& source, int, const QString& field, QImage& picture) const override
+    {
+        const QString key = source + QLatin1Char('.') + field;
+        if (!pictures.contains(key))
+            return false;
+        picture = pictures.value(key);
+        return true;
+    }
+};
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The pages of a PDF as pdftotext splits them (form feeds).
+QStringList pdfPages(const QString& path)
+{
+    QStringList pages = pdfText(path).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int pdfImageCount(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return -1;
+    // Two heading lines, then one line per image.
+    return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size() - 2;
+}
+
+const char* const kProjectTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Datenblatt" pageSize="A4" left="20" top="15" right="15" bottom="15">
+  <pageHeader height="20">
+    <text x="0" y="0" width="120" height="10" size="16" bold="true">Projektdatenblatt<tr lang="en">Project sheet</tr></text>
+    <image x="140" y="0" width="20" height="20" file="red.png"/>
+  </pageHeader>
+  <pageFooter height="8">
+    <text x="0" y="2" width="175" height="5" size="8" align="right">Seite {page} von {pages}</text>
+  </pageFooter>
+  <band height="20">
+    <text x="0" y="2" width="175" height="8">Projekt: {project.name}</text>
+    <text x="0" y="10" width="175" height="8" lang="de">Nur deutsch</text>
+    <text x="0" y="10" width="175" height="8" lang="en">English only</text>
+    <line x1="0" y1="19" x2="175" y2="19" width="1"/>
+  </band>
+  <band height="7" source="companies">
+    <text x="0" y="1" width="80" height="5">{companies.company}</text>
+    <text x="90" y="1" width="80" height="5">{{{companies.city}}}</text>
+  </band>
+</report>
+)";
+
+} // namespace
+
+class TestReportRenderer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    MapData m_data;
+
+    QString write(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
+    void setCompanies(int count)
+    {
+        QList<QMap<QString, QString>> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.append({{QStringLiteral("company"), QStringLiteral("Firma %1 Müller").arg(i)},
+                         {QStringLiteral("city"), QStringLiteral("Köln")}});
+        m_data.sets[QStringLiteral("companies")] = rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(m_dir.filePath(QStringLiteral("red.png"))));
+        m_data.sets[QStringLiteral("project")] = {
+            {{QStringLiteral("name"), QStringLiteral("Neubau Halle 3")}}};
+        QVERIFY(!write(QStringLiteral("project.xml"), kProjectTemplate).isEmpty());
+    }
+
+    void cleanup() { ReportRenderer::setPrintDialogRunner({}); }
+
+    // Text, a line and a picture reach the PDF; bound fields read the data.
+    void templateToPdf()
+    {
+        setCompanies(2);
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report.setCurrentLanguage(QStringLiteral("de"));
+        report.setData(&m_data);
+        QVERIFY2(report.runReportToPreview(), qPrintable(report.lastErrorMsg()));
+        QVERIFY(!report.hasError());
+        QCOMPARE(report.pageCount(), 1);
+        QCOMPARE(report.reportName(), QStringLiteral("Datenblatt"));
+
+        const QString pdf = m_dir.filePath(QStringLiteral("project.pdf"));
+        QVERIFY2(report.runReportToPDF(pdf), qPrintable(report.lastErrorMsg()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Projektdatenblatt")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Projekt: Neubau Halle 3")));
+        QVERIFY(text.contains(QStringLiteral("Firma 1 Müller")));
+        QVERIFY(text.contains(QStringLiteral("Firma 2 Müller")));
+        QVERIFY2(text.contains(QStringLiteral("{Köln}")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Nur deutsch")));
+        QVERIFY(!text.contains(QStringLiteral("English only")));
+        QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+        QCOMPARE(pdfImageCount(pdf), 1);
+
+        // The line and the picture on the drawn page: 1 mm is 4 pixels at 101.6 dpi.
+        const QImage page = report.pageImage(0, 102);
+        const double pxPerMm = 102 / 25.4;
+        const QColor onLine = page.pixelColor(int((20 + 80) * pxPerMm), int((15 + 20 + 19) * pxPerMm));
+        QVERIFY2(onLine.value() < 80, qPrintable(onLine.name()));
+        QCOMPARE(page.pixelColor(int((20 + 150) * pxPerMm), int((15 + 10) * pxPerMm)), QColor(Qt::red));
+        QCOMPARE(page.pixelColor(int(5 * pxPerMm), int(5 * pxPerMm)), QColor(Qt::white));
+    }
+
+    // The template's language picks translated texts and language-only elements.
+    void language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("only");
+        QTest::newRow("de") << "de"
+                            << "Projektdatenblatt"
+                            << "Nur deutsch";
+        QTest::newRow("en") << "en"
+                            << "Project sheet"
+                            << "English only";
+        QTest::newRow("fr, no translation") << "fr"
+                                            << "Projektdatenblatt" << QString();
+    }
+
+    void language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, only);
+        setCompanies(1);
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report.setCurrentLanguage(language);
+        report.setData(&m_data);
+        const QString pdf = m_dir.filePath(QStringLiteral("lang-%1.pdf").arg(language));
+        QVERIFY2(report.runReportToPDF(pdf), qPrintable(report.lastErrorMsg()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(title), qPrintable(text));
+        for (const QString& other : {QStringLiteral("Nur deutsch"), QStringLiteral("English only")})
+            QCOMPARE(text.contains(other), other == only);
+    }
+
+    // Rows that do not fit go on to further pages, under the page header, and
+    // the footer counts the pages.
+    void pageBreaks()
+    {
+        setCompanies(60);
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report.setData(&m_data);
+        const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+        QVERIFY2(report.runReportToPDF(pdf), qPrintable(report.lastErrorMsg()));
+        // 297 - 30 margins - 28 header and footer = 239 mm: 20 + 31 rows of 7 mm on page 1.
+        QCOMPARE(report.pageCount(), 2);
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages.at(0).contains(QStringLiteral("Firma 31 Müller")));
+        QVERIFY(!pages.at(0).contains(QStringLiteral("Firma 32 Müller")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Firma 32 Müller")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Firma 60 Müller")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Projektdatenblatt")));
+        QVERIFY(pages.at(0).contains(QStringLiteral("Seite 1 von 2")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("Seite 2 von 2")));
+    }
+
+    // A wrapped text that needs more room grows its band, so the next band
+    // starts below it instead of over it.
+    void wrappedTextGrowsItsBand()
+    {
+        m_data.sets[QStringLiteral("notes")] = {
+            {{QStringLiteral("text"), QStringLiteral("Wort ").repeated(120).trimmed()}}};
+        const QString path = write(QStringLiteral("wrap.xml"), R"(<report top="10" bottom="10">
+  <band height="5"><text x="0" y="0" width="60" height="5" wrap="true">{notes.text}</text></band>
+  <band height="5"><line x1="0" y1="1" x2="100" y2="1" width="1"/></band>
+</report>)");
+        ReportRenderer report;
+        report.setReportFile(path);
+        report.setData(&m_data);
+        QVERIFY2(report.runReportToPreview(), qPrintable(report.lastErrorMsg()));
+        const QImage page = report.pageImage(0, 102);
+        const double pxPerMm = 102 / 25.4;
+        int lineY = -1;
+        for (int y = 0; y < page.height() && lineY < 0; ++y)
+            if (page.pixelColor(int((20 + 80) * pxPerMm), y).value() < 80)
+                lineY = y;
+        // 120 words in a 60 mm column need far more than the 5 mm the band asks for.
+        QVERIFY2(lineY > int((10 + 30) * pxPerMm), qPrintable(QString::number(lineY / pxPerMm)));
+    }
+
+    // Every fault of a template is found by the trial run and named with its line.
+    void templateFaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not XML") << QByteArray("<report><band>") << "(Zeile 1)";
+        QTest::newRow("other root") << QByteArray("<html/>") << "<report>";
+        QTest::newRow("unknown element") << QByteArray("<report>\n<band>\n<circle/></band></report>")
+                                         << "(Zeile 3): unbekanntes Element <circle>";
+        QTest::newRow("bad number") << QByteArray("<report><band height=\"zwei\"/></report>")
+                                    << "ungültiger Wert \"zwei\" für height";
+        QTest::newRow("bad page size") << QByteArray("<report pageSize=\"B7\"/>") << "pageSize";
+        QTest::newRow("unknown field")
+            << QByteArray("<report>\n<band>\n<text>{project.budget}</text></band></report>")
+            << "(Zeile 3): unbekanntes Feld {project.budget}";
+        QTest::newRow("field without source")
+            << QByteArray("<report><band><text>{budget}</text></band></report>")
+            << "unbekanntes Feld {budget}";
+        QTest::newRow("unknown source")
+            << QByteArray("<report><band source=\"invoices\"><text>x</text></band></report>")
+            << "unbekannte Datenquelle \"invoices\"";
+        QTest::newRow("unclosed brace")
+            << QByteArray("<report><band><text>{project.name</text></band></report>")
+            << "nicht geschlossene Klammer";
+        QTest::newRow("missing picture")
+            << QByteArray("<report><band><image x=\"0\" y=\"0\" width=\"5\" height=\"5\" file=\"none.png\"/>"
+                          "</band></report>")
+            << "none.png";
+        QTest::newRow("picture field unknown")
+            << QByteArray(
+                   "<report><band><image width=\"5\" height=\"5\" field=\"project.photo\"/></band></report>")
+            << "unbekanntes Feld {project.photo}";
+    }
+
+    void templateFaults()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString path = write(QStringLiteral("fault.xml"), content);
+        ReportRenderer report;
+        report.setReportFile(path);
+        report.setData(&m_data);
+        QVERIFY(!report.runReportToPreview());
+        QVERIFY(report.hasError());
+        QVERIFY2(report.lastErrorMsg().contains(message), qPrintable(report.lastErrorMsg()));
+        QVERIFY(report.lastErrorMsg().contains(path));
+        QCOMPARE(report.pageCount(), 0);
+        // No PDF comes of a faulty template.
+        const QString pdf = m_dir.filePath(QStringLiteral("fault.pdf"));
+        QVERIFY(!report.runReportToPDF(pdf));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void missingTemplate()
+    {
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("missing.xml")));
+        QVERIFY(!report.runReportToPreview());
+        QVERIFY(report.lastErrorMsg().contains(QStringLiteral("kann nicht geöffnet werden")));
+        ReportRenderer none;
+        QVERIFY(!none.runReportToPreview());
+        QVERIFY(none.hasError());
+    }
+
+    // A PDF that cannot be written is a failure with a message, not a success.
+    void unwritablePdf_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("asRoot");
+        QTest::newRow("folder missing") << "nowhere/x.pdf" << true;
+        QTest::newRow("under a file") << "red.png/x.pdf" << true;
+        QTest::newRow("read-only folder") << "readonly/x.pdf" << false;
+    }
+
+    void unwritablePdf()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, asRoot);
+        if (!asRoot && geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QDir(m_dir.path()).mkdir(QStringLiteral("readonly"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("readonly")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        setCompanies(1);
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report.setData(&m_data);
+        const QString pdf = m_dir.filePath(target);
+        QVERIFY(!report.runReportToPDF(pdf));
+        QVERIFY2(report.lastErrorMsg().contains(QStringLiteral("kann nicht geschrieben werden")),
+                 qPrintable(report.lastErrorMsg()));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Printing asks the print dialog with one copy at the print resolution;
+    // a cancelled dialog prints nothing and is no fault.
+    void printer()
+    {
+        setCompanies(3);
+        ReportRenderer report;
+        report.setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report.setData(&m_data);
+        report.setPrintResolution(300);
+        const QString out = m_dir.filePath(QStringLiteral("printed.pdf"));
+        int asked = 0;
+        ReportRenderer::setPrintDialogRunner([&](QPrinter* printer, QWidget*) {
+            ++asked;
+            [&] {
+                QCOMPARE(printer->resolution(), 300);
+                QCOMPARE(printer->copyCount(), 1);
+            }();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(out);
+            return true;
+        });
+        QVERIFY2(report.runReportToPrinter(1, true), qPrintable(report.lastErrorMsg()));
+        QCOMPARE(asked, 1);
+        const QString text = pdfText(out);
+        QVERIFY2(text.contains(QStringLiteral("Firma 3 Müller")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Projekt: Neubau Halle 3")));
+
+        QFile::remove(out);
+        ReportRenderer::setPrintDialogRunner([&](QPrinter*, QWidget*) { return false; });
+        QVERIFY(!report.runReportToPrinter(1, true));
+        QVERIFY(!report.hasError());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void previewWindow()
+    {
+        setCompanies(60);
+        auto* report = new ReportRenderer;
+        report->setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report->setData(&m_data);
+        QVERIFY(report->runReportToPreview());
+        ReportPreviewWindow window;
+        window.setReport(report);
+        QCOMPARE(report->parent(), &window);
+        QCOMPARE(window.shownPageCount(), 2);
+        window.zoomIn();
+        QCOMPARE(window.shownPageCount(), 2);
+        QSignalSpy failed(&window, &ReportPreviewWindow::printFailed);
+        ReportRenderer::setPrintDialogRunner([](QPrinter*, QWidget*) { return false; });
+        window.findChild<QPushButton*>(QStringLiteral("pbPrint"))->click();
+        QCOMPARE(failed.count(), 0);
+    }
+};
+
+RVZ_TEST_MAIN(TestReportRenderer)
+#include "tst_reportrenderer.moc"
