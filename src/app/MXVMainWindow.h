@@ -282,6 +282,10 @@ public slots:
     void on_actionUpdateTest_triggered();
     void networkReplyFinished(QNetworkReply* reply);
     void on_widgetEntry_doOpenHelp(int section);
+    // Company imports: from another diary and from an address text file.
+    void on_actionEntryImportTextCompany_triggered();
+    void on_actionImportExternalCompanies_triggered();
+
     // Project data dialog: the project record, the company lists, the company output formats.
     void on_actionSettingsProjectData_triggered();
     void on_actionSettingsCompanyList_triggered();

@@ -353,6 +353,9 @@ public:
     int appendEntryPhoto5(int entryId, const QDate& date, const QString& caption, int imageId);
     int appendCompany1(const QString& type);
     int appendCompany2();
+    // As appendCompany1 (category 1) or appendCompany2 (category 2), at the given
+    // pos: for imports that append many rows and count the positions on themselves.
+    int appendCompanyAt(int category, const QString& type, int pos);
     int appendAddresslist();
     int appendAddresslistItem(int addresslistId, bool active, bool bcc);
 
@@ -710,7 +713,8 @@ private:
     int appendTask(EntrySection section, int entryId, int type);
     int appendPhoto(EntrySection section, int category, int entryId, const QDate& date,
                     const QString& caption, int imageId);
-    int appendCompany(MXVSqlTableModel* model, int category, const QString& type);
+    // pos -1: one higher than the list's highest.
+    int appendCompany(MXVSqlTableModel* model, int category, const QString& type, int pos = -1);
     // appendEntry; declined tells a refusal or a "No" from a failure.
     int appendEntryRow(bool* declined);
     // Takes every pending row and change of a report that is being copied out of its models.

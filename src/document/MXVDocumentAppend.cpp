@@ -113,7 +113,7 @@ int MXVDocument::appendPhoto(EntrySection section, int category, int entryId, co
                              {kPos, model->rowCount() + 1}});
 }
 
-int MXVDocument::appendCompany(MXVSqlTableModel* model, int category, const QString& type)
+int MXVDocument::appendCompany(MXVSqlTableModel* model, int category, const QString& type, int pos)
 {
     if (!model)
         return -1;
@@ -123,7 +123,7 @@ int MXVDocument::appendCompany(MXVSqlTableModel* model, int category, const QStr
                               "telefax", "mobile", "email"})
         values.insert(QString::fromLatin1(field), emptyText());
     // The frozen copies shown in the same list count for the position too.
-    values.insert(kPos, model->maxPos() + 1);
+    values.insert(kPos, pos < 0 ? model->maxPos() + 1 : pos);
     return appendRow(model, values);
 }
 
@@ -410,6 +410,15 @@ int MXVDocument::appendCompany1(const QString& type)
 int MXVDocument::appendCompany2()
 {
     return appendCompany(m_modelCompany2, MXVSchema::CompanyTrades, emptyText());
+}
+
+int MXVDocument::appendCompanyAt(int category, const QString& type, int pos)
+{
+    if (category == MXVSchema::CompanyPersons)
+        return appendCompany(m_modelCompany1, category, type, pos);
+    if (category == MXVSchema::CompanyTrades)
+        return appendCompany(m_modelCompany2, category, emptyText(), pos);
+    return -1;
 }
 
 int MXVDocument::appendAddresslist()

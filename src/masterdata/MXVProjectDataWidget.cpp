@@ -10,6 +10,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 #include "masterdata/AllCompanyModel.h"
+#include "masterdata/MXVImportSelectDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,8 +53,6 @@ MXVProjectDataWidget::MXVProjectDataWidget(QWidget* parent)
     connect(ui->pbPrint, &QPushButton::clicked, this, &MXVProjectDataWidget::sl_printProjectData);
     connect(ui->pbImport, &QPushButton::clicked, this, &MXVProjectDataWidget::sl_importCompanyData);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVProjectDataWidget::slot_tabChanged);
-    // The company imports are not part of this program yet; the button offers nothing until they are.
-    ui->pbImport->setEnabled(false);
 
     setUpFormatTab();
 }
@@ -191,7 +190,9 @@ void MXVProjectDataWidget::sl_importCompanyData()
 {
     if (!actionSubmit())
         return;
-    // The choice of the import source joins here once the company imports exist.
+    // The imports append to the lists the tables show and write them themselves.
+    MXVImportSelectDialog source(m_document, this);
+    source.exec();
 }
 
 // --- the project record -------------------------------------------------------------

@@ -57,8 +57,6 @@ const QStringList ActionsWithoutSlot = {
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
-    {QStringLiteral("actionImportExternalCompanies"), QStringLiteral("company imports")},
-    {QStringLiteral("actionEntryImportTextCompany"), QStringLiteral("company imports")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
 
     {QStringLiteral("actionDrucktexte"), QStringLiteral("print settings slots")},

@@ -1,0 +1,431 @@
+#include "masterdata/CompanyImport.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
+#include "document/TransactionGuard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTextCodec>
+
+namespace CompanyImport {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CompanyImport", text);
+}
+
+// The columns another diary's company table must have (compared case-sensitively).
+const QStringList& requiredColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("id"),        QStringLiteral("category"), QStringLiteral("type"),
+        QStringLiteral("firstname"), QStringLiteral("lastname"), QStringLiteral("company"),
+        QStringLiteral("street"),    QStringLiteral("plz"),      QStringLiteral("city"),
+        QStringLiteral("telephone"), QStringLiteral("telefax"),  QStringLiteral("mobile"),
+        QStringLiteral("email")};
+    return columns;
+}
+
+// The column names of the other diary's company table; empty when it has none.
+MXVDocument::ColumnMap companyColumns(QSqlDatabase db)
+{
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    pragma.finish();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT name,sql FROM sqlite_master WHERE type=:type"));
+    query.bindValue(QStringLiteral(":type"), QStringLiteral("table"));
+    if (!query.exec())
+        return {};
+    while (query.next()) {
+        if (query.value(0).toString() == QLatin1String("company"))
+            return MXVDocument::parseColumnDefinitions(query.value(1).toString());
+    }
+    return {};
+}
+
+// Reads one category in list order; false with the error text on failure.
+bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRow>* rows, QString* error)
+{
+    QString sql =
+        QStringLiteral("SELECT id, category, type, firstname, lastname, company, street, plz, city, "
+                       "telephone, telefax, mobile, email");
+    if (!noPosColumn)
+        sql += QStringLiteral(", pos");
+    sql += QStringLiteral(" FROM company WHERE category=:category ORDER BY ");
+    sql += noPosColumn ? QStringLiteral("id") : QStringLiteral("pos");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":category"), category);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        DiaryRow row;
+        for (int column = 2; column <= 12; ++column) {
+            const QVariant value = query.value(column);
+            if (value.isNull()) {
+                row << QString();
+            } else {
+                // An empty text stays apart from NULL.
+                const QString text = value.toString();
+                row << (text.isNull() ? QStringLiteral("") : text);
+            }
+        }
+        rows->append(row);
+    }
+    if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QSqlError transactionError(const QString& text)
+{
+    return QSqlError(text, QString(), QSqlError::TransactionError);
+}
+
+// Runs the appending inside one transaction of the document. append returns
+// false after having filled outcome's error; then everything is undone.
+template <class Append> Outcome inOneTransaction(MXVDocument* document, Append append)
+{
+    Outcome outcome;
+    MXVSqlTableModel* persons = document->modelCompany1();
+    MXVSqlTableModel* trades = document->modelCompany2();
+    if (!persons || !trades) {
+        outcome.ok = false;
+        outcome.error = transactionError(tr("Es ist kein Rivuvoroziz geöffnet."));
+        return outcome;
+    }
+    TransactionGuard guard(document);
+    if (!guard.began()) {
+        // Without a transaction the rows could not be taken back as one.
+        guard.rollback();
+        outcome.ok = false;
+        outcome.error = transactionError(tr("Die Transaktion konnte nicht begonnen werden."));
+        return outcome;
+    }
+    if (append(persons, trades, outcome) && guard.commit())
+        return outcome;
+    if (outcome.ok) {
+        outcome.ok = false;
+        outcome.error = transactionError(tr("Die Änderungen konnten nicht gespeichert werden."));
+    }
+    // The rollback re-reads the models that wrote; rows appended to a model
+    // that never wrote are still in its cache.
+    guard.rollback();
+    persons->revertAll();
+    trades->revertAll();
+    return outcome;
+}
+
+bool submit(MXVSqlTableModel* model, int list, Outcome& outcome)
+{
+    if (model->submitAllAndFetch())
+        return true;
+    outcome.ok = false;
+    outcome.error = model->lastError();
+    outcome.failedList = list;
+    return false;
+}
+
+// Rows a list model holds unwritten before they are written (still inside
+// the import's transaction): the model counts its unwritten rows on every
+// access, so a long import would slow down with each row it appends.
+const int RowsPerWrite = 200;
+
+// Writes the model's rows once enough of them wait; false when the write failed.
+bool submitWhenFull(MXVSqlTableModel* model, int list, int* waiting, Outcome& outcome)
+{
+    if (++*waiting < RowsPerWrite)
+        return true;
+    *waiting = 0;
+    return submit(model, list, outcome);
+}
+
+bool refused(MXVSqlTableModel* model, int list, Outcome& outcome)
+{
+    outcome.ok = false;
+    outcome.error = model->lastError().isValid() && model->lastError().type() != QSqlError::NoError
+                        ? model->lastError()
+                        : transactionError(tr("Der Eintrag konnte nicht angelegt werden."));
+    outcome.failedList = list;
+    return false;
+}
+
+} // namespace
+
+const QStringList& diaryRowColumns()
+{
+    static const QStringList columns = requiredColumns().mid(2);
+    return columns;
+}
+
+QString importConnectionName()
+{
+    return QStringLiteral("IMPORTDB");
+}
+
+DiaryReadResult readOtherDiary(const QString& path)
+{
+    DiaryReadResult result;
+    if (path.isEmpty()) {
+        result.code = -1;
+        return result;
+    }
+    // Read-only: a path that does not exist is never created.
+    NamedConnection connection(importConnectionName(), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.isOpen()) {
+        result.code = -2;
+        result.title = tr("Datenbankfehler");
+        result.text = tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(connection.errorText());
+        return result;
+    }
+    QSqlDatabase db = connection.db();
+    const MXVDocument::ColumnMap columns = companyColumns(db);
+    if (columns.isEmpty()) {
+        result.code = -3;
+        result.title = tr("Datenbankfehler");
+        result.text = tr("Tabelle company fehlt");
+        return result;
+    }
+    for (const QString& column : requiredColumns()) {
+        if (!columns.contains(column)) {
+            result.code = -3;
+            result.title = tr("Datenbankfehler");
+            result.text = tr("Tabelle company ungültig");
+            return result;
+        }
+    }
+    const bool noPosColumn = !columns.contains(QStringLiteral("pos"));
+    QString error;
+    if (!readCategory(db, 1, noPosColumn, &result.persons, &error) ||
+        !readCategory(db, 2, noPosColumn, &result.companies, &error)) {
+        result.code = -4;
+        result.title = QStringLiteral("SQL Error");
+        result.text = error;
+        result.persons.clear();
+        result.companies.clear();
+        return result;
+    }
+    if (result.persons.isEmpty() && result.companies.isEmpty()) {
+        result.code = -5;
+        result.title = tr("Firmen-Import");
+        result.text = tr("Die Firmenliste der Import-Datenbank ist leer.");
+    }
+    return result;
+}
+
+QByteArray initialCodecName()
+{
+    return QByteArrayLiteral("Windows-1250 to 1258");
+}
+
+QByteArray codecNameForChoice(int index)
+{
+    return index == 1 ? QByteArrayLiteral("UTF-8") : QByteArrayLiteral("LATIN-1");
+}
+
+QTextCodec* codecForName(const QByteArray& name)
+{
+    // The Windows code pages: Western European is the one the program's users write.
+    if (name == initialCodecName())
+        return QTextCodec::codecForName("Windows-1252");
+    if (QTextCodec* codec = QTextCodec::codecForName(name))
+        return codec;
+    return QTextCodec::codecForName("Windows-1252");
+}
+
+QString normaliseLineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty() || !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+QString decodeAddressBytes(const QByteArray& bytes, const QByteArray& codecName)
+{
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, codecForName(codecName));
+    return codec->toUnicode(bytes);
+}
+
+QString readAddressFile(const QString& path, const QByteArray& codecName)
+{
+    // Binary: text mode would drop carriage returns inside UTF-16 text too.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+    file.close();
+    return normaliseLineEnds(decodeAddressBytes(bytes, codecName));
+}
+
+QList<QStringList> splitAddressText(const QString& text, QChar separator)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    const auto endField = [&] {
+        record.append(field.isNull() ? QStringLiteral("") : field);
+        field = QString();
+    };
+    const QChar quote(34);
+    const int length = text.size();
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == quote) {
+                if (i + 1 < length && text.at(i + 1) == quote) {
+                    field += quote;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\n')) {
+            endField();
+            records.append(record);
+            record.clear();
+        } else if (c == separator) {
+            endField();
+        } else if (c == quote) {
+            quoted = true;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+int columnCount(const QList<QStringList>& records)
+{
+    int count = 0;
+    for (const QStringList& record : records)
+        count = qMax(count, record.size());
+    return count;
+}
+
+const QVector<AddressField>& addressFields()
+{
+    static const QVector<AddressField> fields{
+        {"type", QT_TRANSLATE_NOOP("CompanyImport", "Typ/Gewerk"), 64},
+        {"firstname", QT_TRANSLATE_NOOP("CompanyImport", "Vorname"), 64},
+        {"lastname", QT_TRANSLATE_NOOP("CompanyImport", "Nachname"), 64},
+        {"company", QT_TRANSLATE_NOOP("CompanyImport", "Firma"), 128},
+        {"street", QT_TRANSLATE_NOOP("CompanyImport", "Straße"), 128},
+        {"plz", QT_TRANSLATE_NOOP("CompanyImport", "PLZ"), 16},
+        {"city", QT_TRANSLATE_NOOP("CompanyImport", "Stadt"), 64},
+        {"telephone", QT_TRANSLATE_NOOP("CompanyImport", "Telefon"), 64},
+        {"telefax", QT_TRANSLATE_NOOP("CompanyImport", "Fax"), 64},
+        {"mobile", QT_TRANSLATE_NOOP("CompanyImport", "Handy"), 64},
+        {"email", QT_TRANSLATE_NOOP("CompanyImport", "E-Mail"), 128}};
+    return fields;
+}
+
+Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
+                             const QList<QStringList>& records, int firstDataRow, const QVector<int>& targets)
+{
+    return inOneTransaction(document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades,
+                                          Outcome& outcome) {
+        const QVector<AddressField>& fields = addressFields();
+        // The column names once, not once per record and field.
+        QMap<int, QString> columns;
+        for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
+            if (it.key() >= 0 && it.key() < fields.size())
+                columns.insert(it.key(), QString::fromLatin1(fields.at(it.key()).column));
+        bool anyPersons = false;
+        bool anyTrades = false;
+        // The positions are counted on here: looking for the highest for every
+        // new row would scan the whole list each time.
+        int nextPersonPos = persons->maxPos() + 1;
+        int nextTradePos = trades->maxPos() + 1;
+        int waitingPersons = 0;
+        int waitingTrades = 0;
+        for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
+            const int position = index - firstDataRow;
+            const int target = position < targets.size() ? targets.at(position) : Skip;
+            if (target != Persons && target != Trades)
+                continue;
+            MXVSqlTableModel* model = target == Persons ? persons : trades;
+            const int row = document->appendCompanyAt(target, QStringLiteral(""),
+                                                      target == Persons ? nextPersonPos++ : nextTradePos++);
+            if (row < 0)
+                return refused(model, target, outcome);
+            (target == Persons ? anyPersons : anyTrades) = true;
+            const QStringList& record = records.at(index);
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                const int fileColumn = assignment.value(it.key());
+                QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
+                                                                             : QStringLiteral("");
+                const int maxLength = fields.at(it.key()).maxLength;
+                if (text.size() > maxLength) {
+                    text.truncate(maxLength);
+                    ++outcome.cutFields;
+                }
+                model->setDataByRow(row, it.value(), text, Qt::EditRole);
+            }
+            ++outcome.imported;
+            if (!submitWhenFull(model, target, target == Persons ? &waitingPersons : &waitingTrades, outcome))
+                return false;
+        }
+        return (!anyPersons || submit(persons, Persons, outcome)) &&
+               (!anyTrades || submit(trades, Trades, outcome));
+    });
+}
+
+Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows,
+                        const QList<DiaryRow>& companyRows)
+{
+    return inOneTransaction(
+        document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
+            const QStringList& columns = diaryRowColumns();
+            int nextPos = persons->maxPos() + 1;
+            int waiting = 0;
+            for (const DiaryRow& values : personRows) {
+                const int row = document->appendCompanyAt(Persons, values.value(0), nextPos++);
+                if (row < 0)
+                    return refused(persons, Persons, outcome);
+                for (int i = 1; i < columns.size() && i < values.size(); ++i)
+                    if (!values.at(i).isNull())
+                        persons->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
+                ++outcome.imported;
+                if (!submitWhenFull(persons, Persons, &waiting, outcome))
+                    return false;
+            }
+            if (!submit(persons, Persons, outcome))
+                return false;
+            nextPos = trades->maxPos() + 1;
+            waiting = 0;
+            for (const DiaryRow& values : companyRows) {
+                const int row = document->appendCompanyAt(Trades, QString(), nextPos++);
+                if (row < 0)
+                    return refused(trades, Trades, outcome);
+                for (int i = 0; i < columns.size() && i < values.size(); ++i)
+                    if (!values.at(i).isNull())
+                        trades->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
+                ++outcome.imported;
+                if (!submitWhenFull(trades, Trades, &waiting, outcome))
+                    return false;
+            }
+            return submit(persons, Persons, outcome) && submit(trades, Trades, outcome);
+        });
+}
+
+} // namespace CompanyImport

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui_MXVCompanyImportSelectRecordsDialog.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+class MXVDocument;
+class QComboBox;
+
+// Third step of the address-file import: the target list record by record,
+// then the import into both lists.
+class MXVCompanyImportSelectRecordsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    MXVCompanyImportSelectRecordsDialog(MXVDocument* document, QMap<int, int> fieldAssignment,
+                                        QList<QStringList> records, int firstDataRow, QWidget* parent);
+    ~MXVCompanyImportSelectRecordsDialog() override;
+
+    // True when the dialog was closed through "Zurück".
+    bool isBackRequested() const { return m_backRequested; }
+    // The target box of a table row.
+    QComboBox* targetBox(int row) const;
+
+public slots:
+    void slot_pbSelectAll2Company1_clicked();
+    void slot_pbSelectAll2Company2_clicked();
+    void slot_pbClearSelection_clicked();
+    void slot_pbBack_clicked();
+    void slot_pbImport_clicked();
+    void slot_pbCancel_clicked();
+    void slot_comboboxIndex_changed(int index);
+
+private:
+    void setAllTargets(int target);
+
+    Ui::MXVCompanyImportSelectRecordsDialog form;
+    MXVDocument* m_document;
+    QMap<int, int> m_fieldAssignment;
+    QList<QStringList> m_records;
+    int m_firstDataRow;
+    bool m_backRequested = false;
+    int m_rowCount;
+};

@@ -1,0 +1,148 @@
+#include "app/MXVMainWindow.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "masterdata/MXVCompanyImportDialog.h"
+#include "masterdata/MXVCompanyImportSelectDialog.h"
+#include "masterdata/MXVCompanyImportZezDialog.h"
+#include "resources/RvzResources.h"
+
+#include "FileDialogRecorder.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestMainWindowCompanyImport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MXVMainWindow> m_window;
+    QTemporaryDir m_dir;
+
+    MXVDocument* doc() const { return m_window->document(); }
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+
+    int companies() const
+    {
+        QSqlQuery query(*MXVDocument::getDatabase());
+        query.exec(QStringLiteral("SELECT COUNT(*) FROM company"));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    QString otherDiary()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("other.bb2"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, "
+                "firstname TEXT, lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone "
+                "TEXT, "
+                "telefax TEXT, mobile TEXT, email TEXT, pos INTEGER)"));
+            query.exec(QStringLiteral("INSERT OR REPLACE INTO company (id, category, type, company, pos) "
+                                      "VALUES (1, 2, 'Elektro', 'Volt GmbH', 0)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        QSettings().clear();
+        QVERIFY(m_dir.isValid());
+        MessageBoxRecorder boxes;
+        m_window = std::make_unique<MXVMainWindow>();
+        g_mainWindow = m_window.get();
+        g_mainWindowWidget = m_window.get();
+    }
+
+    void cleanupTestCase()
+    {
+        if (doc()->isValid())
+            doc()->close();
+        g_mainWindow = nullptr;
+        g_mainWindowWidget = nullptr;
+        m_window.reset();
+    }
+
+    void withoutDiaryNothingIsAsked()
+    {
+        if (doc()->isValid())
+            doc()->close();
+        QVERIFY(!doc()->isValid());
+        FileDialogRecorder files;
+        MessageBoxRecorder boxes;
+        action("actionEntryImportTextCompany")->trigger();
+        action("actionImportExternalCompanies")->trigger();
+        QCOMPARE(files.count(), 0);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void importsMarkTheMasterDataChanged_data()
+    {
+        QTest::addColumn<bool>("otherDiary");
+        QTest::newRow("another diary") << true;
+        QTest::newRow("address file") << false;
+    }
+    void importsMarkTheMasterDataChanged()
+    {
+        QFETCH(bool, otherDiary);
+        MessageBoxRecorder boxes;
+        if (!doc()->isValid())
+            QVERIFY(doc()->newDocument(false));
+        doc()->setMasterDataChanged(false);
+        const int before = companies();
+        const char* name = otherDiary ? "actionEntryImportTextCompany" : "actionImportExternalCompanies";
+
+        // A cancelled choice changes nothing.
+        {
+            FileDialogRecorder files;
+            files.enqueueCancel();
+            action(name)->trigger();
+            QCOMPARE(files.count(), 1);
+            QVERIFY(!doc()->isMasterDataChanged());
+        }
+
+        FileDialogRecorder files;
+        if (otherDiary) {
+            files.enqueue(this->otherDiary());
+            ModalDriver::whenModal<MXVCompanyImportZezDialog>(
+                [](MXVCompanyImportZezDialog* dialog) { ModalDriver::click(*dialog, "pbImport"); });
+        } else {
+            const QString path = m_dir.filePath(QStringLiteral("addresses.csv"));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("Volt GmbH\n");
+            out.close();
+            files.enqueue(path);
+            ModalDriver::whenModal<MXVCompanyImportDialog>([](MXVCompanyImportDialog* wizard) {
+                ModalDriver::whenModal<MXVCompanyImportSelectDialog>([](MXVCompanyImportSelectDialog* step) {
+                    step->assignmentBox(0)->setCurrentIndex(4);
+                    ModalDriver::click(*step, "pbImport");
+                });
+                ModalDriver::click(*wizard, "pbNext");
+            });
+        }
+        action(name)->trigger();
+        QVERIFY(doc()->isMasterDataChanged());
+        QCOMPARE(companies(), before + 1);
+        QVERIFY(g_changedByUser);
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowCompanyImport)
+#include "tst_mainwindowcompanyimport.moc"

@@ -1,0 +1,406 @@
+#include "DiaryFixture.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "masterdata/CompanyImport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <memory>
+
+using namespace CompanyImport;
+
+using Records = QList<QStringList>;
+Q_DECLARE_METATYPE(Records)
+
+namespace {
+
+const char* const FullColumns = "id INTEGER PRIMARY KEY, category INTEGER, type VARCHAR (64), "
+                                "firstname VARCHAR (64), lastname VARCHAR (64), company VARCHAR (128), "
+                                "street VARCHAR (128), plz VARCHAR (16), city VARCHAR (64), "
+                                "telephone VARCHAR (64), telefax VARCHAR (64), mobile VARCHAR (64), "
+                                "email VARCHAR (128)";
+
+// Writes a small foreign diary: the statements run on a connection of their own.
+bool writeOtherDiary(const QString& path, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherfixture"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString& sql : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(sql)) {
+                qWarning() << sql << query.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otherfixture"));
+    return ok;
+}
+
+} // namespace
+
+class TestCompanyImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<DiaryFixture> diary;
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    // The company rows of one category as "type|firstname|...|email" in pos order.
+    QStringList listRows(int category) const
+    {
+        QStringList rows;
+        QSqlQuery query(diary->db());
+        query.exec(QStringLiteral("SELECT type, firstname, lastname, company, street, plz, city, telephone, "
+                                  "telefax, mobile, email, pos FROM company WHERE category = %1 ORDER BY pos")
+                       .arg(category));
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < 12; ++i)
+                values << query.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    void addCompany(int id, int category, const QString& company, int pos)
+    {
+        QVERIFY(diary->insert(QStringLiteral("company"), {{QStringLiteral("id"), id},
+                                                          {QStringLiteral("category"), category},
+                                                          {QStringLiteral("company"), company},
+                                                          {QStringLiteral("pos"), pos}}));
+    }
+
+    // Makes every insert of a trade fail, as a full disk or a damaged file would.
+    void refuseTrades()
+    {
+        QSqlQuery query(diary->db());
+        QVERIFY(
+            query.exec(QStringLiteral("CREATE TRIGGER refuse_trades BEFORE INSERT ON company "
+                                      "WHEN NEW.category = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+
+    void verifyModelsClean(int persons, int trades)
+    {
+        MXVSqlTableModel* list1 = diary->document()->modelCompany1();
+        MXVSqlTableModel* list2 = diary->document()->modelCompany2();
+        QVERIFY(!list1->isDirty());
+        QVERIFY(!list2->isDirty());
+        QCOMPARE(list1->rowCount(), persons);
+        QCOMPARE(list2->rowCount(), trades);
+        QCOMPARE(diary->document()->transactionDepth(), 0);
+    }
+
+    // A diary with one person, two trades and a frozen copy of a trade.
+    void openDiary()
+    {
+        diary = std::make_unique<DiaryFixture>();
+        QVERIFY(diary->isValid());
+        addCompany(1, 1, QStringLiteral("Bauherr"), 0);
+        addCompany(2, 2, QStringLiteral("Rohbau"), 0);
+        addCompany(3, 2, QStringLiteral("Dach"), 1);
+        addCompany(4, -2, QStringLiteral("Frozen"), 2);
+        QVERIFY(diary->insert(
+            QStringLiteral("id_generator"),
+            {{QStringLiteral("id_table"), QStringLiteral("company")}, {QStringLiteral("id_counter"), 4}}));
+        diary->document()->createModels();
+    }
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void cleanup() { diary.reset(); }
+
+    // --- splitting ---------------------------------------------------------------------
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<Records>("records");
+        const Records abcd{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("CR LF") << "a;b\r\nc;d\r\n"
+                               << ";" << abcd;
+        QTest::newRow("LF") << "a;b\nc;d\n"
+                            << ";" << abcd;
+        QTest::newRow("no final line feed") << "a;b\nc;d"
+                                            << ";" << abcd;
+        QTest::newRow("CR only") << "a\rb\r"
+                                 << ";" << Records{{"a"}, {"b"}};
+        QTest::newRow("two final line feeds") << "x\n\n"
+                                              << ";" << Records{{"x"}, {""}};
+        QTest::newRow("empty line inside") << "a\n\nb\n"
+                                           << "," << Records{{"a"}, {""}, {"b"}};
+        QTest::newRow("empty file") << ""
+                                    << "," << Records{{""}};
+        QTest::newRow("quoted comma, semicolon") << "a;\"b,c\";d\n"
+                                                 << ";" << Records{{"a", "b,c", "d"}};
+        QTest::newRow("quoted comma, comma") << "a;\"b,c\";d\n"
+                                             << "," << Records{{"a;b,c;d"}};
+        QTest::newRow("doubled quote") << "\"a\"\"b\"\n"
+                                       << "," << Records{{"a\"b"}};
+        QTest::newRow("quote inside a field") << "a\"b,c\"d\n"
+                                              << "," << Records{{"ab,cd"}};
+        QTest::newRow("quoted line feed") << "\"a\nb\",c\nd\n"
+                                          << "," << Records{{"a\nb", "c"}, {"d"}};
+        QTest::newRow("unbalanced quote drops the rest") << "a,b\nc,\"d\ne,f\n"
+                                                         << "," << Records{{"a", "b"}};
+        QTest::newRow("fields not trimmed") << " a , b \n"
+                                            << "," << Records{{" a ", " b "}};
+        QTest::newRow("tab") << "a\tb;c\n"
+                             << "\t" << Records{{"a", "b;c"}};
+        QTest::newRow("uneven records") << "a\nb,c,d\n"
+                                        << "," << Records{{"a"}, {"b", "c", "d"}};
+    }
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, separator);
+        QFETCH(Records, records);
+        const Records split = splitAddressText(normaliseLineEnds(text), separator.at(0));
+        QCOMPARE(split, records);
+        for (const QStringList& record : split)
+            for (const QString& field : record)
+                QVERIFY(!field.isNull());
+        int widest = 0;
+        for (const QStringList& record : records)
+            widest = qMax(widest, record.size());
+        QCOMPARE(columnCount(split), widest);
+    }
+
+    // --- reading with a codec ------------------------------------------------------------
+
+    void codecs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("choice"); // -1: as at opening
+        QTest::addColumn<QString>("text");
+        const QByteArray cp1252 = QByteArray("M\xfcller;\x80\r\n");
+        QTest::newRow("cp1252 at opening") << cp1252 << -1 << QString::fromUtf8("Müller;€\n");
+        QTest::newRow("cp1252 as Windows")
+            << cp1252 << 0 << QString::fromUtf8("Müller;") + QChar(0x80) + "\n";
+        QTest::newRow("UTF-8 as Apple")
+            << QByteArray("M\xc3\xbcller;\xe2\x82\xac") << 1 << QString::fromUtf8("Müller;€\n");
+        QTest::newRow("UTF-8 mark beats Windows")
+            << QByteArray("\xef\xbb\xbfM\xc3\xbcller") << 0 << QString::fromUtf8("Müller\n");
+        QByteArray utf16("\xff\xfe");
+        for (const QChar c : QString::fromUtf8("Mü\r\n€\r"))
+            utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+        QTest::newRow("UTF-16LE mark, carriage returns kept apart")
+            << utf16 << 1 << QString::fromUtf8("Mü\n€\n");
+        QTest::newRow("empty file") << QByteArray() << -1 << QStringLiteral("\n");
+    }
+    void codecs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, choice);
+        QFETCH(QString, text);
+        const QString path = file(QStringLiteral("codec.csv"), bytes);
+        QVERIFY(!path.isEmpty());
+        const QByteArray name = choice < 0 ? initialCodecName() : codecNameForChoice(choice);
+        QCOMPARE(readAddressFile(path, name), text);
+    }
+
+    void unreadableFileGivesEmptyText()
+    {
+        QVERIFY(readAddressFile(dir.filePath(QStringLiteral("missing.csv")), initialCodecName()).isEmpty());
+        QVERIFY(readAddressFile(dir.path(), initialCodecName()).isEmpty());
+    }
+
+    // --- another diary --------------------------------------------------------------------
+
+    void otherDiaryFailures_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty SQLite file") << QStringList{} << -3 << "Tabelle company fehlt";
+        QTest::newRow("other tables only")
+            << QStringList{"CREATE TABLE mxv (id INTEGER)"} << -3 << "Tabelle company fehlt";
+        QTest::newRow("without plz")
+            << QStringList{"CREATE TABLE company (id INTEGER, category INTEGER, type TEXT, firstname TEXT, "
+                           "lastname TEXT, company TEXT, street TEXT, city TEXT, telephone TEXT, "
+                           "telefax TEXT, mobile TEXT, email TEXT, pos INTEGER)"}
+            << -3 << "Tabelle company ungültig";
+        QTest::newRow("names differ in case") << QStringList{QString("CREATE TABLE company (%1, pos INTEGER)")
+                                                                 .arg(FullColumns)
+                                                                 .replace("email", "EMail")}
+                                              << -3 << "Tabelle company ungültig";
+        QTest::newRow("frozen copies only")
+            << QStringList{QString("CREATE TABLE company (%1, pos INTEGER)").arg(FullColumns),
+                           "INSERT INTO company (id, category, company, pos) VALUES (1, -1, 'a', 0), (2, -2, "
+                           "'b', 0)"}
+            << -5 << "Die Firmenliste der Import-Datenbank ist leer.";
+    }
+    void otherDiaryFailures()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        const QString path = dir.filePath(QStringLiteral("other-%1.bb2").arg(QTest::currentDataTag()));
+        QVERIFY(file(QFileInfo(path).fileName(), QByteArray()) == path);
+        QVERIFY(writeOtherDiary(path, statements));
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.code, code);
+        QCOMPARE(result.text, text);
+        QVERIFY(!QSqlDatabase::contains(importConnectionName()));
+    }
+
+    void missingPathIsNeverCreated()
+    {
+        const QString path = dir.filePath(QStringLiteral("does-not-exist.bb2"));
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.code, -2);
+        QCOMPARE(result.title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(result.text.startsWith(QStringLiteral("Fehler beim Öffnen der Import-Datenbank:\n")),
+                 qPrintable(result.text));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QSqlDatabase::contains(importConnectionName()));
+        QCOMPARE(readOtherDiary(QString()).code, -1);
+    }
+
+    void otherDiaryOrderAndNulls_data()
+    {
+        QTest::addColumn<bool>("withPos");
+        QTest::addColumn<QStringList>("companies");
+        QTest::newRow("by pos") << true << QStringList{"second", "first"};
+        QTest::newRow("by id without pos") << false << QStringList{"first", "second"};
+    }
+    void otherDiaryOrderAndNulls()
+    {
+        QFETCH(bool, withPos);
+        QFETCH(QStringList, companies);
+        const QString path = dir.filePath(QStringLiteral("order-%1.bb2").arg(withPos));
+        const QString create = withPos ? QString("CREATE TABLE company (%1, pos INTEGER)").arg(FullColumns)
+                                       : QString("CREATE TABLE company (%1)").arg(FullColumns);
+        const QString posValues = withPos ? QStringLiteral(", pos") : QString();
+        QVERIFY(writeOtherDiary(
+            path, {create, QString("INSERT INTO company (id, category, type, firstname, company%1) VALUES "
+                                   "(1, 2, 'Rohbau', NULL, 'first'%2), (2, 2, '', '', 'second'%3), "
+                                   "(3, 1, 'Bauherr', 'Eva', 'person'%4), (4, -2, 'x', 'x', 'frozen'%5)")
+                               .arg(posValues, withPos ? ", 5" : "", withPos ? ", 1" : "",
+                                    withPos ? ", 0" : "", withPos ? ", 0" : "")}));
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.persons.size(), 1);
+        QCOMPARE(result.companies.size(), 2);
+        QStringList names;
+        for (const DiaryRow& row : result.companies)
+            names << row.at(3);
+        QCOMPARE(names, companies);
+        const DiaryRow first = result.companies.at(withPos ? 1 : 0);
+        const DiaryRow second = result.companies.at(withPos ? 0 : 1);
+        QVERIFY(first.at(1).isNull());   // NULL firstname
+        QVERIFY(!second.at(1).isNull()); // '' firstname
+        QVERIFY(second.at(1).isEmpty());
+        QVERIFY(first.at(4).isNull()); // street never written
+        QVERIFY(!QSqlDatabase::contains(importConnectionName()));
+    }
+
+    // --- appending to the diary ----------------------------------------------------------------
+
+    void diaryRowsAppendAfterExistingPositions()
+    {
+        openDiary();
+        QVERIFY(!QTest::currentTestFailed());
+        DiaryRow person{"Bauherr", "Eva", QString(), "Privat", "", "", "", "", "", "", ""};
+        DiaryRow trade{"Elektro", QString(), "Volt", "Volt GmbH", "", "", "", "", "", "", "volt@example.org"};
+        const Outcome outcome = appendDiaryRows(diary->document(), {person}, {trade, trade});
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.imported, 3);
+        QCOMPARE(listRows(1).last(), QStringLiteral("Bauherr|Eva||Privat||||||||1"));
+        // After the two trades and the frozen copy of the list.
+        QCOMPARE(listRows(2).mid(2), QStringList({"Elektro||Volt|Volt GmbH|||||||volt@example.org|3",
+                                                  "Elektro||Volt|Volt GmbH|||||||volt@example.org|4"}));
+        QCOMPARE(diary->count(QStringLiteral("company"), QStringLiteral("lastname IS NULL")), 0);
+        verifyModelsClean(2, 5);
+    }
+
+    void addressRecordsCutAndTargets()
+    {
+        openDiary();
+        QVERIFY(!QTest::currentTestFailed());
+        const QString longName(200, QLatin1Char('F'));
+        const QString longPlz(20, QLatin1Char('9'));
+        const Records records{
+            {"Firma", "PLZ", "Vorname"}, {longName, longPlz, "Eva"}, {"Kurz"}, {"Rest", "1"}};
+        // company on column 0, plz on column 1, firstname on column 2
+        const QMap<int, int> assignment{{3, 0}, {5, 1}, {1, 2}};
+        const Outcome outcome =
+            appendAddressRecords(diary->document(), assignment, records, 1, {Trades, Persons, Skip});
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.imported, 2);
+        QCOMPARE(outcome.cutFields, 2);
+        QCOMPARE(listRows(2).last(),
+                 QStringLiteral("|Eva||%1||%2||||||3").arg(QString(128, 'F'), QString(16, '9')));
+        QCOMPARE(listRows(1).last(), QStringLiteral("|||Kurz||||||||1"));
+        verifyModelsClean(2, 4);
+    }
+
+    void failedWriteLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("fromDiary");
+        QTest::addColumn<int>("repeat");
+        QTest::newRow("another diary") << true << 1;
+        QTest::newRow("address file") << false << 1;
+        // Long imports write their rows in parts: those parts are undone too.
+        QTest::newRow("long address file") << false << 300;
+    }
+    void failedWriteLeavesNothing()
+    {
+        openDiary();
+        QVERIFY(!QTest::currentTestFailed());
+        QFETCH(bool, fromDiary);
+        QFETCH(int, repeat);
+        refuseTrades();
+        const QString before = diary->dump();
+        Outcome outcome;
+        if (fromDiary) {
+            const DiaryRow row{"Typ", "Vor", "Nach", "Firma", "", "", "", "", "", "", ""};
+            outcome = appendDiaryRows(diary->document(), {row, row}, {row});
+        } else {
+            Records records;
+            QVector<int> targets;
+            for (int i = 0; i < repeat; ++i) {
+                records << QStringList{"a"} << QStringList{"b"} << QStringList{"c"};
+                targets << Persons << Trades << Persons;
+            }
+            outcome = appendAddressRecords(diary->document(), {{3, 0}}, records, 0, targets);
+        }
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.failedList, int(Trades));
+        QVERIFY(outcome.error.isValid());
+        QVERIFY2(outcome.error.text().contains(QStringLiteral("refused")), qPrintable(outcome.error.text()));
+        QCOMPARE(diary->dump(), before);
+        verifyModelsClean(1, 3);
+        // The next import works on clean lists.
+        QSqlQuery(diary->db()).exec(QStringLiteral("DROP TRIGGER refuse_trades"));
+        QVERIFY(appendAddressRecords(diary->document(), {{3, 0}}, {{"x"}}, 0, {Trades}).ok);
+        QCOMPARE(listRows(2).last(), QStringLiteral("|||x||||||||3"));
+        verifyModelsClean(1, 4);
+    }
+};
+
+RVZ_TEST_MAIN(TestCompanyImport)
+#include "tst_companyimport.moc"

@@ -1,0 +1,664 @@
+#include "DiaryFixture.h"
+#include "FileDialogRecorder.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "masterdata/MXVCompanyImportDialog.h"
+#include "masterdata/MXVCompanyImportSelectDialog.h"
+#include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
+#include "masterdata/MXVCompanyImportZezDialog.h"
+#include "masterdata/MXVImportSelectDialog.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using Records = QList<QStringList>;
+
+class TestCompanyImportDialogs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<DiaryFixture> diary;
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return path;
+    }
+
+    template <class T> static T* child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QLatin1String(name));
+        if (!found)
+            qWarning() << "no child" << name;
+        return found;
+    }
+
+    static QStringList tableRow(QTableWidget* table, int row, int fromColumn = 0)
+    {
+        QStringList texts;
+        for (int column = fromColumn; column < table->columnCount(); ++column)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        return texts;
+    }
+
+    static QStringList headers(QTableWidget* table)
+    {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << table->model()->headerData(column, Qt::Horizontal).toString();
+        return texts;
+    }
+
+    int count(int category, const QString& where = QStringLiteral("1")) const
+    {
+        return diary->count(QStringLiteral("company"),
+                            QStringLiteral("category = %1 AND %2").arg(category).arg(where));
+    }
+
+    void refuseTrades()
+    {
+        QSqlQuery query(diary->db());
+        QVERIFY(
+            query.exec(QStringLiteral("CREATE TRIGGER refuse_trades BEFORE INSERT ON company "
+                                      "WHEN NEW.category = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+
+    void verifyFailure(const MessageBoxRecorder& boxes, int persons, int trades)
+    {
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QVERIFY(boxes.last().text.contains(QStringLiteral("refused")));
+        QCOMPARE(diary->count(QStringLiteral("company")), persons + trades);
+        QVERIFY(!diary->document()->modelCompany1()->isDirty());
+        QVERIFY(!diary->document()->modelCompany2()->isDirty());
+        QCOMPARE(diary->document()->modelCompany1()->rowCount(), persons);
+        QCOMPARE(diary->document()->modelCompany2()->rowCount(), trades);
+        QVERIFY(!g_changedByUser);
+    }
+
+    // Another diary with two persons and one trade.
+    QString otherDiary()
+    {
+        const QString path = dir.filePath(QStringLiteral("other.bb2"));
+        if (QFile::exists(path))
+            return path;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral(
+                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
+                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
+                "TEXT, "
+                "mobile TEXT, email TEXT, pos INTEGER)"));
+            query.exec(
+                QStringLiteral("INSERT INTO company (id, category, type, firstname, lastname, company, pos) "
+                               "VALUES (1, 1, 'Bauherr', 'Eva', 'Ernst', 'Privat', 0), "
+                               "(2, 1, 'Architekt', 'Paul', 'Plan', 'Plan AG', 1), "
+                               "(3, 2, 'Elektro', NULL, 'Volt', 'Volt GmbH', 0)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void init()
+    {
+        diary = std::make_unique<DiaryFixture>();
+        QVERIFY(diary->isValid());
+        QVERIFY(
+            diary->insert(QStringLiteral("company"), {{QStringLiteral("id"), 1},
+                                                      {QStringLiteral("category"), 2},
+                                                      {QStringLiteral("company"), QStringLiteral("Rohbau")},
+                                                      {QStringLiteral("pos"), 0}}));
+        QVERIFY(diary->insert(
+            QStringLiteral("id_generator"),
+            {{QStringLiteral("id_table"), QStringLiteral("company")}, {QStringLiteral("id_counter"), 1}}));
+        diary->document()->createModels();
+        diary->document()->setMasterDataChanged(false);
+        g_changedByUser = false;
+    }
+    void cleanup() { diary.reset(); }
+
+    // --- the file step ----------------------------------------------------------------------
+
+    void fileStepSeparatorsAndCodecs()
+    {
+        MessageBoxRecorder boxes;
+        const QString path =
+            file(QStringLiteral("addresses.csv"), QByteArray("M\xfcller;\x80,x\r\nB;c\r\n\"q;r\";s"));
+        MXVCompanyImportDialog dialog(diary->document(), path, nullptr);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(dialog.separator(), QChar(','));
+        auto* codec = child<QComboBox>(dialog, "cbxCodec");
+        QCOMPARE(codec->count(), 2);
+        QCOMPARE(codec->currentText(), QStringLiteral("Windows"));
+        QCOMPARE(dialog.records(), Records({{QString::fromUtf8("Müller;€"), "x"}, {"B;c"}, {"q;r;s"}}));
+        auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
+        QCOMPARE(preview->rowCount(), 3);
+        QCOMPARE(preview->columnCount(), 2);
+        QVERIFY(!(preview->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(preview->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+        QCOMPARE(
+            dialog.records(),
+            Records({{QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}, {"B", "c"}, {"q;r", "s"}}));
+        QCOMPARE(preview->columnCount(), 2);
+        QCOMPARE(tableRow(preview, 0), QStringList({QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}));
+        auto* spin = child<QSpinBox>(dialog, "spinBoxFirstRow");
+        QCOMPARE(spin->maximum(), 3);
+
+        // "Andere:" with an empty field keeps the separator; typing one re-splits at once.
+        auto* other = child<QLineEdit>(dialog, "leSeparator");
+        QVERIFY(!other->isEnabled());
+        child<QRadioButton>(dialog, "rbOther")->click();
+        QVERIFY(other->isEnabled());
+        QCOMPARE(dialog.separator(), QChar(';'));
+        QTest::keyClicks(other, QStringLiteral("x"));
+        QCOMPARE(dialog.separator(), QChar('x'));
+        QCOMPARE(dialog.records().first(), QStringList({QString::fromUtf8("Müller;€,"), ""}));
+        child<QRadioButton>(dialog, "rbTabStop")->click();
+        QCOMPARE(dialog.separator(), QChar('\t'));
+        QVERIFY(!other->isEnabled());
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+
+        // "Apple" reads UTF-8, "Windows" ISO 8859-1: the euro byte is U+0080 then.
+        codec->setCurrentIndex(1);
+        QCOMPARE(dialog.codecName(), QByteArray("UTF-8"));
+        codec->setCurrentIndex(0);
+        QCOMPARE(dialog.codecName(), QByteArray("LATIN-1"));
+        QCOMPARE(dialog.records().first().at(1), QString(QChar(0x80)) + QStringLiteral(",x"));
+        QVERIFY(boxes.isEmpty());
+
+        spin->setValue(2);
+        QCOMPARE(dialog.firstDataRow(), 1);
+    }
+
+    void unreadableFileOpensEmpty()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportDialog dialog(diary->document(), dir.filePath(QStringLiteral("gone.csv")), nullptr);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text, QStringLiteral("Die Datei konnte nicht geöffnet werden."));
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QVERIFY(dialog.records().isEmpty());
+        QCOMPARE(child<QTableWidget>(dialog, "tableWidgetPreview")->rowCount(), 0);
+        // "Weiter" reaches a step without rows, whose import refuses.
+        bool seen = false;
+        const int result = ModalDriver::exec(dialog, [&] {
+            ModalDriver::whenModal<MXVCompanyImportSelectDialog>([&](MXVCompanyImportSelectDialog* step) {
+                seen = true;
+                QCOMPARE(step->findChild<QTableWidget*>("twAssignTable")->rowCount(), 0);
+                ModalDriver::click(*step, "pbImport");
+                QCOMPARE(boxes.last().text,
+                         QStringLiteral("Sie haben keine Felder der Firmenliste ausgewählt!"));
+                QVERIFY(step->isVisible());
+                ModalDriver::click(*step, "pbCancel");
+            });
+            ModalDriver::click(dialog, "pbNext");
+        });
+        QVERIFY(seen);
+        QCOMPARE(result, int(QDialog::Rejected));
+    }
+
+    void vanishedFileEndsWizardOnCodecChange()
+    {
+        MessageBoxRecorder boxes;
+        const QString path = file(QStringLiteral("vanishing.csv"), "a,b\n");
+        MXVCompanyImportDialog dialog(diary->document(), path, nullptr);
+        QCOMPARE(dialog.records().size(), 1);
+        const int result = ModalDriver::exec(dialog, [&] {
+            QFile::remove(path);
+            dialog.findChild<QComboBox*>("cbxCodec")->setCurrentIndex(1);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+    }
+
+    void startRowHandedOverZeroBased()
+    {
+        MessageBoxRecorder boxes;
+        const QString path = file(QStringLiteral("three.csv"), "Firma\nA\nB\n");
+        MXVCompanyImportDialog dialog(diary->document(), path, nullptr);
+        QCOMPARE(child<QSpinBox>(dialog, "spinBoxFirstRow")->maximum(), 3);
+        int firstRow = -1;
+        const int result = ModalDriver::exec(dialog, [&] {
+            dialog.findChild<QSpinBox*>("spinBoxFirstRow")->setValue(2);
+            ModalDriver::whenModal<MXVCompanyImportSelectDialog>([&](MXVCompanyImportSelectDialog* step) {
+                firstRow = step->firstDataRow();
+                QVERIFY(!dialog.isVisible());
+                step->assignmentBox(0)->setCurrentIndex(4);
+                ModalDriver::click(*step, "pbImport");
+            });
+            ModalDriver::click(dialog, "pbNext");
+        });
+        QCOMPARE(firstRow, 1);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(count(2), 3);
+        QCOMPARE(boxes.requests().first().text,
+                 QStringLiteral("2 Adressen wurden der Firmenliste hinzugefügt."));
+    }
+
+    // --- the assignment step ------------------------------------------------------------------
+
+    void singleListImport_data()
+    {
+        QTest::addColumn<bool>("persons");
+        QTest::addColumn<int>("category");
+        QTest::newRow("trades") << false << 2;
+        QTest::newRow("persons") << true << 1;
+    }
+    void singleListImport()
+    {
+        QFETCH(bool, persons);
+        QFETCH(int, category);
+        MessageBoxRecorder boxes;
+        Records records;
+        for (int i = 0; i < 10; ++i)
+            records << QStringList{QStringLiteral("Firma %1").arg(i), QStringLiteral("%1").arg(70000 + i)};
+        records[3] = QStringList{QString(200, QLatin1Char('F')), QString(20, QLatin1Char('9'))};
+        records[5] = QStringList{QStringLiteral("short")};
+        MXVCompanyImportSelectDialog dialog(diary->document(), records, 2, 1, nullptr);
+        QCOMPARE(dialog.target(), int(MXVCompanyImportSelectDialog::TargetTrades));
+        if (persons)
+            child<QRadioButton>(dialog, "rbCompany1")->click();
+        dialog.assignmentBox(0)->setCurrentIndex(4); // Firma
+        dialog.assignmentBox(1)->setCurrentIndex(6); // PLZ
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(count(category, QStringLiteral("id > 1")), 9);
+        QCOMPARE(diary
+                     ->value(QStringLiteral("SELECT length(company) || '/' || length(plz) FROM company "
+                                            "WHERE company LIKE 'FFF%'"))
+                     .toString(),
+                 QStringLiteral("128/16"));
+        QCOMPARE(count(category, QStringLiteral("company = 'short' AND plz = ''")), 1);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Import von Adressen"));
+        QCOMPARE(boxes.requests().at(0).text,
+                 QStringLiteral("9 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(boxes.requests().at(1).text,
+                 QStringLiteral(
+                     "Für 2 Adressfelder wurden Texte gekürzt, da sie für die Firmenliste zu lang waren."));
+        QVERIFY(g_changedByUser);
+        QVERIFY(!diary->document()->modelCompany2()->isDirty());
+    }
+
+    void nothingAssignedWritesNothing()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"a", "b"}}, 2, 0, nullptr);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("fehlerhafte Zuordnung der Felder"));
+        QCOMPARE(boxes.last().text, QStringLiteral("Sie haben keine Felder der Firmenliste ausgewählt!"));
+        QCOMPARE(diary->count(QStringLiteral("company")), 1);
+        QCOMPARE(dialog.result(), 0);
+    }
+
+    void targetsRelabelTypeItem()
+    {
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"a", "b"}}, 2, 0, nullptr);
+        auto* import = child<QPushButton>(dialog, "pbImport");
+        QCOMPARE(dialog.assignmentBox(0)->itemText(1), QStringLiteral("Gewerk"));
+        QCOMPARE(dialog.assignmentBox(0)->count(), 12);
+        QCOMPARE(dialog.assignmentBox(0)->currentText(), QString());
+        dialog.assignmentBox(1)->setCurrentIndex(1);
+        child<QRadioButton>(dialog, "rbCompany1")->click();
+        QCOMPARE(dialog.assignmentBox(0)->itemText(1), QStringLiteral("Typ"));
+        QCOMPARE(dialog.assignmentBox(1)->currentIndex(), 1);
+        child<QRadioButton>(dialog, "rbAssignRecords")->click();
+        QCOMPARE(dialog.assignmentBox(1)->itemText(1), QStringLiteral("Typ/Gewerk"));
+        QCOMPARE(import->text(), QStringLiteral("Weiter"));
+        child<QRadioButton>(dialog, "rbCompany2")->click();
+        QCOMPARE(dialog.assignmentBox(1)->itemText(1), QStringLiteral("Gewerk"));
+        QCOMPARE(import->text(), QStringLiteral("Importieren"));
+        QCOMPARE(headers(child<QTableWidget>(dialog, "twAssignTable")),
+                 QStringList({"Import-Datei", "Firmenliste"}));
+    }
+
+    void browserWrapsAround()
+    {
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"a", "b"}, {"c"}, {"e", "f"}}, 2, 1,
+                                            nullptr);
+        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        auto* label = child<QLabel>(dialog, "lblActRowIdx");
+        QCOMPARE(label->text(), QStringLiteral("Angezeigter Datensatz der Import-Datei: 1"));
+        dialog.slot_pbPrevRecord_clicked();
+        QCOMPARE(dialog.displayedRecord(), 2);
+        QCOMPARE(label->text(), QStringLiteral("Angezeigter Datensatz der Import-Datei: 3"));
+        dialog.slot_pbNextRecord_clicked();
+        QCOMPARE(dialog.displayedRecord(), 0);
+        dialog.slot_pbNextRecord_clicked();
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("c"));
+        QCOMPARE(table->item(1, 0)->text(), QString()); // the record is shorter
+        dialog.slot_pbFirstRecord_clicked();
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("b"));
+    }
+
+    void focusOutKeepsFieldOnOneColumn()
+    {
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"a", "b", "c"}}, 3, 0, nullptr);
+        QComboBox* first = dialog.assignmentBox(0);
+        QComboBox* third = dialog.assignmentBox(2);
+        const auto focusOut = [](QComboBox* box) {
+            QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &event);
+        };
+        first->setCurrentIndex(2); // Vorname
+        focusOut(first);
+        third->setCurrentIndex(2);
+        // While the box has the focus two columns may show the field.
+        QCOMPARE(first->currentIndex(), 2);
+        focusOut(third);
+        QCOMPARE(first->currentIndex(), 0);
+        QCOMPARE(first->currentText(), QString());
+        QCOMPARE(third->currentText(), QStringLiteral("Vorname"));
+        QCOMPARE(third->styleSheet(), QStringLiteral("QComboBox{color:black;}"));
+        QVERIFY(dialog.isFieldInUse(2));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(dialog.assignmentBox(row)->itemData(2, Qt::ForegroundRole).value<QColor>(),
+                     QColor(Qt::blue));
+            QCOMPARE(dialog.assignmentBox(row)->itemData(3, Qt::ForegroundRole).value<QColor>(),
+                     QColor(Qt::black));
+        }
+        QCOMPARE(dialog.fieldAssignment(), (QMap<int, int>{{1, 2}}));
+
+        // A wheel turn onto a field another column has shows it in blue.
+        QComboBox* second = dialog.assignmentBox(1);
+        second->setCurrentIndex(1);
+        QWheelEvent wheel(QPointF(5, 5), second->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(second, &wheel);
+        QCOMPARE(second->currentIndex(), 2);
+        QCOMPARE(second->styleSheet(), QStringLiteral("QComboBox{color:blue;}"));
+    }
+
+    void singleListFailureLeavesNothing()
+    {
+        refuseTrades();
+        MessageBoxRecorder boxes;
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"a"}, {"b"}}, 1, 0, nullptr);
+        dialog.assignmentBox(0)->setCurrentIndex(4);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        verifyFailure(boxes, 0, 1);
+    }
+
+    // --- the per-record step ------------------------------------------------------------------
+
+    void perRecordHeadersAndTargets()
+    {
+        MessageBoxRecorder boxes;
+        const Records records{
+            {"Vorname", "x", "Firma"}, {"Eva", "", "Privat"}, {"Paul", "", "Plan AG"}, {"Ute"}};
+        MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 2}, {1, 0}}, records, 1, nullptr);
+        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        QCOMPARE(headers(table), QStringList({"Import-Ziel", "Vorname", "Firma"}));
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(tableRow(table, 0, 1), QStringList({"Eva", "Privat"}));
+        QCOMPARE(tableRow(table, 2, 1), QStringList({"Ute", ""}));
+        QCOMPARE(dialog.targetBox(0)->currentIndex(), 0);
+        QCOMPARE(dialog.targetBox(0)->currentText(), QString());
+
+        dialog.slot_pbSelectAll2Company1_clicked();
+        QCOMPARE(dialog.targetBox(2)->currentText(), QStringLiteral("Am Bau beteiligte Person"));
+        dialog.targetBox(1)->setCurrentIndex(2);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isBackRequested());
+        QCOMPARE(count(1), 2);
+        QCOMPARE(count(1, QStringLiteral("firstname = 'Ute' AND company = ''")), 1);
+        QCOMPARE(count(2, QStringLiteral("firstname = 'Paul' AND company = 'Plan AG' AND pos = 1")), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("3 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(boxes.last().title, QStringLiteral("Import von Adressen"));
+        QVERIFY(!boxes.last().windowIcon.isEmpty());
+    }
+
+    void perRecordClearAndNothingChosen()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 0}}, {{QString(200, 'F')}, {"b"}},
+                                                   0, nullptr);
+        dialog.slot_pbSelectAll2Company2_clicked();
+        dialog.slot_pbClearSelection_clicked();
+        QCOMPARE(dialog.targetBox(0)->currentText(), QString());
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.count(), 1); // a text left out is not counted as cut
+        QCOMPARE(boxes.last().text, QStringLiteral("0 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(diary->count(QStringLiteral("company")), 1);
+    }
+
+    void perRecordFailureLeavesNothing()
+    {
+        refuseTrades();
+        MessageBoxRecorder boxes;
+        MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 0}}, {{"a"}, {"b"}, {"c"}}, 0,
+                                                   nullptr);
+        dialog.slot_pbSelectAll2Company1_clicked();
+        dialog.targetBox(1)->setCurrentIndex(2);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        verifyFailure(boxes, 0, 1);
+    }
+
+    void backKeepsAssignmentAndStartsAfresh()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportSelectDialog dialog(diary->document(), {{"Eva", "Privat"}, {"Paul", "Plan"}}, 2, 0,
+                                            nullptr);
+        int rounds = 0;
+        const int result = ModalDriver::exec(dialog, [&] {
+            child<QRadioButton>(dialog, "rbAssignRecords")->click();
+            dialog.assignmentBox(0)->setCurrentIndex(2);
+            dialog.assignmentBox(1)->setCurrentIndex(4);
+            dialog.slot_pbNextRecord_clicked();
+            ModalDriver::whenModal<MXVCompanyImportSelectRecordsDialog>(
+                [&](MXVCompanyImportSelectRecordsDialog* step) {
+                    ++rounds;
+                    step->targetBox(0)->setCurrentIndex(1);
+                    ModalDriver::click(*step, "pbBack");
+                });
+            ModalDriver::click(dialog, "pbImport");
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.target(), int(MXVCompanyImportSelectDialog::TargetBoth));
+            QCOMPARE(dialog.fieldAssignment(), (QMap<int, int>{{1, 0}, {3, 1}}));
+            QCOMPARE(dialog.displayedRecord(), 1);
+            ModalDriver::whenModal<MXVCompanyImportSelectRecordsDialog>(
+                [&](MXVCompanyImportSelectRecordsDialog* step) {
+                    ++rounds;
+                    QCOMPARE(step->targetBox(0)->currentIndex(), 0);
+                    ModalDriver::click(*step, "pbCancel");
+                });
+            ModalDriver::click(dialog, "pbImport");
+        });
+        QCOMPARE(rounds, 2);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(diary->count(QStringLiteral("company")), 1);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    // --- another diary ------------------------------------------------------------------------
+
+    void otherDiaryDialog()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("IMPORTDB")));
+        auto* persons = child<QTableWidget>(dialog, "twSelectPersons");
+        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
+        QCOMPARE(persons->rowCount(), 2);
+        QCOMPARE(persons->columnCount(), 12);
+        QCOMPARE(trades->rowCount(), 1);
+        QCOMPARE(headers(persons).mid(0, 3), QStringList({"", "Typ", "Vorname"}));
+        QCOMPARE(headers(trades).mid(0, 3), QStringList({"", "Gewerk", "Vorname"}));
+        QCOMPARE(tableRow(persons, 1, 1).mid(0, 4), QStringList({"Architekt", "Paul", "Plan", "Plan AG"}));
+        QVERIFY(!(persons->item(0, 1)->flags() & Qt::ItemIsEditable));
+        QVERIFY(persons->cellWidget(0, 0)->findChild<QCheckBox*>()->isChecked());
+
+        // Nothing checked: the notice, and the dialog goes on.
+        dialog.slot_pbClearPersonSelection_clicked();
+        dialog.slot_pbClearCompanySelection_clicked();
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Sie haben keine Datensätze zum Import ausgewählt"));
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(diary->count(QStringLiteral("company")), 1);
+
+        dialog.slot_pbSelectAllCompanies_clicked();
+        persons->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(true);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.last().text, QStringLiteral("2 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(boxes.last().title, QStringLiteral("Firmen-Import"));
+        QCOMPARE(count(1, QStringLiteral("firstname = 'Paul' AND type = 'Architekt'")), 1);
+        QCOMPARE(count(2, QStringLiteral("company = 'Volt GmbH' AND firstname = '' AND pos = 1")), 1);
+        QVERIFY(g_changedByUser);
+    }
+
+    void otherDiaryFailureLeavesNothing()
+    {
+        refuseTrades();
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        verifyFailure(boxes, 0, 1);
+    }
+
+    void otherDiaryThatCannotBeRead()
+    {
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        const QString missing = dir.filePath(QStringLiteral("missing.bb2"));
+        QCOMPARE(dialog.openImportDatabase(missing), -2);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(dialog.openImportDatabase(file(QStringLiteral("empty.bb2"), QByteArray())), -3);
+        QCOMPARE(boxes.last().text, QStringLiteral("Tabelle company fehlt"));
+        QCOMPARE(dialog.openImportDatabase(QString()), -1);
+        QCOMPARE(boxes.count(), 2);
+    }
+
+    // --- the source choice ----------------------------------------------------------------------
+
+    void sourceChoiceLooks()
+    {
+        MXVImportSelectDialog dialog(diary->document(), nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Quelle wählen"));
+        QCOMPARE(dialog.minimumWidth(), 160);
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+        for (const char* name : {"btnImportZezData", "btnImportExternalData", "btnCancel"})
+            QVERIFY(!child<QPushButton>(dialog, name)->autoDefault());
+    }
+
+    void sourceChoiceCancelledFileDialogs_data()
+    {
+        QTest::addColumn<bool>("otherDiary");
+        QTest::newRow("another diary") << true;
+        QTest::newRow("address file") << false;
+    }
+    void sourceChoiceCancelledFileDialogs()
+    {
+        QFETCH(bool, otherDiary);
+        FileDialogRecorder files;
+        MessageBoxRecorder boxes;
+        MXVImportSelectDialog dialog(diary->document(), nullptr);
+        files.enqueueCancel();
+        if (otherDiary)
+            dialog.btnImportZezData_clicked();
+        else
+            dialog.btnImportExternalData_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(files.count(), 1);
+        if (otherDiary) {
+            QCOMPARE(files.last().caption, QStringLiteral("Rivuvoroziz-Datei auswählen"));
+            QCOMPARE(files.last().filter, QStringLiteral("Rivuvoroziz (*.bb2)"));
+        } else {
+            QCOMPARE(files.last().caption, QStringLiteral("Zu importierende Adressdatei auswählen"));
+            QCOMPARE(files.last().filter,
+                     QStringLiteral("Adressdateien (*.csv *.txt *.asc *.tab *.prn);;alle Dateien (*)"));
+            QCOMPARE(QDir::fromNativeSeparators(files.last().directory),
+                     MXVCompanyImportDialog::startFolder());
+        }
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(!diary->document()->isMasterDataChanged());
+    }
+
+    void sourceChoiceOtherDiary()
+    {
+        FileDialogRecorder files;
+        MessageBoxRecorder boxes;
+        MXVImportSelectDialog dialog(diary->document(), nullptr);
+        // A file that is no diary: its message, rejected, the flag unchanged.
+        files.enqueue(file(QStringLiteral("nodiary.bb2"), QByteArray()));
+        dialog.btnImportZezData_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.last().text, QStringLiteral("Tabelle company fehlt"));
+        QVERIFY(!diary->document()->isMasterDataChanged());
+
+        files.enqueue(otherDiary());
+        ModalDriver::whenModal<MXVCompanyImportZezDialog>(
+            [](MXVCompanyImportZezDialog* import) { ModalDriver::click(*import, "pbImport"); });
+        dialog.btnImportZezData_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(diary->document()->isMasterDataChanged());
+        QCOMPARE(diary->count(QStringLiteral("company")), 4);
+    }
+
+    void sourceChoiceAddressFile()
+    {
+        FileDialogRecorder files;
+        MessageBoxRecorder boxes;
+        MXVImportSelectDialog dialog(diary->document(), nullptr);
+        files.enqueue(file(QStringLiteral("one.csv"), "Volt GmbH\n"));
+        ModalDriver::whenModal<MXVCompanyImportDialog>([](MXVCompanyImportDialog* wizard) {
+            ModalDriver::whenModal<MXVCompanyImportSelectDialog>([](MXVCompanyImportSelectDialog* step) {
+                step->assignmentBox(0)->setCurrentIndex(4);
+                ModalDriver::click(*step, "pbImport");
+            });
+            ModalDriver::click(*wizard, "pbNext");
+        });
+        dialog.btnImportExternalData_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(diary->document()->isMasterDataChanged());
+        QCOMPARE(count(2, QStringLiteral("company = 'Volt GmbH'")), 1);
+    }
+};
+
+RVZ_TEST_MAIN(TestCompanyImportDialogs)
+#include "tst_companyimportdialogs.moc"
