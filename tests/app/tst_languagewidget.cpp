@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVLanguageWidget.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
@@ -26,9 +27,7 @@ class TestLanguageWidget : public QObject
     {
         if (!m_window) {
             MessageBoxRecorder boxes;
-            m_window = std::make_unique<MXVMainWindow>();
-            g_mainWindow = m_window.get();
-            g_mainWindowWidget = m_window.get();
+            m_window = AppTestWindow::open();
         }
         return m_window.get();
     }
@@ -55,11 +54,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_window && m_window->document()->isValid())
-            m_window->document()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
+        AppTestWindow::close(m_window);
         MXVLanguageWidget::setExitFunction({});
     }
 

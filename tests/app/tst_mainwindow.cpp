@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVMainWindow.h"
 #include "app/ProgramHooks.h"
 #include "common/SettingsKeys.h"
@@ -150,9 +151,7 @@ class TestMainWindow : public QObject
     MXVMainWindow* makeWindow()
     {
         closeWindow();
-        m_window = std::make_unique<MXVMainWindow>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open();
         return m_window.get();
     }
 
@@ -164,14 +163,7 @@ class TestMainWindow : public QObject
         return m_window.get();
     }
 
-    void closeWindow()
-    {
-        if (m_window && m_window->document()->isValid())
-            m_window->document()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-    }
+    void closeWindow() { AppTestWindow::close(m_window); }
 
     // A window on a new diary with three reports; the editor shows the first.
     MXVEntryWidget* windowWithThreeReports()

@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVFileSizeDialog.h"
 #include "app/MXVMainWindow.h"
 #include "common/MXVFileDialog.h"
@@ -124,20 +125,11 @@ class TestMainWindowFiles : public QObject
     {
         closeWindow();
         MessageBoxRecorder boxes;
-        m_window = std::make_unique<Window>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open<Window>();
         return m_window.get();
     }
 
-    void closeWindow()
-    {
-        if (m_window && m_window->document()->isValid())
-            m_window->document()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-    }
+    void closeWindow() { AppTestWindow::close(m_window); }
 
     MXVDocument* doc() const { return m_window->document(); }
     MXVEntryWidget* editor() const

@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVFileExistsDialog.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVTipsWidget.h"
@@ -225,19 +226,13 @@ private slots:
         QSettings().clear();
         QVERIFY(m_dir.isValid());
         QLocale::setDefault(German);
-        m_window = std::make_unique<MXVMainWindow>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open();
     }
 
     void cleanupTestCase()
     {
         MXVMainWindow::setSampleProjectFolder(QString());
-        if (m_window && doc()->isValid())
-            doc()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
+        AppTestWindow::close(m_window);
     }
 
     void init() { QLocale::setDefault(German); }

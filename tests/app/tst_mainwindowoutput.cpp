@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVMainWindow.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -119,19 +120,10 @@ private slots:
         QSettings().clear();
         QVERIFY(m_dir.isValid());
         MessageBoxRecorder boxes;
-        m_window = std::make_unique<MXVMainWindow>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open();
     }
 
-    void cleanupTestCase()
-    {
-        if (doc()->isValid())
-            doc()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-    }
+    void cleanupTestCase() { AppTestWindow::close(m_window); }
 
     void selectEntries_data()
     {

@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVOutputSelectDialog.h"
 #include "common/SettingsKeys.h"
@@ -40,9 +41,7 @@ class TestMainWindowProjectData : public QObject
     {
         MessageBoxRecorder boxes;
         m_window.reset();
-        m_window = std::make_unique<Window>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open<Window>();
         return m_window.get();
     }
 
@@ -51,11 +50,7 @@ class TestMainWindowProjectData : public QObject
 private slots:
     void cleanup()
     {
-        if (m_window && m_window->document()->isValid())
-            m_window->document()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
+        AppTestWindow::close(m_window);
         QSettings().remove(QLatin1String(SettingsKeys::CompanyOutputFormatsGroup));
     }
 

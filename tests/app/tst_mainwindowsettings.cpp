@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVExchangeSettingsDialog.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
@@ -42,20 +43,10 @@ private slots:
     void initTestCase()
     {
         MessageBoxRecorder boxes;
-        m_window = std::make_unique<MXVMainWindow>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open();
     }
 
-    void cleanupTestCase()
-    {
-        if (m_window->document()->isValid())
-            m_window->document()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-    }
-
+    void cleanupTestCase() { AppTestWindow::close(m_window); }
 
     void reportFieldListsMoveTabs_data()
     {

@@ -1,3 +1,4 @@
+#include "AppTestWindow.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVOutputSelectDialog.h"
 #include "app/MXVReportTemplateData.h"
@@ -127,9 +128,7 @@ private slots:
         QVERIFY2(QFile::exists(kInstalledReports + QStringLiteral("/ProjectDataReport.xml")),
                  "the default project data sheet is laid into the program folder by the build");
         MessageBoxRecorder boxes;
-        m_window = std::make_unique<MXVMainWindow>();
-        g_mainWindow = m_window.get();
-        g_mainWindowWidget = m_window.get();
+        m_window = AppTestWindow::open();
 
         // A saved diary of the project "Neubau Halle 3" with one trade firm,
         // beside the three persons every new diary has.
@@ -167,14 +166,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
 
-    void cleanupTestCase()
-    {
-        if (doc()->isValid())
-            doc()->close();
-        g_mainWindow = nullptr;
-        g_mainWindowWidget = nullptr;
-        m_window.reset();
-    }
+    void cleanupTestCase() { AppTestWindow::close(m_window); }
 
     // The diary's records as templates read them.
     void diaryData()
