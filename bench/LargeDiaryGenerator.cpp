@@ -272,3 +272,27 @@ bool LargeDiaryGenerator::prepare(const QString& diary, const Options& options, 
     }
     return true;
 }
+
+LargeDiaryGenerator::Arguments LargeDiaryGenerator::parseArguments(const QStringList& args,
+                                                                   const QStringList& ownOptions)
+{
+    Arguments parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--keep") && hasValue)
+            parsed.keep = args.at(++i);
+        else if (arg == QLatin1String("--diary") && hasValue)
+            parsed.source = args.at(++i);
+        else if (ownOptions.contains(arg) && hasValue)
+            parsed.own.insert(arg, args.at(++i));
+        else
+            parsed.options.reports = qMax(1, arg.toInt());
+    }
+    return parsed;
+}
+
+int LargeDiaryGenerator::Arguments::number(const QString& option, int fallback, int minimum) const
+{
+    return own.contains(option) ? qMax(minimum, own.value(option).toInt()) : fallback;
+}

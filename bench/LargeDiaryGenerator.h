@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QTextStream;
 
@@ -39,4 +41,18 @@ public:
     // then copied. Progress and failures are written to out.
     static bool prepare(const QString& diary, const Options& options, const QString& source,
                         const QString& keep, QTextStream& out);
+
+    // The command line of a benchmark on a large diary: a report count,
+    // "--keep FILE", "--diary FILE" and the benchmark's own options, each with
+    // one value ("--walk N").
+    struct Arguments
+    {
+        Options options;
+        QString keep;
+        QString source;
+        QHash<QString, QString> own;
+        // An own option's value as a number of at least minimum; fallback when not given.
+        int number(const QString& option, int fallback, int minimum) const;
+    };
+    static Arguments parseArguments(const QStringList& args, const QStringList& ownOptions = {});
 };

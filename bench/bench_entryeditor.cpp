@@ -39,21 +39,12 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 
-    LargeDiaryGenerator::Options options;
+    const LargeDiaryGenerator::Arguments parsed =
+        LargeDiaryGenerator::parseArguments(app.arguments().mid(1), {QStringLiteral("--walk")});
+    LargeDiaryGenerator::Options options = parsed.options;
     options.verbose = false;
-    QString keep, source;
-    int walk = 300;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--walk") && i + 1 < args.size())
-            walk = qMax(1, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            source = args.at(++i);
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
+    const QString keep = parsed.keep, source = parsed.source;
+    int walk = parsed.number(QStringLiteral("--walk"), 300, 1);
     options.photos = options.reports;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-entryeditor-XXXXXX"));

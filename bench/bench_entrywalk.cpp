@@ -38,20 +38,11 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 
-    LargeDiaryGenerator::Options options;
-    QString keep, source;
-    int photos = -1;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--photos") && i + 1 < args.size())
-            photos = qMax(0, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            source = args.at(++i);
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
+    const LargeDiaryGenerator::Arguments parsed =
+        LargeDiaryGenerator::parseArguments(app.arguments().mid(1), {QStringLiteral("--photos")});
+    LargeDiaryGenerator::Options options = parsed.options;
+    const QString keep = parsed.keep, source = parsed.source;
+    const int photos = parsed.number(QStringLiteral("--photos"), -1, 0);
     options.photos = photos < 0 ? options.reports : photos;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-entrywalk-XXXXXX"));

@@ -54,20 +54,11 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 
-    LargeDiaryGenerator::Options options;
-    QString keep, source;
-    int runs = 5;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
-            runs = qMax(1, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            source = args.at(++i);
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
+    const LargeDiaryGenerator::Arguments parsed =
+        LargeDiaryGenerator::parseArguments(app.arguments().mid(1), {QStringLiteral("--runs")});
+    const LargeDiaryGenerator::Options options = parsed.options;
+    const QString keep = parsed.keep, source = parsed.source;
+    const int runs = parsed.number(QStringLiteral("--runs"), 5, 1);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-fulltextsearch-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));

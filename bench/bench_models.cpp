@@ -37,17 +37,10 @@ int main(int argc, char** argv)
     TestEnvironment::setApplicationNames();
     QTextStream out(stdout);
 
-    LargeDiaryGenerator::Options options;
-    QString keep, diary;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            diary = args.at(++i);
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
+    const LargeDiaryGenerator::Arguments parsed = LargeDiaryGenerator::parseArguments(app.arguments().mid(1));
+    LargeDiaryGenerator::Options options = parsed.options;
+    const QString keep = parsed.keep;
+    QString diary = parsed.source;
     options.photos = options.reports;
 
     QTemporaryDir dir;

@@ -105,25 +105,15 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 
-    LargeDiaryGenerator::Options options;
-    QString keep, source, olderSource;
-    int rounds = 3;
-    int photos = -1;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args.at(++i);
-        else if (args.at(i) == QLatin1String("--photos") && i + 1 < args.size())
-            photos = qMax(0, args.at(++i).toInt());
-        else if (args.at(i) == QLatin1String("--diary") && i + 1 < args.size())
-            source = args.at(++i);
-        else if (args.at(i) == QLatin1String("--older-diary") && i + 1 < args.size())
-            olderSource = args.at(++i);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = qMax(1, args.at(++i).toInt());
-        else
-            options.reports = qMax(1, args.at(i).toInt());
-    }
+    const LargeDiaryGenerator::Arguments parsed = LargeDiaryGenerator::parseArguments(
+        app.arguments().mid(1),
+        {QStringLiteral("--photos"), QStringLiteral("--older-diary"), QStringLiteral("--rounds")});
+    LargeDiaryGenerator::Options options = parsed.options;
+    const QString keep = parsed.keep;
+    QString source = parsed.source;
+    const QString olderSource = parsed.own.value(QStringLiteral("--older-diary"));
+    const int rounds = parsed.number(QStringLiteral("--rounds"), 3, 1);
+    const int photos = parsed.number(QStringLiteral("--photos"), -1, 0);
     options.photos = photos < 0 ? options.reports : photos;
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
