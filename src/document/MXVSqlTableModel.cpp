@@ -13,7 +13,9 @@
 #include <QIcon>
 #include <QMetaMethod>
 #include <QPixmap>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -631,6 +633,50 @@ bool MXVSqlTableModel::submitAllAndFetch(QString* errorText)
     }
     fetchAll();
     return ok;
+}
+
+bool MXVSqlTableModel::appendRows(const QStringList& fields, const QVector<QVariant>& values, int* failedRow)
+{
+    if (failedRow)
+        *failedRow = -1;
+    const int fieldCount = fields.size();
+    const int rows = fieldCount > 0 ? values.size() / fieldCount : 0;
+    if (rows > 0) {
+        QSqlDatabase db = database();
+        const QSqlDriver* driver = db.driver();
+        QStringList columns;
+        QStringList marks;
+        for (const QString& field : fields) {
+            if (fieldIndex(field) < 0) {
+                setLastError(QSqlError(QStringLiteral("no such column: %1").arg(field), QString(),
+                                       QSqlError::StatementError));
+                return false;
+            }
+            columns << driver->escapeIdentifier(field, QSqlDriver::FieldName);
+            marks << QStringLiteral("?");
+        }
+        if (m_document && m_document->transactionDepth() > 0)
+            m_document->noteSubmitInTransaction(this);
+        QSqlQuery insert(db);
+        const bool prepared =
+            insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                                    columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int row = 0; row < rows; ++row) {
+            if (prepared) {
+                for (int i = 0; i < fieldCount; ++i)
+                    insert.bindValue(i, values.at(row * fieldCount + i));
+            }
+            if (!prepared || !insert.exec()) {
+                setLastError(insert.lastError());
+                qDebug("SQL-Error: %s\n", insert.lastError().text().toLocal8Bit().constData());
+                if (failedRow)
+                    *failedRow = row;
+                return false;
+            }
+        }
+    }
+    return submitAllAndFetch();
 }
 
 void MXVSqlTableModel::collectCompanyIds(QMap<int, int>& ids)
