@@ -119,8 +119,8 @@ template <class Append> Outcome inOneTransaction(MXVDocument* document, Append a
         outcome.ok = false;
         outcome.error = transactionError(tr("Die Änderungen konnten nicht gespeichert werden."));
     }
-    // The rollback re-reads the models that wrote; rows appended to a model
-    // that never wrote are still in its cache.
+    // The rollback re-reads the models that wrote; neither keeps a change
+    // that was not written.
     guard.rollback();
     persons->revertAll();
     trades->revertAll();
