@@ -635,13 +635,9 @@ bool MXVSqlTableModel::submitAllAndFetch(QString* errorText)
     return ok;
 }
 
-bool MXVSqlTableModel::appendRows(const QStringList& fields, const QVector<QVariant>& values, int* failedRow)
+bool MXVSqlTableModel::appendRows(const QStringList& fields, int count, const RowValues& rowValues)
 {
-    if (failedRow)
-        *failedRow = -1;
-    const int fieldCount = fields.size();
-    const int rows = fieldCount > 0 ? values.size() / fieldCount : 0;
-    if (rows > 0) {
+    if (count > 0) {
         QSqlDatabase db = database();
         const QSqlDriver* driver = db.driver();
         QStringList columns;
@@ -658,22 +654,20 @@ bool MXVSqlTableModel::appendRows(const QStringList& fields, const QVector<QVari
         if (m_document && m_document->transactionDepth() > 0)
             m_document->noteSubmitInTransaction(this);
         QSqlQuery insert(db);
-        const bool prepared =
-            insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
-                                    columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int row = 0; row < rows; ++row) {
-            if (prepared) {
-                for (int i = 0; i < fieldCount; ++i)
-                    insert.bindValue(i, values.at(row * fieldCount + i));
-            }
-            if (!prepared || !insert.exec()) {
-                setLastError(insert.lastError());
-                qDebug("SQL-Error: %s\n", insert.lastError().text().toLocal8Bit().constData());
-                if (failedRow)
-                    *failedRow = row;
-                return false;
-            }
+        bool ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                                          columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        QVector<QVariant> values(fields.size());
+        for (int row = 0; ok && row < count; ++row) {
+            rowValues(row, values);
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values.at(i));
+            ok = insert.exec();
+        }
+        if (!ok) {
+            setLastError(insert.lastError());
+            qDebug("SQL-Error: %s\n", insert.lastError().text().toLocal8Bit().constData());
+            return false;
         }
     }
     return submitAllAndFetch();

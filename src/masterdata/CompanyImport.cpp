@@ -132,7 +132,7 @@ template <class Append> Outcome inOneTransaction(MXVDocument* document, Append a
 class NewRows
 {
 public:
-    NewRows(MXVSqlTableModel* model, int category, int expected) : m_nextPos(model->maxPos() + 1)
+    NewRows(MXVSqlTableModel* model, int category) : m_model(model), m_firstPos(model->maxPos() + 1)
     {
         const QHash<QString, QVariant> start = MXVDocument::newCompanyValues(category, QString(), 0);
         m_fields << QStringLiteral("id") << start.keys();
@@ -141,44 +141,50 @@ public:
         m_posValue = m_fields.indexOf(QStringLiteral("pos"));
         for (const QString& column : diaryRowColumns())
             m_textValues << m_fields.indexOf(column);
-        m_values.reserve(expected * m_fields.size());
     }
 
-    // A new row; its texts (0 type ... 10 email) are set through setText().
-    void add()
+    // A new row made from the source row or record of that index.
+    void add(int source)
     {
-        m_rowStart = m_values.size();
-        m_values << m_start;
-        m_values[m_rowStart + m_posValue] = m_nextPos++;
-        ++m_rows;
+        m_sources.append(source);
+        m_ids.append(0);
     }
-    void setText(int field, const QString& text) { m_values[m_rowStart + m_textValues.at(field)] = text; }
-    int size() const { return m_rows; }
+    int size() const { return m_sources.size(); }
     // Hands the ids out; the caller has reserved them.
-    void setId(int row, int id) { m_values[row * m_fields.size()] = id; }
+    void setId(int row, int id) { m_ids[row] = id; }
 
-    // Writes the rows, then the model reads its rows again.
-    bool write(MXVSqlTableModel* model, int list, Outcome& outcome) const
+    // Writes the rows, then the model reads its rows again. texts(source,
+    // setText) puts the texts of a row in through setText(field, text), field
+    // 0 type ... 10 email; a field set for one row must be set for all.
+    template <class Texts> bool write(int list, Outcome& outcome, Texts texts) const
     {
-        if (model->appendRows(m_fields, m_values))
+        const auto rowValues = [&](int row, QVector<QVariant>& values) {
+            if (row == 0)
+                values = m_start;
+            values[0] = m_ids.at(row);
+            values[m_posValue] = m_firstPos + row;
+            texts(m_sources.at(row),
+                  [&](int field, const QString& text) { values[m_textValues.at(field)] = text; });
+        };
+        if (m_model->appendRows(m_fields, size(), rowValues))
             return true;
         outcome.ok = false;
-        outcome.error = model->lastError().isValid() && model->lastError().type() != QSqlError::NoError
-                            ? model->lastError()
+        outcome.error = m_model->lastError().isValid() && m_model->lastError().type() != QSqlError::NoError
+                            ? m_model->lastError()
                             : transactionError(tr("Der Eintrag konnte nicht angelegt werden."));
         outcome.failedList = list;
         return false;
     }
 
 private:
+    MXVSqlTableModel* m_model;
+    int m_firstPos;
     QStringList m_fields;
     QVector<QVariant> m_start;
     int m_posValue = -1;
     QVector<int> m_textValues;
-    int m_nextPos;
-    int m_rows = 0;
-    int m_rowStart = 0;
-    QVector<QVariant> m_values;
+    QVector<int> m_sources;
+    QVector<int> m_ids;
 };
 
 // Which list's row an id goes to: persons (false) or trades (true), in the
@@ -390,28 +396,22 @@ Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assign
             for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
                 if (it.key() >= 0 && it.key() < fields.size())
                     columns.insert(it.key(), it.value());
-            const int first = qMax(0, firstDataRow);
-            int personCount = 0;
-            int tradeCount = 0;
-            for (int index = first; index < records.size(); ++index) {
-                const int position = index - firstDataRow;
-                const int target = position < targets.size() ? targets.at(position) : Skip;
-                personCount += target == Persons;
-                tradeCount += target == Trades;
-            }
-            NewRows personRows(persons, Persons, personCount);
-            NewRows tradeRows(trades, Trades, tradeCount);
+            NewRows personRows(persons, Persons);
+            NewRows tradeRows(trades, Trades);
             // Ids go out in the order of the records, whichever list they go to.
             IdOrder order;
-            order.reserve(personCount + tradeCount);
-            for (int index = first; index < records.size(); ++index) {
+            for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
                 const int position = index - firstDataRow;
                 const int target = position < targets.size() ? targets.at(position) : Skip;
                 if (target != Persons && target != Trades)
                     continue;
-                NewRows& rows = target == Persons ? personRows : tradeRows;
-                rows.add();
+                (target == Persons ? personRows : tradeRows).add(index);
                 order.append(target == Trades);
+                ++outcome.imported;
+            }
+            reserveIds(document, persons, personRows, tradeRows, order);
+            // The texts of the assigned fields, cut to their column's width.
+            const auto recordTexts = [&](int index, const auto& setText) {
                 const QStringList& record = records.at(index);
                 for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
                     const int fileColumn = it.value();
@@ -422,41 +422,45 @@ Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assign
                         text.truncate(maxLength);
                         ++outcome.cutFields;
                     }
-                    rows.setText(it.key(), text);
+                    setText(it.key(), text);
                 }
-                ++outcome.imported;
-            }
-            reserveIds(document, persons, personRows, tradeRows, order);
-            return (personRows.size() == 0 || personRows.write(persons, Persons, outcome)) &&
-                   (tradeRows.size() == 0 || tradeRows.write(trades, Trades, outcome));
+            };
+            return (personRows.size() == 0 || personRows.write(Persons, outcome, recordTexts)) &&
+                   (tradeRows.size() == 0 || tradeRows.write(Trades, outcome, recordTexts));
         });
 }
 
 Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows,
                         const QList<DiaryRow>& companyRows)
 {
-    return inOneTransaction(
-        document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
-            // Every non-null text is written; a null one leaves the new row's "".
-            const auto collect = [&outcome](const QList<DiaryRow>& source, NewRows& rows) {
-                for (const DiaryRow& values : source) {
-                    rows.add();
-                    for (int i = 0; i < diaryRowColumns().size() && i < values.size(); ++i)
-                        if (!values.at(i).isNull())
-                            rows.setText(i, values.at(i));
-                    ++outcome.imported;
-                }
-            };
-            NewRows newPersons(persons, Persons, personRows.size());
-            NewRows newTrades(trades, Trades, companyRows.size());
-            collect(personRows, newPersons);
-            collect(companyRows, newTrades);
-            // The persons first, then the trades.
-            IdOrder order(personRows.size(), false);
-            order.insert(order.size(), companyRows.size(), true);
-            reserveIds(document, persons, newPersons, newTrades, order);
-            return newPersons.write(persons, Persons, outcome) && newTrades.write(trades, Trades, outcome);
-        });
+    return inOneTransaction(document,
+                            [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
+                                NewRows newPersons(persons, Persons);
+                                NewRows newTrades(trades, Trades);
+                                // The persons first, then the trades.
+                                IdOrder order;
+                                for (int index = 0; index < personRows.size(); ++index, ++outcome.imported) {
+                                    newPersons.add(index);
+                                    order.append(false);
+                                }
+                                for (int index = 0; index < companyRows.size(); ++index, ++outcome.imported) {
+                                    newTrades.add(index);
+                                    order.append(true);
+                                }
+                                reserveIds(document, persons, newPersons, newTrades, order);
+                                // Every non-null text is written; a null one leaves the new row's "".
+                                const auto textsOf = [](const QList<DiaryRow>& rows) {
+                                    return [&rows](int index, const auto& setText) {
+                                        const DiaryRow& values = rows.at(index);
+                                        for (int i = 0; i < diaryRowColumns().size(); ++i) {
+                                            const QString text = values.value(i);
+                                            setText(i, text.isNull() ? QStringLiteral("") : text);
+                                        }
+                                    };
+                                };
+                                return newPersons.write(Persons, outcome, textsOf(personRows)) &&
+                                       newTrades.write(Trades, outcome, textsOf(companyRows));
+                            });
 }
 
 } // namespace CompanyImport
