@@ -58,8 +58,11 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MXVCompanyImportSelectRecordsDialog::makeBoxesInView);
     makeBoxesInView();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Stretched before the sections size to their contents: the other way
+    // round, every text of the first thousand records would be measured now
+    // and again when the dialog shows.
     table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     connect(form.pbSelectAll2Company1, &QPushButton::clicked, this,
             &MXVCompanyImportSelectRecordsDialog::slot_pbSelectAll2Company1_clicked);
