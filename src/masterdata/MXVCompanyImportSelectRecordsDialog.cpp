@@ -80,7 +80,9 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
 
 MXVCompanyImportSelectRecordsDialog::~MXVCompanyImportSelectRecordsDialog()
 {
+    // The table goes after this object: while it is torn down, no box is made.
     form.twAssignTable->viewport()->removeEventFilter(this);
+    disconnect(form.twAssignTable->verticalScrollBar(), nullptr, this, nullptr);
 }
 
 QComboBox* MXVCompanyImportSelectRecordsDialog::existingTargetBox(int row) const
