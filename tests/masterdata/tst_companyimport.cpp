@@ -405,7 +405,7 @@ private slots:
         QTest::addColumn<int>("repeat");
         QTest::newRow("another diary") << true << 1;
         QTest::newRow("address file") << false << 1;
-        // Long imports write their rows in parts: those parts are undone too.
+        // A long import is undone as a whole too.
         QTest::newRow("long address file") << false << 300;
     }
     void failedWriteLeavesNothing()
