@@ -232,7 +232,13 @@ void MXVDocument::assignNewId(QSqlTableModel* model, QSqlRecord& record)
     if (!presetId.isNull() && presetId.toInt() != 0)
         return;
 
-    const QString tableName = model->tableName();
+    const int newId = reserveIds(model->tableName(), 1);
+    record.setGenerated(QStringLiteral("id"), true);
+    record.setValue(QStringLiteral("id"), newId);
+}
+
+int MXVDocument::reserveIds(const QString& tableName, int count)
+{
     TransactionGuard guard(this);
 
     QSqlQuery select(*getDatabase());
@@ -245,18 +251,19 @@ void MXVDocument::assignNewId(QSqlTableModel* model, QSqlRecord& record)
         failTransaction();
     }
 
-    int newId = 1;
+    int firstId = 1;
     QSqlQuery write(*getDatabase());
     if (select.next()) {
-        newId = select.value(1).toInt() + 1;
+        firstId = select.value(1).toInt() + 1;
         write.prepare(
             QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
-        write.bindValue(QStringLiteral(":newid"), newId);
+        write.bindValue(QStringLiteral(":newid"), firstId + count - 1);
         write.bindValue(QStringLiteral(":tablename"), tableName);
     } else {
         write.prepare(
-            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, 1)"));
+            QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :newid)"));
         write.bindValue(QStringLiteral(":tablename"), tableName);
+        write.bindValue(QStringLiteral(":newid"), count);
     }
     select.finish();
     if (!write.exec()) {
@@ -265,9 +272,7 @@ void MXVDocument::assignNewId(QSqlTableModel* model, QSqlRecord& record)
         failTransaction();
     }
     guard.commit();
-
-    record.setGenerated(QStringLiteral("id"), true);
-    record.setValue(QStringLiteral("id"), newId);
+    return firstId;
 }
 
 int MXVDocument::getNextId(QSqlDatabase db, const QString& tableName)

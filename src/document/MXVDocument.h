@@ -106,6 +106,11 @@ public:
     // --- ids ---------------------------------------------------------------
     // Connects the model's primeInsert to the id generator of the diary.
     void attachIdGenerator(QSqlTableModel* model);
+    // Hands out count ids of the table at once, in one level of the document's
+    // transaction: the same ids that count single rows would get one after the
+    // other. Returns the first of them. When the counter cannot be read or
+    // written, the transaction is marked failed.
+    int reserveIds(const QString& tableName, int count);
     // The next id for the table in that database, without reserving it.
     static int getNextId(QSqlDatabase db, const QString& tableName);
     // Records the id as the last one handed out for the table.
@@ -353,9 +358,9 @@ public:
     int appendEntryPhoto5(int entryId, const QDate& date, const QString& caption, int imageId);
     int appendCompany1(const QString& type);
     int appendCompany2();
-    // As appendCompany1 (category 1) or appendCompany2 (category 2), at the given
-    // pos: for imports that append many rows and count the positions on themselves.
-    int appendCompanyAt(int category, const QString& type, int pos);
+    // The values a new company of the category starts with (every field but
+    // the id), at the given pos: for imports that write many rows at once.
+    static QHash<QString, QVariant> newCompanyValues(int category, const QString& type, int pos);
     int appendAddresslist();
     int appendAddresslistItem(int addresslistId, bool active, bool bcc);
 

@@ -113,18 +113,23 @@ int MXVDocument::appendPhoto(EntrySection section, int category, int entryId, co
                              {kPos, model->rowCount() + 1}});
 }
 
-int MXVDocument::appendCompany(MXVSqlTableModel* model, int category, const QString& type, int pos)
+QHash<QString, QVariant> MXVDocument::newCompanyValues(int category, const QString& type, int pos)
 {
-    if (!model)
-        return -1;
     Values values{{QStringLiteral("category"), category},
                   {QStringLiteral("type"), type.isNull() ? emptyText() : type}};
     for (const char* field : {"firstname", "lastname", "company", "street", "plz", "city", "telephone",
                               "telefax", "mobile", "email"})
         values.insert(QString::fromLatin1(field), emptyText());
+    values.insert(kPos, pos);
+    return values;
+}
+
+int MXVDocument::appendCompany(MXVSqlTableModel* model, int category, const QString& type, int pos)
+{
+    if (!model)
+        return -1;
     // The frozen copies shown in the same list count for the position too.
-    values.insert(kPos, pos < 0 ? model->maxPos() + 1 : pos);
-    return appendRow(model, values);
+    return appendRow(model, newCompanyValues(category, type, pos < 0 ? model->maxPos() + 1 : pos));
 }
 
 // --- reports -----------------------------------------------------------------------
@@ -410,15 +415,6 @@ int MXVDocument::appendCompany1(const QString& type)
 int MXVDocument::appendCompany2()
 {
     return appendCompany(m_modelCompany2, MXVSchema::CompanyTrades, emptyText());
-}
-
-int MXVDocument::appendCompanyAt(int category, const QString& type, int pos)
-{
-    if (category == MXVSchema::CompanyPersons)
-        return appendCompany(m_modelCompany1, category, type, pos);
-    if (category == MXVSchema::CompanyTrades)
-        return appendCompany(m_modelCompany2, category, emptyText(), pos);
-    return -1;
 }
 
 int MXVDocument::appendAddresslist()

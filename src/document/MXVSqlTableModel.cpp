@@ -13,7 +13,9 @@
 #include <QIcon>
 #include <QMetaMethod>
 #include <QPixmap>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -631,6 +633,44 @@ bool MXVSqlTableModel::submitAllAndFetch(QString* errorText)
     }
     fetchAll();
     return ok;
+}
+
+bool MXVSqlTableModel::appendRows(const QStringList& fields, int count, const RowValues& rowValues)
+{
+    if (count > 0) {
+        QSqlDatabase db = database();
+        const QSqlDriver* driver = db.driver();
+        QStringList columns;
+        QStringList marks;
+        for (const QString& field : fields) {
+            if (fieldIndex(field) < 0) {
+                setLastError(QSqlError(QStringLiteral("no such column: %1").arg(field), QString(),
+                                       QSqlError::StatementError));
+                return false;
+            }
+            columns << driver->escapeIdentifier(field, QSqlDriver::FieldName);
+            marks << QStringLiteral("?");
+        }
+        if (m_document && m_document->transactionDepth() > 0)
+            m_document->noteSubmitInTransaction(this);
+        QSqlQuery insert(db);
+        bool ok = insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                                          columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        QVector<QVariant> values(fields.size());
+        for (int row = 0; ok && row < count; ++row) {
+            rowValues(row, values);
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values.at(i));
+            ok = insert.exec();
+        }
+        if (!ok) {
+            setLastError(insert.lastError());
+            qDebug("SQL-Error: %s\n", insert.lastError().text().toLocal8Bit().constData());
+            return false;
+        }
+    }
+    return submitAllAndFetch();
 }
 
 void MXVSqlTableModel::collectCompanyIds(QMap<int, int>& ids)

@@ -199,6 +199,16 @@ public:
     // Writes the pending changes and fetches all rows again. On failure
     // errorText, when given, receives the database's reason.
     bool submitAllAndFetch(QString* errorText = nullptr);
+    // Gives the values of one new row, one for each field in their order.
+    // values still holds those of the row before (nulls for the first row).
+    using RowValues = std::function<void(int row, QVector<QVariant>& values)>;
+    // Appends count rows at once: all are written to the table with one
+    // prepared INSERT (inside whatever transaction is open); then the pending
+    // changes are written and all rows fetched again, as submitAllAndFetch
+    // does. Through the model one by one, every row would cost its signals and
+    // a cache that grows with each row. On failure lastError() says why; the
+    // rows written before stay until the caller's transaction is rolled back.
+    bool appendRows(const QStringList& fields, int count, const RowValues& rowValues);
 
     // The model's unsubmitted rows: inserted, changed (with the changed fields)
     // and removed. Taken before a store, they can be laid again over the

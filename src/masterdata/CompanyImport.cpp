@@ -119,46 +119,93 @@ template <class Append> Outcome inOneTransaction(MXVDocument* document, Append a
         outcome.ok = false;
         outcome.error = transactionError(tr("Die Änderungen konnten nicht gespeichert werden."));
     }
-    // The rollback re-reads the models that wrote; rows appended to a model
-    // that never wrote are still in its cache.
+    // The rollback re-reads the models that wrote; neither keeps a change
+    // that was not written.
     guard.rollback();
     persons->revertAll();
     trades->revertAll();
     return outcome;
 }
 
-bool submit(MXVSqlTableModel* model, int list, Outcome& outcome)
+// The rows an import appends to one list: as the document starts a new
+// company, at the next positions, with the imported texts put in.
+class NewRows
 {
-    if (model->submitAllAndFetch())
-        return true;
-    outcome.ok = false;
-    outcome.error = model->lastError();
-    outcome.failedList = list;
-    return false;
-}
+public:
+    NewRows(MXVSqlTableModel* model, int category) : m_model(model), m_firstPos(model->maxPos() + 1)
+    {
+        const QHash<QString, QVariant> start = MXVDocument::newCompanyValues(category, QString(), 0);
+        m_fields << QStringLiteral("id") << start.keys();
+        for (const QString& field : qAsConst(m_fields))
+            m_start << start.value(field);
+        m_posValue = m_fields.indexOf(QStringLiteral("pos"));
+        for (const QString& column : diaryRowColumns())
+            m_textValues << m_fields.indexOf(column);
+    }
 
-// Rows a list model holds unwritten before they are written (still inside
-// the import's transaction): the model counts its unwritten rows on every
-// access, so a long import would slow down with each row it appends.
-const int RowsPerWrite = 200;
+    // A new row made from the source row or record of that index.
+    void add(int source)
+    {
+        m_sources.append(source);
+        m_ids.append(0);
+    }
+    int size() const { return m_sources.size(); }
+    // Hands the ids out; the caller has reserved them.
+    void setId(int row, int id) { m_ids[row] = id; }
 
-// Writes the model's rows once enough of them wait; false when the write failed.
-bool submitWhenFull(MXVSqlTableModel* model, int list, int* waiting, Outcome& outcome)
+    // Writes the rows, then the model reads its rows again. texts(source,
+    // setText) puts the texts of a row in through setText(field, text), field
+    // 0 type ... 10 email; a field set for one row must be set for all.
+    template <class Texts> bool write(int list, Outcome& outcome, Texts texts) const
+    {
+        const auto rowValues = [&](int row, QVector<QVariant>& values) {
+            if (row == 0)
+                values = m_start;
+            values[0] = m_ids.at(row);
+            values[m_posValue] = m_firstPos + row;
+            texts(m_sources.at(row),
+                  [&](int field, const QString& text) { values[m_textValues.at(field)] = text; });
+        };
+        if (m_model->appendRows(m_fields, size(), rowValues))
+            return true;
+        outcome.ok = false;
+        outcome.error = m_model->lastError().isValid() && m_model->lastError().type() != QSqlError::NoError
+                            ? m_model->lastError()
+                            : transactionError(tr("Der Eintrag konnte nicht angelegt werden."));
+        outcome.failedList = list;
+        return false;
+    }
+
+private:
+    MXVSqlTableModel* m_model;
+    int m_firstPos;
+    QStringList m_fields;
+    QVector<QVariant> m_start;
+    int m_posValue = -1;
+    QVector<int> m_textValues;
+    QVector<int> m_sources;
+    QVector<int> m_ids;
+};
+
+// Which list's row an id goes to: persons (false) or trades (true), in the
+// order the rows were made.
+using IdOrder = QVector<bool>;
+
+// Gives the new rows of both lists their ids, at once and in the order given.
+void reserveIds(MXVDocument* document, MXVSqlTableModel* model, NewRows& persons, NewRows& trades,
+                const IdOrder& order)
 {
-    if (++*waiting < RowsPerWrite)
-        return true;
-    *waiting = 0;
-    return submit(model, list, outcome);
-}
-
-bool refused(MXVSqlTableModel* model, int list, Outcome& outcome)
-{
-    outcome.ok = false;
-    outcome.error = model->lastError().isValid() && model->lastError().type() != QSqlError::NoError
-                        ? model->lastError()
-                        : transactionError(tr("Der Eintrag konnte nicht angelegt werden."));
-    outcome.failedList = list;
-    return false;
+    if (order.isEmpty())
+        return;
+    int id = document->reserveIds(model->tableName(), order.size());
+    int personRow = 0;
+    int tradeRow = 0;
+    for (const bool trade : order) {
+        if (trade)
+            trades.setId(tradeRow++, id++);
+        else
+            persons.setId(personRow++, id++);
+    }
 }
 
 } // namespace
@@ -342,90 +389,78 @@ const QVector<AddressField>& addressFields()
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
                              const QList<QStringList>& records, int firstDataRow, const QVector<int>& targets)
 {
-    return inOneTransaction(document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades,
-                                          Outcome& outcome) {
-        const QVector<AddressField>& fields = addressFields();
-        // The column names once, not once per record and field.
-        QMap<int, QString> columns;
-        for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
-            if (it.key() >= 0 && it.key() < fields.size())
-                columns.insert(it.key(), QString::fromLatin1(fields.at(it.key()).column));
-        bool anyPersons = false;
-        bool anyTrades = false;
-        // The positions are counted on here: looking for the highest for every
-        // new row would scan the whole list each time.
-        int nextPersonPos = persons->maxPos() + 1;
-        int nextTradePos = trades->maxPos() + 1;
-        int waitingPersons = 0;
-        int waitingTrades = 0;
-        for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
-            const int position = index - firstDataRow;
-            const int target = position < targets.size() ? targets.at(position) : Skip;
-            if (target != Persons && target != Trades)
-                continue;
-            MXVSqlTableModel* model = target == Persons ? persons : trades;
-            const int row = document->appendCompanyAt(target, QStringLiteral(""),
-                                                      target == Persons ? nextPersonPos++ : nextTradePos++);
-            if (row < 0)
-                return refused(model, target, outcome);
-            (target == Persons ? anyPersons : anyTrades) = true;
-            const QStringList& record = records.at(index);
-            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-                const int fileColumn = assignment.value(it.key());
-                QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
-                                                                             : QStringLiteral("");
-                const int maxLength = fields.at(it.key()).maxLength;
-                if (text.size() > maxLength) {
-                    text.truncate(maxLength);
-                    ++outcome.cutFields;
-                }
-                model->setDataByRow(row, it.value(), text, Qt::EditRole);
+    return inOneTransaction(
+        document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
+            const QVector<AddressField>& fields = addressFields();
+            QMap<int, int> columns;
+            for (auto it = assignment.cbegin(); it != assignment.cend(); ++it)
+                if (it.key() >= 0 && it.key() < fields.size())
+                    columns.insert(it.key(), it.value());
+            NewRows personRows(persons, Persons);
+            NewRows tradeRows(trades, Trades);
+            // Ids go out in the order of the records, whichever list they go to.
+            IdOrder order;
+            for (int index = qMax(0, firstDataRow); index < records.size(); ++index) {
+                const int position = index - firstDataRow;
+                const int target = position < targets.size() ? targets.at(position) : Skip;
+                if (target != Persons && target != Trades)
+                    continue;
+                (target == Persons ? personRows : tradeRows).add(index);
+                order.append(target == Trades);
+                ++outcome.imported;
             }
-            ++outcome.imported;
-            if (!submitWhenFull(model, target, target == Persons ? &waitingPersons : &waitingTrades, outcome))
-                return false;
-        }
-        return (!anyPersons || submit(persons, Persons, outcome)) &&
-               (!anyTrades || submit(trades, Trades, outcome));
-    });
+            reserveIds(document, persons, personRows, tradeRows, order);
+            // The texts of the assigned fields, cut to their column's width.
+            const auto recordTexts = [&](int index, const auto& setText) {
+                const QStringList& record = records.at(index);
+                for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                    const int fileColumn = it.value();
+                    QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
+                                                                                 : QStringLiteral("");
+                    const int maxLength = fields.at(it.key()).maxLength;
+                    if (text.size() > maxLength) {
+                        text.truncate(maxLength);
+                        ++outcome.cutFields;
+                    }
+                    setText(it.key(), text);
+                }
+            };
+            return (personRows.size() == 0 || personRows.write(Persons, outcome, recordTexts)) &&
+                   (tradeRows.size() == 0 || tradeRows.write(Trades, outcome, recordTexts));
+        });
 }
 
 Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows,
                         const QList<DiaryRow>& companyRows)
 {
-    return inOneTransaction(
-        document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
-            const QStringList& columns = diaryRowColumns();
-            int nextPos = persons->maxPos() + 1;
-            int waiting = 0;
-            for (const DiaryRow& values : personRows) {
-                const int row = document->appendCompanyAt(Persons, values.value(0), nextPos++);
-                if (row < 0)
-                    return refused(persons, Persons, outcome);
-                for (int i = 1; i < columns.size() && i < values.size(); ++i)
-                    if (!values.at(i).isNull())
-                        persons->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
-                ++outcome.imported;
-                if (!submitWhenFull(persons, Persons, &waiting, outcome))
-                    return false;
-            }
-            if (!submit(persons, Persons, outcome))
-                return false;
-            nextPos = trades->maxPos() + 1;
-            waiting = 0;
-            for (const DiaryRow& values : companyRows) {
-                const int row = document->appendCompanyAt(Trades, QString(), nextPos++);
-                if (row < 0)
-                    return refused(trades, Trades, outcome);
-                for (int i = 0; i < columns.size() && i < values.size(); ++i)
-                    if (!values.at(i).isNull())
-                        trades->setDataByRow(row, columns.at(i), values.at(i), Qt::EditRole);
-                ++outcome.imported;
-                if (!submitWhenFull(trades, Trades, &waiting, outcome))
-                    return false;
-            }
-            return submit(persons, Persons, outcome) && submit(trades, Trades, outcome);
-        });
+    return inOneTransaction(document,
+                            [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
+                                NewRows newPersons(persons, Persons);
+                                NewRows newTrades(trades, Trades);
+                                // The persons first, then the trades.
+                                IdOrder order;
+                                for (int index = 0; index < personRows.size(); ++index, ++outcome.imported) {
+                                    newPersons.add(index);
+                                    order.append(false);
+                                }
+                                for (int index = 0; index < companyRows.size(); ++index, ++outcome.imported) {
+                                    newTrades.add(index);
+                                    order.append(true);
+                                }
+                                reserveIds(document, persons, newPersons, newTrades, order);
+                                // Every non-null text is written; a null one leaves the new row's "".
+                                const auto textsOf = [](const QList<DiaryRow>& rows) {
+                                    return [&rows](int index, const auto& setText) {
+                                        const DiaryRow& values = rows.at(index);
+                                        for (int i = 0; i < diaryRowColumns().size(); ++i) {
+                                            const QString text = values.value(i);
+                                            setText(i, text.isNull() ? QStringLiteral("") : text);
+                                        }
+                                    };
+                                };
+                                return newPersons.write(Persons, outcome, textsOf(personRows)) &&
+                                       newTrades.write(Trades, outcome, textsOf(companyRows));
+                            });
 }
 
 } // namespace CompanyImport

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <utility>
 
@@ -21,7 +22,8 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
                                                                          int firstDataRow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_document(document),
       m_fieldAssignment(std::move(fieldAssignment)), m_records(std::move(records)),
-      m_firstDataRow(qMax(0, firstDataRow)), m_rowCount(qMax(0, m_records.size() - m_firstDataRow))
+      m_firstDataRow(qMax(0, firstDataRow)), m_rowCount(qMax(0, m_records.size() - m_firstDataRow)),
+      m_targets(m_rowCount, CompanyImport::Skip)
 {
     form.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -31,20 +33,6 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setRowCount(m_rowCount);
     table->setColumnCount(m_fieldAssignment.size() + 1);
-
-    const QStringList targets{tr("nicht importieren"), tr("Am Bau beteiligte Person"), tr("Gewerk/Baufirma")};
-    for (int row = 0; row < m_rowCount; ++row) {
-        auto* box = new QComboBox;
-        box->addItems(targets);
-        box->setEditable(true);
-        box->lineEdit()->setReadOnly(true);
-        box->setMaxVisibleItems(3);
-        box->setCurrentIndex(0);
-        box->setEditText(QString());
-        table->setCellWidget(row, 0, box);
-        connect(box, QOverload<int>::of(&QComboBox::activated), this,
-                &MXVCompanyImportSelectRecordsDialog::slot_comboboxIndex_changed);
-    }
 
     const QVector<CompanyImport::AddressField>& fields = CompanyImport::addressFields();
     QStringList headers{tr("Import-Ziel")};
@@ -65,8 +53,16 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
             table->setItem(row, k + 1, item);
         }
     }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The target boxes of the rows in view; the others are made when they come into view.
+    table->viewport()->installEventFilter(this);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MXVCompanyImportSelectRecordsDialog::makeBoxesInView);
+    makeBoxesInView();
+    // Stretched before the sections size to their contents: the other way
+    // round, every text of the first thousand records would be measured now
+    // and again when the dialog shows.
     table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     connect(form.pbSelectAll2Company1, &QPushButton::clicked, this,
             &MXVCompanyImportSelectRecordsDialog::slot_pbSelectAll2Company1_clicked);
@@ -82,11 +78,59 @@ MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocu
             &MXVCompanyImportSelectRecordsDialog::slot_pbCancel_clicked);
 }
 
-MXVCompanyImportSelectRecordsDialog::~MXVCompanyImportSelectRecordsDialog() = default;
+MXVCompanyImportSelectRecordsDialog::~MXVCompanyImportSelectRecordsDialog()
+{
+    // The table goes after this object: while it is torn down, no box is made.
+    form.twAssignTable->viewport()->removeEventFilter(this);
+    disconnect(form.twAssignTable->verticalScrollBar(), nullptr, this, nullptr);
+}
 
-QComboBox* MXVCompanyImportSelectRecordsDialog::targetBox(int row) const
+QComboBox* MXVCompanyImportSelectRecordsDialog::existingTargetBox(int row) const
 {
     return qobject_cast<QComboBox*>(form.twAssignTable->cellWidget(row, 0));
+}
+
+QComboBox* MXVCompanyImportSelectRecordsDialog::targetBox(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
+    if (QComboBox* box = existingTargetBox(row))
+        return box;
+    auto* box = new QComboBox;
+    box->addItems({tr("nicht importieren"), tr("Am Bau beteiligte Person"), tr("Gewerk/Baufirma")});
+    box->setEditable(true);
+    box->lineEdit()->setReadOnly(true);
+    box->setMaxVisibleItems(3);
+    box->setCurrentIndex(m_targets.at(row));
+    if (m_targets.at(row) == CompanyImport::Skip)
+        box->setEditText(QString());
+    form.twAssignTable->setCellWidget(row, 0, box);
+    connect(box, QOverload<int>::of(&QComboBox::activated), this,
+            &MXVCompanyImportSelectRecordsDialog::slot_comboboxIndex_changed);
+    return box;
+}
+
+void MXVCompanyImportSelectRecordsDialog::makeBoxesInView()
+{
+    // A combo box for each of thousands of records would take seconds to make
+    // and to lay out on every scroll step.
+    QTableWidget* table = form.twAssignTable;
+    if (m_rowCount == 0)
+        return;
+    const int first = qMax(0, table->rowAt(0));
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = m_rowCount - 1;
+    for (int row = first; row <= last; ++row)
+        targetBox(row);
+}
+
+bool MXVCompanyImportSelectRecordsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form.twAssignTable->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        makeBoxesInView();
+    return QDialog::eventFilter(watched, event);
 }
 
 void MXVCompanyImportSelectRecordsDialog::slot_comboboxIndex_changed(int index)
@@ -98,8 +142,9 @@ void MXVCompanyImportSelectRecordsDialog::slot_comboboxIndex_changed(int index)
 
 void MXVCompanyImportSelectRecordsDialog::setAllTargets(int target)
 {
+    m_targets.fill(target);
     for (int row = 0; row < m_rowCount; ++row) {
-        QComboBox* box = targetBox(row);
+        QComboBox* box = existingTargetBox(row);
         if (!box)
             continue;
         box->setCurrentIndex(target);
@@ -139,9 +184,10 @@ void MXVCompanyImportSelectRecordsDialog::slot_pbImport_clicked()
 {
     m_backRequested = false;
     WaitCursorGuard waitCursor;
-    QVector<int> targets(m_rowCount, CompanyImport::Skip);
+    // A row without a box has the target it was given last.
+    QVector<int> targets = m_targets;
     for (int row = 0; row < m_rowCount; ++row)
-        if (QComboBox* box = targetBox(row))
+        if (QComboBox* box = existingTargetBox(row))
             targets[row] = box->currentIndex();
     const CompanyImport::Outcome outcome = CompanyImport::appendAddressRecords(
         m_document, m_fieldAssignment, m_records, m_firstDataRow, targets);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <QVector>
 
 class MXVDocument;
 class QComboBox;
@@ -22,8 +23,8 @@ public:
 
     // True when the dialog was closed through "Zurück".
     bool isBackRequested() const { return m_backRequested; }
-    // The target box of a table row.
-    QComboBox* targetBox(int row) const;
+    // The target box of a table row; made now when its row was not in view yet.
+    QComboBox* targetBox(int row);
 
 public slots:
     void slot_pbSelectAll2Company1_clicked();
@@ -34,8 +35,13 @@ public slots:
     void slot_pbCancel_clicked();
     void slot_comboboxIndex_changed(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setAllTargets(int target);
+    QComboBox* existingTargetBox(int row) const;
+    void makeBoxesInView();
 
     Ui::MXVCompanyImportSelectRecordsDialog form;
     MXVDocument* m_document;
@@ -44,4 +50,6 @@ private:
     int m_firstDataRow;
     bool m_backRequested = false;
     int m_rowCount;
+    // The target of each row, for the rows whose box is not made yet.
+    QVector<int> m_targets;
 };

@@ -358,13 +358,54 @@ private slots:
         verifyModelsClean(2, 4);
     }
 
+    // The ids are those the lists would hand out row by row: in the order the
+    // rows are made, and the counter goes on after the last of them.
+    void importedIdsFollowTheRows_data()
+    {
+        QTest::addColumn<bool>("fromDiary");
+        QTest::addColumn<QStringList>("companiesById");
+        QTest::newRow("address file: in record order") << false << QStringList{"a", "b", "c"};
+        QTest::newRow("another diary: persons, then trades") << true << QStringList{"a", "c", "b"};
+    }
+    void importedIdsFollowTheRows()
+    {
+        openDiary();
+        QVERIFY(!QTest::currentTestFailed());
+        QFETCH(bool, fromDiary);
+        QFETCH(QStringList, companiesById);
+        const auto row = [](const char* company) {
+            return DiaryRow{"", "", "", QString::fromLatin1(company), "", "", "", "", "", "", ""};
+        };
+        const Outcome outcome = fromDiary
+                                    ? appendDiaryRows(diary->document(), {row("a"), row("c")}, {row("b")})
+                                    : appendAddressRecords(diary->document(), {{3, 0}}, {{"a"}, {"b"}, {"c"}},
+                                                           0, {Persons, Trades, Persons});
+        QVERIFY(outcome.ok);
+        QSqlQuery query(diary->db());
+        QVERIFY(query.exec(QStringLiteral("SELECT id, company FROM company WHERE id > 4 ORDER BY id")));
+        QStringList companies;
+        int id = 4;
+        while (query.next()) {
+            QCOMPARE(query.value(0).toInt(), ++id);
+            companies << query.value(1).toString();
+        }
+        QCOMPARE(companies, companiesById);
+        // A company made by hand afterwards takes the next id.
+        MXVSqlTableModel* trades = diary->document()->modelCompany2();
+        const int added = diary->document()->appendCompany2();
+        QVERIFY(added >= 0);
+        QVERIFY(trades->submitAllAndFetch());
+        QCOMPARE(diary->count(QStringLiteral("company"), QStringLiteral("id = 8")), 1);
+        verifyModelsClean(3, 5);
+    }
+
     void failedWriteLeavesNothing_data()
     {
         QTest::addColumn<bool>("fromDiary");
         QTest::addColumn<int>("repeat");
         QTest::newRow("another diary") << true << 1;
         QTest::newRow("address file") << false << 1;
-        // Long imports write their rows in parts: those parts are undone too.
+        // A long import is undone as a whole too.
         QTest::newRow("long address file") << false << 300;
     }
     void failedWriteLeavesNothing()

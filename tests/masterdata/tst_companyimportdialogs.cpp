@@ -461,6 +461,43 @@ private slots:
         QCOMPARE(diary->count(QStringLiteral("company")), 1);
     }
 
+    // A long file: every record has its box once its row is in view, and
+    // records never scrolled to are imported with the target chosen for all.
+    void perRecordLongFile()
+    {
+        MessageBoxRecorder boxes;
+        Records records;
+        for (int i = 0; i < 400; ++i)
+            records << QStringList{QStringLiteral("Firma %1").arg(i)};
+        MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 0}}, records, 0, nullptr);
+        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        dialog.resize(600, 400);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto boxInView = [table](int y) {
+            const int row = table->rowAt(y);
+            return row >= 0 ? qobject_cast<QComboBox*>(table->cellWidget(row, 0)) : nullptr;
+        };
+        QVERIFY(boxInView(0));
+        QVERIFY(boxInView(table->viewport()->height() - 1));
+        QCOMPARE(boxInView(0)->currentText(), QString());
+
+        dialog.slot_pbSelectAll2Company2_clicked();
+        table->scrollToBottom();
+        QComboBox* last = boxInView(table->viewport()->height() - 1);
+        QVERIFY(last);
+        QCOMPARE(last->currentText(), QStringLiteral("Gewerk/Baufirma"));
+        last->setCurrentIndex(1);
+        dialog.targetBox(200)->setCurrentIndex(1);
+        QCOMPARE(dialog.targetBox(200)->currentText(), QStringLiteral("Am Bau beteiligte Person"));
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(count(1, QStringLiteral("company IN ('Firma 200', 'Firma 399')")), 2);
+        QCOMPARE(count(2, QStringLiteral("company LIKE 'Firma %'")), 398);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("400 Adressen wurden der Firmenliste hinzugefügt."));
+    }
+
     void perRecordFailureLeavesNothing()
     {
         refuseTrades();
