@@ -199,17 +199,85 @@ bool runQuery(QSqlQuery& query, const QString& statement)
 
 // --- matching ------------------------------------------------------------------------------
 
+namespace {
+
+// Every UTF-16 unit case-folded on its own, as QString compares without regard
+// to case.
+const ushort* foldTable()
+{
+    static const QVector<ushort> table = [] {
+        QVector<ushort> folded(0x10000);
+        for (uint unit = 0; unit < 0x10000; ++unit)
+            folded[int(unit)] = ushort(QChar::toCaseFolded(unit));
+        return folded;
+    }();
+    return table.constData();
+}
+
+bool isLiteralExpression(const QString& term)
+{
+    static const QString special = QStringLiteral("\\^$.[]|()*+?{}");
+    for (const QChar c : term)
+        if (special.contains(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 SearchTermMatcher::SearchTermMatcher(const QString& term, bool caseSensitive, bool wholeWord)
     : m_term(term), m_caseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
-      m_wholeWord(wholeWord), m_wordExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"),
-                                               Qt::CaseSensitive, QRegExp::RegExp)
+      m_wholeWord(wholeWord), m_literalWord(isLiteralExpression(term)),
+      m_wordExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"), Qt::CaseSensitive,
+                       QRegExp::RegExp)
 {
+    if (wholeWord || caseSensitive || term.isEmpty())
+        return;
+    const ushort* fold = foldTable();
+    for (const QChar c : term) {
+        if (c.isSurrogate()) {
+            m_foldedTerm.clear();
+            return;
+        }
+        m_foldedTerm << fold[c.unicode()];
+    }
+}
+
+// The same answer as text.contains(term, Qt::CaseInsensitive) for a term
+// without surrogates: a match is a run of units that equal the term's units
+// once both are case-folded unit by unit (a surrogate folds to itself and so
+// never equals a unit of such a term).
+bool SearchTermMatcher::containsFolded(const QString& text) const
+{
+    const ushort* fold = foldTable();
+    const ushort* term = m_foldedTerm.constData();
+    const int length = m_foldedTerm.size();
+    const ushort* units = text.utf16();
+    const ushort first = term[0];
+    for (int pos = 0, end = text.size() - length; pos <= end; ++pos) {
+        const ushort* at = units + pos;
+        if (fold[*at] != first)
+            continue;
+        int i = 1;
+        while (i < length && fold[at[i]] == term[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
 }
 
 bool SearchTermMatcher::matchesText(const QString& text) const
 {
-    if (m_wholeWord)
-        return m_wordExpression.isValid() && m_wordExpression.indexIn(text) != -1;
+    if (m_wholeWord) {
+        if (!m_wordExpression.isValid())
+            return false;
+        if (m_literalWord && !text.contains(m_term, Qt::CaseSensitive))
+            return false;
+        return m_wordExpression.indexIn(text) != -1;
+    }
+    if (!m_foldedTerm.isEmpty())
+        return containsFolded(text);
     return text.contains(m_term, m_caseSensitivity);
 }
 

@@ -28,10 +28,18 @@ public:
     static QString valueText(const QVariant& value);
 
 private:
+    bool containsFolded(const QString& text) const;
+
     QString m_term;
     Qt::CaseSensitivity m_caseSensitivity;
     bool m_wholeWord;
+    // The whole-word expression is the term itself between word boundaries:
+    // a text without the term can be passed over without the expression.
+    bool m_literalWord;
     QRegExp m_wordExpression;
+    // The term case-folded unit by unit, for the case-insensitive substring
+    // search; empty where QString's own search is used (empty term, surrogates).
+    QVector<ushort> m_foldedTerm;
 };
 
 // Counts the hits of a search term in every report of a diary, group by group:
