@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -352,9 +354,79 @@ bool FullTextSearch::matchesCompanyId(int id, const QHash<int, CompanyNames>& co
     return matches;
 }
 
+// The counts while the passes run: one row per report of the entry table, in
+// id order, that the section passes add to without allocating anything; a
+// section row whose report is not in the entry table is counted apart.
+struct FullTextSearch::HitTable
+{
+    struct Row
+    {
+        int entryId;
+        Counts counts;
+    };
+    std::vector<Row> rows;
+    QHash<int, Counts> others;
+    std::size_t last = 0;
+
+    void sortRows()
+    {
+        const auto byId = [](const Row& a, const Row& b) { return a.entryId < b.entryId; };
+        if (!std::is_sorted(rows.begin(), rows.end(), byId))
+            std::sort(rows.begin(), rows.end(), byId);
+    }
+
+    Counts* find(int entryId)
+    {
+        if (last < rows.size() && rows[last].entryId == entryId)
+            return &rows[last].counts;
+        auto it = std::lower_bound(rows.begin(), rows.end(), entryId,
+                                   [](const Row& row, int id) { return row.entryId < id; });
+        if (it == rows.end() || it->entryId != entryId)
+            return nullptr;
+        last = std::size_t(it - rows.begin());
+        return &it->counts;
+    }
+
+    void add(int entryId, int group, int count)
+    {
+        if (count == 0)
+            return;
+        Counts* counts = find(entryId);
+        if (!counts)
+            counts = &others[entryId]; // value-initialised: all zero
+        (*counts)[std::size_t(group)] += count;
+    }
+
+    // The counts of a report; false when it has no hits.
+    bool hitsOf(int entryId, Counts& counts)
+    {
+        const Counts* found = find(entryId);
+        if (!found) {
+            auto it = others.constFind(entryId);
+            if (it == others.constEnd())
+                return false;
+            found = &*it;
+        }
+        counts = *found;
+        return std::any_of(counts.cbegin(), counts.cend(), [](int n) { return n != 0; });
+    }
+};
+
 bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
 {
-    hits.clear();
+    HitTable table;
+    const bool ok = scan(db, table);
+    hits = table.others;
+    for (const HitTable::Row& row : table.rows) {
+        Counts counts;
+        if (table.hitsOf(row.entryId, counts))
+            hits.insert(row.entryId, counts);
+    }
+    return ok;
+}
+
+bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
+{
     const auto text = [](const QVariant& raw, QVariant::Type type) {
         // Most values are texts read as texts: nothing to convert.
         if (type == QVariant::String && raw.type() == QVariant::String)
@@ -374,14 +446,6 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
     }
     QHash<int, bool> companyMatches;
 
-    const auto add = [&hits](int entryId, int group, int count) {
-        if (count == 0)
-            return;
-        auto it = hits.find(entryId);
-        if (it == hits.end())
-            it = hits.insert(entryId, Counts(GroupCount, 0));
-        (*it)[group] += count;
-    };
     // Matches the fields of the current row from the query's column 1 on.
     const auto countFields = [&](const QSqlQuery& query, const QList<Field>& fields, int* counts,
                                  const FullTextSearch::Group* groups) {
@@ -430,12 +494,11 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
         if (!runQuery(query, reportStatement()))
             return false;
         while (query.next()) {
-            int counts[GroupCount] = {};
-            countFields(query, fields, counts, groups.constData());
-            const int entryId = query.value(0).toInt();
-            for (int group = 0; group < GroupCount; ++group)
-                add(entryId, group, counts[group]);
+            HitTable::Row row{query.value(0).toInt(), {}};
+            countFields(query, fields, row.counts.data(), groups.constData());
+            hits.rows.push_back(row);
         }
+        hits.sortRows();
     }
 
     for (const Pass& pass : sectionPasses()) {
@@ -445,15 +508,15 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
         while (query.next()) {
             int count = 0;
             countFields(query, pass.fields, &count, nullptr);
-            add(query.value(0).toInt(), pass.group, count);
+            hits.add(query.value(0).toInt(), pass.group, count);
         }
     }
     return true;
 }
 
-QList<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) const
+QVector<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) const
 {
-    QList<ReportHits> reports;
+    QVector<ReportHits> reports;
     MXVAllEntryTableModel* model = document ? document->modelEntryAll() : nullptr;
     QSqlDatabase* db = MXVDocument::getDatabase();
     if (!model || !db)
@@ -462,14 +525,14 @@ QList<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) con
     if (model->rowCount() == 0)
         return reports;
 
-    QHash<int, Counts> hits;
-    countHits(*db, hits);
+    HitTable hits;
+    scan(*db, hits);
     const int idColumn = model->fieldIndex(QStringLiteral("id"));
     for (int row = 0; row < model->rowCount(); ++row) {
         const int entryId = model->data(model->index(row, idColumn), Qt::EditRole).toInt();
-        auto it = hits.constFind(entryId);
-        if (it != hits.constEnd())
-            reports.append({entryId, row, *it});
+        Counts counts;
+        if (hits.hitsOf(entryId, counts))
+            reports.append({entryId, row, counts});
     }
     return reports;
 }

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+
 class MXVDocument;
 
 // How the full-text search compares one value with the term: as a substring
@@ -66,14 +68,14 @@ public:
         GroupCount
     };
 
-    using Counts = QVector<int>; // hits per group, GroupCount entries
+    using Counts = std::array<int, GroupCount>; // hits per group
 
     // One report with hits: its id, its row in the report model and its counts.
     struct ReportHits
     {
         int entryId = 0;
         int row = -1;
-        Counts counts;
+        Counts counts{};
         int total() const;
     };
 
@@ -90,9 +92,12 @@ public:
     bool countHits(QSqlDatabase db, QHash<int, Counts>& hits) const;
 
     // The reports with hits, in the order of the document's report model.
-    QList<ReportHits> run(MXVDocument* document) const;
+    QVector<ReportHits> run(MXVDocument* document) const;
 
 private:
+    struct HitTable;
+    bool scan(QSqlDatabase db, HitTable& hits) const;
+
     struct CompanyNames
     {
         QString lastname;
