@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -290,15 +291,20 @@ bool SearchTermMatcher::matchesValue(const QVariant& value) const
 
 QString SearchTermMatcher::valueText(const QVariant& value)
 {
+    return valueText(value, QLocale());
+}
+
+QString SearchTermMatcher::valueText(const QVariant& value, const QLocale& locale)
+{
     switch (value.type()) {
     case QVariant::Bool:
         return value.toBool() ? translated("Ja") : translated("Nein");
     case QVariant::Date:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
     case QVariant::Time:
-        return QLocale().toString(value.toTime(), QLocale::ShortFormat);
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
     case QVariant::DateTime:
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
     default:
         return value.toString();
     }
@@ -427,11 +433,62 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
 
 bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
 {
-    const auto text = [](const QVariant& raw, QVariant::Type type) {
+    const QLocale locale;
+    const auto text = [&locale](const QVariant& raw, QVariant::Type type) {
         // Most values are texts read as texts: nothing to convert.
         if (type == QVariant::String && raw.type() == QVariant::String)
             return raw.toString();
-        return SearchTermMatcher::valueText(MXVSqlTableModel::convertForField(raw, type));
+        return SearchTermMatcher::valueText(MXVSqlTableModel::convertForField(raw, type), locale);
+    };
+    // Times, numbers and empty values repeat from row to row: each one is turned
+    // into text and matched once per search. Dates hardly repeat and texts need
+    // no conversion; both are matched as they come.
+    QHash<QPair<int, QString>, bool> matchedTexts;
+    QHash<QPair<int, qint64>, bool> matchedNumbers;
+    const auto matches = [&](const QVariant& raw, QVariant::Type type) {
+        const auto match = [&] { return m_matcher.matchesText(text(raw, type)); };
+        if (type == QVariant::Date)
+            return match();
+        const int kind = int(type) * 8;
+        QPair<int, qint64> number;
+        if (raw.isNull()) {
+            number = {kind, 0};
+        } else {
+            switch (raw.type()) {
+            case QVariant::String: {
+                if (type == QVariant::String)
+                    return match();
+                const QPair<int, QString> key{kind, raw.toString()};
+                auto it = matchedTexts.constFind(key);
+                if (it != matchedTexts.constEnd())
+                    return *it;
+                const bool matched = match();
+                matchedTexts.insert(key, matched);
+                return matched;
+            }
+            case QVariant::LongLong:
+                number = {kind + 1, raw.toLongLong()};
+                break;
+            case QVariant::Int:
+                number = {kind + 2, raw.toInt()};
+                break;
+            case QVariant::Double: {
+                const double value = raw.toDouble();
+                qint64 bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                number = {kind + 3, bits};
+                break;
+            }
+            default:
+                return match();
+            }
+        }
+        auto it = matchedNumbers.constFind(number);
+        if (it != matchedNumbers.constEnd())
+            return *it;
+        const bool matched = match();
+        matchedNumbers.insert(number, matched);
+        return matched;
     };
 
     // Persons and firms with their frozen copies; an id is in one list at most.
@@ -456,7 +513,7 @@ bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
             const QVariant raw = query.value(column++);
             switch (field.kind) {
             case Plain:
-                if (m_matcher.matchesText(text(raw, field.type)))
+                if (matches(raw, field.type))
                     ++count;
                 break;
             case Company: {

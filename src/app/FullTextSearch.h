@@ -11,6 +11,7 @@
 #include <array>
 
 class MXVDocument;
+class QLocale;
 
 // How the full-text search compares one value with the term: as a substring
 // (with or without regard to case) or, for whole words, as the regular
@@ -28,6 +29,7 @@ public:
     // in the default locale's short format, anything else as plain text
     // (numbers with a point as decimal separator).
     static QString valueText(const QVariant& value);
+    static QString valueText(const QVariant& value, const QLocale& locale);
 
 private:
     bool containsFolded(const QString& text) const;
