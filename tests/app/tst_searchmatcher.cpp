@@ -60,6 +60,10 @@ private slots:
                                         << "beton" << true;
         QTest::newRow("digits") << "Achse 1-12"
                                 << "12" << true;
+        const QString longText =
+            QString(600, QLatin1Char('x')) + deseretCapital + QStringLiteral("Bodenplatte");
+        QTest::newRow("long text") << longText << "BODENPLATTE" << true;
+        QTest::newRow("long text, no hit") << longText << "BODENPLATTEN" << false;
     }
 
     void substringWithoutCase()
