@@ -223,7 +223,22 @@ bool isLiteralExpression(const QString& term)
     for (const QChar c : term)
         if (special.contains(c))
             return false;
-    return true;
+    return !term.isEmpty();
+}
+
+// A word boundary as the expression's \b has it: a word character (letter,
+// digit, mark or underscore) on one side only, the ends of the text counting
+// as non-word.
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+}
+
+bool isWordBoundary(const QString& text, int pos)
+{
+    const bool before = pos != 0 && isWordCharacter(text.at(pos - 1));
+    const bool after = pos != text.size() && isWordCharacter(text.at(pos));
+    return before != after;
 }
 
 } // namespace
@@ -232,7 +247,8 @@ SearchTermMatcher::SearchTermMatcher(const QString& term, bool caseSensitive, bo
     : m_term(term), m_caseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
       m_wholeWord(wholeWord), m_literalWord(isLiteralExpression(term)),
       m_wordExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"), Qt::CaseSensitive,
-                       QRegExp::RegExp)
+                       QRegExp::RegExp),
+      m_exactTerm(term, Qt::CaseSensitive)
 {
     if (wholeWord || caseSensitive || term.isEmpty())
         return;
@@ -270,17 +286,31 @@ bool SearchTermMatcher::containsFolded(const QString& text) const
     return false;
 }
 
+// The same answer as the whole-word expression for a term without special
+// characters.
+bool SearchTermMatcher::containsWord(const QString& text) const
+{
+    const int length = m_term.size();
+    for (int pos = m_exactTerm.indexIn(text); pos != -1; pos = m_exactTerm.indexIn(text, pos + 1)) {
+        if (isWordBoundary(text, pos) && isWordBoundary(text, pos + length))
+            return true;
+    }
+    return false;
+}
+
 bool SearchTermMatcher::matchesText(const QString& text) const
 {
     if (m_wholeWord) {
         if (!m_wordExpression.isValid())
             return false;
-        if (m_literalWord && !text.contains(m_term, Qt::CaseSensitive))
-            return false;
+        if (m_literalWord)
+            return containsWord(text);
         return m_wordExpression.indexIn(text) != -1;
     }
     if (!m_foldedTerm.isEmpty())
         return containsFolded(text);
+    if (m_caseSensitivity == Qt::CaseSensitive && !m_term.isEmpty())
+        return m_exactTerm.indexIn(text) != -1;
     return text.contains(m_term, m_caseSensitivity);
 }
 

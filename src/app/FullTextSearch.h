@@ -5,6 +5,7 @@
 #include <QRegExp>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringMatcher>
 #include <QVariant>
 #include <QVector>
 
@@ -33,14 +34,16 @@ public:
 
 private:
     bool containsFolded(const QString& text) const;
+    bool containsWord(const QString& text) const;
 
     QString m_term;
     Qt::CaseSensitivity m_caseSensitivity;
     bool m_wholeWord;
     // The whole-word expression is the term itself between word boundaries:
-    // a text without the term can be passed over without the expression.
+    // it is matched as the term's occurrences with a boundary on either side.
     bool m_literalWord;
     QRegExp m_wordExpression;
+    QStringMatcher m_exactTerm; // the term as it stands, case-sensitive
     // The term case-folded unit by unit, for the case-insensitive substring
     // search; empty where QString's own search is used (empty term, surrogates).
     QVector<ushort> m_foldedTerm;

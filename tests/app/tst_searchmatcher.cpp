@@ -94,6 +94,18 @@ private slots:
                                     << "C\\d+" << true;
         QTest::newRow("alternatives") << "Stahl"
                                       << "Beton|Stahl" << true;
+        const QString acute = QString(QChar(0x0301));
+        QTest::newRow("combining mark joins words") << "Beton" + acute << "Beton" << false;
+        QTest::newRow("term starts with a non-word character") << "Achse B-12 Ost"
+                                                               << "-12" << true;
+        QTest::newRow("no word before a non-word start") << "Achse -12 Ost"
+                                                         << "-12" << false;
+        QTest::newRow("term with a space") << "Beton C25"
+                                           << "Beton C25" << true;
+        QTest::newRow("at the very start and end") << "Beton"
+                                                   << "Beton" << true;
+        QTest::newRow("case is kept") << "beton"
+                                      << "Beton" << false;
     }
 
     void wholeWord()
