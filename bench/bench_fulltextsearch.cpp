@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         const FullTextSearch search(
             SearchTermMatcher(QString::fromUtf8(c.term), c.caseSensitive, c.wholeWord));
         QList<double> searchMs, shellMs;
-        QList<FullTextSearch::ReportHits> found;
+        QVector<FullTextSearch::ReportHits> found;
         qint64 peakRise = 0;
         for (int run = 0; run < runs; ++run) {
             resetPeak();

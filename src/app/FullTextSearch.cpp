@@ -10,7 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -199,17 +202,115 @@ bool runQuery(QSqlQuery& query, const QString& statement)
 
 // --- matching ------------------------------------------------------------------------------
 
+namespace {
+
+// Every UTF-16 unit case-folded on its own, as QString compares without regard
+// to case.
+const ushort* foldTable()
+{
+    static const QVector<ushort> table = [] {
+        QVector<ushort> folded(0x10000);
+        for (uint unit = 0; unit < 0x10000; ++unit)
+            folded[int(unit)] = ushort(QChar::toCaseFolded(unit));
+        return folded;
+    }();
+    return table.constData();
+}
+
+bool isLiteralExpression(const QString& term)
+{
+    static const QString special = QStringLiteral("\\^$.[]|()*+?{}");
+    for (const QChar c : term)
+        if (special.contains(c))
+            return false;
+    return !term.isEmpty();
+}
+
+// A word boundary as the expression's \b has it: a word character (letter,
+// digit, mark or underscore) on one side only, the ends of the text counting
+// as non-word.
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+}
+
+bool isWordBoundary(const QString& text, int pos)
+{
+    const bool before = pos != 0 && isWordCharacter(text.at(pos - 1));
+    const bool after = pos != text.size() && isWordCharacter(text.at(pos));
+    return before != after;
+}
+
+} // namespace
+
 SearchTermMatcher::SearchTermMatcher(const QString& term, bool caseSensitive, bool wholeWord)
     : m_term(term), m_caseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
-      m_wholeWord(wholeWord), m_wordExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"),
-                                               Qt::CaseSensitive, QRegExp::RegExp)
+      m_wholeWord(wholeWord), m_literalWord(isLiteralExpression(term)),
+      m_wordExpression(QStringLiteral("\\b") + term + QStringLiteral("\\b"), Qt::CaseSensitive,
+                       QRegExp::RegExp),
+      m_exactTerm(term, Qt::CaseSensitive)
 {
+    if (wholeWord || caseSensitive || term.isEmpty())
+        return;
+    const ushort* fold = foldTable();
+    for (const QChar c : term) {
+        if (c.isSurrogate()) {
+            m_foldedTerm.clear();
+            return;
+        }
+        m_foldedTerm << fold[c.unicode()];
+    }
+}
+
+// The same answer as text.contains(term, Qt::CaseInsensitive) for a term
+// without surrogates: a match is a run of units that equal the term's units
+// once both are case-folded unit by unit (a surrogate folds to itself and so
+// never equals a unit of such a term).
+bool SearchTermMatcher::containsFolded(const QString& text) const
+{
+    const ushort* fold = foldTable();
+    const ushort* term = m_foldedTerm.constData();
+    const int length = m_foldedTerm.size();
+    const ushort* units = text.utf16();
+    const ushort first = term[0];
+    for (int pos = 0, end = text.size() - length; pos <= end; ++pos) {
+        const ushort* at = units + pos;
+        if (fold[*at] != first)
+            continue;
+        int i = 1;
+        while (i < length && fold[at[i]] == term[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
+// The same answer as the whole-word expression for a term without special
+// characters.
+bool SearchTermMatcher::containsWord(const QString& text) const
+{
+    const int length = m_term.size();
+    for (int pos = m_exactTerm.indexIn(text); pos != -1; pos = m_exactTerm.indexIn(text, pos + 1)) {
+        if (isWordBoundary(text, pos) && isWordBoundary(text, pos + length))
+            return true;
+    }
+    return false;
 }
 
 bool SearchTermMatcher::matchesText(const QString& text) const
 {
-    if (m_wholeWord)
-        return m_wordExpression.isValid() && m_wordExpression.indexIn(text) != -1;
+    if (m_wholeWord) {
+        if (!m_wordExpression.isValid())
+            return false;
+        if (m_literalWord)
+            return containsWord(text);
+        return m_wordExpression.indexIn(text) != -1;
+    }
+    if (!m_foldedTerm.isEmpty())
+        return containsFolded(text);
+    if (m_caseSensitivity == Qt::CaseSensitive && !m_term.isEmpty())
+        return m_exactTerm.indexIn(text) != -1;
     return text.contains(m_term, m_caseSensitivity);
 }
 
@@ -220,15 +321,20 @@ bool SearchTermMatcher::matchesValue(const QVariant& value) const
 
 QString SearchTermMatcher::valueText(const QVariant& value)
 {
+    return valueText(value, QLocale());
+}
+
+QString SearchTermMatcher::valueText(const QVariant& value, const QLocale& locale)
+{
     switch (value.type()) {
     case QVariant::Bool:
         return value.toBool() ? translated("Ja") : translated("Nein");
     case QVariant::Date:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
     case QVariant::Time:
-        return QLocale().toString(value.toTime(), QLocale::ShortFormat);
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
     case QVariant::DateTime:
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
     default:
         return value.toString();
     }
@@ -284,14 +390,135 @@ bool FullTextSearch::matchesCompanyId(int id, const QHash<int, CompanyNames>& co
     return matches;
 }
 
+// The counts while the passes run: one row per report of the entry table, in
+// id order, that the section passes add to without allocating anything; a
+// section row whose report is not in the entry table is counted apart.
+struct FullTextSearch::HitTable
+{
+    struct Row
+    {
+        int entryId;
+        Counts counts;
+    };
+    std::vector<Row> rows;
+    QHash<int, Counts> others;
+    std::size_t last = 0;
+
+    void sortRows()
+    {
+        const auto byId = [](const Row& a, const Row& b) { return a.entryId < b.entryId; };
+        if (!std::is_sorted(rows.begin(), rows.end(), byId))
+            std::sort(rows.begin(), rows.end(), byId);
+    }
+
+    Counts* find(int entryId)
+    {
+        if (last < rows.size() && rows[last].entryId == entryId)
+            return &rows[last].counts;
+        auto it = std::lower_bound(rows.begin(), rows.end(), entryId,
+                                   [](const Row& row, int id) { return row.entryId < id; });
+        if (it == rows.end() || it->entryId != entryId)
+            return nullptr;
+        last = std::size_t(it - rows.begin());
+        return &it->counts;
+    }
+
+    void add(int entryId, int group, int count)
+    {
+        if (count == 0)
+            return;
+        Counts* counts = find(entryId);
+        if (!counts)
+            counts = &others[entryId]; // value-initialised: all zero
+        (*counts)[std::size_t(group)] += count;
+    }
+
+    // The counts of a report; false when it has no hits.
+    bool hitsOf(int entryId, Counts& counts)
+    {
+        const Counts* found = find(entryId);
+        if (!found) {
+            auto it = others.constFind(entryId);
+            if (it == others.constEnd())
+                return false;
+            found = &*it;
+        }
+        counts = *found;
+        return std::any_of(counts.cbegin(), counts.cend(), [](int n) { return n != 0; });
+    }
+};
+
 bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
 {
-    hits.clear();
-    const auto text = [](const QVariant& raw, QVariant::Type type) {
+    HitTable table;
+    const bool ok = scan(db, table);
+    hits = table.others;
+    for (const HitTable::Row& row : table.rows) {
+        Counts counts;
+        if (table.hitsOf(row.entryId, counts))
+            hits.insert(row.entryId, counts);
+    }
+    return ok;
+}
+
+bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
+{
+    const QLocale locale;
+    const auto text = [&locale](const QVariant& raw, QVariant::Type type) {
         // Most values are texts read as texts: nothing to convert.
         if (type == QVariant::String && raw.type() == QVariant::String)
             return raw.toString();
-        return SearchTermMatcher::valueText(MXVSqlTableModel::convertForField(raw, type));
+        return SearchTermMatcher::valueText(MXVSqlTableModel::convertForField(raw, type), locale);
+    };
+    // Times, numbers and empty values repeat from row to row: each one is turned
+    // into text and matched once per search. Dates hardly repeat and texts need
+    // no conversion; both are matched as they come.
+    QHash<QPair<int, QString>, bool> matchedTexts;
+    QHash<QPair<int, qint64>, bool> matchedNumbers;
+    const auto matches = [&](const QVariant& raw, QVariant::Type type) {
+        const auto match = [&] { return m_matcher.matchesText(text(raw, type)); };
+        if (type == QVariant::Date)
+            return match();
+        const int kind = int(type) * 8;
+        QPair<int, qint64> number;
+        if (raw.isNull()) {
+            number = {kind, 0};
+        } else {
+            switch (raw.type()) {
+            case QVariant::String: {
+                if (type == QVariant::String)
+                    return match();
+                const QPair<int, QString> key{kind, raw.toString()};
+                auto it = matchedTexts.constFind(key);
+                if (it != matchedTexts.constEnd())
+                    return *it;
+                const bool matched = match();
+                matchedTexts.insert(key, matched);
+                return matched;
+            }
+            case QVariant::LongLong:
+                number = {kind + 1, raw.toLongLong()};
+                break;
+            case QVariant::Int:
+                number = {kind + 2, raw.toInt()};
+                break;
+            case QVariant::Double: {
+                const double value = raw.toDouble();
+                qint64 bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                number = {kind + 3, bits};
+                break;
+            }
+            default:
+                return match();
+            }
+        }
+        auto it = matchedNumbers.constFind(number);
+        if (it != matchedNumbers.constEnd())
+            return *it;
+        const bool matched = match();
+        matchedNumbers.insert(number, matched);
+        return matched;
     };
 
     // Persons and firms with their frozen copies; an id is in one list at most.
@@ -306,14 +533,6 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
     }
     QHash<int, bool> companyMatches;
 
-    const auto add = [&hits](int entryId, int group, int count) {
-        if (count == 0)
-            return;
-        auto it = hits.find(entryId);
-        if (it == hits.end())
-            it = hits.insert(entryId, Counts(GroupCount, 0));
-        (*it)[group] += count;
-    };
     // Matches the fields of the current row from the query's column 1 on.
     const auto countFields = [&](const QSqlQuery& query, const QList<Field>& fields, int* counts,
                                  const FullTextSearch::Group* groups) {
@@ -324,7 +543,7 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
             const QVariant raw = query.value(column++);
             switch (field.kind) {
             case Plain:
-                if (m_matcher.matchesText(text(raw, field.type)))
+                if (matches(raw, field.type))
                     ++count;
                 break;
             case Company: {
@@ -362,12 +581,11 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
         if (!runQuery(query, reportStatement()))
             return false;
         while (query.next()) {
-            int counts[GroupCount] = {};
-            countFields(query, fields, counts, groups.constData());
-            const int entryId = query.value(0).toInt();
-            for (int group = 0; group < GroupCount; ++group)
-                add(entryId, group, counts[group]);
+            HitTable::Row row{query.value(0).toInt(), {}};
+            countFields(query, fields, row.counts.data(), groups.constData());
+            hits.rows.push_back(row);
         }
+        hits.sortRows();
     }
 
     for (const Pass& pass : sectionPasses()) {
@@ -377,15 +595,15 @@ bool FullTextSearch::countHits(QSqlDatabase db, QHash<int, Counts>& hits) const
         while (query.next()) {
             int count = 0;
             countFields(query, pass.fields, &count, nullptr);
-            add(query.value(0).toInt(), pass.group, count);
+            hits.add(query.value(0).toInt(), pass.group, count);
         }
     }
     return true;
 }
 
-QList<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) const
+QVector<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) const
 {
-    QList<ReportHits> reports;
+    QVector<ReportHits> reports;
     MXVAllEntryTableModel* model = document ? document->modelEntryAll() : nullptr;
     QSqlDatabase* db = MXVDocument::getDatabase();
     if (!model || !db)
@@ -394,14 +612,14 @@ QList<FullTextSearch::ReportHits> FullTextSearch::run(MXVDocument* document) con
     if (model->rowCount() == 0)
         return reports;
 
-    QHash<int, Counts> hits;
-    countHits(*db, hits);
+    HitTable hits;
+    scan(*db, hits);
     const int idColumn = model->fieldIndex(QStringLiteral("id"));
     for (int row = 0; row < model->rowCount(); ++row) {
         const int entryId = model->data(model->index(row, idColumn), Qt::EditRole).toInt();
-        auto it = hits.constFind(entryId);
-        if (it != hits.constEnd())
-            reports.append({entryId, row, *it});
+        Counts counts;
+        if (hits.hitsOf(entryId, counts))
+            reports.append({entryId, row, counts});
     }
     return reports;
 }

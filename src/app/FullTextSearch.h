@@ -5,10 +5,14 @@
 #include <QRegExp>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringMatcher>
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+
 class MXVDocument;
+class QLocale;
 
 // How the full-text search compares one value with the term: as a substring
 // (with or without regard to case) or, for whole words, as the regular
@@ -26,12 +30,23 @@ public:
     // in the default locale's short format, anything else as plain text
     // (numbers with a point as decimal separator).
     static QString valueText(const QVariant& value);
+    static QString valueText(const QVariant& value, const QLocale& locale);
 
 private:
+    bool containsFolded(const QString& text) const;
+    bool containsWord(const QString& text) const;
+
     QString m_term;
     Qt::CaseSensitivity m_caseSensitivity;
     bool m_wholeWord;
+    // The whole-word expression is the term itself between word boundaries:
+    // it is matched as the term's occurrences with a boundary on either side.
+    bool m_literalWord;
     QRegExp m_wordExpression;
+    QStringMatcher m_exactTerm; // the term as it stands, case-sensitive
+    // The term case-folded unit by unit, for the case-insensitive substring
+    // search; empty where QString's own search is used (empty term, surrogates).
+    QVector<ushort> m_foldedTerm;
 };
 
 // Counts the hits of a search term in every report of a diary, group by group:
@@ -58,14 +73,14 @@ public:
         GroupCount
     };
 
-    using Counts = QVector<int>; // hits per group, GroupCount entries
+    using Counts = std::array<int, GroupCount>; // hits per group
 
     // One report with hits: its id, its row in the report model and its counts.
     struct ReportHits
     {
         int entryId = 0;
         int row = -1;
-        Counts counts;
+        Counts counts{};
         int total() const;
     };
 
@@ -82,9 +97,12 @@ public:
     bool countHits(QSqlDatabase db, QHash<int, Counts>& hits) const;
 
     // The reports with hits, in the order of the document's report model.
-    QList<ReportHits> run(MXVDocument* document) const;
+    QVector<ReportHits> run(MXVDocument* document) const;
 
 private:
+    struct HitTable;
+    bool scan(QSqlDatabase db, HitTable& hits) const;
+
     struct CompanyNames
     {
         QString lastname;

@@ -96,7 +96,7 @@ void MXVSearchWidget::runSearch(MXVAllEntryTableModel* model)
     WaitCursorGuard wait;
     const QIcon icon{QLatin1String(ResultIcon)};
     const FullTextSearch search(matcher());
-    const QList<FullTextSearch::ReportHits> reports = search.run(m_document);
+    const QVector<FullTextSearch::ReportHits> reports = search.run(m_document);
     QList<QTreeWidgetItem*> items;
     for (const FullTextSearch::ReportHits& report : reports) {
         auto* item = new QTreeWidgetItem;
