@@ -3,6 +3,7 @@
 #include "print/PrintTypes.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -105,7 +106,10 @@ public:
     static QRect boundingRect(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextClipped(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextLine(QPainter* painter, const QRect& rect, const QString& text);
-    static QStringList splitIntoLines(const QString& text, QPainter* painter, int width);
+    // The painter's font measures; wordAdvances, when given, keeps the words'
+    // advances in that font and device for the next call.
+    static QStringList splitIntoLines(const QString& text, QPainter* painter, int width,
+                                      QHash<QString, qreal>* wordAdvances = nullptr);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);

@@ -286,7 +286,8 @@ void CBtPrintout::drawTextLine(QPainter* painter, const QRect& rect, const QStri
     drawTextClipped(painter, rect, text, SingleLineFlags);
 }
 
-QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width)
+QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width,
+                                        QHash<QString, qreal>* wordAdvances)
 {
     // Most texts fit whole: one measurement instead of one per word and line.
     // (A leading blank is dropped by the word walk below.)
@@ -314,7 +315,16 @@ QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, 
     QString line;
     qreal lineAdvance = 0;
     for (const QString& word : text.split(QLatin1Char(' '))) {
-        const qreal wordAdvance = metrics.horizontalAdvance(word);
+        qreal wordAdvance = 0;
+        const auto known =
+            wordAdvances ? wordAdvances->constFind(word) : QHash<QString, qreal>::const_iterator();
+        if (wordAdvances && known != wordAdvances->constEnd()) {
+            wordAdvance = known.value();
+        } else {
+            wordAdvance = metrics.horizontalAdvance(word);
+            if (wordAdvances)
+                wordAdvances->insert(word, wordAdvance);
+        }
         if (wider(word, wordAdvance)) {
             if (!line.isEmpty())
                 lines << line;

@@ -108,20 +108,47 @@ void CBtSummaryPrintout::newPage(QPainter* painter)
     currentY = contentTop + drawTitle(painter, contentTop) + cellH;
 }
 
-static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFont& font, int width,
-                                                    const QList<PrintTextCell>& cells, int flags,
-                                                    bool baseLineHeight)
+namespace {
+// Whether a paragraph that does not wrap is one line of its font's height: its
+// characters belong to the common and Latin scripts, which the font's own engine
+// draws (fallback glyphs do not change a line's height), and none of them
+// breaks, expands or hides a line.
+bool isPlainLine(const QString& text)
 {
-    QList<CBtSummaryPrintout::LaidLine> lines;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7f)
+            continue;
+        if (u < 0xa0 || u == 0xad || u == 0x2028 || u == 0x2029 || c.isSurrogate())
+            return false;
+        const QChar::Script script = c.script();
+        if (script != QChar::Script_Common && script != QChar::Script_Latin &&
+            script != QChar::Script_Inherited)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* painter, const QFont& font,
+                                                                 int width, const QList<PrintTextCell>& cells,
+                                                                 int flags, bool baseLineHeight) const
+{
+    QList<LaidLine> lines;
     int y = 0;
     const int wrapFlags = measureFlags(flags);
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
+        const QString measureKey = fontKey(measureFont);
+        FontMetricsCache& metrics = m_fontMetrics[measureKey];
         const QRect measureRect(0, 0, std::max(width, 1), kMeasureHeight);
-        const int emptyHeight = QFontMetrics(measureFont, painter->device()).height();
+        if (metrics.emptyHeight < 0)
+            metrics.emptyHeight = QFontMetrics(measureFont, painter->device()).height();
+        const int emptyHeight = metrics.emptyHeight;
         const auto addLine = [&](const QString& text, int height) {
-            lines << CBtSummaryPrintout::LaidLine{text, drawFont, y, height};
+            lines << LaidLine{text, drawFont, y, height};
             y += height;
         };
         for (const QString& part : cell.text.split(QLatin1Char('\n'))) {
@@ -129,16 +156,26 @@ static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFo
                 addLine(part, emptyHeight);
                 continue;
             }
+            if (!wraps && !(flags & Qt::TextShowMnemonic) && isPlainLine(part)) {
+                if (metrics.lineHeight < 0) {
+                    painter->setFont(measureFont);
+                    metrics.lineHeight =
+                        painter->boundingRect(measureRect, wrapFlags, QStringLiteral("X")).height();
+                }
+                addLine(part, metrics.lineHeight);
+                continue;
+            }
             painter->setFont(measureFont);
             const int height = painter->boundingRect(measureRect, wrapFlags, part).height();
             // A paragraph on one line is its own visual line; a wrapped one becomes
             // its visual lines, so that a page can break between them.
-            if (!(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) || 2 * height < 3 * emptyHeight) {
+            if (!wraps || 2 * height < 3 * emptyHeight) {
                 addLine(part, height);
                 continue;
             }
             painter->setFont(drawFont);
-            const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
+            const QStringList wrapped =
+                CBtPrintout::splitIntoLines(part, painter, width, &m_wordAdvances[fontKey(drawFont)]);
             painter->setFont(measureFont);
             if (wrapped.isEmpty())
                 addLine(QString(), emptyHeight);
@@ -157,12 +194,18 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
                                                                     int flags, bool baseLineHeight) const
 {
     // Both passes lay out the same blocks, and many blocks repeat (names, dates).
-    QString key = QStringLiteral("%1|%2|%3|%4").arg(fontKey(font)).arg(width).arg(flags).arg(baseLineHeight);
+    QString key = fontKey(font);
+    key += QLatin1Char('|');
+    key += QString::number(width);
+    key += QLatin1Char('|');
+    key += QString::number(flags);
+    key += baseLineHeight ? QLatin1Char('b') : QLatin1Char('f');
     for (const PrintTextCell& cell : cells) {
         key += QLatin1Char('\x1f');
         if (cell.useOwnFont)
             key += fontKey(cell.font);
-        key += QLatin1Char('\x1e') + cell.text;
+        key += QLatin1Char('\x1e');
+        key += cell.text;
     }
     const auto found = m_layoutCache.constFind(key);
     if (found != m_layoutCache.constEnd())

@@ -86,6 +86,15 @@ public:
     };
 
 private:
+    // Heights of one font on this run's device.
+    struct FontMetricsCache
+    {
+        int emptyHeight = -1;
+        int lineHeight = -1;
+    };
+
+    QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
+                             const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
     QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
                                 const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
 
@@ -97,4 +106,6 @@ private:
     int m_companyFlags1 = 0;
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
     mutable QList<QPair<QFont, QString>> m_fontKeys;
+    mutable QHash<QString, FontMetricsCache> m_fontMetrics;
+    mutable QHash<QString, QHash<QString, qreal>> m_wordAdvances;
 };

@@ -83,14 +83,23 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
 
     computeColumnWidths(&painter, column1, column2);
     const bool companySection = companyListOutput && *companyListOutput != 0;
+    // The company section is read and written out once; both passes lay it out.
+    ReportColumn names;
+    ReportColumn dates;
+    ReportColumn times;
+    if (companySection) {
+        QList<EquipmentHours> lines;
+        getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, companyIds, lines);
+        companyColumns(lines, names, dates, times);
+    }
     for (const bool paint : {false, true}) {
         title = CBtTexts::text(70);
         paintPass = paint;
         layoutTable(&painter, column1, column2, column3);
         if (companySection) {
-            QList<EquipmentHours> lines;
-            getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, companyIds, lines);
-            layoutCompanySection(&painter, lines);
+            title = CBtTexts::text(71);
+            newPage(&painter);
+            drawCompanyTable(&painter, names, dates, times);
         }
         if (paint)
             drawFooter(&painter);
@@ -157,13 +166,9 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
     }
 }
 
-void CBtPrintoutEquipment::layoutCompanySection(QPainter* painter, const QList<EquipmentHours>& lines)
+void CBtPrintoutEquipment::companyColumns(const QList<EquipmentHours>& lines, ReportColumn& names,
+                                          ReportColumn& dates, ReportColumn& times) const
 {
-    title = CBtTexts::text(71);
-    newPage(painter);
-    ReportColumn names;
-    ReportColumn dates;
-    ReportColumn times;
     for (const EquipmentHours& line : lines) {
         names << QList<PrintTextCell>{plain(line.companyId == 0 ? QString() : line.company),
                                       plain(line.equipment)};
@@ -175,7 +180,6 @@ void CBtPrintoutEquipment::layoutCompanySection(QPainter* painter, const QList<E
               << plain(minutesLine(tr("Leistungszeiten: "), line.performanceMinutes));
         times << block;
     }
-    drawCompanyTable(painter, names, dates, times);
 }
 
 QString CBtPrintoutEquipment::reportCondition(const QBitArray& filterFlags, bool dateFilter) const
