@@ -12,10 +12,23 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 // A very tall rectangle: lines are measured for their wrapped height.
 constexpr int kMeasureHeight = 1000000;
+
+// Whether two blocks hold the same texts in the same fonts (and so measure alike).
+bool sameCells(const QList<PrintTextCell>& a, const QList<PrintTextCell>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).text != b.at(i).text || a.at(i).useOwnFont != b.at(i).useOwnFont ||
+            (a.at(i).useOwnFont && a.at(i).font != b.at(i).font))
+            return false;
+    return true;
+}
 
 int measureFlags(int flags)
 {
@@ -109,10 +122,10 @@ void CBtSummaryPrintout::newPage(QPainter* painter)
 }
 
 namespace {
-// Whether a paragraph that does not wrap is one line of its font's height: its
-// characters belong to the common and Latin scripts, which the font's own engine
-// draws (fallback glyphs do not change a line's height), and none of them
-// breaks, expands or hides a line.
+// Whether a paragraph is one line of its font's height as long as it does not
+// wrap: its characters belong to the common and Latin scripts, which the font's
+// own engine draws (fallback glyphs do not change a line's height), and none of
+// them breaks, expands or hides a line.
 bool isPlainLine(const QString& text)
 {
     for (const QChar c : text) {
@@ -128,7 +141,95 @@ bool isPlainLine(const QString& text)
     }
     return true;
 }
+
+// Whether every character is a printable Latin-1 one (the characters whose
+// spacing next to a blank is known per font).
+bool isLatin1Text(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff)
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+CBtSummaryPrintout::FontMetricsCache& CBtSummaryPrintout::metricsOf(QPainter* painter,
+                                                                    const QFont& font) const
+{
+    FontMetricsCache& metrics = m_fontMetrics[fontKey(font)];
+    if (metrics.emptyHeight >= 0)
+        return metrics;
+    painter->save();
+    painter->setFont(font);
+    metrics.emptyHeight = QFontMetrics(font, painter->device()).height();
+    metrics.lineHeight =
+        painter
+            ->boundingRect(QRect(0, 0, 1, kMeasureHeight), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X"))
+            .height();
+    // A line's width differs from the sum of its words and blanks only by the
+    // kerning between a blank and its neighbours; a glyph reaching out to the
+    // right can make a line wrap although its advances fit.
+    const QFontMetricsF measure(painter->font(), painter->device());
+    painter->restore();
+    metrics.spaceAdvance = measure.horizontalAdvance(QLatin1Char(' '));
+    const QString blank(QLatin1Char(' '));
+    for (ushort u = 0x20; u <= 0xff; ++u) {
+        if (u >= 0x7f && u < 0xa0)
+            continue;
+        const QString c(QChar{u});
+        const qreal advance = measure.horizontalAdvance(c);
+        metrics.blankKerning =
+            std::max({metrics.blankKerning,
+                      std::abs(measure.horizontalAdvance(c + blank) - advance - metrics.spaceAdvance),
+                      std::abs(measure.horizontalAdvance(blank + c) - advance - metrics.spaceAdvance)});
+        metrics.overhang = std::max(metrics.overhang, -measure.rightBearing(QChar{u}));
+    }
+    return metrics;
+}
+
+qreal CBtSummaryPrintout::advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                    const QString& word) const
+{
+    const auto known = metrics.words.constFind(word);
+    if (known != metrics.words.constEnd())
+        return known.value();
+    painter->save();
+    painter->setFont(font);
+    const qreal advance = QFontMetricsF(painter->font(), painter->device()).horizontalAdvance(word);
+    painter->restore();
+    metrics.words.insert(word, advance);
+    return advance;
+}
+
+int CBtSummaryPrintout::plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                       const QString& text, int width) const
+{
+    if (!isLatin1Text(text))
+        return 0;
+    // The sum of the words' own advances and the blanks, and how far the
+    // line's real width can be from it.
+    qreal sum = 0;
+    int blanks = -1;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        if (!word.isEmpty())
+            sum += advanceOf(painter, font, metrics, word);
+        ++blanks;
+    }
+    sum += blanks * metrics.spaceAdvance;
+    const qreal slack = 2 * blanks * metrics.blankKerning + 2;
+    if (sum + slack + metrics.overhang < width)
+        return 1;
+    // Wider than the line without its trailing blanks and free to break at an
+    // inner blank: it wraps.
+    int trailing = 0;
+    while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char(' '))
+        ++trailing;
+    if (text.trimmed().contains(QLatin1Char(' ')) && sum - trailing * metrics.spaceAdvance - slack > width)
+        return 2;
+    return 0;
+}
 
 QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* painter, const QFont& font,
                                                                  int width, const QList<PrintTextCell>& cells,
@@ -138,15 +239,21 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
     int y = 0;
     const int wrapFlags = measureFlags(flags);
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    const bool mnemonics = flags & Qt::TextShowMnemonic;
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
-        const QString measureKey = fontKey(measureFont);
-        FontMetricsCache& metrics = m_fontMetrics[measureKey];
+        FontMetricsCache& metrics = metricsOf(painter, measureFont);
         const QRect measureRect(0, 0, std::max(width, 1), kMeasureHeight);
-        if (metrics.emptyHeight < 0)
-            metrics.emptyHeight = QFontMetrics(measureFont, painter->device()).height();
         const int emptyHeight = metrics.emptyHeight;
+        // One line of plain text is as high as the font's line; two or more
+        // lines are higher than one and a half.
+        const bool linesKnown = !mnemonics && 2 * metrics.lineHeight < 3 * emptyHeight &&
+                                4 * (metrics.lineHeight - 1) >= 3 * emptyHeight;
+        const auto measuredHeight = [&](const QString& text) {
+            painter->setFont(measureFont);
+            return painter->boundingRect(measureRect, wrapFlags, text).height();
+        };
         const auto addLine = [&](const QString& text, int height) {
             lines << LaidLine{text, drawFont, y, height};
             y += height;
@@ -156,33 +263,38 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
                 addLine(part, emptyHeight);
                 continue;
             }
-            if (!wraps && !(flags & Qt::TextShowMnemonic) && isPlainLine(part)) {
-                if (metrics.lineHeight < 0) {
-                    painter->setFont(measureFont);
-                    metrics.lineHeight =
-                        painter->boundingRect(measureRect, wrapFlags, QStringLiteral("X")).height();
-                }
+            const bool plain = linesKnown && isPlainLine(part);
+            if (!wraps && plain) {
                 addLine(part, metrics.lineHeight);
                 continue;
             }
-            painter->setFont(measureFont);
-            const int height = painter->boundingRect(measureRect, wrapFlags, part).height();
+            const int count = plain ? plainLineCount(painter, measureFont, metrics, part, width) : 0;
             // A paragraph on one line is its own visual line; a wrapped one becomes
             // its visual lines, so that a page can break between them.
-            if (!wraps || 2 * height < 3 * emptyHeight) {
-                addLine(part, height);
+            if (count == 1) {
+                addLine(part, metrics.lineHeight);
                 continue;
+            }
+            if (count == 0) {
+                const int height = measuredHeight(part);
+                if (!wraps || 2 * height < 3 * emptyHeight) {
+                    addLine(part, height);
+                    continue;
+                }
             }
             painter->setFont(drawFont);
             const QStringList wrapped =
-                CBtPrintout::splitIntoLines(part, painter, width, &m_wordAdvances[fontKey(drawFont)]);
-            painter->setFont(measureFont);
+                CBtPrintout::splitIntoLines(part, painter, width, &metricsOf(painter, drawFont).words);
             if (wrapped.isEmpty())
                 addLine(QString(), emptyHeight);
-            for (const QString& visual : wrapped)
-                addLine(visual, visual.isEmpty()
-                                    ? emptyHeight
-                                    : painter->boundingRect(measureRect, wrapFlags, visual).height());
+            for (const QString& visual : wrapped) {
+                if (visual.isEmpty())
+                    addLine(visual, emptyHeight);
+                else if (plain && plainLineCount(painter, measureFont, metrics, visual, width) == 1)
+                    addLine(visual, metrics.lineHeight);
+                else
+                    addLine(visual, measuredHeight(visual));
+            }
         }
     }
     return lines;
@@ -328,27 +440,32 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
     if (!paintPass || !m_companyTableFitted) {
         painter->save();
         const QRect natural(0, 0, 2000, 1000);
+        // The widest block, or the first one that reaches limit (the rest then
+        // cannot change the outcome).
         const auto widest = [&](const ReportColumn& column,
-                                const std::function<QRect(const QList<PrintTextCell>&)>& measure) {
+                                const std::function<QRect(const QList<PrintTextCell>&)>& measure, int limit) {
             int w = 0;
-            for (const QList<PrintTextCell>& block : column)
-                w = std::max(w, measure(block).width());
+            for (int b = 0; b < column.size() && w < limit; ++b)
+                if (b == 0 || !sameCells(column.at(b), column.at(b - 1)))
+                    w = std::max(w, measure(column.at(b)).width());
             return w;
         };
         const auto inNatural = [&](const QList<PrintTextCell>& block) {
             return measureCellsInRect(painter, bodyFont, natural, block);
         };
-        m_companyWidths[0] = widest(column1, inNatural);
-        m_companyWidths[1] = widest(column2, inNatural);
-        m_companyWidths[2] = widest(column3, inNatural);
+        constexpr int unlimited = std::numeric_limits<int>::max();
+        m_companyWidths[1] = widest(column2, inNatural, unlimited);
+        m_companyWidths[2] = widest(column3, inNatural, unlimited);
+        // Column 1 gets what the others leave once it is as wide as that.
+        const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+        m_companyWidths[0] = widest(column1, inNatural, w1);
         m_companyFlags1 = leftFlags;
-        if (m_companyWidths[2] + 2 * cellW + m_companyWidths[1] + m_companyWidths[0] >= printableWidth) {
-            const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+        if (m_companyWidths[0] >= w1) {
             m_companyWidths[0] = w1;
             const auto wrapped = [&](const QList<PrintTextCell>& block) {
                 return measureCells(painter, bodyFont, std::max(w1, 1), block);
             };
-            if (widest(column1, wrapped) >= w1)
+            if (widest(column1, wrapped, w1) >= w1)
                 m_companyFlags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
         }
         m_companyTableFitted = true;

@@ -86,13 +86,25 @@ public:
     };
 
 private:
-    // Heights of one font on this run's device.
+    // What lines of one font measure on this run's device.
     struct FontMetricsCache
     {
         int emptyHeight = -1;
         int lineHeight = -1;
+        qreal spaceAdvance = 0;
+        qreal blankKerning = 0;
+        qreal overhang = 0;
+        QHash<QString, qreal> words;
     };
 
+    FontMetricsCache& metricsOf(QPainter* painter, const QFont& font) const;
+    // A word's advance in font, measured once.
+    qreal advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                    const QString& word) const;
+    // 1 when a plain text surely fits one line of width, 2 when it surely wraps,
+    // 0 when only measuring it tells.
+    int plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics, const QString& text,
+                       int width) const;
     QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
                              const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
     QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
@@ -107,5 +119,4 @@ private:
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
     mutable QList<QPair<QFont, QString>> m_fontKeys;
     mutable QHash<QString, FontMetricsCache> m_fontMetrics;
-    mutable QHash<QString, QHash<QString, qreal>> m_wordAdvances;
 };

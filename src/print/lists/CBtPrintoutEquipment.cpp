@@ -116,8 +116,9 @@ void CBtPrintoutEquipment::computeColumnWidths(QPainter* painter, const ReportCo
 {
     const auto widest = [&](const ReportColumn& column, int limit) {
         int w = 0;
-        for (const QList<PrintTextCell>& block : column)
-            w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), block).width());
+        // A column that reaches its limit keeps it: the other blocks need no measuring.
+        for (int b = 0; b < column.size() && w < limit; ++b)
+            w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), column.at(b)).width());
         return std::min(w, limit);
     };
     painter->save();
