@@ -110,6 +110,9 @@ public:
     // advances in that font and device for the next call.
     static QStringList splitIntoLines(const QString& text, QPainter* painter, int width,
                                       QHash<QString, qreal>* wordAdvances = nullptr);
+    // splitIntoLines for a text that does not fit width whole (or starts with a blank).
+    static QStringList splitWords(const QString& text, QPainter* painter, int width,
+                                  QHash<QString, qreal>* wordAdvances = nullptr);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);

@@ -295,7 +295,12 @@ QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, 
         return {};
     if (!text.startsWith(QLatin1Char(' ')) && textWidth(painter, text) <= width)
         return {text};
+    return splitWords(text, painter, width, wordAdvances);
+}
 
+QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int width,
+                                    QHash<QString, qreal>* wordAdvances)
+{
     // The words' advances add up to the width of a line; only a line that
     // comes near the limit is measured as a whole, so that a long paragraph
     // costs one measurement per word rather than one per word and line.

@@ -282,9 +282,13 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
                     continue;
                 }
             }
+            FontMetricsCache& drawMetrics = metricsOf(painter, drawFont);
             painter->setFont(drawFont);
+            // A text surely wider than the line needs no measuring whole.
             const QStringList wrapped =
-                CBtPrintout::splitIntoLines(part, painter, width, &metricsOf(painter, drawFont).words);
+                count == 2 && &drawMetrics == &metrics
+                    ? CBtPrintout::splitWords(part, painter, width, &drawMetrics.words)
+                    : CBtPrintout::splitIntoLines(part, painter, width, &drawMetrics.words);
             if (wrapped.isEmpty())
                 addLine(QString(), emptyHeight);
             for (const QString& visual : wrapped) {
