@@ -29,6 +29,19 @@ int textWidth(QPainter* painter, const QString& text)
     return CBtPrintout::textExtent(painter, text).width();
 }
 
+// textWidth, taken from known when measured before.
+int lineWidth(QPainter* painter, const QString& text, CBtPrintout::TextWidths* known)
+{
+    if (!known)
+        return textWidth(painter, text);
+    const auto measured = known->lines.constFind(text);
+    if (measured != known->lines.constEnd())
+        return measured.value();
+    const int width = textWidth(painter, text);
+    known->lines.insert(text, width);
+    return width;
+}
+
 QString cellText(const QList<PrintTextCell>& cells, int i)
 {
     return cells.at(i).text;
@@ -286,20 +299,18 @@ void CBtPrintout::drawTextLine(QPainter* painter, const QRect& rect, const QStri
     drawTextClipped(painter, rect, text, SingleLineFlags);
 }
 
-QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width,
-                                        QHash<QString, qreal>* wordAdvances)
+QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width, TextWidths* known)
 {
     // Most texts fit whole: one measurement instead of one per word and line.
     // (A leading blank is dropped by the word walk below.)
     if (text.isEmpty())
         return {};
-    if (!text.startsWith(QLatin1Char(' ')) && textWidth(painter, text) <= width)
+    if (!text.startsWith(QLatin1Char(' ')) && lineWidth(painter, text, known) <= width)
         return {text};
-    return splitWords(text, painter, width, wordAdvances);
+    return splitWords(text, painter, width, known);
 }
 
-QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int width,
-                                    QHash<QString, qreal>* wordAdvances)
+QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int width, TextWidths* known)
 {
     // The words' advances add up to the width of a line; only a line that
     // comes near the limit is measured as a whole, so that a long paragraph
@@ -309,26 +320,25 @@ QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int 
     const auto wider = [&](const QString& candidate, qreal advance) {
         constexpr qreal margin = 2.0;
         if (candidate.endsWith(QLatin1Char(' '))) // how a trailing blank counts is left to the measure
-            return textWidth(painter, candidate) > width;
+            return lineWidth(painter, candidate, known) > width;
         if (advance < width - margin)
             return false;
         if (advance > width + margin)
             return true;
-        return textWidth(painter, candidate) > width;
+        return lineWidth(painter, candidate, known) > width;
     };
     QStringList lines;
     QString line;
     qreal lineAdvance = 0;
     for (const QString& word : text.split(QLatin1Char(' '))) {
         qreal wordAdvance = 0;
-        const auto known =
-            wordAdvances ? wordAdvances->constFind(word) : QHash<QString, qreal>::const_iterator();
-        if (wordAdvances && known != wordAdvances->constEnd()) {
-            wordAdvance = known.value();
+        const auto measured = known ? known->words.constFind(word) : QHash<QString, qreal>::const_iterator();
+        if (known && measured != known->words.constEnd()) {
+            wordAdvance = measured.value();
         } else {
             wordAdvance = metrics.horizontalAdvance(word);
-            if (wordAdvances)
-                wordAdvances->insert(word, wordAdvance);
+            if (known)
+                known->words.insert(word, wordAdvance);
         }
         if (wider(word, wordAdvance)) {
             if (!line.isEmpty())

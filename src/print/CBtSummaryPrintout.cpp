@@ -192,24 +192,22 @@ CBtSummaryPrintout::FontMetricsCache& CBtSummaryPrintout::metricsOf(QPainter* pa
 qreal CBtSummaryPrintout::advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
                                     const QString& word) const
 {
-    const auto known = metrics.words.constFind(word);
-    if (known != metrics.words.constEnd())
+    const auto known = metrics.known.words.constFind(word);
+    if (known != metrics.known.words.constEnd())
         return known.value();
     painter->save();
     painter->setFont(font);
     const qreal advance = QFontMetricsF(painter->font(), painter->device()).horizontalAdvance(word);
     painter->restore();
-    metrics.words.insert(word, advance);
+    metrics.known.words.insert(word, advance);
     return advance;
 }
 
-int CBtSummaryPrintout::plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
-                                       const QString& text, int width) const
+bool CBtSummaryPrintout::plainAdvance(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                      const QString& text, qreal* advance, qreal* slack) const
 {
     if (!isLatin1Text(text))
-        return 0;
-    // The sum of the words' own advances and the blanks, and how far the
-    // line's real width can be from it.
+        return false;
     qreal sum = 0;
     int blanks = -1;
     for (const QString& word : text.split(QLatin1Char(' '))) {
@@ -217,18 +215,48 @@ int CBtSummaryPrintout::plainLineCount(QPainter* painter, const QFont& font, Fon
             sum += advanceOf(painter, font, metrics, word);
         ++blanks;
     }
-    sum += blanks * metrics.spaceAdvance;
-    const qreal slack = 2 * blanks * metrics.blankKerning + 2;
-    if (sum + slack + metrics.overhang < width)
+    *advance = sum + blanks * metrics.spaceAdvance;
+    *slack = 2 * blanks * metrics.blankKerning + 2;
+    return true;
+}
+
+int CBtSummaryPrintout::plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                       const QString& text, int width) const
+{
+    qreal advance = 0;
+    qreal slack = 0;
+    if (!plainAdvance(painter, font, metrics, text, &advance, &slack))
+        return 0;
+    if (advance + slack + metrics.overhang < width)
         return 1;
     // Wider than the line without its trailing blanks and free to break at an
     // inner blank: it wraps.
     int trailing = 0;
     while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char(' '))
         ++trailing;
-    if (text.trimmed().contains(QLatin1Char(' ')) && sum - trailing * metrics.spaceAdvance - slack > width)
+    if (text.trimmed().contains(QLatin1Char(' ')) &&
+        advance - trailing * metrics.spaceAdvance - slack > width)
         return 2;
     return 0;
+}
+
+int CBtSummaryPrintout::widthBound(QPainter* painter, const QFont& font,
+                                   const QList<PrintTextCell>& cells) const
+{
+    // A line laid out, wrapped or not, is never wider than the text on one line.
+    qreal widest = 0;
+    for (const PrintTextCell& cell : cells) {
+        const QFont& cellFont = cell.useOwnFont ? cell.font : font;
+        FontMetricsCache& metrics = metricsOf(painter, cellFont);
+        for (const QString& line : cell.text.split(QLatin1Char('\n'))) {
+            qreal advance = 0;
+            qreal slack = 0;
+            if (!plainAdvance(painter, cellFont, metrics, line, &advance, &slack))
+                return std::numeric_limits<int>::max();
+            widest = std::max(widest, advance + slack);
+        }
+    }
+    return int(widest) + 1;
 }
 
 QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* painter, const QFont& font,
@@ -287,8 +315,8 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
             // A text surely wider than the line needs no measuring whole.
             const QStringList wrapped =
                 count == 2 && &drawMetrics == &metrics
-                    ? CBtPrintout::splitWords(part, painter, width, &drawMetrics.words)
-                    : CBtPrintout::splitIntoLines(part, painter, width, &drawMetrics.words);
+                    ? CBtPrintout::splitWords(part, painter, width, &drawMetrics.known)
+                    : CBtPrintout::splitIntoLines(part, painter, width, &drawMetrics.known);
             if (wrapped.isEmpty())
                 addLine(QString(), emptyHeight);
             for (const QString& visual : wrapped) {
@@ -450,7 +478,8 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
                                 const std::function<QRect(const QList<PrintTextCell>&)>& measure, int limit) {
             int w = 0;
             for (int b = 0; b < column.size() && w < limit; ++b)
-                if (b == 0 || !sameCells(column.at(b), column.at(b - 1)))
+                if ((b == 0 || !sameCells(column.at(b), column.at(b - 1))) &&
+                    widthBound(painter, bodyFont, column.at(b)) > w)
                     w = std::max(w, measure(column.at(b)).width());
             return w;
         };

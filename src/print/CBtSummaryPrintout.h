@@ -56,6 +56,11 @@ public:
     int drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                 QVector<int>* bottoms = nullptr);
 
+    // A width no measuring of the cells (wrapped or not, in font unless a cell
+    // has its own) exceeds; INT_MAX when unknown. Blocks that cannot widen a
+    // column need no measuring.
+    int widthBound(QPainter* painter, const QFont& font, const QList<PrintTextCell>& cells) const;
+
     // A table of three columns without lines: companies (left, wrapped), dates
     // and hours (right). Column 1 shrinks to what the other two leave.
     void drawCompanyTable(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2,
@@ -94,13 +99,17 @@ private:
         qreal spaceAdvance = 0;
         qreal blankKerning = 0;
         qreal overhang = 0;
-        QHash<QString, qreal> words;
+        CBtPrintout::TextWidths known;
     };
 
     FontMetricsCache& metricsOf(QPainter* painter, const QFont& font) const;
     // A word's advance in font, measured once.
     qreal advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
                     const QString& word) const;
+    // The advance of a Latin-1 text as the sum of its words and blanks, and how
+    // far its real width can lie from that; false for other texts.
+    bool plainAdvance(QPainter* painter, const QFont& font, FontMetricsCache& metrics, const QString& text,
+                      qreal* advance, qreal* slack) const;
     // 1 when a plain text surely fits one line of width, 2 when it surely wraps,
     // 0 when only measuring it tells.
     int plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics, const QString& text,

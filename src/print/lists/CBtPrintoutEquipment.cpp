@@ -118,7 +118,8 @@ void CBtPrintoutEquipment::computeColumnWidths(QPainter* painter, const ReportCo
         int w = 0;
         // A column that reaches its limit keeps it: the other blocks need no measuring.
         for (int b = 0; b < column.size() && w < limit; ++b)
-            w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), column.at(b)).width());
+            if (widthBound(painter, bodyFont, column.at(b)) > w)
+                w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), column.at(b)).width());
         return std::min(w, limit);
     };
     painter->save();
