@@ -338,7 +338,12 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
                                                                     int flags, bool baseLineHeight) const
 {
     // Both passes lay out the same blocks, and many blocks repeat (names, dates).
-    QString key = fontKey(font);
+    int length = 16;
+    for (const PrintTextCell& cell : cells)
+        length += cell.text.size() + 6;
+    QString key;
+    key.reserve(length);
+    key += fontKey(font);
     key += QLatin1Char('|');
     key += QString::number(width);
     key += QLatin1Char('|');

@@ -171,15 +171,18 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
 void CBtPrintoutEquipment::companyColumns(const QList<EquipmentHours>& lines, ReportColumn& names,
                                           ReportColumn& dates, ReportColumn& times) const
 {
+    const QString downtime = tr("Stillstand: ");
+    const QString operating = tr("Einsatzzeiten: ");
+    const QString performance = tr("Leistungszeiten: ");
     for (const EquipmentHours& line : lines) {
         names << QList<PrintTextCell>{plain(line.companyId == 0 ? QString() : line.company),
                                       plain(line.equipment)};
         dates << QList<PrintTextCell>{plain(dateRangeText(line.firstDate, line.lastDate))};
         QList<PrintTextCell> block;
         if (line.operatingMinutes > line.performanceMinutes)
-            block << plain(minutesLine(tr("Stillstand: "), line.operatingMinutes - line.performanceMinutes));
-        block << plain(minutesLine(tr("Einsatzzeiten: "), line.operatingMinutes))
-              << plain(minutesLine(tr("Leistungszeiten: "), line.performanceMinutes));
+            block << plain(minutesLine(downtime, line.operatingMinutes - line.performanceMinutes));
+        block << plain(minutesLine(operating, line.operatingMinutes))
+              << plain(minutesLine(performance, line.performanceMinutes));
         times << block;
     }
 }
@@ -269,6 +272,7 @@ bool CBtPrintoutEquipment::getEquipmentData(ReportColumn& column1, ReportColumn&
     };
 
     QSqlQuery withCompany(*MXVDocument::getDatabase());
+    withCompany.setForwardOnly(true);
     withCompany.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_zone, "
@@ -315,6 +319,7 @@ bool CBtPrintoutEquipment::getEquipmentData(ReportColumn& column1, ReportColumn&
         return true;
 
     QSqlQuery without(*MXVDocument::getDatabase());
+    without.setForwardOnly(true);
     without.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_zone, "
@@ -372,6 +377,7 @@ void CBtPrintoutEquipment::getEquipmentCompanyData(const QBitArray& filterFlags,
     };
 
     QSqlQuery withCompany(*MXVDocument::getDatabase());
+    withCompany.setForwardOnly(true);
     withCompany.prepare(
         QStringLiteral("SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.company_id, "
                        "entry_equipment.operating_time, entry_equipment.downtime, company.company, "
@@ -406,6 +412,7 @@ void CBtPrintoutEquipment::getEquipmentCompanyData(const QBitArray& filterFlags,
         return;
 
     QSqlQuery without(*MXVDocument::getDatabase());
+    without.setForwardOnly(true);
     without.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_time, "
