@@ -388,7 +388,10 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
 int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                                 QVector<int>* bottoms)
 {
-    painter->save();
+    // Only the font goes back to the caller's: restoring the whole painter
+    // would make a PDF page restate its clip before every row. Whoever draws
+    // after a row sets the clip it needs.
+    const QFont callerFont = painter->font();
     QList<QList<LaidLine>> laid;
     int height = 0;
     for (const RowBlock& block : blocks) {
@@ -457,7 +460,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
             if (next[b] < laid[b].size())
                 sliceStart = std::min(sliceStart, laid[b][next[b]].top);
     }
-    painter->restore();
+    if (painter->font() != callerFont)
+        painter->setFont(callerFont);
     if (bottoms)
         *bottoms = blockBottom;
     int lowest = currentY;
