@@ -278,9 +278,20 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
         // lines are higher than one and a half.
         const bool linesKnown = !mnemonics && 2 * metrics.lineHeight < 3 * emptyHeight &&
                                 4 * (metrics.lineHeight - 1) >= 3 * emptyHeight;
+        // Measured heights are kept: rows repeat their texts.
         const auto measuredHeight = [&](const QString& text) {
+            QString key = QString::number(wrapFlags);
+            key += QLatin1Char('|');
+            key += QString::number(measureRect.width());
+            key += QLatin1Char('|');
+            key += text;
+            const auto known = metrics.heights.constFind(key);
+            if (known != metrics.heights.constEnd())
+                return known.value();
             painter->setFont(measureFont);
-            return painter->boundingRect(measureRect, wrapFlags, text).height();
+            const int height = painter->boundingRect(measureRect, wrapFlags, text).height();
+            metrics.heights.insert(key, height);
+            return height;
         };
         const auto addLine = [&](const QString& text, int height) {
             lines << LaidLine{text, drawFont, y, height};

@@ -100,6 +100,7 @@ private:
         qreal blankKerning = 0;
         qreal overhang = 0;
         CBtPrintout::TextWidths known;
+        QHash<QString, int> heights; // by flags, width and text
     };
 
     FontMetricsCache& metricsOf(QPainter* painter, const QFont& font) const;
