@@ -199,7 +199,7 @@ qreal CBtSummaryPrintout::advanceOf(QPainter* painter, const QFont& font, FontMe
     painter->setFont(font);
     const qreal advance = QFontMetricsF(painter->font(), painter->device()).horizontalAdvance(word);
     painter->restore();
-    metrics.known.words.insert(word, advance);
+    metrics.known.words.insert(QString(word.constData(), word.size()), advance);
     return advance;
 }
 
@@ -209,11 +209,18 @@ bool CBtSummaryPrintout::plainAdvance(QPainter* painter, const QFont& font, Font
     if (!isLatin1Text(text))
         return false;
     qreal sum = 0;
-    int blanks = -1;
-    for (const QString& word : text.split(QLatin1Char(' '))) {
-        if (!word.isEmpty())
-            sum += advanceOf(painter, font, metrics, word);
+    int blanks = 0;
+    int start = 0;
+    for (;;) {
+        const int end = text.indexOf(QLatin1Char(' '), start);
+        const int length = (end < 0 ? text.size() : end) - start;
+        // The word is looked up in place; advanceOf copies it when it keeps it.
+        if (length > 0)
+            sum += advanceOf(painter, font, metrics, QString::fromRawData(text.constData() + start, length));
+        if (end < 0)
+            break;
         ++blanks;
+        start = end + 1;
     }
     *advance = sum + blanks * metrics.spaceAdvance;
     *slack = 2 * blanks * metrics.blankKerning + 2;
