@@ -103,6 +103,8 @@ public:
 
     // --- drawing helpers -----------------------------------------------------------
     static QRect textExtent(QPainter* painter, const QString& text);
+    // textExtent of a text every page repeats, measured once per font and device.
+    static QRect repeatedTextExtent(QPainter* painter, const QString& text);
     static QRect boundingRect(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextClipped(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextLine(QPainter* painter, const QRect& rect, const QString& text);

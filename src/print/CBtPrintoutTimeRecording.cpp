@@ -159,7 +159,7 @@ void CBtPrintoutTimeRecording::drawStaffingTable(QPainter* painter, const Staffi
     const int right = x1 + printableWidth - cellW;
     tableTop = rowBottom = currentY;
     pageBroken = false;
-    const int lineHeight = textExtent(painter, TextUnit).height();
+    const int lineHeight = repeatedTextExtent(painter, TextUnit).height();
 
     int rows = 0;
     for (const ReportColumn& column : table.columns)

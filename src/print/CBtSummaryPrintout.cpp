@@ -99,7 +99,7 @@ int CBtSummaryPrintout::drawTitle(QPainter* painter, int y)
 {
     painter->save();
     painter->setFont(headingsFont);
-    QRect extent = textExtent(painter, title);
+    QRect extent = repeatedTextExtent(painter, title);
     extent.moveTopLeft(QPoint(leftMarginPx, y));
     if (paintPass)
         drawTextLine(painter, extent, title);
