@@ -255,7 +255,9 @@ int CBtSummaryPrintout::widthBound(QPainter* painter, const QFont& font,
     for (const PrintTextCell& cell : cells) {
         const QFont& cellFont = cell.useOwnFont ? cell.font : font;
         FontMetricsCache& metrics = metricsOf(painter, cellFont);
-        for (const QString& line : cell.text.split(QLatin1Char('\n'))) {
+        const QStringList lines = cell.text.contains(QLatin1Char('\n')) ? cell.text.split(QLatin1Char('\n'))
+                                                                        : QStringList{cell.text};
+        for (const QString& line : lines) {
             qreal advance = 0;
             qreal slack = 0;
             if (!plainAdvance(painter, cellFont, metrics, line, &advance, &slack))
