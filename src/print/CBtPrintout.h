@@ -3,6 +3,7 @@
 #include "print/PrintTypes.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -102,10 +103,24 @@ public:
 
     // --- drawing helpers -----------------------------------------------------------
     static QRect textExtent(QPainter* painter, const QString& text);
+    // textExtent of a text every page repeats, measured once per font and device.
+    static QRect repeatedTextExtent(QPainter* painter, const QString& text);
     static QRect boundingRect(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextClipped(QPainter* painter, const QRect& rect, const QString& text, int flags);
     static void drawTextLine(QPainter* painter, const QRect& rect, const QString& text);
-    static QStringList splitIntoLines(const QString& text, QPainter* painter, int width);
+    // Widths measured in one font on one device, kept for the next texts.
+    struct TextWidths
+    {
+        QHash<QString, qreal> words; // advances of words
+        QHash<QString, int> lines;   // widths of whole lines
+    };
+    // The painter's font measures; known, when given, keeps what was measured
+    // in that font and device for the next call.
+    static QStringList splitIntoLines(const QString& text, QPainter* painter, int width,
+                                      TextWidths* known = nullptr);
+    // splitIntoLines for a text that does not fit width whole (or starts with a blank).
+    static QStringList splitWords(const QString& text, QPainter* painter, int width,
+                                  TextWidths* known = nullptr);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);

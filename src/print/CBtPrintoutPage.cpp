@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QSqlDatabase>
@@ -27,6 +28,25 @@ int unitHeight(QPainter* painter, const QFont& font)
 int textWidth(QPainter* painter, const QString& text)
 {
     return CBtPrintout::textExtent(painter, text).width();
+}
+
+// The width of a text every page repeats (footer texts, title, the clip margin).
+int pageTextWidth(QPainter* painter, const QString& text)
+{
+    return CBtPrintout::repeatedTextExtent(painter, text).width();
+}
+
+// textWidth, taken from known when measured before.
+int lineWidth(QPainter* painter, const QString& text, CBtPrintout::TextWidths* known)
+{
+    if (!known)
+        return textWidth(painter, text);
+    const auto measured = known->lines.constFind(text);
+    if (measured != known->lines.constEnd())
+        return measured.value();
+    const int width = textWidth(painter, text);
+    known->lines.insert(text, width);
+    return width;
 }
 
 QString cellText(const QList<PrintTextCell>& cells, int i)
@@ -196,7 +216,7 @@ void CBtPrintout::drawTitle(QPainter* painter)
     if (title.isEmpty() || titleHeight < 1)
         return;
     painter->setFont(headingsFont);
-    const int width = textWidth(painter, title);
+    const int width = pageTextWidth(painter, title);
     drawTextLine(
         painter,
         QRect(leftMarginPx, topMarginPx + titleGap + logosHeight + headerTextsHeight, width, titleHeight),
@@ -214,10 +234,10 @@ void CBtPrintout::drawFooter(QPainter* painter)
 void CBtPrintout::drawFooterTexts(QPainter* painter)
 {
     painter->setFont(footerFont);
-    const int centreWidth = textWidth(painter, footerTexts[1]);
-    const int side = (printableWidth - centreWidth) / 2 - textWidth(painter, QStringLiteral("XX"));
-    const int leftWidth = std::min(textWidth(painter, footerTexts[0]), side);
-    const int rightWidth = std::min(textWidth(painter, footerTexts[2]), side);
+    const int centreWidth = pageTextWidth(painter, footerTexts[1]);
+    const int side = (printableWidth - centreWidth) / 2 - pageTextWidth(painter, QStringLiteral("XX"));
+    const int leftWidth = std::min(pageTextWidth(painter, footerTexts[0]), side);
+    const int rightWidth = std::min(pageTextWidth(painter, footerTexts[2]), side);
     const int y = pageSize().height() - bottomMarginPx - smallFooterLineHeight - footerLineHeight;
     if (!footerTexts[0].isEmpty())
         drawTextLine(painter, QRect(leftMarginPx, y, leftWidth, footerLineHeight), footerTexts[0]);
@@ -243,18 +263,19 @@ void CBtPrintout::drawSmallFooterLine(QPainter* painter)
     pageText.replace(QLatin1String("${page.count}"), QString::number(pageCount));
     const int centreWidth = textWidth(painter, pageText);
     const int centreX = leftMarginPx + (printableWidth - centreWidth) / 2;
-    const int gap = textWidth(painter, QStringLiteral("XX"));
+    const int gap = pageTextWidth(painter, QStringLiteral("XX"));
     const int side = (printableWidth - centreWidth) / 2 - gap;
 
     const QString copyright = CBtTexts::text(38);
     if (!copyright.isEmpty())
-        drawTextLine(painter, QRect(leftMarginPx, y, std::min(textWidth(painter, copyright), side), height),
+        drawTextLine(painter,
+                     QRect(leftMarginPx, y, std::min(pageTextWidth(painter, copyright), side), height),
                      copyright);
     if (!pageText.isEmpty())
         drawTextLine(painter, QRect(centreX, y, centreWidth, height), pageText);
     if (printSignatureLine) {
         const QString signature = CBtTexts::text(45);
-        const int width = textWidth(painter, signature);
+        const int width = pageTextWidth(painter, signature);
         const int limited = std::min(width, side);
         const int x = centreX + centreWidth + gap + (width < side ? side - width : 0);
         if (!signature.isEmpty())
@@ -269,6 +290,47 @@ QRect CBtPrintout::textExtent(QPainter* painter, const QString& text)
     return painter->boundingRect(QRect(0, 0, 0, 0), SingleLineFlags, text);
 }
 
+QRect CBtPrintout::repeatedTextExtent(QPainter* painter, const QString& text)
+{
+    // Kept per font and device (the same font may measure otherwise on another
+    // device); the font is kept as text, so nothing of the font system outlives
+    // the application.
+    struct Known
+    {
+        QString font;
+        QHash<QString, QRect> extents;
+    };
+    static QList<Known> known;
+    const QFont& font = painter->font();
+    const QPaintDevice* device = painter->device();
+    const QString key =
+        font.toString() + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                              .arg(font.styleName())
+                              .arg(font.letterSpacing())
+                              .arg(font.wordSpacing())
+                              .arg(font.stretch())
+                              .arg(int(font.capitalization()) + 8 * int(font.kerning()) +
+                                   16 * int(font.hintingPreference()) + 64 * int(font.letterSpacingType()))
+                              .arg(int(font.styleStrategy()))
+                              .arg(device ? device->devType() : 0)
+                              .arg(device ? device->logicalDpiX() : 0)
+                              .arg(device ? device->logicalDpiY() : 0);
+    auto slot = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.font == key; });
+    if (slot == known.end()) {
+        if (known.size() >= 32)
+            known.clear();
+        known.append({key, {}});
+        slot = known.end() - 1;
+    }
+    const auto found = slot->extents.constFind(text);
+    if (found != slot->extents.constEnd())
+        return found.value();
+    const QRect extent = textExtent(painter, text);
+    if (slot->extents.size() < 256)
+        slot->extents.insert(text, extent);
+    return extent;
+}
+
 QRect CBtPrintout::boundingRect(QPainter* painter, const QRect& rect, const QString& text, int flags)
 {
     return painter->boundingRect(rect, flags, text);
@@ -276,7 +338,7 @@ QRect CBtPrintout::boundingRect(QPainter* painter, const QRect& rect, const QStr
 
 void CBtPrintout::drawTextClipped(QPainter* painter, const QRect& rect, const QString& text, int flags)
 {
-    const int halfX = textWidth(painter, QStringLiteral("X")) / 2;
+    const int halfX = pageTextWidth(painter, QStringLiteral("X")) / 2;
     painter->setClipRect(rect.adjusted(0, 0, halfX, 0));
     painter->drawText(rect, flags, text);
 }
@@ -286,15 +348,19 @@ void CBtPrintout::drawTextLine(QPainter* painter, const QRect& rect, const QStri
     drawTextClipped(painter, rect, text, SingleLineFlags);
 }
 
-QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width)
+QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, int width, TextWidths* known)
 {
     // Most texts fit whole: one measurement instead of one per word and line.
     // (A leading blank is dropped by the word walk below.)
     if (text.isEmpty())
         return {};
-    if (!text.startsWith(QLatin1Char(' ')) && textWidth(painter, text) <= width)
+    if (!text.startsWith(QLatin1Char(' ')) && lineWidth(painter, text, known) <= width)
         return {text};
+    return splitWords(text, painter, width, known);
+}
 
+QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int width, TextWidths* known)
+{
     // The words' advances add up to the width of a line; only a line that
     // comes near the limit is measured as a whole, so that a long paragraph
     // costs one measurement per word rather than one per word and line.
@@ -303,18 +369,26 @@ QStringList CBtPrintout::splitIntoLines(const QString& text, QPainter* painter, 
     const auto wider = [&](const QString& candidate, qreal advance) {
         constexpr qreal margin = 2.0;
         if (candidate.endsWith(QLatin1Char(' '))) // how a trailing blank counts is left to the measure
-            return textWidth(painter, candidate) > width;
+            return lineWidth(painter, candidate, known) > width;
         if (advance < width - margin)
             return false;
         if (advance > width + margin)
             return true;
-        return textWidth(painter, candidate) > width;
+        return lineWidth(painter, candidate, known) > width;
     };
     QStringList lines;
     QString line;
     qreal lineAdvance = 0;
     for (const QString& word : text.split(QLatin1Char(' '))) {
-        const qreal wordAdvance = metrics.horizontalAdvance(word);
+        qreal wordAdvance = 0;
+        const auto measured = known ? known->words.constFind(word) : QHash<QString, qreal>::const_iterator();
+        if (known && measured != known->words.constEnd()) {
+            wordAdvance = measured.value();
+        } else {
+            wordAdvance = metrics.horizontalAdvance(word);
+            if (known)
+                known->words.insert(word, wordAdvance);
+        }
         if (wider(word, wordAdvance)) {
             if (!line.isEmpty())
                 lines << line;

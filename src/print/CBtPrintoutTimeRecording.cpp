@@ -77,8 +77,9 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
             continue;
         for (int col = 1; col < 6; ++col)
             for (const QList<PrintTextCell>& block : table.columns[col])
-                widths[col] =
-                    std::max(widths[col], measureCellsInRect(&painter, bodyFont, measureRect, block).width());
+                if (widthBound(&painter, bodyFont, block) > widths[col])
+                    widths[col] = std::max(
+                        widths[col], measureCellsInRect(&painter, bodyFont, measureRect, block).width());
     }
     painter.restore();
     widths[0] =
@@ -158,7 +159,7 @@ void CBtPrintoutTimeRecording::drawStaffingTable(QPainter* painter, const Staffi
     const int right = x1 + printableWidth - cellW;
     tableTop = rowBottom = currentY;
     pageBroken = false;
-    const int lineHeight = textExtent(painter, TextUnit).height();
+    const int lineHeight = repeatedTextExtent(painter, TextUnit).height();
 
     int rows = 0;
     for (const ReportColumn& column : table.columns)

@@ -12,10 +12,23 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 // A very tall rectangle: lines are measured for their wrapped height.
 constexpr int kMeasureHeight = 1000000;
+
+// Whether two blocks hold the same texts in the same fonts (and so measure alike).
+bool sameCells(const QList<PrintTextCell>& a, const QList<PrintTextCell>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).text != b.at(i).text || a.at(i).useOwnFont != b.at(i).useOwnFont ||
+            (a.at(i).useOwnFont && a.at(i).font != b.at(i).font))
+            return false;
+    return true;
+}
 
 int measureFlags(int flags)
 {
@@ -86,7 +99,7 @@ int CBtSummaryPrintout::drawTitle(QPainter* painter, int y)
 {
     painter->save();
     painter->setFont(headingsFont);
-    QRect extent = textExtent(painter, title);
+    QRect extent = repeatedTextExtent(painter, title);
     extent.moveTopLeft(QPoint(leftMarginPx, y));
     if (paintPass)
         drawTextLine(painter, extent, title);
@@ -108,20 +121,189 @@ void CBtSummaryPrintout::newPage(QPainter* painter)
     currentY = contentTop + drawTitle(painter, contentTop) + cellH;
 }
 
-static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFont& font, int width,
-                                                    const QList<PrintTextCell>& cells, int flags,
-                                                    bool baseLineHeight)
+namespace {
+// Whether a paragraph is one line of its font's height as long as it does not
+// wrap: its characters belong to the common and Latin scripts, which the font's
+// own engine draws (fallback glyphs do not change a line's height), and none of
+// them breaks, expands or hides a line.
+bool isPlainLine(const QString& text)
 {
-    QList<CBtSummaryPrintout::LaidLine> lines;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7f)
+            continue;
+        if (u < 0xa0 || u == 0xad || u == 0x2028 || u == 0x2029 || c.isSurrogate())
+            return false;
+        const QChar::Script script = c.script();
+        if (script != QChar::Script_Common && script != QChar::Script_Latin &&
+            script != QChar::Script_Inherited)
+            return false;
+    }
+    return true;
+}
+
+// Whether every character is a printable Latin-1 one (the characters whose
+// spacing next to a blank is known per font).
+bool isLatin1Text(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+CBtSummaryPrintout::FontMetricsCache& CBtSummaryPrintout::metricsOf(QPainter* painter,
+                                                                    const QFont& font) const
+{
+    FontMetricsCache& metrics = m_fontMetrics[fontKey(font)];
+    if (metrics.emptyHeight >= 0)
+        return metrics;
+    painter->save();
+    painter->setFont(font);
+    metrics.emptyHeight = QFontMetrics(font, painter->device()).height();
+    metrics.lineHeight =
+        painter
+            ->boundingRect(QRect(0, 0, 1, kMeasureHeight), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X"))
+            .height();
+    // A line's width differs from the sum of its words and blanks only by the
+    // kerning between a blank and its neighbours; a glyph reaching out to the
+    // right can make a line wrap although its advances fit.
+    const QFontMetricsF measure(painter->font(), painter->device());
+    painter->restore();
+    metrics.spaceAdvance = measure.horizontalAdvance(QLatin1Char(' '));
+    const QString blank(QLatin1Char(' '));
+    for (ushort u = 0x20; u <= 0xff; ++u) {
+        if (u >= 0x7f && u < 0xa0)
+            continue;
+        const QString c(QChar{u});
+        const qreal advance = measure.horizontalAdvance(c);
+        metrics.blankKerning =
+            std::max({metrics.blankKerning,
+                      std::abs(measure.horizontalAdvance(c + blank) - advance - metrics.spaceAdvance),
+                      std::abs(measure.horizontalAdvance(blank + c) - advance - metrics.spaceAdvance)});
+        metrics.overhang = std::max(metrics.overhang, -measure.rightBearing(QChar{u}));
+    }
+    return metrics;
+}
+
+qreal CBtSummaryPrintout::advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                    const QString& word) const
+{
+    const auto known = metrics.known.words.constFind(word);
+    if (known != metrics.known.words.constEnd())
+        return known.value();
+    painter->save();
+    painter->setFont(font);
+    const qreal advance = QFontMetricsF(painter->font(), painter->device()).horizontalAdvance(word);
+    painter->restore();
+    metrics.known.words.insert(QString(word.constData(), word.size()), advance);
+    return advance;
+}
+
+bool CBtSummaryPrintout::plainAdvance(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                      const QString& text, qreal* advance, qreal* slack) const
+{
+    if (!isLatin1Text(text))
+        return false;
+    qreal sum = 0;
+    int blanks = 0;
+    int start = 0;
+    for (;;) {
+        const int end = text.indexOf(QLatin1Char(' '), start);
+        const int length = (end < 0 ? text.size() : end) - start;
+        // The word is looked up in place; advanceOf copies it when it keeps it.
+        if (length > 0)
+            sum += advanceOf(painter, font, metrics, QString::fromRawData(text.constData() + start, length));
+        if (end < 0)
+            break;
+        ++blanks;
+        start = end + 1;
+    }
+    *advance = sum + blanks * metrics.spaceAdvance;
+    *slack = 2 * blanks * metrics.blankKerning + 2;
+    return true;
+}
+
+int CBtSummaryPrintout::plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                                       const QString& text, int width) const
+{
+    qreal advance = 0;
+    qreal slack = 0;
+    if (!plainAdvance(painter, font, metrics, text, &advance, &slack))
+        return 0;
+    if (advance + slack + metrics.overhang < width)
+        return 1;
+    // Wider than the line without its trailing blanks and free to break at an
+    // inner blank: it wraps.
+    int trailing = 0;
+    while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char(' '))
+        ++trailing;
+    if (text.trimmed().contains(QLatin1Char(' ')) &&
+        advance - trailing * metrics.spaceAdvance - slack > width)
+        return 2;
+    return 0;
+}
+
+int CBtSummaryPrintout::widthBound(QPainter* painter, const QFont& font,
+                                   const QList<PrintTextCell>& cells) const
+{
+    // A line laid out, wrapped or not, is never wider than the text on one line.
+    qreal widest = 0;
+    for (const PrintTextCell& cell : cells) {
+        const QFont& cellFont = cell.useOwnFont ? cell.font : font;
+        FontMetricsCache& metrics = metricsOf(painter, cellFont);
+        const QStringList lines = cell.text.contains(QLatin1Char('\n')) ? cell.text.split(QLatin1Char('\n'))
+                                                                        : QStringList{cell.text};
+        for (const QString& line : lines) {
+            qreal advance = 0;
+            qreal slack = 0;
+            if (!plainAdvance(painter, cellFont, metrics, line, &advance, &slack))
+                return std::numeric_limits<int>::max();
+            widest = std::max(widest, advance + slack);
+        }
+    }
+    return int(widest) + 1;
+}
+
+QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* painter, const QFont& font,
+                                                                 int width, const QList<PrintTextCell>& cells,
+                                                                 int flags, bool baseLineHeight) const
+{
+    QList<LaidLine> lines;
     int y = 0;
     const int wrapFlags = measureFlags(flags);
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    const bool mnemonics = flags & Qt::TextShowMnemonic;
     for (const PrintTextCell& cell : cells) {
         const QFont drawFont = cell.useOwnFont ? cell.font : font;
         const QFont measureFont = baseLineHeight ? font : drawFont;
+        FontMetricsCache& metrics = metricsOf(painter, measureFont);
         const QRect measureRect(0, 0, std::max(width, 1), kMeasureHeight);
-        const int emptyHeight = QFontMetrics(measureFont, painter->device()).height();
+        const int emptyHeight = metrics.emptyHeight;
+        // One line of plain text is as high as the font's line; two or more
+        // lines are higher than one and a half.
+        const bool linesKnown = !mnemonics && 2 * metrics.lineHeight < 3 * emptyHeight &&
+                                4 * (metrics.lineHeight - 1) >= 3 * emptyHeight;
+        // Measured heights are kept: rows repeat their texts.
+        const auto measuredHeight = [&](const QString& text) {
+            QString key = QString::number(wrapFlags);
+            key += QLatin1Char('|');
+            key += QString::number(measureRect.width());
+            key += QLatin1Char('|');
+            key += text;
+            const auto known = metrics.heights.constFind(key);
+            if (known != metrics.heights.constEnd())
+                return known.value();
+            painter->setFont(measureFont);
+            const int height = painter->boundingRect(measureRect, wrapFlags, text).height();
+            metrics.heights.insert(key, height);
+            return height;
+        };
         const auto addLine = [&](const QString& text, int height) {
-            lines << CBtSummaryPrintout::LaidLine{text, drawFont, y, height};
+            lines << LaidLine{text, drawFont, y, height};
             y += height;
         };
         for (const QString& part : cell.text.split(QLatin1Char('\n'))) {
@@ -129,23 +311,42 @@ static QList<CBtSummaryPrintout::LaidLine> layLines(QPainter* painter, const QFo
                 addLine(part, emptyHeight);
                 continue;
             }
-            painter->setFont(measureFont);
-            const int height = painter->boundingRect(measureRect, wrapFlags, part).height();
-            // A paragraph on one line is its own visual line; a wrapped one becomes
-            // its visual lines, so that a page can break between them.
-            if (!(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)) || 2 * height < 3 * emptyHeight) {
-                addLine(part, height);
+            const bool plain = linesKnown && isPlainLine(part);
+            if (!wraps && plain) {
+                addLine(part, metrics.lineHeight);
                 continue;
             }
+            const int count = plain ? plainLineCount(painter, measureFont, metrics, part, width) : 0;
+            // A paragraph on one line is its own visual line; a wrapped one becomes
+            // its visual lines, so that a page can break between them.
+            if (count == 1) {
+                addLine(part, metrics.lineHeight);
+                continue;
+            }
+            if (count == 0) {
+                const int height = measuredHeight(part);
+                if (!wraps || 2 * height < 3 * emptyHeight) {
+                    addLine(part, height);
+                    continue;
+                }
+            }
+            FontMetricsCache& drawMetrics = metricsOf(painter, drawFont);
             painter->setFont(drawFont);
-            const QStringList wrapped = CBtPrintout::splitIntoLines(part, painter, width);
-            painter->setFont(measureFont);
+            // A text surely wider than the line needs no measuring whole.
+            const QStringList wrapped =
+                count == 2 && &drawMetrics == &metrics
+                    ? CBtPrintout::splitWords(part, painter, width, &drawMetrics.known)
+                    : CBtPrintout::splitIntoLines(part, painter, width, &drawMetrics.known);
             if (wrapped.isEmpty())
                 addLine(QString(), emptyHeight);
-            for (const QString& visual : wrapped)
-                addLine(visual, visual.isEmpty()
-                                    ? emptyHeight
-                                    : painter->boundingRect(measureRect, wrapFlags, visual).height());
+            for (const QString& visual : wrapped) {
+                if (visual.isEmpty())
+                    addLine(visual, emptyHeight);
+                else if (plain && plainLineCount(painter, measureFont, metrics, visual, width) == 1)
+                    addLine(visual, metrics.lineHeight);
+                else
+                    addLine(visual, measuredHeight(visual));
+            }
         }
     }
     return lines;
@@ -157,12 +358,23 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::cachedLines(QPainter* pa
                                                                     int flags, bool baseLineHeight) const
 {
     // Both passes lay out the same blocks, and many blocks repeat (names, dates).
-    QString key = QStringLiteral("%1|%2|%3|%4").arg(fontKey(font)).arg(width).arg(flags).arg(baseLineHeight);
+    int length = 16;
+    for (const PrintTextCell& cell : cells)
+        length += cell.text.size() + 6;
+    QString key;
+    key.reserve(length);
+    key += fontKey(font);
+    key += QLatin1Char('|');
+    key += QString::number(width);
+    key += QLatin1Char('|');
+    key += QString::number(flags);
+    key += baseLineHeight ? QLatin1Char('b') : QLatin1Char('f');
     for (const PrintTextCell& cell : cells) {
         key += QLatin1Char('\x1f');
         if (cell.useOwnFont)
             key += fontKey(cell.font);
-        key += QLatin1Char('\x1e') + cell.text;
+        key += QLatin1Char('\x1e');
+        key += cell.text;
     }
     const auto found = m_layoutCache.constFind(key);
     if (found != m_layoutCache.constEnd())
@@ -196,7 +408,10 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
 int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                                 QVector<int>* bottoms)
 {
-    painter->save();
+    // Only the font goes back to the caller's: restoring the whole painter
+    // would make a PDF page restate its clip before every row. Whoever draws
+    // after a row sets the clip it needs.
+    const QFont callerFont = painter->font();
     QList<QList<LaidLine>> laid;
     int height = 0;
     for (const RowBlock& block : blocks) {
@@ -265,7 +480,8 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
             if (next[b] < laid[b].size())
                 sliceStart = std::min(sliceStart, laid[b][next[b]].top);
     }
-    painter->restore();
+    if (painter->font() != callerFont)
+        painter->setFont(callerFont);
     if (bottoms)
         *bottoms = blockBottom;
     int lowest = currentY;
@@ -285,27 +501,33 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
     if (!paintPass || !m_companyTableFitted) {
         painter->save();
         const QRect natural(0, 0, 2000, 1000);
+        // The widest block, or the first one that reaches limit (the rest then
+        // cannot change the outcome).
         const auto widest = [&](const ReportColumn& column,
-                                const std::function<QRect(const QList<PrintTextCell>&)>& measure) {
+                                const std::function<QRect(const QList<PrintTextCell>&)>& measure, int limit) {
             int w = 0;
-            for (const QList<PrintTextCell>& block : column)
-                w = std::max(w, measure(block).width());
+            for (int b = 0; b < column.size() && w < limit; ++b)
+                if ((b == 0 || !sameCells(column.at(b), column.at(b - 1))) &&
+                    widthBound(painter, bodyFont, column.at(b)) > w)
+                    w = std::max(w, measure(column.at(b)).width());
             return w;
         };
         const auto inNatural = [&](const QList<PrintTextCell>& block) {
             return measureCellsInRect(painter, bodyFont, natural, block);
         };
-        m_companyWidths[0] = widest(column1, inNatural);
-        m_companyWidths[1] = widest(column2, inNatural);
-        m_companyWidths[2] = widest(column3, inNatural);
+        constexpr int unlimited = std::numeric_limits<int>::max();
+        m_companyWidths[1] = widest(column2, inNatural, unlimited);
+        m_companyWidths[2] = widest(column3, inNatural, unlimited);
+        // Column 1 gets what the others leave once it is as wide as that.
+        const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+        m_companyWidths[0] = widest(column1, inNatural, w1);
         m_companyFlags1 = leftFlags;
-        if (m_companyWidths[2] + 2 * cellW + m_companyWidths[1] + m_companyWidths[0] >= printableWidth) {
-            const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
+        if (m_companyWidths[0] >= w1) {
             m_companyWidths[0] = w1;
             const auto wrapped = [&](const QList<PrintTextCell>& block) {
                 return measureCells(painter, bodyFont, std::max(w1, 1), block);
             };
-            if (widest(column1, wrapped) >= w1)
+            if (widest(column1, wrapped, w1) >= w1)
                 m_companyFlags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
         }
         m_companyTableFitted = true;

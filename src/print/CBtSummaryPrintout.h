@@ -56,6 +56,11 @@ public:
     int drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                 QVector<int>* bottoms = nullptr);
 
+    // A width no measuring of the cells (wrapped or not, in font unless a cell
+    // has its own) exceeds; INT_MAX when unknown. Blocks that cannot widen a
+    // column need no measuring.
+    int widthBound(QPainter* painter, const QFont& font, const QList<PrintTextCell>& cells) const;
+
     // A table of three columns without lines: companies (left, wrapped), dates
     // and hours (right). Column 1 shrinks to what the other two leave.
     void drawCompanyTable(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2,
@@ -86,6 +91,32 @@ public:
     };
 
 private:
+    // What lines of one font measure on this run's device.
+    struct FontMetricsCache
+    {
+        int emptyHeight = -1;
+        int lineHeight = -1;
+        qreal spaceAdvance = 0;
+        qreal blankKerning = 0;
+        qreal overhang = 0;
+        CBtPrintout::TextWidths known;
+        QHash<QString, int> heights; // by flags, width and text
+    };
+
+    FontMetricsCache& metricsOf(QPainter* painter, const QFont& font) const;
+    // A word's advance in font, measured once.
+    qreal advanceOf(QPainter* painter, const QFont& font, FontMetricsCache& metrics,
+                    const QString& word) const;
+    // The advance of a Latin-1 text as the sum of its words and blanks, and how
+    // far its real width can lie from that; false for other texts.
+    bool plainAdvance(QPainter* painter, const QFont& font, FontMetricsCache& metrics, const QString& text,
+                      qreal* advance, qreal* slack) const;
+    // 1 when a plain text surely fits one line of width, 2 when it surely wraps,
+    // 0 when only measuring it tells.
+    int plainLineCount(QPainter* painter, const QFont& font, FontMetricsCache& metrics, const QString& text,
+                       int width) const;
+    QList<LaidLine> layLines(QPainter* painter, const QFont& font, int width,
+                             const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
     QList<LaidLine> cachedLines(QPainter* painter, const QFont& font, int width,
                                 const QList<PrintTextCell>& cells, int flags, bool baseLineHeight) const;
 
@@ -97,4 +128,5 @@ private:
     int m_companyFlags1 = 0;
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
     mutable QList<QPair<QFont, QString>> m_fontKeys;
+    mutable QHash<QString, FontMetricsCache> m_fontMetrics;
 };

@@ -10,6 +10,7 @@
 #include "print/CBtTexts.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -313,6 +314,70 @@ private slots:
         const QString all = pages.join(QLatin1Char(' '));
         QCOMPARE(all.count(QStringLiteral("wort1499")), 1);
         QCOMPARE(all.count(QStringLiteral("wort0 ")) + all.count(QStringLiteral("wort0\n")), 1);
+    }
+
+    // The heights of laid-out cells, however they were found, are those that
+    // measuring every paragraph and every visual line gives: near and far from
+    // the column width, with blanks, wide words and characters of other scripts.
+    void cellHeightsAsMeasured_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrapping name")
+            << QStringLiteral("equipment 12/1: Arbeiten im Erdgeschoss, Achse B-C, Betonage der Decke");
+        QTest::newRow("blanks") << QStringLiteral("  Rohbau  und   Ausbau der Halle   ");
+        QTest::newRow("umlauts") << QStringLiteral("Größenänderung über Außenwände, Überstände");
+        QTest::newRow("no-break space") << QStringLiteral("Achse\u00a0B-C Betonage\u00a0der Decke");
+        QTest::newRow("long word") << QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitän fährt");
+        QTest::newRow("other scripts")
+            << QStringLiteral("Straße \u2013 \u0160koda \u65e5\u672c \u03a9 Rohbau");
+        QTest::newRow("tab and lines") << QStringLiteral("Rohbau\tAusbau\n\nzweite Zeile mit Text");
+    }
+    void cellHeightsAsMeasured()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::PrinterResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("m.pdf")));
+        printer.setResolution(150);
+        QPainter painter(&printer);
+        CBtPrintoutTimeRecording printout(nullptr, 0, {});
+        QFont bold = printout.bodyFont;
+        bold.setBold(true);
+        const int wrapFlags[] = {int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap),
+                                 int(Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap),
+                                 int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere),
+                                 int(Qt::AlignRight | Qt::AlignVCenter)};
+        for (const QFont& font : {printout.bodyFont, bold}) {
+            painter.setFont(font);
+            const int emptyHeight = QFontMetrics(font, &printer).height();
+            for (const int flags : wrapFlags) {
+                const int measureFlags = (flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+                const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+                for (int width = 30; width < 700; width += 3) {
+                    const QRect rect(0, 0, width, 1000000);
+                    int expected = 0;
+                    for (const QString& part : text.split(QLatin1Char('\n'))) {
+                        const int height = part.isEmpty()
+                                               ? emptyHeight
+                                               : painter.boundingRect(rect, measureFlags, part).height();
+                        if (part.isEmpty() || !wraps || 2 * height < 3 * emptyHeight) {
+                            expected += height;
+                            continue;
+                        }
+                        const QStringList visuals = CBtPrintout::splitIntoLines(part, &painter, width);
+                        if (visuals.isEmpty())
+                            expected += emptyHeight;
+                        for (const QString& visual : visuals)
+                            expected += visual.isEmpty()
+                                            ? emptyHeight
+                                            : painter.boundingRect(rect, measureFlags, visual).height();
+                    }
+                    QCOMPARE(printout.measureCellLines(&painter, font, width, {PrintTextCell(text)}, flags),
+                             expected);
+                }
+            }
+        }
     }
 };
 

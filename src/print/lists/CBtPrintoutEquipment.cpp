@@ -83,14 +83,23 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
 
     computeColumnWidths(&painter, column1, column2);
     const bool companySection = companyListOutput && *companyListOutput != 0;
+    // The company section is read and written out once; both passes lay it out.
+    ReportColumn names;
+    ReportColumn dates;
+    ReportColumn times;
+    if (companySection) {
+        QList<EquipmentHours> lines;
+        getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, companyIds, lines);
+        companyColumns(lines, names, dates, times);
+    }
     for (const bool paint : {false, true}) {
         title = CBtTexts::text(70);
         paintPass = paint;
         layoutTable(&painter, column1, column2, column3);
         if (companySection) {
-            QList<EquipmentHours> lines;
-            getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, companyIds, lines);
-            layoutCompanySection(&painter, lines);
+            title = CBtTexts::text(71);
+            newPage(&painter);
+            drawCompanyTable(&painter, names, dates, times);
         }
         if (paint)
             drawFooter(&painter);
@@ -107,8 +116,10 @@ void CBtPrintoutEquipment::computeColumnWidths(QPainter* painter, const ReportCo
 {
     const auto widest = [&](const ReportColumn& column, int limit) {
         int w = 0;
-        for (const QList<PrintTextCell>& block : column)
-            w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), block).width());
+        // A column that reaches its limit keeps it: the other blocks need no measuring.
+        for (int b = 0; b < column.size() && w < limit; ++b)
+            if (widthBound(painter, bodyFont, column.at(b)) > w)
+                w = std::max(w, measureCells(painter, bodyFont, std::max(limit, 1), column.at(b)).width());
         return std::min(w, limit);
     };
     painter->save();
@@ -157,25 +168,23 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
     }
 }
 
-void CBtPrintoutEquipment::layoutCompanySection(QPainter* painter, const QList<EquipmentHours>& lines)
+void CBtPrintoutEquipment::companyColumns(const QList<EquipmentHours>& lines, ReportColumn& names,
+                                          ReportColumn& dates, ReportColumn& times) const
 {
-    title = CBtTexts::text(71);
-    newPage(painter);
-    ReportColumn names;
-    ReportColumn dates;
-    ReportColumn times;
+    const QString downtime = tr("Stillstand: ");
+    const QString operating = tr("Einsatzzeiten: ");
+    const QString performance = tr("Leistungszeiten: ");
     for (const EquipmentHours& line : lines) {
         names << QList<PrintTextCell>{plain(line.companyId == 0 ? QString() : line.company),
                                       plain(line.equipment)};
         dates << QList<PrintTextCell>{plain(dateRangeText(line.firstDate, line.lastDate))};
         QList<PrintTextCell> block;
         if (line.operatingMinutes > line.performanceMinutes)
-            block << plain(minutesLine(tr("Stillstand: "), line.operatingMinutes - line.performanceMinutes));
-        block << plain(minutesLine(tr("Einsatzzeiten: "), line.operatingMinutes))
-              << plain(minutesLine(tr("Leistungszeiten: "), line.performanceMinutes));
+            block << plain(minutesLine(downtime, line.operatingMinutes - line.performanceMinutes));
+        block << plain(minutesLine(operating, line.operatingMinutes))
+              << plain(minutesLine(performance, line.performanceMinutes));
         times << block;
     }
-    drawCompanyTable(painter, names, dates, times);
 }
 
 QString CBtPrintoutEquipment::reportCondition(const QBitArray& filterFlags, bool dateFilter) const
@@ -263,6 +272,7 @@ bool CBtPrintoutEquipment::getEquipmentData(ReportColumn& column1, ReportColumn&
     };
 
     QSqlQuery withCompany(*MXVDocument::getDatabase());
+    withCompany.setForwardOnly(true);
     withCompany.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_zone, "
@@ -309,6 +319,7 @@ bool CBtPrintoutEquipment::getEquipmentData(ReportColumn& column1, ReportColumn&
         return true;
 
     QSqlQuery without(*MXVDocument::getDatabase());
+    without.setForwardOnly(true);
     without.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_zone, "
@@ -366,6 +377,7 @@ void CBtPrintoutEquipment::getEquipmentCompanyData(const QBitArray& filterFlags,
     };
 
     QSqlQuery withCompany(*MXVDocument::getDatabase());
+    withCompany.setForwardOnly(true);
     withCompany.prepare(
         QStringLiteral("SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.company_id, "
                        "entry_equipment.operating_time, entry_equipment.downtime, company.company, "
@@ -400,6 +412,7 @@ void CBtPrintoutEquipment::getEquipmentCompanyData(const QBitArray& filterFlags,
         return;
 
     QSqlQuery without(*MXVDocument::getDatabase());
+    without.setForwardOnly(true);
     without.prepare(
         QStringLiteral(
             "SELECT entry_equipment.id, entry_equipment.equipment, entry_equipment.operating_time, "

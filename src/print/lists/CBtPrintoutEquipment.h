@@ -56,5 +56,7 @@ private:
     void computeColumnWidths(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2);
     void layoutTable(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2,
                      const ReportColumn& column3);
-    void layoutCompanySection(QPainter* painter, const QList<EquipmentHours>& lines);
+    // The company section's three columns: names, date ranges and times.
+    void companyColumns(const QList<EquipmentHours>& lines, ReportColumn& names, ReportColumn& dates,
+                        ReportColumn& times) const;
 };
