@@ -14,6 +14,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -101,6 +102,8 @@ bool plainInsert(DiaryFixture& diary, const QList<QStringList>& records)
 int main(int argc, char** argv)
 {
     TestEnvironment environment;
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     QTextStream out(stdout);

@@ -25,6 +25,7 @@
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
+#include "platform/MemoryTuning.h"
 #include "print/CBtPrintout.h"
 #include "print/lists/CBtMangelPrintout.h"
 
@@ -243,6 +244,8 @@ bool run(QTextStream& out, int reports)
 int main(int argc, char** argv)
 {
     TestEnvironment environment;
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing

@@ -19,6 +19,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "entry/MXVEntryWidget.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
 {
     TestEnvironment environment; // settings and temp files stay out of the real home
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     QTextStream out(stdout);

@@ -17,6 +17,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,6 +34,8 @@ using namespace BenchFigures;
 int main(int argc, char** argv)
 {
     TestEnvironment environment; // settings and temp files stay out of the real home
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     QTextStream out(stdout);

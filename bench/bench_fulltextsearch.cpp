@@ -15,6 +15,7 @@
 #include "app/FullTextSearch.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,6 +49,8 @@ bool shellScan(const QString& diary, const QStringList& statements)
 int main(int argc, char** argv)
 {
     TestEnvironment environment; // settings and temp files stay out of the real home
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -13,6 +13,7 @@
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
+#include "platform/MemoryTuning.h"
 #include "print/lists/CBtPrintoutDirectives.h"
 #include "print/lists/CBtPrintoutMaterials.h"
 
@@ -146,6 +147,8 @@ bool run(QTextStream& out, int reports)
 int main(int argc, char** argv)
 {
     TestEnvironment environment;
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing

@@ -18,6 +18,7 @@
 
 #include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,6 +101,8 @@ QString allRounds(const QList<double>& values, int precision = 1)
 int main(int argc, char** argv)
 {
     TestEnvironment environment; // settings and temp files stay out of the real home
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     QTextStream out(stdout);

@@ -13,6 +13,7 @@
 #include "StatementTrace.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
+#include "platform/MemoryTuning.h"
 #include "print/CBtPrintoutReport.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ int statementsOf(int count, const QString& file)
 int main(int argc, char** argv)
 {
     TestEnvironment environment;
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing

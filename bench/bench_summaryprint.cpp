@@ -18,6 +18,7 @@
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
+#include "platform/MemoryTuning.h"
 #include "print/CBtPrintoutTimeRecording.h"
 #include "print/lists/CBtPrintoutEquipment.h"
 
@@ -100,6 +101,8 @@ Figures summary(const QList<Figures>& runs)
 int main(int argc, char** argv)
 {
     TestEnvironment environment;
+    // Set up as the program starts.
+    MemoryTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing

@@ -8,6 +8,7 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVSpellChecker.h"
+#include "platform/MemoryTuning.h"
 #include "resources/RvzResources.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ void installTranslator(QApplication& app, std::vector<std::unique_ptr<QTranslato
 
 int main(int argc, char* argv[])
 {
+    MemoryTuning::keepFreedMemoryForReuse();
     RvzResources::init();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
