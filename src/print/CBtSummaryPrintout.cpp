@@ -405,6 +405,19 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
     return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
 }
 
+void CBtSummaryPrintout::drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text)
+{
+    // A laid-out line is one line already: a left and top aligned one is put on
+    // its base line directly, which spares the painter laying it out again.
+    const int alignment = flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    if (alignment == (Qt::AlignLeft | Qt::AlignTop) && !text.contains(QLatin1Char('\t'))) {
+        const QFontMetricsF metrics(painter->font(), painter->device());
+        painter->drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        return;
+    }
+    painter->drawText(box, flags, text);
+}
+
 int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QList<RowBlock>& blocks,
                                 QVector<int>* bottoms)
 {
@@ -443,7 +456,7 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
                 if (paintPass && !line.text.isEmpty()) {
                     if (painter->font() != line.font)
                         painter->setFont(line.font);
-                    painter->drawText(box, blocks[b].flags, line.text);
+                    drawLaidLine(painter, box, blocks[b].flags, line.text);
                 }
                 blockBottom[b] = box.bottom() + 1;
                 ++next[b];

@@ -82,6 +82,8 @@ public:
     int titleBlockHeight = 0;
 
     // One laid-out line of a block, its top relative to the block's top.
+    static void drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text);
+
     struct LaidLine
     {
         QString text;
