@@ -173,6 +173,7 @@ CBtSummaryPrintout::FontMetricsCache& CBtSummaryPrintout::metricsOf(QPainter* pa
     // right can make a line wrap although its advances fit.
     const QFontMetricsF measure(painter->font(), painter->device());
     painter->restore();
+    metrics.ascent = measure.ascent();
     metrics.spaceAdvance = measure.horizontalAdvance(QLatin1Char(' '));
     const QString blank(QLatin1Char(' '));
     for (ushort u = 0x20; u <= 0xff; ++u) {
@@ -302,8 +303,9 @@ QList<CBtSummaryPrintout::LaidLine> CBtSummaryPrintout::layLines(QPainter* paint
             metrics.heights.insert(key, height);
             return height;
         };
+        const qreal drawAscent = metricsOf(painter, drawFont).ascent;
         const auto addLine = [&](const QString& text, int height) {
-            lines << LaidLine{text, drawFont, y, height};
+            lines << LaidLine{text, drawFont, y, height, drawAscent};
             y += height;
         };
         for (const QString& part : cell.text.split(QLatin1Char('\n'))) {
@@ -405,14 +407,14 @@ int CBtSummaryPrintout::measureCellLines(QPainter* painter, const QFont& font, i
     return lines.isEmpty() ? 0 : lines.last().top + lines.last().height;
 }
 
-void CBtSummaryPrintout::drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text)
+void CBtSummaryPrintout::drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text,
+                                      qreal ascent)
 {
     // A laid-out line is one line already: a left and top aligned one is put on
     // its base line directly, which spares the painter laying it out again.
     const int alignment = flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
     if (alignment == (Qt::AlignLeft | Qt::AlignTop) && !text.contains(QLatin1Char('\t'))) {
-        const QFontMetricsF metrics(painter->font(), painter->device());
-        painter->drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        painter->drawText(QPointF(box.left(), box.top() + ascent), text);
         return;
     }
     painter->drawText(box, flags, text);
@@ -456,7 +458,7 @@ int CBtSummaryPrintout::drawRow(QPainter* painter, const QFont& font, const QLis
                 if (paintPass && !line.text.isEmpty()) {
                     if (painter->font() != line.font)
                         painter->setFont(line.font);
-                    drawLaidLine(painter, box, blocks[b].flags, line.text);
+                    drawLaidLine(painter, box, blocks[b].flags, line.text, line.ascent);
                 }
                 blockBottom[b] = box.bottom() + 1;
                 ++next[b];

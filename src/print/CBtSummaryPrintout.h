@@ -82,7 +82,8 @@ public:
     int titleBlockHeight = 0;
 
     // One laid-out line of a block, its top relative to the block's top.
-    static void drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text);
+    static void drawLaidLine(QPainter* painter, const QRect& box, int flags, const QString& text,
+                             qreal ascent);
 
     struct LaidLine
     {
@@ -90,6 +91,7 @@ public:
         QFont font;
         int top = 0;
         int height = 0;
+        qreal ascent = 0; // of font on the printer
     };
 
 private:
@@ -98,6 +100,7 @@ private:
     {
         int emptyHeight = -1;
         int lineHeight = -1;
+        qreal ascent = 0;
         qreal spaceAdvance = 0;
         qreal blankKerning = 0;
         qreal overhang = 0;
