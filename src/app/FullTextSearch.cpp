@@ -477,6 +477,14 @@ bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
     QHash<QPair<int, qint64>, bool> matchedNumbers;
     const auto matches = [&](const QVariant& raw, QVariant::Type type) {
         const auto match = [&] { return m_matcher.matchesText(text(raw, type)); };
+        const auto remembered = [&](auto& memo, const auto& key) {
+            const auto it = memo.constFind(key);
+            if (it != memo.constEnd())
+                return *it;
+            const bool matched = match();
+            memo.insert(key, matched);
+            return matched;
+        };
         if (type == QVariant::Date)
             return match();
         const int kind = int(type) * 8;
@@ -488,13 +496,7 @@ bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
             case QVariant::String: {
                 if (type == QVariant::String)
                     return match();
-                const QPair<int, QString> key{kind, raw.toString()};
-                auto it = matchedTexts.constFind(key);
-                if (it != matchedTexts.constEnd())
-                    return *it;
-                const bool matched = match();
-                matchedTexts.insert(key, matched);
-                return matched;
+                return remembered(matchedTexts, QPair<int, QString>{kind, raw.toString()});
             }
             case QVariant::LongLong:
                 number = {kind + 1, raw.toLongLong()};
@@ -513,12 +515,7 @@ bool FullTextSearch::scan(QSqlDatabase db, HitTable& hits) const
                 return match();
             }
         }
-        auto it = matchedNumbers.constFind(number);
-        if (it != matchedNumbers.constEnd())
-            return *it;
-        const bool matched = match();
-        matchedNumbers.insert(number, matched);
-        return matched;
+        return remembered(matchedNumbers, number);
     };
 
     // Persons and firms with their frozen copies; an id is in one list at most.
