@@ -6,15 +6,14 @@
 // with 5,000 records.
 //
 // Run: build/bench/bench_companyimport [records]
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "DiaryFixture.h"
-#include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -101,11 +100,7 @@ bool plainInsert(DiaryFixture& diary, const QList<QStringList>& records)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment;
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QTextStream out(stdout);
     const int count = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
     const QList<QStringList> records = addressRecords(count);

@@ -17,15 +17,14 @@
 // the number of photos.
 //
 // Run: build/bench/bench_deficiencyprint [reports]   (default 3000)
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
-#include "TestEnvironment.h"
 
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
-#include "platform/MemoryTuning.h"
 #include "print/CBtPrintout.h"
 #include "print/lists/CBtMangelPrintout.h"
 
@@ -243,11 +242,7 @@ bool run(QTextStream& out, int reports)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment;
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing
     MessageBoxRecorder boxes;
     QTextStream out(stdout);

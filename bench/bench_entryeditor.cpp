@@ -10,16 +10,15 @@
 //   --walk N      reports the editor moves through (default 300)
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  use a copy of an existing diary instead of generating one
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
-#include "TestEnvironment.h"
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "entry/MXVEntryWidget.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,12 +32,8 @@ using namespace BenchFigures;
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment; // settings and temp files stay out of the real home
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 

@@ -8,16 +8,15 @@
 //   --photos N    photo rows of the generated diary (default: one per report)
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  walk a copy of an existing diary instead of generating one
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
-#include "TestEnvironment.h"
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,11 +32,7 @@ using namespace BenchFigures;
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment; // settings and temp files stay out of the real home
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 

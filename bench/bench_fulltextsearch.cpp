@@ -7,15 +7,14 @@
 //   --runs N      searches per term (default 5; the median is printed)
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  search a copy of an existing diary instead of generating one
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
-#include "TestEnvironment.h"
 
 #include "app/FullTextSearch.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,11 +47,7 @@ bool shellScan(const QString& diary, const QStringList& statements)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment; // settings and temp files stay out of the real home
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QTextStream out(stdout);
     MessageBoxRecorder boxes;

@@ -5,15 +5,14 @@
 // fitting. Peak memory is printed after the small and after the large diary.
 //
 // Run: build/bench/bench_listprint [reports]   (default 3000; a tenth is run first)
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
-#include "TestEnvironment.h"
 
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
-#include "platform/MemoryTuning.h"
 #include "print/lists/CBtPrintoutDirectives.h"
 #include "print/lists/CBtPrintoutMaterials.h"
 
@@ -146,11 +145,7 @@ bool run(QTextStream& out, int reports)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment;
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing
     MessageBoxRecorder boxes;
     QTextStream out(stdout);

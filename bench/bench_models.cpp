@@ -6,14 +6,13 @@
 // Run: build/bench/bench_models [reports] [--keep FILE] [--diary FILE]
 //   --keep FILE   keep the generated diary at FILE
 //   --diary FILE  measure an existing diary instead of generating one
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
-#include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,11 +32,7 @@ using namespace BenchFigures;
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment; // settings and temp files stay out of the real home
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QTextStream out(stdout);
 
     const LargeDiaryGenerator::Arguments parsed = LargeDiaryGenerator::parseArguments(app.arguments().mid(1));

@@ -11,14 +11,13 @@
 //   --keep FILE         keep the generated diary at FILE
 //   --diary FILE        measure a copy of an existing diary instead of generating one
 //   --older-diary FILE  the older kind: a copy of this diary instead of one made from the current kind
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
 #include "MessageBoxRecorder.h"
-#include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
-#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,11 +99,7 @@ QString allRounds(const QList<double>& values, int precision = 1)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment; // settings and temp files stay out of the real home
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     QTextStream out(stdout);
     MessageBoxRecorder boxes;
 

@@ -5,15 +5,14 @@
 // kind of PDF printer, each photo scaled once.
 //
 // Run: build/bench/bench_reportprint [reports]   (default 300)
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
-#include "TestEnvironment.h"
 
 #include "MessageBoxRecorder.h"
 #include "StatementTrace.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
-#include "platform/MemoryTuning.h"
 #include "print/CBtPrintoutReport.h"
 
 #include <QApplication>
@@ -158,11 +157,7 @@ int statementsOf(int count, const QString& file)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment;
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing
     MessageBoxRecorder boxes;
     QTextStream out(stdout);

@@ -10,15 +10,14 @@
 // Run: build/bench/bench_summaryprint [reports] [diary] [folder]   (default
 // 3000; a diary path keeps the generated diary there, or uses the one found
 // there; a folder keeps the PDF files)
+#include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
-#include "TestEnvironment.h"
 
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "document/MXVDocument.h"
 #include "platform/DesktopServices.h"
-#include "platform/MemoryTuning.h"
 #include "print/CBtPrintoutTimeRecording.h"
 #include "print/lists/CBtPrintoutEquipment.h"
 
@@ -100,11 +99,7 @@ Figures summary(const QList<Figures>& runs)
 
 int main(int argc, char** argv)
 {
-    TestEnvironment environment;
-    // Set up as the program starts.
-    MemoryTuning::keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
-    TestEnvironment::setApplicationNames();
+    BenchApplication app(argc, argv);
     DesktopServices::setHandler([](const QUrl&) { return true; }); // open nothing
     MessageBoxRecorder boxes;
     QTextStream out(stdout);
