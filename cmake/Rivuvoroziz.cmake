@@ -30,3 +30,68 @@ function(rvz_add_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
 endfunction()
+
+# Shared precompiled headers. Parsing Qt's headers again in every unit was most
+# of the build's cost, so one header of the Qt modules is precompiled once per
+# configuration and reused by every target (rvz_pch for the program's
+# libraries and tools, rvz_pch_test with Qt Test for the tests and
+# benchmarks). GCC only takes a precompiled header made under the same macros
+# its headers test, so every target gets the same Qt module macros.
+option(RVZ_PCH "Reuse one precompiled header of the Qt modules in every target" ON)
+
+set(RVZ_QT_MODULE_DEFINITIONS
+  QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB QT_SCRIPT_LIB
+  QT_MULTIMEDIA_LIB QT_NETWORK_LIB QT_SVG_LIB QT_TESTLIB_LIB)
+
+# Qt Test hands every unit the absolute build folder for QFINDTESTDATA, which no
+# test uses; it made every test unit's compiler-cache key depend on where the
+# tree was checked out.
+get_target_property(_rvz_test_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+if(_rvz_test_defs)
+  list(FILTER _rvz_test_defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+  set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_rvz_test_defs}")
+endif()
+
+if(RVZ_PCH)
+  # The headers are named through the include path, not by absolute path, so
+  # that the precompiled header is the same wherever the tree is checked out.
+  foreach(pch rvz_pch rvz_pch_test)
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/rvz_pch.cpp)
+    target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+    target_link_libraries(${pch} PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::PrintSupport Qt5::Test)
+    target_compile_definitions(${pch} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
+    target_precompile_headers(${pch} PRIVATE "<${pch}.h>")
+  endforeach()
+endif()
+
+# rvz_use_shared_pch(<dir>): every C++ library and executable defined in <dir>
+# and below reuses the shared precompiled header; targets under tests/ and
+# bench/ take the one with Qt Test. Called once from the top folder, after all
+# targets exist, so a new folder or target needs nothing of its own.
+function(rvz_use_shared_pch dir)
+  if(NOT RVZ_PCH)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    if(t STREQUAL "rvz_pch" OR t STREQUAL "rvz_pch_test")
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE"))
+      continue()
+    endif()
+    get_target_property(source_dir ${t} SOURCE_DIR)
+    if(source_dir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
+      set(pch rvz_pch_test)
+    else()
+      set(pch rvz_pch)
+    endif()
+    target_compile_definitions(${t} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
+    target_precompile_headers(${t} REUSE_FROM ${pch})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    rvz_use_shared_pch(${sub})
+  endforeach()
+endfunction()

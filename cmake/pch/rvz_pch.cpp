@@ -1,0 +1,1 @@
+// Carrier unit of a shared precompiled header.
