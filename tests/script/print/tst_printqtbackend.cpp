@@ -6,6 +6,7 @@
 #include "print/PrintTestSupport.h"
 
 #include "script/print/FixedItems.h"
+#include "script/print/FlowItems.h"
 #include "script/print/PageOutput.h"
 #include "script/print/PrintElements.h"
 #include "script/print/PrintManager.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace print;
 
@@ -134,6 +136,7 @@ private slots:
     void unreadableImageDrawsNothing();
     void drawsLinesAsThickAsTheyAre();
     void printsTemplatesWithVariablesToPdf();
+    void paginatesIntoPictures();
 };
 
 void TestPrintQtBackend::reportsA4OnAPicture()
@@ -506,6 +509,57 @@ void TestPrintQtBackend::printsTemplatesWithVariablesToPdf()
              qPrintable(pages[1]));
     // The page's own text above, the template's footer below.
     QVERIFY(pages[0].indexOf("Bautagesbericht") < pages[0].indexOf("Seite"));
+}
+
+void TestPrintQtBackend::paginatesIntoPictures()
+{
+    // Forty sentences, the term in the last one only.
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"Die Arbeiten am Rohbau gehen planmäßig voran. ";
+    text += u"Offene Mängel: keine.";
+
+    std::vector<std::unique_ptr<QPicture>> pictures;
+    pictures.push_back(std::make_unique<QPicture>());
+    unsigned pageCount = 0;
+    {
+        Engine engine(pictures.front().get());
+        PrintManager* manager = engine.manager.get();
+        manager->createFont(u"f", kFamily, helper::Scale(UNIT_MILLIMETRE, 5), false, false);
+        manager->createColor(u"ink", QColor(0, 0, 0));
+        manager->createColor(u"mark", QColor(255, 255, 0));
+        manager->setHighlightText(u"mängel");
+        manager->setFlowHighlightColor(u"mark");
+        manager->createPage(u"tpl")->createText(helper::Position(UNIT_MILLIMETRE, 20, 285, 190, 275), u"f",
+                                                u"ink", ALIGN_CENTER, 0, u"Seite ${page.cur}", true, true);
+        manager->createLayout(u"L", u"L", u"tpl", u"body")
+            ->createElement(u"body", u"", helper::Position(UNIT_MILLIMETRE, 20, 80, 190, 20));
+        manager->createOutputLayout(u"L")->add(new output::flow::FlowTextItem(u"f", u"ink", text));
+        QVERIFY(manager->prepare());
+        pageCount = manager->pageCount();
+        QVERIFY(pageCount >= 2);
+        for (unsigned page = 0; page < pageCount; ++page) {
+            if (page > 0) {
+                pictures.push_back(std::make_unique<QPicture>());
+                engine.adapter.setDevice(pictures.back().get());
+            }
+            QVERIFY(manager->printPage(page));
+        }
+    }
+    for (unsigned page = 0; page < pageCount; ++page) {
+        QImage image = whitePage();
+        {
+            QPainter painter(&image);
+            painter.setWindow(0, 0, 21000, 29700);
+            painter.drawPicture(0, 0, *pictures[page]);
+        }
+        // The text stays inside its region (pixels 100 to 950, 100 to 400) and the footer below.
+        const QRect body = inkBounds(image.copy(0, 0, 1050, 1300), isNotWhite);
+        QVERIFY2(QRect(95, 95, 860, 310).contains(body), qPrintable(QString("page %1").arg(page)));
+        QVERIFY(!inkBounds(image.copy(0, 1350, 1050, 135), isDark).isNull());
+        const bool last = page + 1 == pageCount;
+        QCOMPARE(!inkBounds(image, isYellow).isNull(), last);
+    }
 }
 
 RVZ_TEST_MAIN(TestPrintQtBackend)
