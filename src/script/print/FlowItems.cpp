@@ -96,6 +96,7 @@ bool FlowTextItem::flow(FlowArea& area, elements::Page* page, PrintManager* mana
             if (!placePiece(content.substr(0, n), span.first, span.second, area.cursor, h, page, manager))
                 return false;
             content.erase(0, n);
+            manager->noteProgress();
             for (Range& range : highlightRanges) {
                 range.first -= static_cast<int>(n);
                 range.second -= static_cast<int>(n);

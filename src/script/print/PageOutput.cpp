@@ -96,8 +96,6 @@ bool LayoutOutput::prepare()
                 printManager->noteProgress();
             }
         }
-        if (!page->items().empty())
-            printManager->noteProgress();
         if (!page->prepare())
             return false;
         if (printManager->progress() != progressBefore)

@@ -98,8 +98,9 @@ public:
     unsigned pageCount() const;
     bool printPage(unsigned page);
 
-    // Pagination notes here every change it makes to the content it pours, so
-    // that a run that can no longer change anything can be told apart.
+    // Flow items and pagination note here every change to the content they
+    // pour (an item placed, units of a text placed, a table cell held over),
+    // so that a pagination that can no longer change anything can be told apart.
     void noteProgress() { ++m_progress; }
     unsigned long progress() const { return m_progress; }
 
