@@ -206,14 +206,22 @@ FlowLineItem::FlowLineItem(int pos, const helper::Scale& width, const std::u16st
 {
 }
 
-bool FlowLineItem::flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool forced)
+bool FlowItemBase::claimBox(FlowArea& area, PrintManager* manager, const helper::Scale& height, bool forced,
+                            helper::Position& box) const
 {
-    const int h = manager->toNativeUnit(thickness.value, thickness.unit);
+    const int h = manager->toNativeUnit(height.value, height.unit);
     const int w = manager->toNativeUnit(width, area.widthReference);
-    helper::Position box;
     if (!area.findPlace(pos, w, h, box) && !forced)
         return false;
     area.place(box);
+    return true;
+}
+
+bool FlowLineItem::flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool forced)
+{
+    helper::Position box;
+    if (!claimBox(area, manager, thickness, forced, box))
+        return false;
     const int middle = (box.top + box.bottom) / 2;
     box.top = middle;
     box.bottom = middle;
@@ -228,13 +236,8 @@ FlowSpaceItem::FlowSpaceItem(int pos, const helper::Scale& width, const helper::
 
 bool FlowSpaceItem::flow(FlowArea& area, elements::Page* /*page*/, PrintManager* manager, bool forced)
 {
-    const int h = manager->toNativeUnit(height.value, height.unit);
-    const int w = manager->toNativeUnit(width, area.widthReference);
     helper::Position box;
-    if (!area.findPlace(pos, w, h, box) && !forced)
-        return false;
-    area.place(box);
-    return true;
+    return claimBox(area, manager, height, forced, box);
 }
 
 FlowNewSpaceItem::FlowNewSpaceItem() : FlowItemBase(POSITION_LEFT, helper::Scale()) {}

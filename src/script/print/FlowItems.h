@@ -34,6 +34,12 @@ public:
 
     int pos;
     helper::Scale width;
+
+protected:
+    // Claims a box of the item's width and the height at the item's place;
+    // when it does not fit, only if forced.
+    bool claimBox(FlowArea& area, PrintManager* manager, const helper::Scale& height, bool forced,
+                  helper::Position& box) const;
 };
 
 using Range = std::pair<int, int>;

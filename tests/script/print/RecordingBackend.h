@@ -65,6 +65,12 @@ private:
     bool knows(const std::u16string& font) const;
 };
 
+// A rectangle in HIMETRIC from its left, top, right and bottom.
+inline print::helper::Position rect(int left, int top, int right, int bottom)
+{
+    return print::helper::Position(print::UNIT_HIMETRIC, left, bottom, right, top);
+}
+
 inline QString q(const std::u16string& text)
 {
     return QString::fromStdU16String(text);

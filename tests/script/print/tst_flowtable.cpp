@@ -23,11 +23,6 @@ using output::flow::FlowTextItem;
 
 namespace {
 
-helper::Position rect(int left, int top, int right, int bottom)
-{
-    return helper::Position(UNIT_HIMETRIC, left, bottom, right, top);
-}
-
 struct Fixture
 {
     RecordingBackend backend;

@@ -22,12 +22,6 @@ using output::flow::FlowTextItem;
 
 namespace {
 
-// A region in HIMETRIC from its left, top, right and bottom.
-helper::Position rect(int left, int top, int right, int bottom)
-{
-    return helper::Position(UNIT_HIMETRIC, left, bottom, right, top);
-}
-
 struct Fixture
 {
     RecordingBackend backend;
