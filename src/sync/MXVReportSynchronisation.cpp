@@ -14,13 +14,6 @@ MXVReportSynchronisationResult::MXVReportSynchronisationResult(const QString& ex
 {
 }
 
-MXVReportSynchronisation::MXVReportSynchronisation(MXVDocument* document, QObject* parent)
-    : QObject(parent), m_document(document)
-{
-}
-
-MXVReportSynchronisation::~MXVReportSynchronisation() = default;
-
 void MXVReportSynchronisation::showTableError(const QString& table, const QString& exchangeFilePath,
                                               const QString& errorText)
 {

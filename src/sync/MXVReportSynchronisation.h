@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class MXVDocument;
 class MXVSqlTableModel;
@@ -51,6 +55,15 @@ private:
     int m_status = 0;
 };
 
+// A document attached to a section row of a report that is being replaced.
+struct DocumentLink
+{
+    int entryId = 0;
+    int recordId = 0;
+    QString tableName;
+    QString documentName;
+};
+
 // The exchange with the mobile app: reads the report exchange files the app
 // writes into the open diary. A caller makes one object on the stack for the
 // document, runs one operation and lets it go.
@@ -69,6 +82,40 @@ public:
 
     MXVDocument* document() const { return m_document; }
     const QList<MXVReportSynchronisationResult*>& results() const { return m_results; }
+    // Deletes the results of the run so far.
+    void clearResults();
+
+    // --- merge of the reports of an open exchange file ---------------------------
+    // Merges every unlocked report of the file, each whole or not at all, in
+    // the order of their dates; each outcome goes into results(). 1 when the
+    // file's reports cannot be read, else 0.
+    int importReports(QSqlDatabase exchangeDb, const QString& exchangeFilePath, int totalReports,
+                      int reportsBefore, int* reportsDone, const QDateTime& importVersion);
+    // The id of the diary's copy of a report of the file, or -1; row receives
+    // its row in the report list, or -1.
+    int findReportByIdentity(int sourceId, const QString& userId, const QDateTime& creationDate, int* row);
+    // Whether the diary's report may be replaced by a file of that import version.
+    bool isImportVersionCurrent(int diaryId, const QDateTime& importVersion);
+    // Marks the report and its section rows for removal; collects its pictures
+    // that no other photo uses and its dictation for deletion after the submit.
+    void removeReportForReplace(int diaryId, int row);
+    // Whether a report of that number, date and time comes after the diary's
+    // highest-numbered report; highestNumber and highestRow receive that report's
+    // number value and row (-1 without reports).
+    bool isNewerThanHighestReport(const QString& number, const QDate& inspectionDate, const QTime& timeFrom,
+                                  int* highestNumber, int* highestRow);
+    // Appends the report row from the file's values (by field name), widening
+    // the report numbers when they reach 999 or 9999. The report's id, or -1;
+    // row receives the new row.
+    int insertReportRow(bool replace, int diaryId, QHash<QString, QVariant> values,
+                        const QDateTime& importVersion, int* row);
+    // A report number as results show it: leading digits and index letter.
+    static QString displayNumber(const QString& number);
+
+    // The text of the progress notice; also while no notice is shown.
+    QString progressText() const { return m_progressText; }
+    // Every progress text of this object, in order.
+    QStringList progressTexts() const { return m_progressTexts; }
 
     // --- section importers: rows appended (or 0), -1 on failure ----------------
     int importEntryAttendee(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
@@ -112,7 +159,35 @@ public:
                          QHash<int, int> deficiencyIds, int* photo1Count, int* photo2Count, int* photo3Count,
                          int* photo4Count, int* photo5Count);
 
+public slots:
+    void slotRenameCheckboxStateChanged(int state);
+
+protected:
+    // Shows the text in the progress notice and lets it repaint.
+    void setProgressText(const QString& text);
+
 private:
+    struct ReportIndex;
+    struct FileReport;
+    // Merges one report of the file inside one level of the document's transaction.
+    void importReport(const FileReport& report, QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                      const QDateTime& importVersion);
+    // Copies sections, pictures and dictation; false when one failed.
+    bool importSections(const FileReport& report, int newId, int newRow, bool replace,
+                        QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // Writes every pending change of the report; false when one was refused.
+    bool submitReport(int newId, QString* errorText);
+    void revertReport(int entryId);
+    bool renumberPhotos(int entryId);
+    void askRenumber(const FileReport& report, int newRow, int highestNumber, int highestRow);
+    void addResult(const QString& exchangeFile, const QString& number, const QString& newNumber,
+                   const QString& userId, bool replaced, int status);
+    void buildIndex();
+    void noteImported(int id, int row);
+    // Attached documents of a replaced report (recorded before, carried over after the commit).
+    void recordDocumentLinks(int entryId);
+    void carryOverDocuments(int newId);
+
     // How one section table of the file is copied.
     struct SectionTable
     {
@@ -144,4 +219,12 @@ private:
 
     MXVDocument* m_document;
     QList<MXVReportSynchronisationResult*> m_results;
+    QList<int> m_imagesToDelete;
+    QList<int> m_audiosToDelete;
+    bool m_renameAnswer = false;
+    bool m_rememberRenameAnswer = false;
+    QList<DocumentLink> m_documentLinks;
+    QString m_progressText;
+    QStringList m_progressTexts;
+    std::unique_ptr<ReportIndex> m_index;
 };
