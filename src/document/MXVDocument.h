@@ -567,6 +567,12 @@ public:
     int deletedImageCount() const { return m_deletedImageCount; }
     int deletedDictationCount() const { return m_deletedDictationCount; }
     void resetDeletedDictationCount() { m_deletedDictationCount = 0; }
+    // Puts both counts back, for work whose deletions are no user's.
+    void setDeletedCounts(int images, int dictations)
+    {
+        m_deletedImageCount = images;
+        m_deletedDictationCount = dictations;
+    }
     void setStructureUpgraded(bool on) { m_structureUpgraded = on; }
     void setStructureExtended(bool on) { m_structureExtended = on; }
     // The diary path; set by open, save and new.
@@ -590,6 +596,11 @@ public:
     // sits on parent, or on the main window when there is none.
     static void showDataProtectionMessage(QWidget* parent = nullptr);
 
+    // Files to delete once the diary has next been saved (exchange files whose
+    // reports it now holds); close forgets them, so they come again.
+    void deleteAfterNextSave(const QString& path);
+    QStringList filesToDeleteAfterSave() const { return m_filesToDeleteAfterSave; }
+
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }
 
@@ -607,6 +618,8 @@ private slots:
 
 private:
     static void deleteFiles(const QStringList& paths);
+    // Deletes the files waiting for a save; a file that cannot go is named in a warning.
+    void deleteFilesAfterSave();
 
     void assignNewId(QSqlTableModel* model, QSqlRecord& record);
     void rereadModelsAfterRollback();
@@ -786,4 +799,5 @@ private:
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
+    QStringList m_filesToDeleteAfterSave;
 };

@@ -17,6 +17,7 @@
 class MXVDocument;
 class MXVSqlTableModel;
 class QSqlQuery;
+class QMessageBox;
 class QSqlRecord;
 
 // The outcome of one report of an exchange file, with the heading under
@@ -84,6 +85,33 @@ public:
     const QList<MXVReportSynchronisationResult*>& results() const { return m_results; }
     // Deletes the results of the run so far.
     void clearResults();
+
+    // --- the import run ---------------------------------------------------------
+    // The names (no folder) of the diary's exchange files in the folder, in name order.
+    static QStringList getExchangeFiles(const QString& diaryPath, const QString& folder);
+    // Imports the named files of the folder in order and shows what became of
+    // their reports. Files whose reports all reached the diary are deleted
+    // after the diary's next save. masterDataImported is only ever set true.
+    // Always 0.
+    int importExchangeFiles(const QString& folder, const QStringList& fileNames, bool* masterDataImported);
+    // Imports one file: 0 read and merged (see results()), 1 not opened,
+    // 2 master data not merged, 3 not a valid exchange file or reports unreadable.
+    int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
+                            bool* masterDataImported);
+    bool checkFileVersion(QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    bool checkDatabaseName(QSqlDatabase exchangeDb, const QString& diaryFileName,
+                           const QString& exchangeFilePath);
+    // -1 creation time missing, 0 master data older than the diary's, 1 to be merged.
+    int checkMasterDataVersion(QSqlDatabase exchangeDb, QDateTime* creationDateTime);
+    // 0 read, 1 missing or unreadable.
+    static int readFileCreationTime(QSqlDatabase exchangeDb, QDateTime* creationDateTime);
+    // Merges the project row and company lists of the file: 0 merged or kept,
+    // 1 refused, 2 failed, 3 the diary has no project row of the file's id.
+    int importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath, bool* masterDataImported);
+    // The text of the result dialog over the files and report results of a
+    // run; empty when there is nothing to tell.
+    static QString resultText(const QStringList& imported, const QStringList& failed,
+                              const QList<MXVReportSynchronisationResult*>& results);
 
     // --- merge of the reports of an open exchange file ---------------------------
     // Merges every unlocked report of the file, each whole or not at all, in
@@ -167,6 +195,9 @@ protected:
     void setProgressText(const QString& text);
 
 private:
+    // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
+    static bool hasPlainSchema(QSqlDatabase exchangeDb);
+    void showWarning(const QString& title, const QString& text);
     struct ReportIndex;
     struct FileReport;
     // Merges one report of the file inside one level of the document's transaction.
@@ -227,4 +258,5 @@ private:
     QString m_progressText;
     QStringList m_progressTexts;
     std::unique_ptr<ReportIndex> m_index;
+    std::unique_ptr<QMessageBox> m_progressBox;
 };

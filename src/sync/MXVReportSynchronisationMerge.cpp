@@ -343,13 +343,6 @@ int MXVReportSynchronisation::insertReportRow(bool replace, int diaryId, QHash<Q
 
 // --- the run over the file's reports -----------------------------------------------
 
-void MXVReportSynchronisation::setProgressText(const QString& text)
-{
-    m_progressText = text;
-    m_progressTexts.append(text);
-    processGuiEvents();
-}
-
 int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QString& exchangeFilePath,
                                             int totalReports, int reportsBefore, int* reportsDone,
                                             const QDateTime& importVersion)
