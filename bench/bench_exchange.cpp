@@ -17,8 +17,10 @@
 #include "document/MXVSqlScript.h"
 #include "sync/MXVReportSynchronisation.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -172,8 +174,9 @@ struct Run
     int replaced = 0;
 };
 
-// Merges the file into the diary at path (opened for the run, closed after).
-Run merge(const QString& diaryPath, const QString& exchange)
+// Merges the file into the diary at path (opened for the run, closed after):
+// through the merge alone, or through the whole import run over its folder.
+Run merge(const QString& diaryPath, const QString& exchange, bool wholeRun = false)
 {
     Run run;
     MXVDocument document;
@@ -194,10 +197,23 @@ Run merge(const QString& diaryPath, const QString& exchange)
         const qint64 before = statusKib("VmHWM");
         MXVReportSynchronisation engine(&document);
         int done = 0;
-        run.ms = timeMs([&] { return engine.importReports(file, exchange, 0, 0, &done, kFileTime) == 0; });
+        if (wholeRun) {
+            file.close();
+            const QFileInfo info(exchange);
+            bool masterData = false;
+            run.ms = timeMs([&] {
+                return engine.importExchangeFiles(info.absolutePath(), {info.fileName()}, &masterData) == 0;
+            });
+            QSqlQuery count(*MXVDocument::getDatabase());
+            count.exec(QStringLiteral("SELECT count(*) FROM entry"));
+            run.imported = count.next() ? count.value(0).toInt() : 0;
+        } else {
+            run.ms =
+                timeMs([&] { return engine.importReports(file, exchange, 0, 0, &done, kFileTime) == 0; });
+            for (auto* result : engine.results())
+                run.imported += result->status() == Imported ? 1 : 0;
+        }
         run.peakKib = statusKib("VmHWM") - before;
-        for (auto* result : engine.results())
-            run.imported += result->status() == Imported ? 1 : 0;
         file.close();
         file = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("BENCH_FILE"));
@@ -244,6 +260,13 @@ int main(int argc, char** argv)
 
     const Run a = merge(emptyPath, exchange);
     const Run c = merge(emptyPath, exchange);
+    const QString runPath = dir.filePath(QStringLiteral("run/bench.bb2"));
+    QDir().mkpath(QFileInfo(runPath).absolutePath());
+    if (!emptyDiary(runPath)) {
+        out << "could not make the diary of the whole run" << Qt::endl;
+        return 1;
+    }
+    const Run d = merge(runPath, exchange, true);
 
     const QString largePath = dir.filePath(QStringLiteral("large.bb2"));
     if (!LargeDiaryGenerator::prepare(largePath, options, parsed.source, parsed.keep, out)) {
@@ -262,6 +285,9 @@ int main(int argc, char** argv)
     line("(a) into an empty diary:            ", a);
     line("(b) into the generated diary:       ", b);
     line("(c) again, every report replaced:   ", c);
+    line("(d) whole import run into an empty diary:", d);
+    out << "(d) / (a):      " << QString::number(d.ms / qMax(0.001, a.ms), 'f', 2) << " (target: within 1.1)"
+        << Qt::endl;
     out << "(a) / baseline: " << QString::number(a.ms / qMax(0.001, baseline), 'f', 2)
         << " (target: within 8)" << Qt::endl;
     out << "(b) / (a):      " << QString::number(b.ms / qMax(0.001, a.ms), 'f', 2) << " (target: within 1.3)"

@@ -506,6 +506,11 @@ public:
     QByteArray getImageData(int imageId) const;
     QByteArray getThumbnailData(int imageId) const;
     QPixmap getImagePixmap(int imageId) const;
+    // The one decode of stored picture bytes: a picture of more than
+    // MaxDecodedPixels (as its header tells) is not decoded and reads as
+    // missing, so a hostile header cannot make a decode take gigabytes.
+    static constexpr qint64 MaxDecodedPixels = 100000000;
+    static QImage decodeStoredImage(QByteArray bytes);
     QPixmap getThumbnailPixmap(int imageId) const;
     // 0 saved, 1 no picture for the id, 2 writing failed.
     int saveImageToFile(int imageId, const QString& path) const;
