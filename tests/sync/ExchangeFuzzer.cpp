@@ -5,6 +5,7 @@
 #include "MessageBoxRecorder.h"
 
 #include "document/MXVDocument.h"
+#include "document/MXVSchema.h"
 #include "sync/MXVReportSynchronisation.h"
 
 #include <QDir>
@@ -35,18 +36,14 @@ const QStringList kTables{"meta",
                           "audio",
                           "mxv",
                           "company"};
-const QStringList kSections{"entry_attendee",
-                            "entry_workforce",
-                            "entry_time_recording",
-                            "entry_progress",
-                            "entry_photo",
-                            "entry_task",
-                            "entry_constructionmeasure",
-                            "entry_constructionmaterial",
-                            "entry_scheduleddelivery",
-                            "entry_telephone_notice",
-                            "entry_concern",
-                            "entry_equipment"};
+QStringList sectionTables()
+{
+    QStringList tables;
+    for (const char* table : MXVSchema::SectionTables)
+        tables << QLatin1String(table);
+    return tables;
+}
+const QStringList kSections = sectionTables();
 
 QVariant hostileValue(QRandomGenerator& random)
 {

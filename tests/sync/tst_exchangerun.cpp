@@ -344,6 +344,40 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(5)));
     }
 
+    void olderMasterDataIsLeftOut()
+    {
+        m_doc->setMasterDataImportVersion(QDateTime(QDate(2015, 3, 10), QTime(12, 0)));
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", 1}, {"name", "App"}});
+        });
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(!masterData);
+        QVERIFY(box("Stammdaten Synchronisation"));
+        QVERIFY(box("Stammdaten Synchronisation")->text.contains("bereits aktuellere Stammdaten"));
+        QCOMPARE(reports(), 1);
+        QSqlQuery q(*MXVDocument::getDatabase());
+        QVERIFY(q.exec("SELECT name FROM mxv WHERE id = 1") && q.next());
+        QVERIFY(q.value(0).toString() != "App");
+    }
+
+    void newerMasterDataIsMerged()
+    {
+        m_doc->setMasterDataImportVersion(QDateTime(QDate(2015, 3, 10), QTime(9, 0)));
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}});
+            file.insert("company", {{"id", 7}, {"category", 2}, {"company", "Firma"}, {"pos", 1}});
+        });
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(masterData);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->getMasterDataImportVersion(), QDateTime(QDate(2015, 3, 10), QTime(10, 0)));
+        QSqlQuery q(*MXVDocument::getDatabase());
+        QVERIFY(q.exec("SELECT name FROM mxv WHERE id = 1") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("App"));
+    }
+
     void hostileSchemaIsRefused()
     {
         const QString path = m_cloud + "/" + name(1);
