@@ -506,6 +506,11 @@ public:
     QByteArray getImageData(int imageId) const;
     QByteArray getThumbnailData(int imageId) const;
     QPixmap getImagePixmap(int imageId) const;
+    // The one decode of stored picture bytes: a picture of more than
+    // MaxDecodedPixels (as its header tells) is not decoded and reads as
+    // missing, so a hostile header cannot make a decode take gigabytes.
+    static constexpr qint64 MaxDecodedPixels = 100000000;
+    static QImage decodeStoredImage(QByteArray bytes);
     QPixmap getThumbnailPixmap(int imageId) const;
     // 0 saved, 1 no picture for the id, 2 writing failed.
     int saveImageToFile(int imageId, const QString& path) const;
@@ -567,6 +572,12 @@ public:
     int deletedImageCount() const { return m_deletedImageCount; }
     int deletedDictationCount() const { return m_deletedDictationCount; }
     void resetDeletedDictationCount() { m_deletedDictationCount = 0; }
+    // Puts both counts back, for work whose deletions are no user's.
+    void setDeletedCounts(int images, int dictations)
+    {
+        m_deletedImageCount = images;
+        m_deletedDictationCount = dictations;
+    }
     void setStructureUpgraded(bool on) { m_structureUpgraded = on; }
     void setStructureExtended(bool on) { m_structureExtended = on; }
     // The diary path; set by open, save and new.
@@ -590,6 +601,11 @@ public:
     // sits on parent, or on the main window when there is none.
     static void showDataProtectionMessage(QWidget* parent = nullptr);
 
+    // Files to delete once the diary has next been saved (exchange files whose
+    // reports it now holds); close forgets them, so they come again.
+    void deleteAfterNextSave(const QString& path);
+    QStringList filesToDeleteAfterSave() const { return m_filesToDeleteAfterSave; }
+
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }
 
@@ -607,6 +623,8 @@ private slots:
 
 private:
     static void deleteFiles(const QStringList& paths);
+    // Deletes the files waiting for a save; a file that cannot go is named in a warning.
+    void deleteFilesAfterSave();
 
     void assignNewId(QSqlTableModel* model, QSqlRecord& record);
     void rereadModelsAfterRollback();
@@ -786,4 +804,5 @@ private:
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
+    QStringList m_filesToDeleteAfterSave;
 };

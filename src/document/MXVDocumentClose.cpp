@@ -18,6 +18,8 @@ bool MXVDocument::close()
         return false;
     emit documentClosed(this);
     m_stateValid = false;
+    // Closed unsaved: the files and their reports come again with the next import.
+    m_filesToDeleteAfterSave.clear();
 
     // Files written for albums, then the temporary folder itself: only
     // that folder, and only when nothing else is left in it.

@@ -92,14 +92,9 @@ QByteArray readBlob(const char* sql, int imageId)
     return QByteArray();
 }
 
-QImage decode(QByteArray bytes)
+QImage decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.read();
+    return MXVDocument::decodeStoredImage(bytes);
 }
 
 QString imageFileName(int imageId, bool thumbnail)
@@ -109,6 +104,19 @@ QString imageFileName(int imageId, bool thumbnail)
 }
 
 } // namespace
+
+QImage MXVDocument::decodeStoredImage(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * qint64(size.height()) > MaxDecodedPixels)
+        return QImage();
+    return reader.read();
+}
 
 // --- storing -------------------------------------------------------------------------------
 

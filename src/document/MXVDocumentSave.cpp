@@ -16,6 +16,7 @@
 #include "document/MXVMainWindowInterface.h"
 #include "platform/DurableFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -526,6 +527,8 @@ int MXVDocument::finishSave(const QString& notSynced)
     resumeAfterSave();
     m_structureUpgraded = false;
     g_changedByUser = false;
+    // The diary file now holds what these files brought.
+    deleteFilesAfterSave();
 
     if (!notSynced.isEmpty()) {
         qWarning() << "save: not synced:" << notSynced;
@@ -548,4 +551,28 @@ int MXVDocument::finishSave(const QString& notSynced)
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
     return SaveDone;
+}
+
+void MXVDocument::deleteAfterNextSave(const QString& path)
+{
+    if (!path.isEmpty() && !m_filesToDeleteAfterSave.contains(path))
+        m_filesToDeleteAfterSave.append(path);
+}
+
+void MXVDocument::deleteFilesAfterSave()
+{
+    const QStringList files = m_filesToDeleteAfterSave;
+    m_filesToDeleteAfterSave.clear();
+    for (const QString& path : files) {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            continue;
+        if (!QFile::remove(path))
+            MXVMessageBox::warning(
+                g_mainWindowWidget, QCoreApplication::translate("MXVReportSynchronisation", "Dateifehler"),
+                QCoreApplication::translate("MXVReportSynchronisation",
+                                            "Die importierte Austauschdatei\n%1\nkonnte nicht "
+                                            "gelöscht werden.\nBitte löschen Sie diese Datei "
+                                            "manuell.")
+                    .arg(QDir::toNativeSeparators(path)));
+    }
 }

@@ -96,8 +96,7 @@ void CBtPrintout::read_image(int id, QImage& image)
     query.bindValue(QStringLiteral(":id"), id);
     if (query.exec() && query.next()) {
         const QByteArray bytes = query.value(QStringLiteral("image")).toByteArray();
-        if (!bytes.isEmpty() && !image.loadFromData(bytes))
-            image = QImage();
+        image = MXVDocument::decodeStoredImage(bytes);
     }
     showSqlError(query.lastError(), QStringLiteral("CBtPrintout"), QStringLiteral("read_image"), -1);
 }

@@ -485,7 +485,8 @@ bool CBtPrintoutReport::readPhoto(int photoId, bool deficiency, QImage* image, Q
                                   query.value(QLatin1String(column)).toString().trimmed());
                 company = companyDisplayName1(fields, true);
             }
-            const QImage decoded = QImage::fromData(query.value(QStringLiteral("image")).toByteArray());
+            const QImage decoded =
+                MXVDocument::decodeStoredImage(query.value(QStringLiteral("image")).toByteArray());
             if (!decoded.isNull() && type >= 1 && type <= 5) {
                 *image = decoded;
                 int count = 0;

@@ -60,14 +60,9 @@ QByteArray jpegBytes(const QImage& image)
     return bytes;
 }
 
-QImage decodeImage(QByteArray bytes)
+QImage decodeImage(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.read();
+    return MXVDocument::decodeStoredImage(bytes);
 }
 } // namespace
 

@@ -530,8 +530,8 @@ QList<QImage> CBtTablePrintout::loadThumbnails(int row)
     query.bindValue(QStringLiteral(":id"), rows.at(row).value(photoIdColumn).toInt());
     if (query.exec()) {
         while (query.next()) {
-            QImage image;
-            if (image.loadFromData(query.value(0).toByteArray()))
+            const QImage image = MXVDocument::decodeStoredImage(query.value(0).toByteArray());
+            if (!image.isNull())
                 images.append(scaleImage(image, boxWidth, boxHeight));
         }
     }

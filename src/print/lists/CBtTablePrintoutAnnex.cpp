@@ -209,7 +209,11 @@ bool CBtTablePrintout::loadAnnexPhoto(int photoId, QImage& image, QList<PrintTex
     query.exec();
     showSqlError(query.lastError(), QStringLiteral("CBtPrintoutReport"), QStringLiteral("getDfcyImage"),
                  2364);
-    bool withCompany = query.next() && image.loadFromData(query.value(QStringLiteral("image")).toByteArray());
+    bool withCompany = query.next();
+    if (withCompany) {
+        image = MXVDocument::decodeStoredImage(query.value(QStringLiteral("image")).toByteArray());
+        withCompany = !image.isNull();
+    }
     if (!withCompany) {
         query.prepare(QStringLiteral(
             "SELECT entry_photo.relation_id, entry_photo.type, entry_photo.caption, entry_photo.date, "
@@ -221,7 +225,9 @@ bool CBtTablePrintout::loadAnnexPhoto(int photoId, QImage& image, QList<PrintTex
         query.exec();
         showSqlError(query.lastError(), QStringLiteral("CBtPrintoutReport"), QStringLiteral("getDfcyImage"),
                      2456);
-        if (!query.next() || !image.loadFromData(query.value(QStringLiteral("image")).toByteArray())) {
+        if (query.next())
+            image = MXVDocument::decodeStoredImage(query.value(QStringLiteral("image")).toByteArray());
+        if (image.isNull()) {
             image = QImage();
             return false;
         }

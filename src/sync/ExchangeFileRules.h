@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The rules of the report exchange files that the mobile app writes for a
+// diary: which files belong to a diary, which format versions are read, how a
+// report is recognised across devices and when a later file may replace it.
+namespace ExchangeFile {
+
+// The connection name under which an exchange file is opened.
+constexpr const char* ConnectionName = "REPORT_EXCHANGE_DB";
+// The format version this program reads.
+constexpr const char* AcceptedVersion = "0.2";
+// Length of the part the app chooses between the diary's base name and ".bed".
+constexpr int MiddlePartLength = 19;
+
+// True when fileName (no folder) is an exchange file of the diary at
+// diaryPath: the diary's complete base name, ".", exactly 19 characters and
+// ".bed", compared literally (no wildcard, case matters).
+bool isExchangeFileName(const QString& diaryPath, const QString& fileName);
+
+// What a "fileversion" value means for this program.
+enum class VersionCheck
+{
+    Accepted,
+    TooNew,
+    TooOld,
+    Invalid // missing or empty
+};
+// Major and minor are the whole numbers before and after the first "."; a part
+// that is no whole number makes the value acceptable.
+VersionCheck checkVersion(const QString& value);
+
+// A date-time of an exchange file or of the diary's import columns: an ISO
+// date-time with or without milliseconds, with a "Z" or an offset turned into
+// local time, milliseconds dropped. Anything else gives an invalid date-time.
+QDateTime readDateTime(const QVariant& value);
+// The text under which import versions are stored: "yyyy-MM-ddThh:mm:ss".
+QString dateTimeText(const QDateTime& when);
+
+// A report's identity across devices: author id and creation time.
+struct ReportIdentity
+{
+    QString userId;
+    QDateTime creationDate;
+
+    // A non-empty author id and a valid creation time.
+    bool isComplete() const { return !userId.isEmpty() && creationDate.isValid(); }
+};
+
+// Whether an exchange report (identity and id in the file) is the diary's
+// report (identity and id in the diary): by identity when the exchange report
+// has a creation time, else by id between reports without identity.
+bool identityMatches(const ReportIdentity& exchange, int exchangeId, const ReportIdentity& diary,
+                     int diaryId);
+
+// Whether a report imported with the stored import version may be replaced
+// by a file created at fileTime: a missing or unreadable stored version always
+// may; else when the file is not older, in whole seconds.
+bool isImportVersionCurrent(const QVariant& storedVersion, const QDateTime& fileTime);
+
+// Whether the master data of a file created at fileTime is to be merged into a
+// diary whose last merged master data is of storedVersion (invalid: none yet).
+bool isMasterDataVersionCurrent(const QDateTime& storedVersion, const QDateTime& fileTime);
+
+// True when value can name a diary file beside the exchange file: a bare file
+// name (no "/" or "\", not "." or "..", no control characters) ending in ".bb2".
+bool isBareDiaryFileName(const QString& value);
+
+} // namespace ExchangeFile

@@ -1,0 +1,262 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class MXVDocument;
+class MXVSqlTableModel;
+class QSqlQuery;
+class QMessageBox;
+class QSqlRecord;
+
+// The outcome of one report of an exchange file, with the heading under
+// which the result of a run lists it.
+enum ReportImportStatus
+{
+    Imported = 1,
+    LockedInDiary = -1,
+    DatabaseError = -2,
+    OutdatedVersion = -4,
+    DeletedInDiary = -5
+};
+
+// What became of one report of an exchange file.
+class MXVReportSynchronisationResult : public QObject
+{
+    Q_OBJECT
+public:
+    MXVReportSynchronisationResult(const QString& exchangeFile, const QString& number,
+                                   const QString& newNumber, const QString& userId, bool replaced, int status,
+                                   QObject* parent = nullptr);
+
+    QString exchangeFile() const { return m_exchangeFile; }
+    QString number() const { return m_number; }
+    QString newNumber() const { return m_newNumber; }
+    QString userId() const { return m_userId; }
+    bool replaced() const { return m_replaced; }
+    int status() const { return m_status; }
+
+private:
+    QString m_exchangeFile;
+    QString m_number;
+    QString m_newNumber;
+    QString m_userId;
+    bool m_replaced = false;
+    int m_status = 0;
+};
+
+// A document attached to a section row of a report that is being replaced.
+struct DocumentLink
+{
+    int entryId = 0;
+    int recordId = 0;
+    QString tableName;
+    QString documentName;
+};
+
+// The exchange with the mobile app: reads the report exchange files the app
+// writes into the open diary. A caller makes one object on the stack for the
+// document, runs one operation and lets it go.
+//
+// The importers below copy the rows of one report of an open exchange file
+// into the section models of the receiving report (taken from the document at
+// each call); they do not submit. A failing importer leaves what it appended
+// in the models for the caller's revert. Images and dictations are written to
+// the diary at once.
+class MXVReportSynchronisation : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MXVReportSynchronisation(MXVDocument* document, QObject* parent = nullptr);
+    ~MXVReportSynchronisation() override;
+
+    MXVDocument* document() const { return m_document; }
+    const QList<MXVReportSynchronisationResult*>& results() const { return m_results; }
+    // Deletes the results of the run so far.
+    void clearResults();
+
+    // --- the import run ---------------------------------------------------------
+    // The names (no folder) of the diary's exchange files in the folder, in name order.
+    static QStringList getExchangeFiles(const QString& diaryPath, const QString& folder);
+    // Imports the named files of the folder in order and shows what became of
+    // their reports. Files whose reports all reached the diary are deleted
+    // after the diary's next save. masterDataImported is only ever set true.
+    // Always 0.
+    int importExchangeFiles(const QString& folder, const QStringList& fileNames, bool* masterDataImported);
+    // Imports one file: 0 read and merged (see results()), 1 not opened,
+    // 2 master data not merged, 3 not a valid exchange file or reports unreadable.
+    int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
+                            bool* masterDataImported);
+    bool checkFileVersion(QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    bool checkDatabaseName(QSqlDatabase exchangeDb, const QString& diaryFileName,
+                           const QString& exchangeFilePath);
+    // -1 creation time missing, 0 master data older than the diary's, 1 to be merged.
+    int checkMasterDataVersion(QSqlDatabase exchangeDb, QDateTime* creationDateTime);
+    // 0 read, 1 missing or unreadable.
+    static int readFileCreationTime(QSqlDatabase exchangeDb, QDateTime* creationDateTime);
+    // Merges the project row and company lists of the file: 0 merged or kept,
+    // 1 refused, 2 failed, 3 the diary has no project row of the file's id.
+    int importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath, bool* masterDataImported);
+    // The text of the result dialog over the files and report results of a
+    // run; empty when there is nothing to tell.
+    static QString resultText(const QStringList& imported, const QStringList& failed,
+                              const QList<MXVReportSynchronisationResult*>& results);
+
+    // --- merge of the reports of an open exchange file ---------------------------
+    // Merges every unlocked report of the file, each whole or not at all, in
+    // the order of their dates; each outcome goes into results(). 1 when the
+    // file's reports cannot be read, else 0.
+    int importReports(QSqlDatabase exchangeDb, const QString& exchangeFilePath, int totalReports,
+                      int reportsBefore, int* reportsDone, const QDateTime& importVersion);
+    // The id of the diary's copy of a report of the file, or -1; row receives
+    // its row in the report list, or -1.
+    int findReportByIdentity(int sourceId, const QString& userId, const QDateTime& creationDate, int* row);
+    // Whether the diary's report may be replaced by a file of that import version.
+    bool isImportVersionCurrent(int diaryId, const QDateTime& importVersion);
+    // Marks the report and its section rows for removal; collects its pictures
+    // that no other photo uses and its dictation for deletion after the submit.
+    void removeReportForReplace(int diaryId, int row);
+    // Whether a report of that number, date and time comes after the diary's
+    // highest-numbered report; highestNumber and highestRow receive that report's
+    // number value and row (-1 without reports).
+    bool isNewerThanHighestReport(const QString& number, const QDate& inspectionDate, const QTime& timeFrom,
+                                  int* highestNumber, int* highestRow);
+    // Appends the report row from the file's values (by field name), widening
+    // the report numbers when they reach 999 or 9999. The report's id, or -1;
+    // row receives the new row.
+    int insertReportRow(bool replace, int diaryId, QHash<QString, QVariant> values,
+                        const QDateTime& importVersion, int* row);
+    // A report number as results show it: leading digits and index letter.
+    static QString displayNumber(const QString& number);
+
+    // The text of the progress notice; also while no notice is shown.
+    QString progressText() const { return m_progressText; }
+    // Every progress text of this object, in order.
+    QStringList progressTexts() const { return m_progressTexts; }
+
+    // --- section importers: rows appended (or 0), -1 on failure ----------------
+    int importEntryAttendee(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                            const QString& exchangeFilePath);
+    // workforceIds receives (new id, file id) of each workforce row copied.
+    int importEntryWorkforce(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                             const QString& exchangeFilePath, QList<QPair<int, int>>& workforceIds);
+    int importEntryTimeRecording(int newWorkforceId, int oldWorkforceId, int targetEntryId, int sourceEntryId,
+                                 QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // 0 or -1; deficiencyIds receives file id -> new id of each deficiency.
+    int importEntryProgress(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                            const QString& exchangeFilePath, int* delayCount, int* obstructionCount,
+                            int* acceptanceCount, QHash<int, int>& deficiencyIds);
+    // 0 or -1.
+    int importEntryTask(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                        const QString& exchangeFilePath, int* directiveCount, int* auxiliaryServiceCount);
+    int importEntryConstructionmeasure(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                                       const QString& exchangeFilePath);
+    // replace: the report replaces one of the diary, so document names are kept.
+    int importEntryConstructionmaterial(bool replace, int targetEntryId, int sourceEntryId,
+                                        QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    int importEntryScheduleddelivery(bool replace, int targetEntryId, int sourceEntryId,
+                                     QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    int importEntryTelephoneNotice(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                                   const QString& exchangeFilePath);
+    int importEntryConcern(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                           const QString& exchangeFilePath);
+    int importEntryEquipment(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                             const QString& exchangeFilePath);
+
+    // --- media importers ------------------------------------------------------
+    // The new audio id; 0 when the file has no such row; -1 on failure.
+    static int importAudio(int audioId, QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // Inserts each picture the report's photos name once; imageIds receives
+    // file id -> new id. 0, or -1 (pictures inserted before stay for the caller).
+    static int importImages(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                            const QString& exchangeFilePath, QHash<int, int>& imageIds);
+    // 0 or -1; the counts of photos of categories 1 to 5.
+    int importEntryPhoto(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                         const QString& exchangeFilePath, QHash<int, int> imageIds,
+                         QHash<int, int> deficiencyIds, int* photo1Count, int* photo2Count, int* photo3Count,
+                         int* photo4Count, int* photo5Count);
+
+public slots:
+    void slotRenameCheckboxStateChanged(int state);
+
+protected:
+    // Shows the text in the progress notice and lets it repaint.
+    void setProgressText(const QString& text);
+
+private:
+    // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
+    static bool hasPlainSchema(QSqlDatabase exchangeDb);
+    void showWarning(const QString& title, const QString& text);
+    struct ReportIndex;
+    struct FileReport;
+    // Merges one report of the file inside one level of the document's transaction.
+    void importReport(const FileReport& report, QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                      const QDateTime& importVersion);
+    // Copies sections, pictures and dictation; false when one failed.
+    bool importSections(const FileReport& report, int newId, int newRow, bool replace,
+                        QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // Writes every pending change of the report; false when one was refused.
+    bool submitReport(int newId, QString* errorText);
+    void revertReport(int entryId);
+    bool renumberPhotos(int entryId);
+    void askRenumber(const FileReport& report, int newRow, int highestNumber, int highestRow);
+    void addResult(const QString& exchangeFile, const QString& number, const QString& newNumber,
+                   const QString& userId, bool replaced, int status);
+    void buildIndex();
+    void noteImported(int id, int row);
+    // Attached documents of a replaced report (recorded before, carried over after the commit).
+    void recordDocumentLinks(int entryId);
+    void carryOverDocuments(int newId);
+
+    // How one section table of the file is copied.
+    struct SectionTable
+    {
+        const char* table;
+        const char* statement;
+        // Columns copied besides entry_id, comma-separated.
+        const char* columns;
+        // NULL becomes the empty text.
+        const char* emptyWhenNull;
+        // NULL stays a null time or date.
+        const char* nullTimes;
+        const char* nullDates;
+    };
+    // Receives each row's field map (entry_id set) and the file's row; false fails the import.
+    using RowSink = std::function<bool(QHash<QString, QVariant>& fields, const QSqlRecord& row)>;
+    // Runs the table's statement with the binds and hands every row to sink.
+    // The rows handed over, or -1 (after the message for a failed query).
+    int importRows(const SectionTable& table, const QHash<QString, QVariant>& binds, int targetEntryId,
+                   QSqlDatabase exchangeDb, const QString& exchangeFilePath, const RowSink& sink);
+    // The plain importer: every row appended to the model of that section.
+    int importSection(const SectionTable& table, int section, int targetEntryId, int sourceEntryId,
+                      QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // The row appended to the section model of the report, or -1.
+    int appendToSection(int section, int entryId, const QHash<QString, QVariant>& fields);
+
+    // The "Datenbankfehler" message for a table of the file that could not be read or written.
+    static void showTableError(const QString& table, const QString& exchangeFilePath,
+                               const QString& errorText);
+
+    MXVDocument* m_document;
+    QList<MXVReportSynchronisationResult*> m_results;
+    QList<int> m_imagesToDelete;
+    QList<int> m_audiosToDelete;
+    bool m_renameAnswer = false;
+    bool m_rememberRenameAnswer = false;
+    QList<DocumentLink> m_documentLinks;
+    QString m_progressText;
+    QStringList m_progressTexts;
+    std::unique_ptr<ReportIndex> m_index;
+    std::unique_ptr<QMessageBox> m_progressBox;
+};

@@ -1,0 +1,229 @@
+// The merge of an exchange file's project row and company lists.
+#include "sync/MXVReportSynchronisation.h"
+
+#include "common/MXVMessageBox.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
+#include "document/TransactionGuard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+qint64 countOf(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    return query.exec(sql) && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+int frozenCopies(MXVSqlTableModel* model)
+{
+    int count = 0;
+    if (!model)
+        return 0;
+    model->fetchAll();
+    for (int row = 0; row < model->rowCount(); ++row)
+        count += model->dataByRow(row, QStringLiteral("category"), Qt::EditRole).toInt() < 0 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                                               bool* masterDataImported)
+{
+    *masterDataImported = false;
+    const QString syncError = tr("Synchronisationsfehler");
+    const QString databaseError = tr("Datenbankfehler");
+    MXVSqlTableModel* list1 = m_document->modelCompany1();
+    MXVSqlTableModel* list2 = m_document->modelCompany2();
+    MXVSqlTableModel* project = m_document->modelMxv();
+    if (!list1 || !list2 || !project)
+        return 2;
+
+    // A file with fewer frozen copies predates reports locked in the diary.
+    if (countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company WHERE category < 0")) <
+        frozenCopies(list1) + frozenCopies(list2)) {
+        MXVMessageBox::critical(g_mainWindowWidget, syncError,
+                                tr("Der Import ist nicht möglich, da nach dem Abschließen von Berichten der "
+                                   "Stammdatenexport an das mobile Gerät nicht durchgeführt wurde.\nBitte "
+                                   "aktualisieren Sie zunächst die Stammdaten in der App und wiederholen Sie "
+                                   "anschließend die Synchronisation."));
+        return 1;
+    }
+
+    const qint64 projects = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM mxv"));
+    const qint64 companies = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company"));
+    if (projects == 0) {
+        if (companies == 0)
+            return 0;
+        MXVMessageBox::critical(g_mainWindowWidget, syncError,
+                                tr("Fehler in der Importdatei \n%1\n.Die Stammdatentabelle 'mxv' ist nicht "
+                                   "belegt.\n\n Bitte wenden Sie sich an den Support.")
+                                    .arg(exchangeFilePath));
+        return 1;
+    }
+
+    bool keepCompanies = false;
+    if (companies == 0) {
+        MXVMessageBox::Request request;
+        request.icon = MXVMessageBox::Question;
+        request.title = tr("Stammdaten Synchronisation");
+        request.text = tr("Die Firmenliste in der Importdatei ist leer.\nSoll die gesamte Firmenliste des "
+                          "Rivuvorozizs gelöscht werden?");
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        request.buttonTexts.insert(QMessageBox::Yes, tr("Firmenliste löschen"));
+        request.buttonTexts.insert(QMessageBox::No, tr("Abbrechen"));
+        keepCompanies = MXVMessageBox::show(g_mainWindowWidget, request) != QMessageBox::Yes;
+    }
+
+    setProgressText(tr("Stammdaten werden aktualisiert ..."));
+
+    // The project row.
+    QSqlQuery mxv(exchangeDb);
+    mxv.setForwardOnly(true);
+    if (!mxv.exec(QStringLiteral(
+            "SELECT id, name, headline_left, headline_center, headline_right,\t\t\t\t\t\t\t\t\t"
+            "footer_left, footer_center, footer_right, createdate FROM mxv"))) {
+        MXVMessageBox::critical(g_mainWindowWidget, databaseError,
+                                tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
+                                    .arg(QStringLiteral("mxv"), exchangeFilePath, mxv.lastError().text()));
+        return 2;
+    }
+    if (mxv.next()) {
+        const int row = project->rowById(mxv.value(0).toInt());
+        if (row < 0)
+            return 3;
+        for (const char* field : {"name", "headline_left", "headline_center", "headline_right", "footer_left",
+                                  "footer_center", "footer_right"}) {
+            const QVariant value = mxv.value(QLatin1String(field));
+            project->setDataByRow(row, QLatin1String(field),
+                                  value.isNull() ? QString(QLatin1String("")) : value.toString());
+        }
+        const QVariant created = mxv.value(QStringLiteral("createdate"));
+        project->setDataByRow(row, QStringLiteral("createdate"),
+                              created.isNull() ? QVariant(QVariant::DateTime) : created);
+        QString error;
+        if (!project->submitAllAndFetch(&error)) {
+            project->revertAll();
+            MXVMessageBox::critical(g_mainWindowWidget, databaseError,
+                                    tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
+                                        .arg(QStringLiteral("mxv"), exchangeFilePath, error));
+            return 2;
+        }
+        *masterDataImported = true;
+    }
+    if (keepCompanies)
+        return 0;
+
+    auto revertLists = [&]() {
+        list1->revertAll();
+        list2->revertAll();
+    };
+    if (list1->rowCount() > 0 && !list1->removeRows(0, list1->rowCount())) {
+        revertLists();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, syncError,
+            tr("Fehler beim Import der Importdatei \n%1.\nDie Firmenliste konnte nicht gelöscht "
+               "werden.\n\n Bitte wenden Sie sich an den Support.")
+                .arg(exchangeFilePath));
+        return 2;
+    }
+    if (list2->rowCount() > 0 && !list2->removeRows(0, list2->rowCount())) {
+        revertLists();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, syncError,
+            tr("Fehler beim Import der Importdatei \n%1\n.Die Firmenliste konnte nicht gelöscht "
+               "werden.\n\n Bitte wenden Sie sich an den Support.")
+                .arg(exchangeFilePath));
+        return 2;
+    }
+
+    QSqlQuery rows(exchangeDb);
+    rows.setForwardOnly(true);
+    if (!rows.exec(
+            QStringLiteral("SELECT id, type, category, firstname,\tlastname, company, street, plz, city,"
+                           "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company"))) {
+        revertLists();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, databaseError,
+            tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
+                .arg(QStringLiteral("company"), exchangeFilePath, rows.lastError().text()));
+        return 2;
+    }
+    qint64 highestId = 0;
+    while (rows.next()) {
+        QHash<QString, QVariant> values;
+        const QSqlRecord record = rows.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QString field = record.fieldName(i);
+            if (field == QLatin1String("id") || field == QLatin1String("category") ||
+                field == QLatin1String("pos"))
+                values.insert(field, record.value(i).toInt());
+            else // NULL becomes the empty text, not a NULL
+                values.insert(field, QString(QLatin1String("")) + record.value(i).toString().trimmed());
+        }
+        const int category = values.value(QStringLiteral("category")).toInt();
+        MXVSqlTableModel* list = category == 1 || category == -1   ? list1
+                                 : category == 2 || category == -2 ? list2
+                                                                   : nullptr;
+        if (list && list->appendRecord(values) < 0) {
+            revertLists();
+            MXVMessageBox::critical(
+                g_mainWindowWidget, syncError,
+                tr("Fehler beim Import der Firmenliste der Importdatei\n%1.\nDas Anlegen eines "
+                   "Firmeneintrags ist fehlgeschlagen.\nDie Firmenliste wurde nicht importiert.")
+                    .arg(exchangeFilePath));
+            return 2;
+        }
+        highestId = qMax(highestId, record.value(0).toLongLong());
+    }
+
+    // The counter never goes down: ids the diary handed out stay taken.
+    TransactionGuard guard(m_document);
+    QSqlDatabase diary = *MXVDocument::getDatabase();
+    QSqlQuery read(diary);
+    read.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
+    read.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
+    const bool hasCounter = read.exec() && read.next();
+    const qint64 counter = hasCounter ? read.value(0).toLongLong() : 0;
+    read.finish();
+    QSqlQuery update(diary);
+    update.prepare(
+        hasCounter
+            ? QStringLiteral("UPDATE id_generator SET id_counter = :id WHERE id_table = :tablename;")
+            : QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :id)"));
+    update.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
+    update.bindValue(QStringLiteral(":id"), qMax(highestId, counter));
+    QString error;
+    bool ok = guard.began() && update.exec();
+    if (!ok) {
+        error = update.lastError().text();
+        guard.rollback();
+        revertLists();
+        MXVMessageBox::critical(
+            g_mainWindowWidget, databaseError,
+            tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie "
+               "Firmenliste wurde nicht importiert.\n\n%2")
+                .arg(exchangeFilePath, error));
+        return 2;
+    }
+    ok = list1->submitAllAndFetch(&error) && list2->submitAllAndFetch(&error);
+    if (ok)
+        ok = guard.commit();
+    if (!ok) {
+        if (guard.isActive())
+            guard.rollback();
+        revertLists();
+        MXVMessageBox::critical(g_mainWindowWidget, databaseError,
+                                tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
+                                    .arg(QStringLiteral("company"), exchangeFilePath, error));
+        return 2;
+    }
+    *masterDataImported = true;
+    return 0;
+}

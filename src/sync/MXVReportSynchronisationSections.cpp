@@ -1,0 +1,369 @@
+// The section importers: one importer over a description of each table.
+#include "sync/MXVReportSynchronisation.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+using Section = MXVDocument::EntrySection;
+
+QStringList names(const char* list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+const QString kEntryId = QStringLiteral("entry_id");
+const QString kId = QStringLiteral("id");
+const QString kType = QStringLiteral("type");
+
+} // namespace
+
+int MXVReportSynchronisation::appendToSection(int section, int entryId,
+                                              const QHash<QString, QVariant>& fields)
+{
+    // Taken at each append: the document may have dropped a report's models
+    // that held nothing pending since the last call.
+    MXVSqlTableModel* model = m_document->modelEntrySection(static_cast<Section>(section), entryId);
+    return model ? model->appendRecord(fields) : -1;
+}
+
+int MXVReportSynchronisation::importRows(const SectionTable& table, const QHash<QString, QVariant>& binds,
+                                         int targetEntryId, QSqlDatabase exchangeDb,
+                                         const QString& exchangeFilePath, const RowSink& sink)
+{
+    QSqlQuery query(exchangeDb);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(QString::fromLatin1(table.statement));
+    if (ok) {
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+            query.bindValue(it.key(), it.value());
+        ok = query.exec();
+    }
+    if (!ok) {
+        showTableError(QString::fromLatin1(table.table), exchangeFilePath, query.lastError().text());
+        return -1;
+    }
+    if (!query.isActive())
+        return 0;
+
+    const QStringList columns = names(table.columns);
+    const QStringList emptyWhenNull = names(table.emptyWhenNull);
+    const QStringList nullTimes = names(table.nullTimes);
+    const QStringList nullDates = names(table.nullDates);
+
+    // Columns by name, not by their place in the statement.
+    const QSqlRecord layout = query.record();
+    QHash<QString, int> index;
+    for (const QString& column : columns)
+        index.insert(column, layout.indexOf(column));
+
+    int count = 0;
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        QHash<QString, QVariant> fields;
+        fields.insert(kEntryId, targetEntryId);
+        for (const QString& column : columns) {
+            const int i = index.value(column);
+            QVariant value = i >= 0 ? query.value(i) : QVariant();
+            if (value.isNull()) {
+                if (emptyWhenNull.contains(column))
+                    value = QString(QLatin1String(""));
+                else if (nullTimes.contains(column))
+                    value = QVariant(QVariant::Time);
+                else if (nullDates.contains(column))
+                    value = QVariant(QVariant::Date);
+            }
+            fields.insert(column, value);
+        }
+        if (!sink(fields, row))
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+int MXVReportSynchronisation::importSection(const SectionTable& table, int section, int targetEntryId,
+                                            int sourceEntryId, QSqlDatabase exchangeDb,
+                                            const QString& exchangeFilePath)
+{
+    return importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
+                      exchangeFilePath, [&](QHash<QString, QVariant>& fields, const QSqlRecord&) {
+                          return appendToSection(section, targetEntryId, fields) >= 0;
+                      });
+}
+
+// --- the tables --------------------------------------------------------------
+
+int MXVReportSynchronisation::importEntryAttendee(int targetEntryId, int sourceEntryId,
+                                                  QSqlDatabase exchangeDb, const QString& exchangeFilePath)
+{
+    static const SectionTable table{
+        "entry_attendee",
+        "SELECT id, company_id, comment, pos FROM entry_attendee WHERE entry_id  = :entryId;",
+        "company_id,comment,pos",
+        "comment",
+        "",
+        ""};
+    return importSection(table, MXVDocument::SectionAttendee, targetEntryId, sourceEntryId, exchangeDb,
+                         exchangeFilePath);
+}
+
+int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, int sourceEntryId,
+                                                   QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                                                   QList<QPair<int, int>>& workforceIds)
+{
+    static const SectionTable table{
+        "entry_workforce",
+        "SELECT id, company_id, comment, person_count, person_type, man_hours, pos "
+        "FROM entry_workforce WHERE entry_id = :entryId; ",
+        "company_id,comment,person_count,person_type,man_hours,pos",
+        "comment,person_type",
+        "",
+        ""};
+    workforceIds.clear();
+    return importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
+                      exchangeFilePath, [&](QHash<QString, QVariant>& fields, const QSqlRecord& row) {
+                          const int appended =
+                              appendToSection(MXVDocument::SectionWorkforce, targetEntryId, fields);
+                          if (appended < 0)
+                              return false;
+                          const int newId = m_document->modelEntryWorkforce(targetEntryId)
+                                                ->dataByRow(appended, kId, Qt::EditRole)
+                                                .toInt();
+                          workforceIds.append(qMakePair(newId, row.value(kId).toInt()));
+                          return true;
+                      });
+}
+
+int MXVReportSynchronisation::importEntryTimeRecording(int newWorkforceId, int oldWorkforceId,
+                                                       int targetEntryId, int sourceEntryId,
+                                                       QSqlDatabase exchangeDb,
+                                                       const QString& exchangeFilePath)
+{
+    static const SectionTable table{"entry_time_recording",
+                                    "SELECT id, person_count, person_type, time_from, time_to, breaks, "
+                                    "hours, pos FROM entry_time_recording "
+                                    "WHERE workforce_id  = :workforceId  AND entry_id = :entryId;",
+                                    "person_count,person_type,time_from,time_to,breaks,hours,pos",
+                                    "person_type",
+                                    "time_from,time_to",
+                                    ""};
+    return importRows(
+        table,
+        {{QStringLiteral(":workforceId"), oldWorkforceId}, {QStringLiteral(":entryId"), sourceEntryId}},
+        targetEntryId, exchangeDb, exchangeFilePath,
+        [&](QHash<QString, QVariant>& fields, const QSqlRecord&) {
+            fields.insert(QStringLiteral("workforce_id"), newWorkforceId);
+            return appendToSection(MXVDocument::SectionTimeRecording, targetEntryId, fields) >= 0;
+        });
+}
+
+int MXVReportSynchronisation::importEntryProgress(int targetEntryId, int sourceEntryId,
+                                                  QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                                                  int* delayCount, int* obstructionCount,
+                                                  int* acceptanceCount, QHash<int, int>& deficiencyIds)
+{
+    static const SectionTable table{
+        "entry_progress",
+        "SELECT id, type, description, company_id, date, roomname, roombook_number, pos, image_cnt \t\t\t\t\t"
+        "FROM entry_progress WHERE entry_id = :entryId; ",
+        "type,roomname,roombook_number,description,company_id,date,pos,image_cnt",
+        "description,roomname,roombook_number",
+        "",
+        ""};
+    *delayCount = 0;
+    *obstructionCount = 0;
+    *acceptanceCount = 0;
+    deficiencyIds.clear();
+    const int rows = importRows(
+        table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb, exchangeFilePath,
+        [&](QHash<QString, QVariant>& fields, const QSqlRecord& row) {
+            bool typeOk = false;
+            const int type = fields.value(kType).toInt(&typeOk);
+            int* count = nullptr;
+            Section section = MXVDocument::SectionDelay;
+            switch (typeOk ? type : 0) {
+            case 1:
+                section = MXVDocument::SectionDelay;
+                count = delayCount;
+                break;
+            case 2:
+                section = MXVDocument::SectionObstruction;
+                count = obstructionCount;
+                break;
+            case 3:
+                section = MXVDocument::SectionAcceptance;
+                count = acceptanceCount;
+                break;
+            case 4:
+                section = MXVDocument::SectionDeficiency;
+                break;
+            default:
+                return false;
+            }
+            const int appended = appendToSection(section, targetEntryId, fields);
+            if (appended < 0)
+                return false;
+            if (count)
+                ++*count;
+            else
+                deficiencyIds.insert(row.value(kId).toInt(), m_document->modelEntryDfcy(targetEntryId)
+                                                                 ->dataByRow(appended, kId, Qt::EditRole)
+                                                                 .toInt());
+            return true;
+        });
+    return rows < 0 ? -1 : 0;
+}
+
+int MXVReportSynchronisation::importEntryTask(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+                                              const QString& exchangeFilePath, int* directiveCount,
+                                              int* auxiliaryServiceCount)
+{
+    static const SectionTable table{
+        "entry_task",
+        "SELECT id, type, description, company_id, pos FROM entry_task WHERE entry_id  = :entryId;",
+        "type,description,company_id,pos",
+        "description",
+        "",
+        ""};
+    *directiveCount = 0;
+    *auxiliaryServiceCount = 0;
+    const int rows =
+        importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
+                   exchangeFilePath, [&](QHash<QString, QVariant>& fields, const QSqlRecord&) {
+                       bool typeOk = false;
+                       const int type = fields.value(kType).toInt(&typeOk);
+                       if (!typeOk || (type != 1 && type != 2))
+                           return false;
+                       const Section section =
+                           type == 1 ? MXVDocument::SectionDirective : MXVDocument::SectionAuxiliaryService;
+                       if (appendToSection(section, targetEntryId, fields) < 0)
+                           return false;
+                       ++*(type == 1 ? directiveCount : auxiliaryServiceCount);
+                       return true;
+                   });
+    return rows < 0 ? -1 : 0;
+}
+
+int MXVReportSynchronisation::importEntryConstructionmeasure(int targetEntryId, int sourceEntryId,
+                                                             QSqlDatabase exchangeDb,
+                                                             const QString& exchangeFilePath)
+{
+    static const SectionTable table{
+        "entry_constructionmeasure",
+        "SELECT id, description, timefrom, timeto, company_id, location, kks, pos "
+        "\t\t\t\t\t\tFROM entry_constructionmeasure WHERE entry_id  = :entryId;",
+        "description,timefrom,timeto,location,kks,company_id,pos",
+        "description",
+        "timefrom,timeto",
+        ""};
+    return importSection(table, MXVDocument::SectionConstructionMeasure, targetEntryId, sourceEntryId,
+                         exchangeDb, exchangeFilePath);
+}
+
+namespace {
+
+// A document name travels only with a report that replaces one of the diary:
+// a new report has no stored document of that name.
+void keepDocumentOnlyWhenReplacing(QHash<QString, QVariant>& fields, bool replace)
+{
+    if (!replace)
+        fields.insert(QStringLiteral("document"), QString(QLatin1String("")));
+}
+
+} // namespace
+
+int MXVReportSynchronisation::importEntryConstructionmaterial(bool replace, int targetEntryId,
+                                                              int sourceEntryId, QSqlDatabase exchangeDb,
+                                                              const QString& exchangeFilePath)
+{
+    static const SectionTable table{
+        "entry_constructionmaterial",
+        "SELECT id, material, quantity, unit, process, company_id, material_temperature, \t\t\t\t\t\t  "
+        "conditions, workflow, note, document, pos \t\t\t\t\t\tFROM entry_constructionmaterial WHERE "
+        "entry_id  = "
+        ":entryId;",
+        "material,quantity,unit,process,company_id,material_temperature,conditions,workflow,note,document,"
+        "pos",
+        "material,process,conditions,workflow,note",
+        "",
+        ""};
+    return importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
+                      exchangeFilePath, [&](QHash<QString, QVariant>& fields, const QSqlRecord&) {
+                          keepDocumentOnlyWhenReplacing(fields, replace);
+                          return appendToSection(MXVDocument::SectionConstructionMaterial, targetEntryId,
+                                                 fields) >= 0;
+                      });
+}
+
+int MXVReportSynchronisation::importEntryScheduleddelivery(bool replace, int targetEntryId, int sourceEntryId,
+                                                           QSqlDatabase exchangeDb,
+                                                           const QString& exchangeFilePath)
+{
+    static const SectionTable table{
+        "entry_scheduleddelivery",
+        "SELECT id, deliverynumber, deliveryindex, deliverydate, company_id, comment, document, pos "
+        "\t\t\t\t\t\tFROM entry_scheduleddelivery WHERE entry_id  = :entryId;",
+        "deliverynumber,deliveryindex,deliverydate,company_id,comment,document,pos",
+        "deliverynumber,deliveryindex,comment",
+        "",
+        "deliverydate"};
+    return importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
+                      exchangeFilePath, [&](QHash<QString, QVariant>& fields, const QSqlRecord&) {
+                          keepDocumentOnlyWhenReplacing(fields, replace);
+                          return appendToSection(MXVDocument::SectionScheduledDelivery, targetEntryId,
+                                                 fields) >= 0;
+                      });
+}
+
+int MXVReportSynchronisation::importEntryTelephoneNotice(int targetEntryId, int sourceEntryId,
+                                                         QSqlDatabase exchangeDb,
+                                                         const QString& exchangeFilePath)
+{
+    static const SectionTable table{"entry_telephone_notice",
+                                    "SELECT id, description, company_id, time, pos \t\t\t\t\t\t"
+                                    "FROM entry_telephone_notice WHERE entry_id  = :entryId;",
+                                    "description,company_id,time,pos",
+                                    "description",
+                                    "time",
+                                    ""};
+    return importSection(table, MXVDocument::SectionTelephoneNotice, targetEntryId, sourceEntryId, exchangeDb,
+                         exchangeFilePath);
+}
+
+int MXVReportSynchronisation::importEntryConcern(int targetEntryId, int sourceEntryId,
+                                                 QSqlDatabase exchangeDb, const QString& exchangeFilePath)
+{
+    static const SectionTable table{
+        "entry_concern",
+        "SELECT id, description, company_id, pos \t\t\t\t\t\tFROM entry_concern WHERE entry_id  = :entryId;",
+        "description,company_id,pos",
+        "description",
+        "",
+        ""};
+    return importSection(table, MXVDocument::SectionConcern, targetEntryId, sourceEntryId, exchangeDb,
+                         exchangeFilePath);
+}
+
+int MXVReportSynchronisation::importEntryEquipment(int targetEntryId, int sourceEntryId,
+                                                   QSqlDatabase exchangeDb, const QString& exchangeFilePath)
+{
+    static const SectionTable table{"entry_equipment",
+                                    "SELECT id, equipment, operating_zone, company_id, entry_time, "
+                                    "exit_time, operating_time, \t\t\t\t\t\t  "
+                                    "downtime, downtime_reasons, comment, pos \t\t\t\t\t\tFROM "
+                                    "entry_equipment WHERE entry_id  = :entryId;",
+                                    "equipment,operating_zone,company_id,entry_time,exit_time,operating_time,"
+                                    "downtime,downtime_reasons,comment,"
+                                    "pos",
+                                    "equipment,operating_zone,downtime_reasons,comment",
+                                    "entry_time,exit_time",
+                                    ""};
+    return importSection(table, MXVDocument::SectionEquipment, targetEntryId, sourceEntryId, exchangeDb,
+                         exchangeFilePath);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// Stands in for the mobile app: writes a report exchange file from the
+// program's layout script and fills it from small descriptions. The meta keys
+// start as a sound file for the diary named: "database", "fileversion" 0.2
+// and "creationDateTime".
+class ExchangeFileWriter
+{
+public:
+    ExchangeFileWriter(const QString& path, const QString& diaryFileName,
+                       const QDateTime& created = QDateTime(QDate(2015, 3, 10), QTime(10, 0)));
+    ~ExchangeFileWriter();
+
+    ExchangeFileWriter(const ExchangeFileWriter&) = delete;
+    ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_path; }
+    QSqlDatabase db() const;
+
+    // Sets a meta key (a null value removes it).
+    bool setMeta(const QString& key, const QVariant& value);
+
+    // A report row: the values given, the rest of a plain unlocked report
+    // (number "001", dated 2015-03-10, texts empty). Its id, or -1.
+    int addReport(const QVariantMap& values);
+    // A row of any table with exactly the values given. Its id (the one given,
+    // or the one SQLite chose), or -1.
+    int insert(const QString& table, const QVariantMap& values);
+    // A picture with its thumbnail; bytes default to a small JPEG.
+    int addImage(int id = 0, const QByteArray& bytes = QByteArray());
+    // A photo of the report in a category, naming a picture.
+    int addPhoto(int entryId, int type, int imageId, const QVariantMap& values = QVariantMap());
+    int addAudio(const QVariantMap& values = QVariantMap());
+    // Runs any statement on the file (to break it on purpose).
+    bool exec(const QString& sql);
+
+    // A small JPEG of that colour.
+    static QByteArray jpeg(int width = 8, int height = 6, Qt::GlobalColor color = Qt::red);
+
+    // Closes the connection; the file stays.
+    void close();
+
+private:
+    QString m_path;
+    QString m_connection;
+    bool m_valid = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class DiaryFixture;
+class MessageBoxRecorder;
+
+// Feeds damaged and hostile exchange files to the import, one diary for many
+// runs, and checks after each run what must always hold: the diary is sound,
+// no report is half there, no photo names a missing picture, no picture or
+// dictation is left without its report, and no file is deleted before a save.
+class ExchangeFuzzer
+{
+public:
+    ExchangeFuzzer();
+    ~ExchangeFuzzer();
+
+    bool isValid() const;
+    // One run: a file written from the seed, damaged by structure
+    // (byteLevel false) or by its bytes, then imported. Empty when every
+    // rule held, else what broke.
+    QString run(quint32 seed, bool byteLevel);
+
+private:
+    bool writeFile(const QString& path, quint32 seed, bool byteLevel);
+    QString checkDiary() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DiaryFixture> m_diary;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};

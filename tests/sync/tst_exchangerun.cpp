@@ -1,0 +1,402 @@
+#include "ExchangeFileWriter.h"
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "sync/MXVReportSynchronisation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+QString name(int n)
+{
+    return QStringLiteral("Projekt.%1.bed").arg(n, 19, 10, QLatin1Char('0'));
+}
+
+QByteArray fingerprint(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestExchangeRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeMainWindow> m_window;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    std::unique_ptr<MXVDocument> m_doc;
+    QString m_diary;
+    QString m_cloud;
+    int m_nextReport = 1;
+
+    // An exchange file of the diary with count reports (numbered on from the last file's).
+    void writeFile(int n, int count, const QVariantMap& extra = {},
+                   const std::function<void(ExchangeFileWriter&)>& more = {})
+    {
+        ExchangeFileWriter file(m_cloud + "/" + name(n), "Projekt.bb2");
+        QVERIFY(file.isValid());
+        for (int i = 0; i < count; ++i, ++m_nextReport) {
+            QVariantMap report{
+                {"id", 100 + m_nextReport},
+                {"number", QString("%1").arg(m_nextReport, 3, 10, QLatin1Char('0'))},
+                {"inspection_date", QDate(2015, 3, 1).addDays(m_nextReport).toString(Qt::ISODate)},
+                {"user_id", "A"},
+                {"creation_date",
+                 QDateTime(QDate(2015, 3, 1), QTime(0, 0)).addSecs(m_nextReport).toString(Qt::ISODate)}};
+            for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+                report.insert(it.key(), it.value());
+            QVERIFY(file.addReport(report) > 0);
+        }
+        if (more)
+            more(file);
+    }
+
+    // Reports in the diary besides the one a new diary starts with.
+    int reports() const
+    {
+        QSqlQuery q(*MXVDocument::getDatabase());
+        q.exec("SELECT count(*) FROM entry");
+        return q.next() ? q.value(0).toInt() - 1 : -1;
+    }
+
+    QStringList run(bool* masterData = nullptr)
+    {
+        MXVReportSynchronisation engine(m_doc.get());
+        const QStringList files = MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud);
+        bool flag = false;
+        engine.importExchangeFiles(m_cloud, files, masterData ? masterData : &flag);
+        return files;
+    }
+
+    const MXVMessageBox::Request* box(const QString& title) const
+    {
+        for (const auto& request : m_boxes->requests())
+            if (request.title == title)
+                return &request;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<FakeMainWindow>();
+        m_boxes = std::make_unique<MessageBoxRecorder>();
+        m_doc = std::make_unique<MXVDocument>();
+        m_diary = m_dir->filePath("Projekt.bb2");
+        m_cloud = m_dir->filePath("cloud");
+        QVERIFY(QDir().mkpath(m_cloud));
+        QVERIFY(m_doc->newDocument(true));
+        QCOMPARE(m_doc->save(m_diary), int(MXVDocument::SaveDone));
+        m_boxes->clear();
+        m_nextReport = 1;
+    }
+    void cleanup()
+    {
+        if (m_doc->isValid())
+            m_doc->close();
+        m_doc.reset();
+        m_boxes.reset();
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    void listing()
+    {
+        writeFile(2, 1);
+        writeFile(1, 1);
+        QFile(m_cloud + "/Projekt.x.bed").open(QIODevice::WriteOnly);
+        QFile(m_cloud + "/projekt.0000000000000000003.bed").open(QIODevice::WriteOnly);
+        QDir(m_cloud).mkdir(name(4));
+        QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud),
+                 (QStringList{name(1), name(2)}));
+        QCOMPARE(MXVReportSynchronisation::getExchangeFiles(QString(), m_cloud), QStringList());
+        QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, QString()), QStringList());
+        // Nothing to import: nothing shown.
+        MXVReportSynchronisation engine(m_doc.get());
+        bool flag = false;
+        QCOMPARE(engine.importExchangeFiles(m_cloud, {}, &flag), 0);
+        QVERIFY(m_boxes->isEmpty());
+    }
+
+    // The second file vanishes after the listing: the run stops there.
+    void fileGoneAfterListing()
+    {
+        writeFile(1, 1);
+        writeFile(2, 1);
+        writeFile(3, 1);
+        MXVReportSynchronisation engine(m_doc.get());
+        const QStringList files = MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud);
+        QVERIFY(QFile::remove(m_cloud + "/" + name(2)));
+        bool flag = false;
+        engine.importExchangeFiles(m_cloud, files, &flag);
+
+        QVERIFY(box("Datenbankfehler"));
+        QVERIFY(box("Datenbankfehler")
+                    ->text.startsWith("Fehler beim Öffnen der Datei\n" +
+                                      QDir::toNativeSeparators(m_cloud + "/" + name(2))));
+        QVERIFY(box("Synchronisationsfehler"));
+        QVERIFY(box("Synchronisationsfehler")
+                    ->text.startsWith("Aufgrund von Fehlern beim Import der Austauschdatei"));
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY(result->text.contains("Folgende Austauschdateien wurden importiert:\n\n" + name(1) + "\n"));
+        QVERIFY(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(2) + "\n" + name(3) +
+                                      "\n"));
+        // Neither the missing file nor anything else was created; the third was not read.
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(2)));
+        QCOMPARE(reports(), 1);
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(3)));
+    }
+
+    void damagedFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("Kein SQLite, nur Text.\n");
+    }
+    void damagedFileIsKept()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(1, 1);
+        {
+            QFile file(m_cloud + "/" + name(2));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        writeFile(3, 1);
+        const QByteArray before = fingerprint(m_cloud + "/" + name(2));
+        run();
+        QCOMPARE(reports(), 2);
+        QVERIFY(box("Synchronisationsfehler"));
+        QVERIFY(box("Synchronisationsfehler")->text.contains("keine gültige Austauschdatei"));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(fingerprint(m_cloud + "/" + name(2)), before);
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(3)));
+    }
+
+    void newerFormatIsKept()
+    {
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) { file.setMeta("fileversion", "0.3"); });
+        writeFile(2, 1);
+        run();
+        QVERIFY(box("Synchronisationsfehler"));
+        QVERIFY(
+            box("Synchronisationsfehler")->text.contains("ein Update der Rivuvoroziz Software erforderlich"));
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(2)));
+    }
+
+    void lockedReportsOnly()
+    {
+        writeFile(1, 2, {{"locked", 1}});
+        run();
+        // The progress notice only: no result to tell.
+        QCOMPARE(m_boxes->count(), 1);
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Cloud Synchronisation"));
+        QCOMPARE(m_boxes->last().text, QStringLiteral("Cloud-Synchronisation läuft."));
+        QCOMPARE(reports(), 0);
+        QCOMPARE(m_doc->filesToDeleteAfterSave().size(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
+    }
+
+    void progressCountsThroughFiles_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("both read") << false;
+        QTest::newRow("first refused") << true;
+    }
+    void progressCountsThroughFiles()
+    {
+        QFETCH(bool, firstFails);
+        writeFile(1, 3, {}, [&](ExchangeFileWriter& file) {
+            if (firstFails)
+                file.setMeta("database", "Anders.bb2");
+        });
+        writeFile(2, 2);
+        MXVReportSynchronisation engine(m_doc.get());
+        bool flag = false;
+        engine.importExchangeFiles(m_cloud, MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud),
+                                   &flag);
+        QStringList expected;
+        if (!firstFails)
+            expected << "Baubericht 1 von 5 wird importiert ..."
+                     << "Baubericht 2 von 5 wird importiert ..."
+                     << "Baubericht 3 von 5 wird importiert ...";
+        expected << "Baubericht 4 von 5 wird importiert ..."
+                 << "Baubericht 5 von 5 wird importiert ...";
+        QCOMPARE(engine.progressTexts(), expected);
+    }
+
+    void resultLines()
+    {
+        MXVReportSynchronisationResult renumbered("f", "012 (Entwurf)", "013 (Entwurf)", "A", false,
+                                                  Imported);
+        MXVReportSynchronisationResult kept("f", "012a", "", "", false, Imported);
+        MXVReportSynchronisationResult locked("f", "007", "", "B", false, LockedInDiary);
+        const QString text = MXVReportSynchronisation::resultText({}, {}, {&renumbered, &kept, &locked});
+        QCOMPARE(
+            text,
+            QString("Folgende Bauberichte wurden erfolgreich importiert:\n\n"
+                    "Bericht 012-A als Bericht 013-A \n"
+                    "Bericht 012a als Bericht 012a \n\n"
+                    "Folgende Bauberichte wurden nicht importiert, da der Baubericht abgeschlossen ist:\n\n"
+                    "Bericht 007-B\n\n"));
+        QCOMPARE(MXVReportSynchronisation::resultText({}, {}, {}), QString());
+    }
+
+    // Imported files go only with a save of the diary that holds their reports.
+    void deletionWaitsForTheSave()
+    {
+        writeFile(1, 1);
+        run();
+        QCOMPARE(reports(), 1);
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QCOMPARE(m_doc->filesToDeleteAfterSave().size(), 1);
+        QVERIFY(m_doc->close());
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        bool reportError = true;
+        QVERIFY(m_doc->open(m_diary, &reportError));
+        QCOMPARE(reports(), 0);
+        QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
+        m_boxes->clear();
+        run();
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
+    }
+
+    void fileThatCannotGo()
+    {
+        writeFile(1, 1);
+        run();
+        const QString path = m_cloud + "/" + name(1);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path + "/inhalt"));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(box("Dateifehler"));
+        QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // A report that could not be written exists only in its file: the file stays.
+    void failedReportKeepsTheFile()
+    {
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            QVERIFY(file.addReport({{"id", 300},
+                                    {"number", "050"},
+                                    {"inspection_date", "2015-01-01"},
+                                    {"user_id", "A"},
+                                    {"creation_date", "2015-01-01T00:00:00"}}) > 0);
+            QVERIFY(file.insert("entry_task", {{"entry_id", 300}, {"type", 3}, {"pos", 1}}) > 0);
+        });
+        run();
+        QCOMPARE(reports(), 1);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")
+                    ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        // The next run replaces the good report with itself and asks nothing.
+        m_boxes->clear();
+        run();
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Baubericht-Synchronisation"));
+    }
+
+    void readOnlyOpen()
+    {
+        writeFile(1, 1);
+        const QString path = m_cloud + "/" + name(1);
+        const QByteArray before = fingerprint(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        MXVReportSynchronisation engine(m_doc.get());
+        int done = 0;
+        bool flag = false;
+        QCOMPARE(engine.processExchangeFile(path, 1, 0, &done, &flag), 0);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(fingerprint(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files), QStringList{name(1)});
+        // A file that is not there is not made.
+        QCOMPARE(engine.processExchangeFile(m_cloud + "/" + name(5), 1, 0, &done, &flag), 1);
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(5)));
+    }
+
+    void olderMasterDataIsLeftOut()
+    {
+        m_doc->setMasterDataImportVersion(QDateTime(QDate(2015, 3, 10), QTime(12, 0)));
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", 1}, {"name", "App"}});
+        });
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(!masterData);
+        QVERIFY(box("Stammdaten Synchronisation"));
+        QVERIFY(box("Stammdaten Synchronisation")->text.contains("bereits aktuellere Stammdaten"));
+        QCOMPARE(reports(), 1);
+        QSqlQuery q(*MXVDocument::getDatabase());
+        QVERIFY(q.exec("SELECT name FROM mxv WHERE id = 1") && q.next());
+        QVERIFY(q.value(0).toString() != "App");
+    }
+
+    void newerMasterDataIsMerged()
+    {
+        m_doc->setMasterDataImportVersion(QDateTime(QDate(2015, 3, 10), QTime(9, 0)));
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}});
+            file.insert("company", {{"id", 7}, {"category", 2}, {"company", "Firma"}, {"pos", 1}});
+        });
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(masterData);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->getMasterDataImportVersion(), QDateTime(QDate(2015, 3, 10), QTime(10, 0)));
+        QSqlQuery q(*MXVDocument::getDatabase());
+        QVERIFY(q.exec("SELECT name FROM mxv WHERE id = 1") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("App"));
+    }
+
+    void hostileSchemaIsRefused()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        {
+            ExchangeFileWriter file(path, "Projekt.bb2");
+            QVERIFY(file.exec("DROP TABLE entry"));
+            QVERIFY(file.exec(
+                "CREATE VIEW entry AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                "SELECT x AS id FROM n"));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        QVERIFY(timer.elapsed() < 60000);
+        QVERIFY(box("Synchronisationsfehler"));
+        QVERIFY(box("Synchronisationsfehler")->text.contains("keine gültige Austauschdatei"));
+        QCOMPARE(reports(), 0);
+    }
+};
+
+RVZ_TEST_MAIN(TestExchangeRun)
+#include "tst_exchangerun.moc"

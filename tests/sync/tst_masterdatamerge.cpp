@@ -1,0 +1,218 @@
+#include "DiaryFixture.h"
+#include "ExchangeFileWriter.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "sync/MXVReportSynchronisation.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+struct MasterData
+{
+    DiaryFixture diary;
+    QTemporaryDir dir;
+    std::unique_ptr<ExchangeFileWriter> file;
+    MessageBoxRecorder boxes;
+
+    // The diary: project 1, persons 1 and 2, firms 3 and 12, company counter at counter.
+    explicit MasterData(int counter = 12, int frozen = 0)
+    {
+        diary.insert("mxv", {{"id", 1}, {"name", "Alt"}, {"email_subject", "bleibt"}});
+        diary.insert("company", {{"id", 1}, {"category", 1}, {"lastname", "Maier"}, {"pos", 1}});
+        diary.insert("company", {{"id", 2}, {"category", 1}, {"lastname", "Huber"}, {"pos", 2}});
+        diary.insert("company", {{"id", 3}, {"category", 2}, {"company", "Bau AG"}, {"pos", 1}});
+        diary.insert("company", {{"id", 12}, {"category", 2}, {"company", "Dach KG"}, {"pos", 2}});
+        for (int i = 0; i < frozen; ++i)
+            diary.insert("company",
+                         {{"id", 20 + i}, {"category", -2}, {"company", "Bau AG"}, {"pos", 3 + i}});
+        diary.insert("id_generator", {{"id_table", "company"}, {"id_counter", counter}});
+        diary.document()->createModels();
+        file = std::make_unique<ExchangeFileWriter>(dir.filePath("fixture.0000000000000000001.bed"),
+                                                    "fixture.bb2");
+    }
+
+    void project(int id = 1)
+    {
+        file->insert("mxv", {{"id", id},
+                             {"name", " Neu "},
+                             {"headline_left", QVariant()},
+                             {"headline_center", "M"},
+                             {"headline_right", "R"},
+                             {"footer_left", "FL"},
+                             {"footer_center", "FC"},
+                             {"footer_right", "FR"},
+                             {"createdate", "2015-01-01T00:00:00"}});
+    }
+
+    void company(int id, int category, const QString& name)
+    {
+        file->insert("company", {{"id", id},
+                                 {"category", category},
+                                 {"type", "Typ"},
+                                 {"company", name},
+                                 {"firstname", QVariant()},
+                                 {"lastname", "  Nachname  "},
+                                 {"pos", id}});
+    }
+
+    int merge(bool* imported)
+    {
+        MXVReportSynchronisation engine(diary.document());
+        return engine.importMasterData(file->db(), file->path(), imported);
+    }
+
+    int counter() const
+    {
+        return diary.value("SELECT id_counter FROM id_generator WHERE id_table = 'company'").toInt();
+    }
+    QString ids() const
+    {
+        QSqlQuery q(diary.db());
+        q.exec("SELECT id FROM company ORDER BY id");
+        QStringList list;
+        while (q.next())
+            list << q.value(0).toString();
+        return list.join(',');
+    }
+};
+
+} // namespace
+
+class TestMasterDataMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void merged()
+    {
+        MasterData m;
+        m.project();
+        m.company(5, 1, "Planer");
+        m.company(7, 2, " Elektro ");
+        m.company(8, -2, "Elektro alt");
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QVERIFY(imported);
+        QCOMPARE(m.ids(), QString("5,7,8"));
+        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
+        QCOMPARE(m.diary.value("SELECT headline_left FROM mxv").toString(), QString(""));
+        QCOMPARE(m.diary.value("SELECT email_subject FROM mxv").toString(), QString("bleibt"));
+        QCOMPARE(m.diary.value("SELECT company FROM company WHERE id = 7").toString(), QString("Elektro"));
+        QCOMPARE(m.diary.value("SELECT lastname FROM company WHERE id = 7").toString(), QString("Nachname"));
+        QCOMPARE(m.diary.value("SELECT firstname FROM company WHERE id = 7").toString(), QString(""));
+        // The counter never goes down: ids up to 12 were handed out here.
+        QCOMPARE(m.counter(), 12);
+        QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), 2);
+    }
+
+    void counterTakesTheHigher_data()
+    {
+        QTest::addColumn<int>("diaryCounter");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("file higher") << 30 << 50;
+        QTest::newRow("diary higher") << 80 << 80;
+    }
+    void counterTakesTheHigher()
+    {
+        QFETCH(int, diaryCounter);
+        QFETCH(int, expected);
+        MasterData m(diaryCounter);
+        m.project();
+        m.company(5, 1, "Planer");
+        m.company(50, 3, "Unbekannt");
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QCOMPARE(m.ids(), QString("5"));
+        QCOMPARE(m.counter(), expected);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<int>("diaryFrozen");
+        QTest::addColumn<int>("fileFrozen");
+        QTest::addColumn<bool>("withProject");
+        QTest::addColumn<int>("projectId");
+        QTest::addColumn<int>("result");
+        QTest::newRow("fewer frozen copies") << 2 << 1 << true << 1 << 1;
+        QTest::newRow("companies without project") << 0 << 0 << false << 1 << 1;
+        QTest::newRow("other project") << 0 << 0 << true << 2 << 3;
+        QTest::newRow("nothing in the file") << 0 << -1 << false << 1 << 0;
+    }
+    void refused()
+    {
+        QFETCH(int, diaryFrozen);
+        QFETCH(int, fileFrozen);
+        QFETCH(bool, withProject);
+        QFETCH(int, projectId);
+        QFETCH(int, result);
+        MasterData m(12, diaryFrozen);
+        if (withProject)
+            m.project(projectId);
+        if (fileFrozen >= 0) {
+            m.company(5, 1, "Planer");
+            for (int i = 0; i < fileFrozen; ++i)
+                m.company(30 + i, -2, "Alt");
+        }
+        const QString before = m.diary.dump();
+        bool imported = true;
+        QCOMPARE(m.merge(&imported), result);
+        QVERIFY(!imported);
+        QCOMPARE(m.diary.dump(), before);
+        if (result == 1) {
+            QCOMPARE(m.boxes.last().title, QStringLiteral("Synchronisationsfehler"));
+        }
+    }
+
+    void emptyCompanyList_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("keep") << int(QMessageBox::No) << "1,2,3,12";
+        QTest::newRow("delete") << int(QMessageBox::Yes) << "";
+    }
+    void emptyCompanyList()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, ids);
+        MasterData m;
+        m.project();
+        m.boxes.enqueue(QMessageBox::StandardButton(answer));
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QVERIFY(imported);
+        QCOMPARE(m.boxes.requests().first().title, QStringLiteral("Stammdaten Synchronisation"));
+        QCOMPARE(m.boxes.requests().first().buttonTexts.value(QMessageBox::Yes),
+                 QStringLiteral("Firmenliste löschen"));
+        QCOMPARE(m.ids(), ids);
+        QCOMPARE(m.counter(), 12);
+        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
+    }
+
+    // The company part fails: the lists and the counter stay, the project row is kept.
+    void failingCompanyPart()
+    {
+        MasterData m;
+        m.project();
+        m.company(5, 1, "Planer");
+        m.company(60, 2, "kaputt");
+        QSqlQuery q(m.diary.db());
+        QVERIFY(q.exec("CREATE TRIGGER no_broken BEFORE INSERT ON company WHEN NEW.company = 'kaputt' "
+                       "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 2);
+        QVERIFY(imported);
+        QCOMPARE(m.ids(), QString("1,2,3,12"));
+        QCOMPARE(m.counter(), 12);
+        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
+        QVERIFY(m.boxes.hasTitle("Datenbankfehler"));
+        QCOMPARE(m.diary.document()->modelCompany1()->rowCount(), 2);
+    }
+};
+
+RVZ_TEST_MAIN(TestMasterDataMerge)
+#include "tst_masterdatamerge.moc"
