@@ -218,15 +218,21 @@ public:
     // Lets the user pick the Google Drive folder; true when nothing changed.
     bool changeGoogleDriveFolder();
     void setActiveCloud(int cloud);
-    // Removes the text-suggestion exchange file from the cloud folder.
-    void removeCloudCompleterFile();
+    // Removes the text-suggestion exchange file from the cloud folder and its stored time.
+    bool removeCloudCompleterFile();
     void syncAllAutoSyncFiles();
     // Takes in the report exchange files the app left for this diary in the
     // cloud folder; true when some were imported, *masterData when they
     // brought master data.
     bool importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData);
-    void syncCompleterTexts();
-    void createCloudCompleterFile();
+    // The text-suggestion exchange file in the cloud folder (see CompleterExchange):
+    // one synchronisation step while a diary is on the automatic list.
+    bool syncCompleterTexts();
+    bool writeCloudCompleterFile(const QString& cloudFolder);
+    bool mergeCloudCompleterFile(const QString& cloudFolder);
+    bool createCloudCompleterFile();
+    QDateTime getLastCompleterSync() const;
+    void setLastCompleterSync(const QDateTime& time);
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
 
     // Settings menu: the exchange file, the language and the suggestion lists.

@@ -7,8 +7,10 @@
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVCompleter.h"
 #include "sync/CloudCopy.h"
 #include "sync/CloudFolders.h"
+#include "sync/CompleterExchange.h"
 
 #include "ui_MXVMainWindow.h"
 
@@ -25,7 +27,6 @@ namespace {
 const char* const AutoSyncIcon = ":/MXVMainWindow/Resources/3 Synch/01-synchronisieren-auto.ico";
 const char* const ManualSyncIcon = ":/MXVMainWindow/Resources/3 Synch/02-synchronisieren-manuell.ico";
 const char* const SyncListIcon = ":/MXVMainWindow/Resources/3 Synch/06-synchronisieren-liste.ico";
-const char* const CompleterFileName = "Completer.xml";
 
 QString absolute(const QString& path)
 {
@@ -433,18 +434,51 @@ void MXVMainWindow::on_actionChangeGoogleDriveFolder_triggered()
 
 // --- further steps of the synchronisation ---------------------------------------
 
-void MXVMainWindow::removeCloudCompleterFile()
+bool MXVMainWindow::removeCloudCompleterFile()
 {
-    const QString cloudFolder = getCloudSyncDir(true);
-    if (!cloudFolder.isEmpty())
-        QFile::remove(cloudFolder + QLatin1Char('/') + QLatin1String(CompleterFileName));
+    CBtSettings settings;
+    return CompleterExchange::remove(settings, getCloudSyncDir(false));
+}
+
+bool MXVMainWindow::syncCompleterTexts()
+{
+    if (m_autoSyncFiles.isEmpty())
+        return true;
+    CBtSettings settings;
+    return CompleterExchange::step(settings, getCloudSyncDir(true), &g_completerTextsChanged, this);
+}
+
+bool MXVMainWindow::writeCloudCompleterFile(const QString& cloudFolder)
+{
+    CBtSettings settings;
+    return CompleterExchange::write(settings, cloudFolder);
+}
+
+bool MXVMainWindow::mergeCloudCompleterFile(const QString& cloudFolder)
+{
+    CBtSettings settings;
+    return CompleterExchange::merge(settings, cloudFolder, this);
+}
+
+bool MXVMainWindow::createCloudCompleterFile()
+{
+    CBtSettings settings;
+    return CompleterExchange::create(settings, getCloudSyncDir(false));
+}
+
+QDateTime MXVMainWindow::getLastCompleterSync() const
+{
+    CBtSettings settings;
+    return CompleterExchange::lastSync(settings);
+}
+
+void MXVMainWindow::setLastCompleterSync(const QDateTime& time)
+{
+    CBtSettings settings;
+    CompleterExchange::setLastSync(settings, time);
 }
 
 void MXVMainWindow::syncAllAutoSyncFiles() {}
-
-void MXVMainWindow::syncCompleterTexts() {}
-
-void MXVMainWindow::createCloudCompleterFile() {}
 
 void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked)
 {

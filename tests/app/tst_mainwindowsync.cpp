@@ -97,7 +97,7 @@ private slots:
         settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path(QStringLiteral("drive")));
         QVERIFY(QDir().mkpath(path(QStringLiteral("drive"))));
         const QString completer = path(QStringLiteral("drive/Apps/Harventis/Completer.xml"));
-        touch(completer);
+        touch(completer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings/>\n");
 
         auto window = AppTestWindow::open<Window>();
         QMenu* menu = window->findChild<QMenu*>(QStringLiteral("menuSyncFiles"));
@@ -139,6 +139,7 @@ private slots:
 
     void aDiaryIsOnOneListOnly()
     {
+        MessageBoxRecorder boxes;
         auto window = AppTestWindow::open<Window>();
         const QString bau = path(QStringLiteral("Bau.bb2"));
         touch(bau);
@@ -162,6 +163,7 @@ private slots:
     }
     void missingManualDiariesGoAtStart()
     {
+        MessageBoxRecorder boxes;
         QFETCH(bool, missing);
         const QString kept = path(QStringLiteral("kept.bb2"));
         touch(kept);
@@ -193,6 +195,7 @@ private slots:
 
     void startWithoutCloudButWithAListChoosesDropbox()
     {
+        MessageBoxRecorder boxes;
         CBtSettings settings;
         settings.setValue(QStringLiteral("syncFileList/syncFiles/1/filePath"),
                           path(QStringLiteral("Bau.bb2")));
@@ -303,6 +306,54 @@ private slots:
         QVERIFY(!QFileInfo::exists(dropboxApp + QStringLiteral("/Bau.bb2")));
         QVERIFY(QFileInfo::exists(dropboxApp + QStringLiteral("/Fremd.bb2")));
         QCOMPARE(window->getCloudSyncDir(true), path(QStringLiteral("drive/Apps/Harventis")));
+        AppTestWindow::close(window);
+    }
+
+    // Opening, saving, a new diary and closing the window each run one step
+    // of the text-suggestion exchange while a diary is on the automatic list.
+    void suggestionStepsThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("listed");
+        for (const char* call : {"new", "save", "open", "close"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, listed").arg(QLatin1String(call)))) << call << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, not listed").arg(QLatin1String(call))))
+                << call << false;
+        }
+    }
+    void suggestionStepsThroughTheWindow()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, listed);
+        CBtSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ActiveCloud), 2);
+        settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path(QStringLiteral("drive")));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("drive"))));
+        const QString completer = path(QStringLiteral("drive/Apps/Harventis/Completer.xml"));
+        auto window = AppTestWindow::open<Window>();
+        const QString diary = path(QStringLiteral("Bau.bb2"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder files;
+        files.enqueue(diary);
+        // The new diary the window starts on is saved under a name first.
+        QCOMPARE(window->saveDocument(false, true), 0);
+        QVERIFY(QFileInfo::exists(diary));
+        if (listed) {
+            window->AddFile(path(QStringLiteral("Nord.bb2")), QDateTime::currentDateTime());
+            QVERIFY(QFileInfo::exists(completer));
+        }
+        if (call == QLatin1String("open"))
+            QVERIFY(window->closeDocument(false));
+        QFile::remove(completer);
+        if (call == QLatin1String("new"))
+            QVERIFY(window->newDocument(0));
+        else if (call == QLatin1String("save"))
+            QCOMPARE(window->saveDocument(false, true), 0);
+        else if (call == QLatin1String("open"))
+            QCOMPARE(window->openDocument(diary, true, true), 0);
+        else
+            QVERIFY(window->close());
+        QCOMPARE(QFileInfo::exists(completer), listed);
         AppTestWindow::close(window);
     }
 
