@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -82,9 +83,9 @@ QString blanks(QString key)
 QStringList fileEntries(const QSettings::SettingsMap& group, const QString& valuesPrefix)
 {
     QList<QPair<qlonglong, QString>> entries;
-    for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
-        if (!it.key().startsWith(valuesPrefix))
-            continue;
+    // The keys of one list lie together in the sorted map.
+    for (auto it = group.lowerBound(valuesPrefix); it != group.constEnd() && it.key().startsWith(valuesPrefix);
+         ++it) {
         const QString rest = it.key().mid(valuesPrefix.size());
         const int slash = rest.indexOf(QLatin1Char('/'));
         if (slash < 0 || rest.mid(slash + 1) != QLatin1String("centry"))
@@ -116,15 +117,12 @@ QStringList readList(QSettings& settings, const QString& path)
     return list;
 }
 
-void writeList(QSettings& settings, const QString& path, const QStringList& list)
+// Appends entries to a stored list; the entries before them stay as they are.
+void appendToList(QSettings& settings, const QString& path, int oldSize, const QStringList& added)
 {
-    settings.remove(path);
-    settings.beginWriteArray(path, list.size());
-    for (int i = 0; i < list.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("centry"), list.at(i));
-    }
-    settings.endArray();
+    for (int i = 0; i < added.size(); ++i)
+        settings.setValue(QStringLiteral("%1/%2/centry").arg(path).arg(oldSize + i + 1), added.at(i));
+    settings.setValue(path + QStringLiteral("/size"), oldSize + added.size());
 }
 
 // Merges the file group of one language into the local group settings is in.
@@ -155,16 +153,15 @@ void mergeLanguage(QSettings& local, const QSettings::SettingsMap& file)
             handledList = field + QStringLiteral("/values/");
             const QStringList incoming =
                 fileEntries(file, it.key().left(values) + QStringLiteral("/values/"));
-            QStringList list = readList(local, field + QStringLiteral("/values"));
-            bool added = false;
+            const QStringList list = readList(local, field + QStringLiteral("/values"));
+            const QSet<QString> known(list.cbegin(), list.cend());
+            QStringList added;
             for (const QString& entry : incoming) {
-                if (!list.contains(entry)) {
-                    list.append(entry);
-                    added = true;
-                }
+                if (!known.contains(entry) && !added.contains(entry))
+                    added.append(entry);
             }
-            if (added)
-                writeList(local, field + QStringLiteral("/values"), list);
+            if (!added.isEmpty())
+                appendToList(local, field + QStringLiteral("/values"), list.size(), added);
             continue;
         }
         local.setValue(key, it.value());
