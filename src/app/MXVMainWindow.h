@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/MXVMainWindowInterface.h"
+#include "sync/SyncLists.h"
 
 #include <QBitArray>
 #include <QDate>
@@ -33,18 +34,6 @@ class QTimer;
 namespace Ui {
 class MXVMainWindowClass;
 }
-
-// One diary under automatic cloud synchronisation and when it was last synchronised.
-struct SyncFileEntry
-{
-    QString filePath;
-    QDateTime lastSync;
-
-    bool operator==(const SyncFileEntry& other) const
-    {
-        return filePath == other.filePath && lastSync == other.lastSync;
-    }
-};
 
 // The program's one top-level window: the form with its menus, tool bar and the
 // central report editor, the docks around it, the dialogs it keeps for the whole
@@ -176,24 +165,74 @@ public:
     // The proposed PDF name of one report: "<project> - Bericht <number>.pdf".
     QString reportPdfName(int row) const;
 
-    // Synchronisation lists and cloud folder.
+    // Synchronisation lists (automatic: cloud folder; manual: exchange files
+    // by hand). Every change is stored at once and rebuilds the menu of
+    // synchronised files. Paths are made absolute first.
     void loadAutoSyncFiles();
     void loadManualSyncFiles();
     void saveAutoSyncFiles();
+    void saveManualSyncFiles();
+    // Puts the diary in front of the automatic list (and off the manual one).
+    void AddFile(const QString& path, const QDateTime& lastSync);
+    void removeAutoSyncFile(const QString& path);
     bool isManualSyncFile(const QString& path) const;
     void removeManualSyncFile(const QString& path);
     void removeMissingManualSyncFiles();
-    void updateSyncFileMenu();
-    QString getCloudSyncDir(bool silent);
-    int readGoogleDriveSyncRoot(QString& out);
+    // Sets the last synchronisation of the diary to its file time; false when not listed.
+    bool updateLastSync(const QString& path);
+    // The first listed path containing text (case-sensitive), or empty.
+    QString findAutoSyncFile(const QString& text) const;
+    QString findManualSyncFile(const QString& text) const;
+    // The first listed path whose file name is name, or empty.
+    QString findAutoSyncFileByName(const QString& name) const;
+    QString findManualSyncFileByName(const QString& name) const;
+    QStringList getAutoSyncFilePaths() const;
+    QStringList getAutoSyncFileNames() const;
+    const QList<SyncFileEntry>& autoSyncFiles() const { return m_autoSyncFiles; }
+    const QStringList& manualSyncFiles() const { return m_manualSyncFiles; }
+    // The diary's last synchronisation in whole seconds; invalid when not listed.
+    QDateTime GetDate(const QString& path) const;
+    bool isSyncFileChangedSinceLastSync(const QString& localPath, const QString& cloudFolder) const;
     QStringList getSyncFilesChangedSinceLastSync();
+    void updateSyncFileMenu();
+    void showSyncFilesDialog();
+    // The open diary's "exportedTo" (its follow-up diary); found false and a
+    // null string when it has none.
+    QString getExportedTo(bool* found);
+
+    // Copies between the local diary and its cloud copy (see CloudCopy).
+    int copyDocumentToCloud(const QString& source, const QString& target, bool silent);
+    int copyDocumentFromCloud(const QString& source, const QString& target, bool silent);
+    QString getCloudBackupFileName(const QString& folder, const QString& fileName) const;
+
+    // Cloud folders: the synchronisation folder of a cloud ("/" form, one of
+    // CloudFolders::CloudFolderResult) and of the chosen cloud (empty when none).
+    int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise);
+    QString getCloudSyncDir(bool silent);
+    int checkDropboxFolder(QString& folder, bool silent);
+    QString getDropboxAppFolder(const QString& dropboxFolder) const;
+    int getGoogleDriveFolder(QString& folder) const;
+    QString getGoogleDriveAppFolder(const QString& googleDriveFolder) const;
+    // The Google Drive client's own record of its folder; there is none here (1).
+    int readGoogleDriveSyncRoot(QString& out);
+    // Lets the user pick the Google Drive folder; true when nothing changed.
+    bool changeGoogleDriveFolder();
+    void setActiveCloud(int cloud);
+    // Removes the text-suggestion exchange file from the cloud folder and its stored time.
+    bool removeCloudCompleterFile();
     void syncAllAutoSyncFiles();
     // Takes in the report exchange files the app left for this diary in the
     // cloud folder; true when some were imported, *masterData when they
     // brought master data.
     bool importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData);
-    void syncCompleterTexts();
-    void createCloudCompleterFile();
+    // The text-suggestion exchange file in the cloud folder (see CompleterExchange):
+    // one synchronisation step while a diary is on the automatic list.
+    bool syncCompleterTexts();
+    bool writeCloudCompleterFile(const QString& cloudFolder);
+    bool mergeCloudCompleterFile(const QString& cloudFolder);
+    bool createCloudCompleterFile();
+    QDateTime getLastCompleterSync() const;
+    void setLastCompleterSync(const QDateTime& time);
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
 
     // Settings menu: the exchange file, the language and the suggestion lists.
@@ -217,6 +256,10 @@ public slots:
     void slot_actionRecentFile_triggered();
     void slot_actionSyncFile_triggered();
     void on_actionCompactDB_triggered();
+    // Synchronisation menu: the cloud, the Google Drive folder, the list.
+    void on_actionSelectCloud_triggered();
+    void on_actionChangeGoogleDriveFolder_triggered();
+    void on_actionShowCloudSyncFiles_triggered();
 
     // File menu: diaries and the output of daily reports; settings dialogs.
     void on_actionFileNew_triggered();
@@ -377,6 +420,8 @@ private:
     // Prints (mode 0), writes as PDF (1) or previews (2) the report in row of
     // the report model (nothing for a row outside it); the editor stays where it is.
     void outputReportRow(int row, int mode);
+    // What runs when the Dropbox application folder is missing: true when it is there now.
+    bool authoriseDropbox(const QString& dropboxFolder);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
     void setCloudSyncActions(bool autoSync);
     // The project data dialog, made once and bound to the document; run on a tab.

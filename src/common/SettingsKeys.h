@@ -35,6 +35,12 @@ inline constexpr const char* ShowDockWidgetEntryDate = "MainWindow/showDockWidge
 inline constexpr const char* ActiveCloud = "syncCloud/activeCloud";
 // string: the local folder of the Google Drive desktop client.
 inline constexpr const char* ActiveGDriveFolder = "syncCloud/activeGDriveFolder";
+// string: the Dropbox web site the "Dropbox Fehler" message names and opens
+// (host name without scheme, "www.dropbox.com" when unset).
+inline constexpr const char* DropboxWebSite = "syncCloud/dropboxWebSite";
+// string: Google's download page of its Drive client
+// ("https://www.google.com/drive/download/" when unset).
+inline constexpr const char* GoogleDriveDownloadPage = "syncCloud/googleDriveDownloadPage";
 // string: the company list export's lists, separator code and field names,
 // "0,44,type,company,lastname,telephone" when unset.
 inline constexpr const char* ExportOptionsCompanyList = "exportoptions_companylist";

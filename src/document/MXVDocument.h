@@ -297,6 +297,23 @@ public:
     // file writable, leaving nothing behind even when interrupted. locked
     // tells a busy or locked file from other errors.
     static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked);
+    // True when a running program holds the working copy (its write lock);
+    // a leftover that nobody holds, or no working copy at all, gives false.
+    static bool isWorkingCopyHeld(const QString& workingCopy);
+    // Why a working copy left by an earlier session is put aside.
+    enum class LeftoverReason
+    {
+        Damaged,
+        NoLockInfo,
+        OtherUser,
+        // The diary is about to be replaced by its cloud copy.
+        ReplacedFromCloud
+    };
+    // Renames a leftover working copy to "<diary>.leftover-workingcopy-<time>"
+    // (it may hold unsaved work, so it is never deleted) and, unless silent,
+    // tells the user where it went. False when it could not be moved.
+    static bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason,
+                                  bool silent = false);
     // Called by a save while it holds the diary and its new version is ready,
     // before any file is replaced; lets a test act at that moment.
     static void setSaveHook(std::function<void()> hook);
@@ -671,13 +688,6 @@ private:
     // The photo models of these reports read their rows again, unless they hold changes.
     void reselectPhotoModels(const QSet<int>& entryIds);
     // Opening helpers.
-    enum class LeftoverReason
-    {
-        Damaged,
-        NoLockInfo,
-        OtherUser
-    };
-    bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason);
     // What the checks of the diary file before copying decided.
     enum class OpenCheck
     {

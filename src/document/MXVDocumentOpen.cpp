@@ -116,8 +116,22 @@ QString MXVDocument::workingCopyPath(const QString& diaryPath)
     return diaryPath + QStringLiteral(".workingcopy");
 }
 
+bool MXVDocument::isWorkingCopyHeld(const QString& workingCopy)
+{
+    if (!QFileInfo::exists(workingCopy))
+        return false;
+    // No waiting: a holder keeps its lock for as long as it has the diary open.
+    ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
+                          QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
+    if (!probe.isOpen())
+        return false;
+    QString probeError;
+    bool inUse = false;
+    return !writeProbe(probe.db(), &probeError, &inUse) && inUse;
+}
+
 bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& workingCopy,
-                                    LeftoverReason reason)
+                                    LeftoverReason reason, bool silent)
 {
     // It may hold someone's unsaved work: it is put aside under a name of its
     // own, never deleted.
@@ -135,12 +149,17 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     }
     if (!moved.ok) {
         qWarning() << "open: leftover working copy not moved:" << moved.errorText;
+        if (silent)
+            return false;
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Dateifehler"),
             tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(workingCopy)));
         return false;
     }
+    if (silent)
+        return true;
     QString why;
+    QString outcome = tr("Die Datei wird ohne diese Änderungen geöffnet.");
     switch (reason) {
     case LeftoverReason::Damaged:
         why = tr("Eine beschädigte Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden.");
@@ -153,6 +172,11 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
         why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung durch einen anderen "
                  "Benutzer oder auf einem anderen Computer wurde gefunden.");
         break;
+    case LeftoverReason::ReplacedFromCloud:
+        why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden, als die Datei "
+                 "durch ihre Cloud-Kopie ersetzt wurde.");
+        outcome = tr("Die Datei wird durch die Cloud-Kopie ersetzt.");
+        break;
     }
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Information;
@@ -160,8 +184,9 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     request.textFormat = Qt::PlainText;
     request.text = why + QLatin1Char('\n') +
                    tr("Sie kann ungespeicherte Änderungen enthalten und wurde deshalb nicht gelöscht, "
-                      "sondern umbenannt in\n%1\nDie Datei wird ohne diese Änderungen geöffnet.")
-                       .arg(DurableFile::nativePath(target));
+                      "sondern umbenannt in\n%1\n")
+                       .arg(DurableFile::nativePath(target)) +
+                   outcome;
     MXVMessageBox::show(g_mainWindowWidget, request);
     return true;
 }

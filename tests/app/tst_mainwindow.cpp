@@ -73,12 +73,9 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},
     {QStringLiteral("actionEntryImportPocketPC"), QStringLiteral("Pocket PC scripts")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionSelectCloud"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionChangeGoogleDriveFolder"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionStartCloudSync"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionStopCloudSync"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionShowCloudSyncFiles"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionGoogleSyncShortHelpChangeFolder"), QStringLiteral("synchronisation")},
@@ -274,9 +271,10 @@ private slots:
         QTest::newRow("Vorherige") << "menuFileRecent"
                                    << "Vorherige Dateien..."
                                    << "";
+        // Likewise the synchronised files, none at first.
         QTest::newRow("Synchronisierte") << "menuSyncFiles"
                                          << "Synchronisierte Dateien..."
-                                         << "actionSyncFilePlaceholder";
+                                         << "";
         QTest::newRow("Drucken")
             << "menuDrucken"
             << "Drucken"

@@ -1,0 +1,279 @@
+#include "sync/CloudCopy.h"
+
+#include "common/CBtSettings.h"
+#include "common/MXVMessageBox.h"
+#include "common/SettingsKeys.h"
+#include "common/WaitCursor.h"
+#include "document/MXVDocument.h"
+#include "document/MXVGlobals.h"
+#include "document/MXVMainWindowInterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace CloudCopy {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MXVMainWindow", text);
+}
+
+const char* const NoticeTitle = "Cloud Synchronisation";
+
+void pause(int milliseconds)
+{
+    if (g_mainWindow)
+        g_mainWindow->sleepMs(milliseconds);
+    else
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// The error box of both copies: the step's text, then the file error.
+void showFileError(const QString& text, int code, const QString& errorText)
+{
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Critical;
+    request.title = tr("Dateifehler");
+    request.textFormat = Qt::PlainText;
+    request.text = text + tr("Fehler ") + QString::number(code) + QLatin1Char('\n') + errorText;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+}
+
+int setModificationTime(const QString& path, const struct timespec& time)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = time;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0 ? 0 : errno;
+}
+
+bool modificationTime(const QString& path, struct timespec* time)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *time = info.st_mtim;
+    return true;
+}
+
+} // namespace
+
+QDateTime lastModifiedInSeconds(const QFileInfo& info)
+{
+    QFileInfo fresh(info);
+    fresh.refresh();
+    if (!fresh.exists())
+        return QDateTime();
+    QDateTime time = fresh.lastModified();
+    time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    return time;
+}
+
+QDateTime lastModifiedInSeconds(const QString& path)
+{
+    return lastModifiedInSeconds(QFileInfo(path));
+}
+
+bool needsNotice(qint64 bytes)
+{
+    return bytes / 1000000 > 200;
+}
+
+QString cloudBackupFileName(const QString& folder, const QString& fileName)
+{
+    QString base = fileName;
+    base.remove(QStringLiteral(".bb2"), Qt::CaseSensitive);
+    base = QDir(folder).filePath(base + QStringLiteral(".cloud_backup"));
+    const QString suffix = QStringLiteral(".bb2");
+    QString candidate = base + suffix;
+    for (int i = 1; QFileInfo::exists(candidate); ++i) {
+        candidate = i < 10 ? QStringLiteral("%1.0%2%3").arg(base).arg(i).arg(suffix)
+                           : QStringLiteral("%1.%2%3").arg(base).arg(i).arg(suffix);
+    }
+    return QDir::toNativeSeparators(candidate);
+}
+
+DurableFile::Result prepareKeepingTime(DurableFile::PendingCopy& pending, const QString& source,
+                                       const QString& target)
+{
+    DurableFile::Result result = pending.prepare(source, target);
+    if (!result.ok)
+        return result;
+    struct timespec sourceTime;
+    if (!modificationTime(source, &sourceTime)) {
+        pending.discard();
+        return {false, QString::fromLocal8Bit(std::strerror(errno)), false};
+    }
+    const int error = setModificationTime(pending.temporaryPath(), sourceTime);
+    if (error == 0)
+        return result;
+    // The target's file system keeps its own times: the source follows it,
+    // so that both still carry one time.
+    struct timespec copyTime;
+    if (modificationTime(pending.temporaryPath(), &copyTime) && setModificationTime(source, copyTime) == 0)
+        return result;
+    pending.discard();
+    return {false,
+            QCoreApplication::translate("MXVMainWindow",
+                                        "Die Änderungszeit der Kopie kann nicht gesetzt werden: ") +
+                QString::fromLocal8Bit(std::strerror(error)),
+            false};
+}
+
+DurableFile::Result copyKeepingTime(const QString& source, const QString& target)
+{
+    DurableFile::PendingCopy pending;
+    const DurableFile::Result prepared = prepareKeepingTime(pending, source, target);
+    if (!prepared.ok)
+        return prepared;
+    return pending.commit();
+}
+
+int copyToCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced)
+{
+    WaitCursorGuard cursor;
+    const QFileInfo sourceInfo(source);
+    std::unique_ptr<QMessageBox> notice;
+    if (!silent && needsNotice(sourceInfo.size())) {
+        notice = MXVMessageBox::notice(g_mainWindowWidget, tr(NoticeTitle),
+                                       tr("Das Dokument %1 wird in den Cloud Ordner\n%2\nkopiert.")
+                                           .arg(sourceInfo.fileName(), QDir::toNativeSeparators(target)));
+    }
+    // What an interrupted copy of this program left beside the target.
+    DurableFile::removeStaleTemporaries({target});
+
+    DurableFile::Result outcome;
+    int result = ToCloudCopyFailed;
+    for (int attempt = 0; attempt <= ToCloudRetries; ++attempt) {
+        if (attempt > 0)
+            pause(ToCloudRetryPauseMs);
+        DurableFile::PendingCopy pending;
+        outcome = prepareKeepingTime(pending, source, target);
+        if (!outcome.ok) {
+            result = ToCloudCopyFailed;
+            continue;
+        }
+        outcome = pending.commit();
+        if (outcome.ok)
+            break;
+        result = ToCloudTargetNotReplaced;
+    }
+    if (!outcome.ok) {
+        cursor.stop();
+        if (!silent) {
+            notice.reset();
+            const QString text = tr("Kopieren des Dokuments %1 in den Ordner\n%2\nfehlgeschlagen.\n\n")
+                                     .arg(sourceInfo.fileName(), QDir::toNativeSeparators(target));
+            showFileError(text,
+                          result == ToCloudCopyFailed ? QFileDevice::CopyError : QFileDevice::RenameError,
+                          outcome.errorText);
+        }
+        return result;
+    }
+    if (synced)
+        synced(source);
+    return ToCloudDone;
+}
+
+int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced)
+{
+    WaitCursorGuard cursor;
+    const QFileInfo sourceInfo(source);
+    const QString nativeTarget = QDir::toNativeSeparators(target);
+    const QString copyFailed = tr("Kopieren des Dokuments %1 in den Ordner\n%2\nfehlgeschlagen.\n\n")
+                                   .arg(sourceInfo.fileName(), nativeTarget);
+    std::unique_ptr<QMessageBox> notice;
+    if (!silent && needsNotice(sourceInfo.size())) {
+        notice = MXVMessageBox::notice(
+            g_mainWindowWidget, tr(NoticeTitle),
+            tr("Das Dokument %1 wird in den Ordner\n%2\nkopiert.").arg(sourceInfo.fileName(), nativeTarget));
+    }
+    auto fail = [&](int result, const QString& text, int code, const QString& errorText) {
+        cursor.stop();
+        if (!silent) {
+            notice.reset();
+            showFileError(text, code, errorText);
+        }
+        return result;
+    };
+
+    // A working copy held by a running program: the diary is open there.
+    // One that nobody holds may carry a crashed session's edits and is put
+    // aside, never deleted.
+    const QString workingCopy = MXVDocument::workingCopyPath(target);
+    if (QFileInfo::exists(workingCopy)) {
+        const bool held = MXVDocument::isWorkingCopyHeld(workingCopy);
+        if (held || !MXVDocument::moveLeftoverAside(target, workingCopy,
+                                                    MXVDocument::LeftoverReason::ReplacedFromCloud, silent)) {
+            cursor.stop();
+            if (!silent) {
+                notice.reset();
+                MXVMessageBox::Request request;
+                request.icon = MXVMessageBox::Critical;
+                request.title = tr("Dateifehler");
+                request.textFormat = Qt::PlainText;
+                request.text = copyFailed + tr("Die Zieldatei ist momentan zur Bearbeitung geöffnet.");
+                MXVMessageBox::show(g_mainWindowWidget, request);
+            }
+            return FromCloudTargetOpen;
+        }
+    }
+    DurableFile::removeStaleTemporaries({target});
+
+    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    if (slotCount > 0) {
+        const QString oldest = MXVDocument::backupSlotPath(target, slotCount - 1);
+        QFile oldestFile(oldest);
+        if (oldestFile.exists() && !oldestFile.remove() && QFileInfo::exists(oldest)) {
+            return fail(FromCloudOldestBackupNotRemoved,
+                        tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n")
+                            .arg(QDir::toNativeSeparators(oldest)),
+                        oldestFile.error(), oldestFile.errorString());
+        }
+        for (int slot = slotCount - 1; slot >= 1; --slot)
+            QFile::rename(MXVDocument::backupSlotPath(target, slot - 1),
+                          MXVDocument::backupSlotPath(target, slot));
+        // The replaced diary becomes slot 0. The diary itself is only ever
+        // replaced by a rename, never written in place, so a second name for
+        // the same file is as good as a copy.
+        const QString newest = MXVDocument::backupSlotPath(target, 0);
+        const QString backupFailed =
+            tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(newest));
+        QFile newestFile(newest);
+        if (newestFile.exists() && !newestFile.remove())
+            return fail(FromCloudBackupFailed, backupFailed, newestFile.error(), newestFile.errorString());
+        if (!QFileInfo::exists(target))
+            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError,
+                        tr("Die Datei existiert nicht."));
+        const DurableFile::Result kept = DurableFile::linkOrCopy(target, newest);
+        if (!kept.ok)
+            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError, kept.errorText);
+    }
+
+    DurableFile::PendingCopy pending;
+    DurableFile::Result replaced = prepareKeepingTime(pending, source, target);
+    int code = QFileDevice::CopyError;
+    if (replaced.ok) {
+        replaced = pending.commit();
+        code = QFileDevice::RenameError;
+    }
+    if (!replaced.ok)
+        return fail(FromCloudTargetNotReplaced, copyFailed, code, replaced.errorText);
+    if (synced)
+        synced(target);
+    return FromCloudDone;
+}
+
+} // namespace CloudCopy

@@ -1,0 +1,392 @@
+#include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
+#include "sync/CloudCopy.h"
+
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& time = QDateTime())
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    QVERIFY(file.flush());
+    if (time.isValid())
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// A sparse file of that many bytes.
+void sparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+}
+
+// The copies' file system: the first failures copies run out of space.
+class FailingCopies : public DurableFile::Operations
+{
+public:
+    explicit FailingCopies(int failures) : m_failures(failures) { DurableFile::setOperations(this); }
+    ~FailingCopies() override { DurableFile::setOperations(nullptr); }
+    FailingCopies(const FailingCopies&) = delete;
+    FailingCopies& operator=(const FailingCopies&) = delete;
+
+    int copy(int in, int out, qint64 size) override
+    {
+        ++calls;
+        if (calls <= m_failures) {
+            // Half the file is written before the disk is full.
+            Operations::copy(in, out, size / 2);
+            return ENOSPC;
+        }
+        return Operations::copy(in, out, size);
+    }
+    int calls = 0;
+
+private:
+    int m_failures;
+};
+
+// Names in the folder that are not one of the given files.
+QStringList strayFiles(const QString& folder, const QStringList& expected)
+{
+    QStringList stray = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : expected)
+        stray.removeAll(name);
+    return stray;
+}
+
+const QDateTime OldTime(QDate(2024, 5, 1), QTime(8, 0, 0));
+const QDateTime NewTime(QDate(2024, 6, 2), QTime(17, 45, 12));
+
+} // namespace
+
+class TestCloudCopy : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_local;
+    QString m_cloud;
+    FakeMainWindow* m_window = nullptr;
+    QString local(const QString& name) const { return m_local + QLatin1Char('/') + name; }
+    QString cloud(const QString& name) const { return m_cloud + QLatin1Char('/') + name; }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_local = m_dir->filePath(QStringLiteral("local"));
+        m_cloud = m_dir->filePath(QStringLiteral("cloud"));
+        QVERIFY(QDir().mkpath(m_local));
+        QVERIFY(QDir().mkpath(m_cloud));
+        m_window = new FakeMainWindow;
+        CBtSettings().remove(QLatin1String(SettingsKeys::NumberOfBackups));
+    }
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_dir.reset();
+    }
+
+    void timesCompareInWholeSeconds()
+    {
+        writeFile(local(QStringLiteral("a")), "a", QDateTime(QDate(2024, 1, 1), QTime(9, 0, 0, 120)));
+        writeFile(local(QStringLiteral("b")), "b", QDateTime(QDate(2024, 1, 1), QTime(9, 0, 0, 980)));
+        QCOMPARE(CloudCopy::lastModifiedInSeconds(local(QStringLiteral("a"))),
+                 CloudCopy::lastModifiedInSeconds(local(QStringLiteral("b"))));
+        QVERIFY(!CloudCopy::lastModifiedInSeconds(local(QStringLiteral("none"))).isValid());
+    }
+
+    void copiesKeepTheSourceTime_data()
+    {
+        QTest::addColumn<bool>("toCloud");
+        QTest::newRow("into the cloud") << true;
+        QTest::newRow("from the cloud") << false;
+    }
+    void copiesKeepTheSourceTime()
+    {
+        QFETCH(bool, toCloud);
+        const QString diary = local(QStringLiteral("Bau.bb2"));
+        const QString copy = cloud(QStringLiteral("Bau.bb2"));
+        writeFile(diary, "local", toCloud ? NewTime : OldTime);
+        writeFile(copy, "cloud", toCloud ? OldTime : NewTime);
+        QStringList synced;
+        auto hook = [&](const QString& path) { synced << path; };
+        MessageBoxRecorder boxes;
+        const int result = toCloud ? CloudCopy::copyToCloud(diary, copy, false, hook)
+                                   : CloudCopy::copyFromCloud(copy, diary, false, hook);
+        QCOMPARE(result, 0);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(readFile(diary), readFile(copy));
+        QCOMPARE(readFile(diary), toCloud ? QByteArray("local") : QByteArray("cloud"));
+        QCOMPARE(synced, QStringList{diary});
+        QCOMPARE(CloudCopy::lastModifiedInSeconds(diary), NewTime);
+        QCOMPARE(CloudCopy::lastModifiedInSeconds(copy), NewTime);
+        QCOMPARE(strayFiles(m_cloud, {QStringLiteral("Bau.bb2")}), QStringList());
+    }
+
+    void rotationBeforeACopyFromTheCloud_data()
+    {
+        QTest::addColumn<int>("slotCount");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("five") << 5;
+        QTest::newRow("eleven") << 11;
+    }
+    void rotationBeforeACopyFromTheCloud()
+    {
+        QFETCH(int, slotCount);
+        CBtSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), slotCount);
+        const QString diary = local(QStringLiteral("Bau.bb2"));
+        writeFile(diary, "replaced", OldTime);
+        // Every slot the setting keeps is taken, and one more beyond.
+        const int present = qMax(slotCount, 1) + 1;
+        for (int slot = 0; slot < present; ++slot)
+            writeFile(MXVDocument::backupSlotPath(diary, slot), "slot " + QByteArray::number(slot));
+        writeFile(cloud(QStringLiteral("Bau.bb2")), "cloud", NewTime);
+        MessageBoxRecorder boxes;
+        QCOMPARE(CloudCopy::copyFromCloud(cloud(QStringLiteral("Bau.bb2")), diary, false, {}), 0);
+        QCOMPARE(readFile(diary), QByteArray("cloud"));
+        if (slotCount == 0) {
+            for (int slot = 0; slot < present; ++slot)
+                QCOMPARE(readFile(MXVDocument::backupSlotPath(diary, slot)),
+                         "slot " + QByteArray::number(slot));
+            return;
+        }
+        QCOMPARE(readFile(MXVDocument::backupSlotPath(diary, 0)), QByteArray("replaced"));
+        for (int slot = 1; slot < slotCount; ++slot)
+            QCOMPARE(readFile(MXVDocument::backupSlotPath(diary, slot)),
+                     "slot " + QByteArray::number(slot - 1));
+        // The slot beyond the setting is left alone.
+        QCOMPARE(readFile(MXVDocument::backupSlotPath(diary, slotCount)),
+                 "slot " + QByteArray::number(slotCount));
+        if (slotCount == 11) {
+            QCOMPARE(MXVDocument::backupSlotPath(diary, 10), diary + QStringLiteral(".10.bak"));
+            QCOMPARE(readFile(diary + QStringLiteral(".10.bak")), QByteArray("slot 9"));
+            QVERIFY(!QFileInfo::exists(diary + QStringLiteral(".010.bak")));
+        }
+    }
+
+    void cloudBackupNameSkipsTakenNames()
+    {
+        QCOMPARE(CloudCopy::cloudBackupFileName(m_local, QStringLiteral("Bau.bb2")),
+                 QDir::toNativeSeparators(local(QStringLiteral("Bau.cloud_backup.bb2"))));
+        writeFile(local(QStringLiteral("Bau.cloud_backup.bb2")), "x");
+        for (int i = 1; i <= 9; ++i)
+            writeFile(local(QStringLiteral("Bau.cloud_backup.0%1.bb2").arg(i)), "x");
+        QCOMPARE(CloudCopy::cloudBackupFileName(m_local, QStringLiteral("Bau.bb2")),
+                 QDir::toNativeSeparators(local(QStringLiteral("Bau.cloud_backup.10.bb2"))));
+    }
+
+    void noticeAboveTwoHundredMegabytes_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("200 999 999") << qint64(200999999) << false;
+        QTest::newRow("201 000 000") << qint64(201000000) << true;
+    }
+    void noticeAboveTwoHundredMegabytes()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, notice);
+        sparseFile(local(QStringLiteral("Bau.bb2")), size);
+        for (bool toCloud : {true, false}) {
+            MessageBoxRecorder boxes;
+            const int result = toCloud
+                                   ? CloudCopy::copyToCloud(local(QStringLiteral("Bau.bb2")),
+                                                            cloud(QStringLiteral("Bau.bb2")), false, {})
+                                   : CloudCopy::copyFromCloud(local(QStringLiteral("Bau.bb2")),
+                                                              cloud(QStringLiteral("Bau.bb2")), false, {});
+            QCOMPARE(result, 0);
+            QCOMPARE(boxes.hasTitle(QStringLiteral("Cloud Synchronisation")), notice);
+            // Silent copies never show it.
+            MessageBoxRecorder silentBoxes;
+            QCOMPARE(CloudCopy::copyToCloud(local(QStringLiteral("Bau.bb2")),
+                                            cloud(QStringLiteral("Bau.bb2")), true, {}),
+                     0);
+            QVERIFY(silentBoxes.isEmpty());
+        }
+    }
+
+    void copyIntoTheCloudRetries_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("result");
+        QTest::newRow("succeeds on the 150th attempt") << 149 << 0;
+        QTest::newRow("never succeeds") << 1000 << 2;
+    }
+    void copyIntoTheCloudRetries()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, result);
+        writeFile(local(QStringLiteral("Bau.bb2")), "new", NewTime);
+        writeFile(cloud(QStringLiteral("Bau.bb2")), "old", OldTime);
+        QStringList synced;
+        MessageBoxRecorder boxes;
+        FailingCopies disk(failures);
+        QCOMPARE(CloudCopy::copyToCloud(local(QStringLiteral("Bau.bb2")), cloud(QStringLiteral("Bau.bb2")),
+                                        false, [&](const QString& path) { synced << path; }),
+                 result);
+        const int attempts = qMin(failures + 1, 201);
+        QCOMPARE(disk.calls, attempts);
+        QList<int> pauses;
+        for (int i = 1; i < attempts; ++i)
+            pauses << 300;
+        QCOMPARE(m_window->sleeps, pauses);
+        QCOMPARE(strayFiles(m_cloud, {QStringLiteral("Bau.bb2")}), QStringList());
+        if (result == 0) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(readFile(cloud(QStringLiteral("Bau.bb2"))), QByteArray("new"));
+            QCOMPARE(synced.size(), 1);
+        } else {
+            // The old cloud copy stays whole; the failure is told once.
+            QCOMPARE(readFile(cloud(QStringLiteral("Bau.bb2"))), QByteArray("old"));
+            QVERIFY(synced.isEmpty());
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+            QVERIFY(boxes.last().text.startsWith(
+                QStringLiteral("Kopieren des Dokuments Bau.bb2 in den Ordner\n")));
+            QVERIFY(boxes.last().text.contains(QStringLiteral("Fehler ")));
+        }
+    }
+
+    void failedCopyFromTheCloudKeepsTheDiary()
+    {
+        CBtSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 0);
+        writeFile(local(QStringLiteral("Bau.bb2")), "local", OldTime);
+        writeFile(cloud(QStringLiteral("Bau.bb2")), "cloud", NewTime);
+        MessageBoxRecorder boxes;
+        FailingCopies disk(1);
+        QCOMPARE(CloudCopy::copyFromCloud(cloud(QStringLiteral("Bau.bb2")), local(QStringLiteral("Bau.bb2")),
+                                          false, {}),
+                 4);
+        QCOMPARE(readFile(local(QStringLiteral("Bau.bb2"))), QByteArray("local"));
+        QCOMPARE(strayFiles(m_local, {QStringLiteral("Bau.bb2")}), QStringList());
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    void workingCopyHeldByARunningProgramStopsTheCopy()
+    {
+        const QString diary = local(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(diary);
+        writeFile(diary, "local", OldTime);
+        writeFile(cloud(QStringLiteral("Bau.bb2")), "cloud", NewTime);
+        QProcess holder;
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('CREATE TABLE IF NOT EXISTS meta (key TEXT, value TEXT)')\n"
+                                     "c.execute('PRAGMA locking_mode = EXCLUSIVE')\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "print('ready', flush=True)\n"
+                                     "sys.stdin.read()\n"),
+                      workingCopy});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("ready"));
+        const QByteArray before = readFile(workingCopy);
+
+        MessageBoxRecorder boxes;
+        QCOMPARE(CloudCopy::copyFromCloud(cloud(QStringLiteral("Bau.bb2")), diary, false, {}), 1);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.endsWith(
+            QStringLiteral("Die Zieldatei ist momentan zur Bearbeitung geöffnet.")));
+        QCOMPARE(readFile(diary), QByteArray("local"));
+        QCOMPARE(readFile(workingCopy), before);
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+    }
+
+    void leftoverWorkingCopyIsPutAside()
+    {
+        const QString diary = local(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(diary);
+        writeFile(diary, "local", OldTime);
+        writeFile(cloud(QStringLiteral("Bau.bb2")), "cloud", NewTime);
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("leftover"));
+            db.setDatabaseName(workingCopy);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE meta (key TEXT, value TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("leftover"));
+        const QByteArray leftover = readFile(workingCopy);
+
+        MessageBoxRecorder boxes;
+        QCOMPARE(CloudCopy::copyFromCloud(cloud(QStringLiteral("Bau.bb2")), diary, true, {}), 0);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(readFile(diary), QByteArray("cloud"));
+        QVERIFY(!QFileInfo::exists(workingCopy));
+        const QStringList aside =
+            QDir(m_local).entryList({QStringLiteral("Bau.bb2.leftover-workingcopy-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        // The write probe leaves the file's content as it was, apart from its change counter.
+        QCOMPARE(readFile(local(aside.first())).size(), leftover.size());
+    }
+
+    void killedCopiesLeaveTheOldOrTheNewFile()
+    {
+        // A diary of 50 MB copied into the cloud by a child process that is
+        // killed at a random moment, again and again.
+        const QString source = local(QStringLiteral("Bau.bb2"));
+        const QString target = cloud(QStringLiteral("Bau.bb2"));
+        QByteArray newContent(50 * 1000 * 1000, 'n');
+        QByteArray oldContent(20 * 1000 * 1000, 'o');
+        writeFile(source, newContent, NewTime);
+        QRandomGenerator random(4711);
+        for (int round = 0; round < 200; ++round) {
+            if (round % 20 == 0)
+                writeFile(target, oldContent, OldTime);
+            QProcess child;
+            child.start(QStringLiteral(RVZ_CLOUDCOPY_CHILD), {source, target});
+            QVERIFY(child.waitForReadyRead(30000));
+            // The child has started its copy; it is killed somewhere inside it.
+            QThread::usleep(random.bounded(150000));
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            const QFileInfo info(target);
+            QVERIFY2(info.exists(), qPrintable(QStringLiteral("round %1: target missing").arg(round)));
+            QVERIFY(info.size() == newContent.size() || info.size() == oldContent.size());
+        }
+        // The next copy clears what the killed ones left.
+        MessageBoxRecorder boxes;
+        QCOMPARE(CloudCopy::copyToCloud(source, target, true, {}), 0);
+        QCOMPARE(strayFiles(m_cloud, {QStringLiteral("Bau.bb2")}), QStringList());
+        QCOMPARE(readFile(target).size(), newContent.size());
+    }
+};
+
+RVZ_TEST_MAIN(TestCloudCopy)
+#include "tst_cloudcopy.moc"

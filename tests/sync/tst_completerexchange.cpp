@@ -1,0 +1,342 @@
+#include "sync/CompleterExchange.h"
+
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+using Map = QSettings::SettingsMap;
+
+void writeList(QSettings& settings, const QString& path, const QStringList& list)
+{
+    settings.beginWriteArray(path, list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("centry"), list.at(i));
+    }
+    settings.endArray();
+}
+
+QStringList readList(QSettings& settings, const QString& path)
+{
+    QStringList list;
+    const int size = settings.beginReadArray(path);
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        list << settings.value(QStringLiteral("centry")).toString();
+    }
+    settings.endArray();
+    return list;
+}
+
+void setTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+const QDateTime Earlier(QDate(2024, 1, 1), QTime(8, 0, 0));
+const QDateTime Later(QDate(2024, 1, 2), QTime(8, 0, 0));
+
+} // namespace
+
+class TestCompleterExchange : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_cloud;
+    QString file() const { return CompleterExchange::filePath(m_cloud); }
+    std::unique_ptr<QSettings> home(const QString& name)
+    {
+        return std::make_unique<QSettings>(m_dir->filePath(name + QStringLiteral(".ini")),
+                                           QSettings::IniFormat);
+    }
+    // Writes the file from a home holding only the given German word list of "Tagesdaten/Wetter".
+    void fileWithGermanList(const QStringList& words)
+    {
+        auto other = home(QStringLiteral("other"));
+        other->clear();
+        other->setValue(QStringLiteral("completer_42/Tagesdaten/tableID"), 3);
+        writeList(*other, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), words);
+        QVERIFY(CompleterExchange::write(*other, m_cloud));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_cloud = m_dir->filePath(QStringLiteral("cloud"));
+        QVERIFY(QDir().mkpath(m_cloud));
+    }
+
+    void formatRoundTrips()
+    {
+        Map map;
+        map.insert(QStringLiteral("German/Tagesdaten/tableID"), 3);
+        map.insert(QStringLiteral("German/Tagesdaten/Wetter/enabled"), true);
+        map.insert(QStringLiteral("German/Tagesdaten/Wetter/values/1/centry"),
+                   QStringLiteral("sonnig & warm <25°>"));
+        map.insert(QStringLiteral("German/Tagesdaten/Wetter/values/2/centry"), QStringLiteral("Regen"));
+        map.insert(QStringLiteral("German/Tagesdaten/Wetter/values/size"), 2);
+        map.insert(QStringLiteral("German/Baustoffe/Menge Stück/regIdx"), 7);
+        map.insert(QStringLiteral("German/Baustoffe/Pos_Nr/columnID"), 4);
+        map.insert(QStringLiteral("Spanish/Geräte/Equipo, máquina/columnID"), 2);
+        map.insert(QStringLiteral("Spanish/Geräte/Nº índice/columnID"), 1);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(CompleterExchange::writeXmlSettings(buffer, map));
+        const QString xml = QString::fromUtf8(buffer.data());
+        QVERIFY(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+        QVERIFY(xml.contains(QStringLiteral("<value_1>")));
+        QVERIFY(xml.contains(QStringLiteral("<size>2</size>")));
+        QVERIFY(xml.contains(QStringLiteral("<enabled>true</enabled>")));
+        QVERIFY(xml.contains(QStringLiteral("<Equipo_máquina>")));
+        QVERIFY(xml.contains(QStringLiteral("<No_índice>")));
+        QVERIFY(xml.contains(QStringLiteral("<Menge_Stück>")));
+        // Elements of shared key prefixes are opened once.
+        QCOMPARE(xml.count(QStringLiteral("<German>")), 1);
+        QCOMPARE(xml.count(QStringLiteral("<Wetter>")), 1);
+
+        buffer.close();
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Map read;
+        QVERIFY(CompleterExchange::readXmlSettings(buffer, read));
+        QVERIFY(CompleterExchange::g_xmlSettingsError.isEmpty());
+        // Values come back as texts.
+        Map expected;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            expected.insert(it.key(), it.value().toString());
+        expected.insert(QStringLiteral("German/Tagesdaten/Wetter/enabled"), QStringLiteral("true"));
+        // A "_" comes back as a blank.
+        expected.remove(QStringLiteral("German/Baustoffe/Pos_Nr/columnID"));
+        expected.insert(QStringLiteral("German/Baustoffe/Pos Nr/columnID"), QStringLiteral("4"));
+        QCOMPARE(read, expected);
+    }
+
+    void damagedFileChangesNothing()
+    {
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), {QStringLiteral("Regen")});
+        QFile broken(file());
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(
+            "<?xml version=\"1.0\"?>\n<Settings>\n <German>\n  <Tagesdaten>\n   <Wetter>\n    <values>\n"
+            "     <value_1>\n      <centry>Schnee</cen");
+        broken.close();
+        MessageBoxRecorder boxes;
+        bool changed = false;
+        QVERIFY(!CompleterExchange::step(*local, m_cloud, &changed, nullptr));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title,
+                 QStringLiteral("Fehler bei Synchronisation der Autovervollständigen-Texte"));
+        QVERIFY(boxes.last().text.contains(QStringLiteral(" at line 8")));
+        QVERIFY(CompleterExchange::g_xmlSettingsError.endsWith(QStringLiteral(" at line 8")));
+        QVERIFY(boxes.last().text.contains(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")),
+                 QStringList{QStringLiteral("Regen")});
+        QVERIFY(!CompleterExchange::lastSync(*local).isValid());
+
+        // A write replaces the damaged file with the local lists.
+        QVERIFY(CompleterExchange::write(*local, m_cloud));
+        QSettings replaced(file(), CompleterExchange::xmlFormat());
+        QCOMPARE(replaced.value(QStringLiteral("German/Tagesdaten/Wetter/values/1/centry")).toString(),
+                 QStringLiteral("Regen"));
+    }
+
+    void mergeOfWordLists_data()
+    {
+        QTest::addColumn<QStringList>("fileWords");
+        QTest::addColumn<QStringList>("localWords");
+        QTest::addColumn<QStringList>("merged");
+        QTest::newRow("missing words appended in file order")
+            << QStringList{"A", "B"} << QStringList{"B", "C"} << QStringList{"B", "C", "A"};
+        QTest::newRow("letter case counts") << QStringList{"a"} << QStringList{"A"} << QStringList{"A", "a"};
+        QTest::newRow("nothing new") << QStringList{"B"} << QStringList{"B", "C"} << QStringList{"B", "C"};
+    }
+    void mergeOfWordLists()
+    {
+        QFETCH(QStringList, fileWords);
+        QFETCH(QStringList, localWords);
+        QFETCH(QStringList, merged);
+        fileWithGermanList(fileWords);
+        auto local = home(QStringLiteral("local"));
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/tableID"), 3);
+        writeList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), localWords);
+        // The file is newer than this home's last step: merged, then written back.
+        CompleterExchange::setLastSync(*local, Earlier);
+        setTime(file(), Later);
+        bool changed = false;
+        QVERIFY(CompleterExchange::step(*local, m_cloud, &changed, nullptr));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")), merged);
+        QSettings written(file(), CompleterExchange::xmlFormat());
+        QCOMPARE(readList(written, QStringLiteral("German/Tagesdaten/Wetter/values")), merged);
+    }
+
+    void languages()
+    {
+        auto other = home(QStringLiteral("other"));
+        for (int language : {31, 36, 37, 42, 25, 111, 96}) // 37 French, 25 Chinese, 96 Russian
+            writeList(*other, QStringLiteral("completer_%1/T/F/values").arg(language),
+                      {QStringLiteral("w%1").arg(language)});
+        // Ukrainian (129) never travels either.
+        writeList(*other, QStringLiteral("completer_129/T/F/values"), {QStringLiteral("w129")});
+        QVERIFY(CompleterExchange::write(*other, m_cloud));
+        QSettings written(file(), CompleterExchange::xmlFormat());
+        QCOMPARE(written.childGroups(), (QStringList{"English", "Finnish", "German", "Russian", "Spanish"}));
+
+        auto local = home(QStringLiteral("local"));
+        // Finnish and English already hold a table here; German has none at all.
+        writeList(*local, QStringLiteral("completer_36/T/F/values"), {QStringLiteral("own")});
+        writeList(*local, QStringLiteral("completer_31/T/F/values"), {QStringLiteral("own")});
+        local->setValue(QStringLiteral("completer_42/init"), true);
+        QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
+        QCOMPARE(readList(*local, QStringLiteral("completer_36/T/F/values")), QStringList{"own"});
+        QCOMPARE(readList(*local, QStringLiteral("completer_31/T/F/values")), (QStringList{"own", "w31"}));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), QStringList{"w42"});
+        QCOMPARE(readList(*local, QStringLiteral("completer_111/T/F/values")), QStringList{"w111"});
+        QVERIFY(!local->contains(QStringLiteral("completer_37/T/F/values/size")));
+        QVERIFY(CompleterExchange::lastSync(*local).isValid());
+    }
+
+    void otherKeysFollowTheFile()
+    {
+        auto local = home(QStringLiteral("local"));
+        local->setValue(QStringLiteral("completer_42/T/F/enabled"), true);
+        local->setValue(QStringLiteral("completer_42/T/F/columnID"), 1);
+        auto other = home(QStringLiteral("other"));
+        other->setValue(QStringLiteral("completer_42/T/F/enabled"), false);
+        other->setValue(QStringLiteral("completer_42/T/F/columnID"), 5);
+        QVERIFY(CompleterExchange::write(*other, m_cloud));
+        QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
+        QCOMPARE(local->value(QStringLiteral("completer_42/T/F/enabled")).toBool(), false);
+        QCOMPARE(local->value(QStringLiteral("completer_42/T/F/columnID")).toInt(), 5);
+    }
+
+    // A shared file's list size that does not match its entries.
+    void listSizeDisagreesWithEntries_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("fileWords");
+        QTest::addColumn<QStringList>("merged");
+        QTest::newRow("size 5, two entries")
+            << 5 << QStringList{"x", "y"} << QStringList{"a", "b", "c", "d", "x", "y"};
+        QTest::newRow("size 2, four entries")
+            << 2 << QStringList{"w", "x", "y", "z"} << QStringList{"a", "b", "c", "d", "w", "x", "y", "z"};
+    }
+    void listSizeDisagreesWithEntries()
+    {
+        QFETCH(int, size);
+        QFETCH(QStringList, fileWords);
+        QFETCH(QStringList, merged);
+        QFile xml(file());
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><German><T><F><values>";
+        for (int i = 0; i < fileWords.size(); ++i)
+            content += "<value_" + QByteArray::number(i + 1) + "><centry>" + fileWords.at(i).toUtf8() +
+                       "</centry></value_" + QByteArray::number(i + 1) + ">";
+        content += "<size>" + QByteArray::number(size) +
+                   "</size></values></F>"
+                   "<G><columnID>9</columnID><enabled>false</enabled></G></T></German></Settings>\n";
+        xml.write(content);
+        xml.close();
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/T/F/values"), {"a", "b", "c", "d"});
+        local->setValue(QStringLiteral("completer_42/T/G/columnID"), 1);
+        local->setValue(QStringLiteral("completer_42/T/G/enabled"), true);
+        QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), merged);
+        QCOMPARE(local->value(QStringLiteral("completer_42/T/G/columnID")).toInt(), 9);
+        QCOMPARE(local->value(QStringLiteral("completer_42/T/G/enabled")).toBool(), false);
+    }
+
+    void stepDecision_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<int>("stored"); // 0 none, 1 equal to the file, 2 older than the file
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no cloud folder") << false << true << 1 << true << false << false << false;
+        QTest::newRow("no file") << true << false << 0 << true << true << false << true;
+        QTest::newRow("no stored time") << true << true << 0 << true << true << true << false;
+        QTest::newRow("newer file") << true << true << 2 << false << true << true << true;
+        QTest::newRow("not newer, changed here") << true << true << 1 << true << true << false << true;
+        QTest::newRow("nothing to do") << true << true << 1 << false << true << false << false;
+    }
+    void stepDecision()
+    {
+        QFETCH(bool, cloud);
+        QFETCH(bool, fileExists);
+        QFETCH(int, stored);
+        QFETCH(bool, changed);
+        QFETCH(bool, result);
+        QFETCH(bool, merged);
+        QFETCH(bool, written);
+        if (fileExists) {
+            fileWithGermanList({QStringLiteral("fromFile")});
+            setTime(file(), Later);
+        }
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), {QStringLiteral("local")});
+        if (stored == 1)
+            CompleterExchange::setLastSync(*local, Later);
+        if (stored == 2)
+            CompleterExchange::setLastSync(*local, Earlier);
+        bool flag = changed;
+        QCOMPARE(CompleterExchange::step(*local, cloud ? m_cloud : QString(), &flag, nullptr), result);
+        QCOMPARE(
+            readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")).contains("fromFile"),
+            merged);
+        QCOMPARE(QFileInfo(file()).lastModified() != Later, written);
+        QCOMPARE(flag, written ? false : changed);
+        if (written || merged)
+            QCOMPARE(
+                CompleterExchange::lastSync(*local),
+                QFileInfo(file()).lastModified().addMSecs(-QFileInfo(file()).lastModified().time().msec()));
+    }
+
+    void twoHomesOneCloudFolder()
+    {
+        auto a = home(QStringLiteral("a"));
+        auto b = home(QStringLiteral("b"));
+        bool changedA = false;
+        bool changedB = false;
+        writeList(*a, QStringLiteral("completer_42/T/F/values"), {QStringLiteral("Beton")});
+        QVERIFY(CompleterExchange::create(*a, m_cloud));
+        QVERIFY(CompleterExchange::step(*b, m_cloud, &changedB, nullptr));
+        QCOMPARE(readList(*b, QStringLiteral("completer_42/T/F/values")), QStringList{"Beton"});
+
+        // B types a word; its next step writes it, A's next step takes it.
+        writeList(*b, QStringLiteral("completer_42/T/F/values"),
+                  {QStringLiteral("Beton"), QStringLiteral("Kies")});
+        changedB = true;
+        QVERIFY(CompleterExchange::step(*b, m_cloud, &changedB, nullptr));
+        QVERIFY(!changedB);
+        // The file changed after A's last step (whole seconds: make it visibly newer).
+        setTime(file(), CompleterExchange::lastSync(*a).addSecs(5));
+        QVERIFY(CompleterExchange::step(*a, m_cloud, &changedA, nullptr));
+        QCOMPARE(readList(*a, QStringLiteral("completer_42/T/F/values")), (QStringList{"Beton", "Kies"}));
+
+        // Removing the file takes the stored time with it; the lists stay.
+        QVERIFY(CompleterExchange::remove(*a, m_cloud));
+        QVERIFY(!QFileInfo::exists(file()));
+        QVERIFY(!CompleterExchange::lastSync(*a).isValid());
+        QCOMPARE(readList(*a, QStringLiteral("completer_42/T/F/values")), (QStringList{"Beton", "Kies"}));
+        QVERIFY(!CompleterExchange::remove(*a, m_cloud));
+    }
+};
+
+RVZ_TEST_MAIN(TestCompleterExchange)
+#include "tst_completerexchange.moc"
