@@ -11,10 +11,10 @@ namespace {
 
 using Row = QVariantMap;
 
-bool insertAll(DiaryFixture& diary, const QString& table, const QList<Row>& rows)
+bool insertAll(QSqlDatabase diary, const QString& table, const QList<Row>& rows)
 {
     for (const Row& row : rows) {
-        if (!diary.insert(table, row))
+        if (!DiaryFixture::insertRow(diary, table, row))
             return false;
     }
     return true;
@@ -58,7 +58,7 @@ void useTestCompanyFormats()
     setCompanyOutputFormat2Field4InBrackets(false);
 }
 
-bool fill(DiaryFixture& diary)
+bool fill(QSqlDatabase diary)
 {
     const bool ok =
         insertAll(diary, QStringLiteral("entry"),

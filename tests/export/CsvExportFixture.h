@@ -20,7 +20,7 @@ constexpr int ZetaId = 2;
 constexpr int SchmidtId = 3;
 constexpr int DeletedCompanyId = 9;
 
-bool fill(DiaryFixture& diary);
+bool fill(QSqlDatabase diary);
 
 // Company formats of the tests: format 1 "company (type)", format 2
 // "lastname, company (type)".

@@ -99,7 +99,7 @@ private slots:
         useTestCompanyFormats();
         m_diary = std::make_unique<DiaryFixture>();
         QVERIFY(m_diary->isValid());
-        QVERIFY(fill(*m_diary));
+        QVERIFY(fill(m_diary->db()));
     }
 
     void cleanupTestCase() { m_diary.reset(); }
