@@ -111,3 +111,28 @@ private:
     bool writeFile(const ExportTable& table, const QString& fileName);
     QWidget* messageParent() const;
 };
+
+// The shape of every table writer: writeData2File runs the frame with the
+// writer's table(); the constructor sets the columns the comparators read
+// (the removal date only for the writers that have one, -1 leaves it).
+template <class Writer> class MXVCDataExportTable : public MXVCDataExport
+{
+public:
+    bool writeData2File(const ExportSelection& selection, bool dateFilterOn, const QDate& fromDate,
+                        const QDate& toDate, const QList<int>& companyIds, int sortCriterion,
+                        const QBitArray& sortFlags, const QString& defaultFileName)
+    {
+        return exportTable(Writer::table(), selection, dateFilterOn, fromDate, toDate, companyIds,
+                           sortCriterion, sortFlags, defaultFileName);
+    }
+
+protected:
+    MXVCDataExportTable(QObject* parent, int currentEntryId, int date, int company, int removalDate = -1)
+        : MXVCDataExport(parent, currentEntryId)
+    {
+        dateColumn = date;
+        companyColumn = company;
+        if (removalDate >= 0)
+            removalDateColumn = removalDate;
+    }
+};

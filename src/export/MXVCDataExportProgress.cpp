@@ -53,13 +53,6 @@ MXVCDataExport::ExportTable datedProgressTable(int type, const QString& classNam
 
 } // namespace
 
-MXVCDataExport4Acceptances::MXVCDataExport4Acceptances(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Acceptances::table()
 {
     ExportTable table;
@@ -74,23 +67,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Acceptances::table()
     table.writtenOrder = {2, 3, 0, 1};
     table.titles = QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Beschreibung"), tr("Firma")};
     return table;
-}
-
-bool MXVCDataExport4Acceptances::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                                const QDate& fromDate, const QDate& toDate,
-                                                const QList<int>& companyIds, int sortCriterion,
-                                                const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Deficiencies::MXVCDataExport4Deficiencies(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 5;
-    removalDateColumn = 6;
-    companyColumn = 3;
 }
 
 MXVCDataExport::ExportTable MXVCDataExport4Deficiencies::table()
@@ -121,23 +97,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Deficiencies::table()
     return table;
 }
 
-bool MXVCDataExport4Deficiencies::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                                 const QDate& fromDate, const QDate& toDate,
-                                                 const QList<int>& companyIds, int sortCriterion,
-                                                 const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Delays::MXVCDataExport4Delays(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    removalDateColumn = 4;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Delays::table()
 {
     return datedProgressTable(
@@ -147,23 +106,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Delays::table()
         companySelectColumns(), withoutCompanyCondition(kProgress));
 }
 
-bool MXVCDataExport4Delays::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                           const QDate& fromDate, const QDate& toDate,
-                                           const QList<int>& companyIds, int sortCriterion,
-                                           const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Obstructions::MXVCDataExport4Obstructions(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    removalDateColumn = 4;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Obstructions::table()
 {
     return datedProgressTable(
@@ -171,13 +113,4 @@ MXVCDataExport::ExportTable MXVCDataExport4Obstructions::table()
         tr("Datenexport der Tabelle 'Behinderungen'"),
         QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Beschreibung"), tr("Firma")},
         companySelectColumns(), withoutCompanyCondition(kProgress));
-}
-
-bool MXVCDataExport4Obstructions::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                                 const QDate& fromDate, const QDate& toDate,
-                                                 const QList<int>& companyIds, int sortCriterion,
-                                                 const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
 }

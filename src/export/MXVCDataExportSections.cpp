@@ -45,13 +45,6 @@ MXVCDataExport::ExportTable taskTable(int type, const QString& className, const 
 
 } // namespace
 
-MXVCDataExport4Attendees::MXVCDataExport4Attendees(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 0;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Attendees::table()
 {
     const QString section = QStringLiteral("entry_attendee");
@@ -73,22 +66,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Attendees::table()
     return table;
 }
 
-bool MXVCDataExport4Attendees::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                              const QDate& fromDate, const QDate& toDate,
-                                              const QList<int>& companyIds, int sortCriterion,
-                                              const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Directives::MXVCDataExport4Directives(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Directives::table()
 {
     return taskTable(1, QStringLiteral("MXVCDataExport4Directives"),
@@ -97,45 +74,12 @@ MXVCDataExport::ExportTable MXVCDataExport4Directives::table()
                      companySelectColumns(), withoutCompanyCondition(QStringLiteral("entry_task")));
 }
 
-bool MXVCDataExport4Directives::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                               const QDate& fromDate, const QDate& toDate,
-                                               const QList<int>& companyIds, int sortCriterion,
-                                               const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4AuxiliaryServices::MXVCDataExport4AuxiliaryServices(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4AuxiliaryServices::table()
 {
     return taskTable(2, QStringLiteral("MXVCDataExport4AuxiliaryServices"),
                      tr("Datenexport der Tabelle 'Zusatzleistungen'"),
                      QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Beschreibung"), tr("Firma")},
                      companySelectColumns(), withoutCompanyCondition(QStringLiteral("entry_task")));
-}
-
-bool MXVCDataExport4AuxiliaryServices::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                                      const QDate& fromDate, const QDate& toDate,
-                                                      const QList<int>& companyIds, int sortCriterion,
-                                                      const QBitArray& sortFlags,
-                                                      const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Concerns::MXVCDataExport4Concerns(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
 }
 
 MXVCDataExport::ExportTable MXVCDataExport4Concerns::table()
@@ -156,22 +100,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Concerns::table()
     table.writtenOrder = {2, 3, 0, 1};
     table.titles = QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Beschreibung"), tr("Firma")};
     return table;
-}
-
-bool MXVCDataExport4Concerns::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                             const QDate& fromDate, const QDate& toDate,
-                                             const QList<int>& companyIds, int sortCriterion,
-                                             const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4TelephoneNotices::MXVCDataExport4TelephoneNotices(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 4;
-    companyColumn = 1;
 }
 
 MXVCDataExport::ExportTable MXVCDataExport4TelephoneNotices::table()
@@ -196,14 +124,4 @@ MXVCDataExport::ExportTable MXVCDataExport4TelephoneNotices::table()
     table.titles =
         QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Beschreibung"), tr("Firma"), tr("Uhrzeit")};
     return table;
-}
-
-bool MXVCDataExport4TelephoneNotices::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                                     const QDate& fromDate, const QDate& toDate,
-                                                     const QList<int>& companyIds, int sortCriterion,
-                                                     const QBitArray& sortFlags,
-                                                     const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
 }

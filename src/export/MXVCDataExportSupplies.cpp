@@ -21,13 +21,6 @@ void setStatements(MXVCDataExport::ExportTable& table, const QString& section, c
 
 } // namespace
 
-MXVCDataExport4Deliveries::MXVCDataExport4Deliveries(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Deliveries::table()
 {
     const QString section = QStringLiteral("entry_scheduleddelivery");
@@ -49,22 +42,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Deliveries::table()
     table.titles = QStringList{tr("Baubericht"), tr("Erfassungsdatum"), tr("Nummer"),    tr("Index"),
                                tr("Datum"),      tr("Eingegangen bei"), tr("Kommentar"), tr("Dokument")};
     return table;
-}
-
-bool MXVCDataExport4Deliveries::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                               const QDate& fromDate, const QDate& toDate,
-                                               const QList<int>& companyIds, int sortCriterion,
-                                               const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Equipment::MXVCDataExport4Equipment(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
 }
 
 MXVCDataExport::ExportTable MXVCDataExport4Equipment::table()
@@ -96,22 +73,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Equipment::table()
     return table;
 }
 
-bool MXVCDataExport4Equipment::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                              const QDate& fromDate, const QDate& toDate,
-                                              const QList<int>& companyIds, int sortCriterion,
-                                              const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Material::MXVCDataExport4Material(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 3;
-    companyColumn = 1;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Material::table()
 {
     const QString section = QStringLiteral("entry_constructionmaterial");
@@ -140,22 +101,6 @@ MXVCDataExport::ExportTable MXVCDataExport4Material::table()
     return table;
 }
 
-bool MXVCDataExport4Material::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                             const QDate& fromDate, const QDate& toDate,
-                                             const QList<int>& companyIds, int sortCriterion,
-                                             const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
-}
-
-MXVCDataExport4Measures::MXVCDataExport4Measures(QObject* parent, int currentEntryId)
-    : MXVCDataExport(parent, currentEntryId)
-{
-    dateColumn = 7;
-    companyColumn = 5;
-}
-
 MXVCDataExport::ExportTable MXVCDataExport4Measures::table()
 {
     const QString section = QStringLiteral("entry_constructionmeasure");
@@ -180,13 +125,4 @@ MXVCDataExport::ExportTable MXVCDataExport4Measures::table()
         QStringList{tr("Baubericht"),    tr("Erfassungsdatum"), tr("Beschreibung"), tr("Von (Uhrzeit)"),
                     tr("Bis (Uhrzeit)"), tr("Firma"),           tr("Ort"),          tr("Notiz")};
     return table;
-}
-
-bool MXVCDataExport4Measures::writeData2File(const ExportSelection& selection, bool dateFilterOn,
-                                             const QDate& fromDate, const QDate& toDate,
-                                             const QList<int>& companyIds, int sortCriterion,
-                                             const QBitArray& sortFlags, const QString& defaultFileName)
-{
-    return exportTable(table(), selection, dateFilterOn, fromDate, toDate, companyIds, sortCriterion,
-                       sortFlags, defaultFileName);
 }

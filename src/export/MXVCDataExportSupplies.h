@@ -6,54 +6,54 @@
 // Each is constructed with the dialog as parent and the current report id,
 // runs writeData2File once and is destroyed.
 
-class MXVCDataExport4Deliveries : public MXVCDataExport
+class MXVCDataExport4Deliveries : public MXVCDataExportTable<MXVCDataExport4Deliveries>
 {
     Q_OBJECT
 
 public:
-    MXVCDataExport4Deliveries(QObject* parent, int currentEntryId);
-    bool writeData2File(const ExportSelection& selection, bool dateFilterOn, const QDate& fromDate,
-                        const QDate& toDate, const QList<int>& companyIds, int sortCriterion,
-                        const QBitArray& sortFlags, const QString& defaultFileName);
+    MXVCDataExport4Deliveries(QObject* parent, int currentEntryId)
+        : MXVCDataExportTable(parent, currentEntryId, 3, 1)
+    {
+    }
     // The table's statements, cells, titles and messages.
     static ExportTable table();
 };
 
-class MXVCDataExport4Equipment : public MXVCDataExport
+class MXVCDataExport4Equipment : public MXVCDataExportTable<MXVCDataExport4Equipment>
 {
     Q_OBJECT
 
 public:
-    MXVCDataExport4Equipment(QObject* parent, int currentEntryId);
-    bool writeData2File(const ExportSelection& selection, bool dateFilterOn, const QDate& fromDate,
-                        const QDate& toDate, const QList<int>& companyIds, int sortCriterion,
-                        const QBitArray& sortFlags, const QString& defaultFileName);
+    MXVCDataExport4Equipment(QObject* parent, int currentEntryId)
+        : MXVCDataExportTable(parent, currentEntryId, 3, 1)
+    {
+    }
     // The table's statements, cells, titles and messages.
     static ExportTable table();
 };
 
-class MXVCDataExport4Material : public MXVCDataExport
+class MXVCDataExport4Material : public MXVCDataExportTable<MXVCDataExport4Material>
 {
     Q_OBJECT
 
 public:
-    MXVCDataExport4Material(QObject* parent, int currentEntryId);
-    bool writeData2File(const ExportSelection& selection, bool dateFilterOn, const QDate& fromDate,
-                        const QDate& toDate, const QList<int>& companyIds, int sortCriterion,
-                        const QBitArray& sortFlags, const QString& defaultFileName);
+    MXVCDataExport4Material(QObject* parent, int currentEntryId)
+        : MXVCDataExportTable(parent, currentEntryId, 3, 1)
+    {
+    }
     // The table's statements, cells, titles and messages.
     static ExportTable table();
 };
 
-class MXVCDataExport4Measures : public MXVCDataExport
+class MXVCDataExport4Measures : public MXVCDataExportTable<MXVCDataExport4Measures>
 {
     Q_OBJECT
 
 public:
-    MXVCDataExport4Measures(QObject* parent, int currentEntryId);
-    bool writeData2File(const ExportSelection& selection, bool dateFilterOn, const QDate& fromDate,
-                        const QDate& toDate, const QList<int>& companyIds, int sortCriterion,
-                        const QBitArray& sortFlags, const QString& defaultFileName);
+    MXVCDataExport4Measures(QObject* parent, int currentEntryId)
+        : MXVCDataExportTable(parent, currentEntryId, 7, 5)
+    {
+    }
     // The table's statements, cells, titles and messages.
     static ExportTable table();
 };

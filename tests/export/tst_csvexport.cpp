@@ -4,6 +4,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include "document/CompanyFilter.h"
 #include "export/ExportTables.h"
@@ -11,13 +12,11 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace CsvExportFixture;
 
@@ -54,43 +53,9 @@ class TestCsvExport : public QObject
 
     std::unique_ptr<DiaryFixture> m_diary;
     std::unique_ptr<QTemporaryDir> m_out;
-    QStringList m_mounts;
+    TmpfsMounts m_tmpfs;
 
     QString outFile(const QString& name) const { return m_out->filePath(name); }
-
-    // A small file system of its own; empty when the machine does not allow mounting.
-    QString mountTmpfs(const QString& name, const QString& size)
-    {
-        const QString where = outFile(name);
-        QDir().mkpath(where);
-        if (::geteuid() != 0)
-            return QString();
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), where});
-        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-            return QString();
-        m_mounts << where;
-        return where;
-    }
-
-    static bool remountReadOnly(const QString& where)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), where});
-        return mount.waitForFinished(10000) && mount.exitCode() == 0;
-    }
-
-    // Exports a table of all reports by date ascending into path.
-    static bool exportAll(int table, bool withoutCompany, const QString& path)
-    {
-        FileDialogRecorder dialogs;
-        dialogs.enqueue(path);
-        return ExportTables::runExport(table, nullptr, CurrentReport, selection(false, withoutCompany, false),
-                                       false, QDate(), QDate(), {}, ExportSortByDate, sortFlags(true),
-                                       QStringLiteral("Bau - x.csv"));
-    }
 
 private slots:
     void initTestCase()
@@ -108,12 +73,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QString& where : qAsConst(m_mounts)) {
-            QProcess umount;
-            umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), where});
-            umount.waitForFinished(10000);
-        }
-        m_mounts.clear();
+        m_tmpfs.unmountAll();
         m_out.reset();
         // Tests that change the diary do so in a transaction of their own.
         if (m_diary->db().driver()->hasFeature(QSqlDriver::Transactions))
@@ -346,7 +306,7 @@ private slots:
     {
         QFETCH(QString, size);
         QFETCH(bool, readOnly);
-        const QString where = mountTmpfs(QStringLiteral("small"), size);
+        const QString where = m_tmpfs.mount(outFile(QStringLiteral("small")), size);
         if (where.isEmpty())
             QSKIP("this machine does not allow mounting a file system");
         const QString path = where + QStringLiteral("/Abnahmen.csv");
@@ -357,7 +317,7 @@ private slots:
             QCOMPARE(file.write(old), old.size());
         }
         if (readOnly) {
-            QVERIFY(remountReadOnly(where));
+            QVERIFY(TmpfsMounts::remount(where, true));
         } else {
             // Fill the rest of the file system.
             QFile filler(where + QStringLiteral("/filler"));
