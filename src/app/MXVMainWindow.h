@@ -346,6 +346,9 @@ public slots:
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
 
+    // File menu: the report tables as CSV files.
+    void on_actionDataExport_triggered();
+
     // List printouts and the empty form sheet (print menu).
     void on_actionFilePrintEmptyEntry_triggered();
     void on_actionTimeRecording_triggered();

@@ -9,3 +9,12 @@
 // text, so it is safe to append to a statement.
 QString companyFilterClause(const QString& table, const QList<int>& companyIds,
                             const QString& joiner = QStringLiteral(" AND "));
+
+class QSqlDatabase;
+
+// The ids a company filter has to take for the chosen ones: the chosen ids in
+// their order, then the frozen copies that locked reports made of them. A copy
+// carries no link to its source, so it belongs to a chosen company when it is
+// in the same list (negated category) and shows the same trimmed company name
+// and type, for persons also the same first and last name.
+QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& chosenIds);

@@ -2,6 +2,7 @@
 
 #include "common/MXVMessageBox.h"
 #include "document/CompanyFilter.h"
+#include "document/MXVDocument.h"
 #include "print/CBtTexts.h"
 
 #include <QDir>
@@ -45,7 +46,10 @@ CBtSummaryPrintout::CBtSummaryPrintout(QObject* parent, int currentId, const QLi
 QString CBtSummaryPrintout::companyFilterClause(const QList<int>& companyIds, const QString& joiner,
                                                 const QString& table)
 {
-    return ::companyFilterClause(table, companyIds, joiner);
+    // A chosen company stands for the frozen copies that locked reports made of it.
+    QSqlDatabase* db = MXVDocument::getDatabase();
+    return ::companyFilterClause(table, db ? companyIdsWithFrozenCopies(*db, companyIds) : companyIds,
+                                 joiner);
 }
 
 void CBtSummaryPrintout::bindDateRange(QSqlQuery& query, QDate fromDate, QDate toDate)

@@ -23,7 +23,8 @@ class CBtSummaryPrintout : public CBtPrintoutReport
 public:
     CBtSummaryPrintout(QObject* parent, int currentEntryId, const QList<int>& entryIds);
 
-    // joiner + table + ".company_id IN (ids)"; empty for no ids.
+    // joiner + table + ".company_id IN (ids)" with the frozen copies of the
+    // chosen companies among the ids; empty for no ids.
     static QString companyFilterClause(const QList<int>& companyIds, const QString& joiner,
                                        const QString& table);
 

@@ -67,7 +67,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsSketchSize"), QStringLiteral("sketch size (media)")},
     {QStringLiteral("actionDictationManager"), QStringLiteral("dictation manager")},
     {QStringLiteral("actionEntrySendAsEmail"), QStringLiteral("e-mail")},
-    {QStringLiteral("actionDataExport"), QStringLiteral("CSV export")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},

@@ -2,6 +2,7 @@
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include "common/SettingsKeys.h"
 #include "document/LockInfoFile.h"
@@ -61,39 +62,12 @@ class TestOpenSave : public QObject, protected Fixture
 {
     Q_OBJECT
 
-    QStringList m_mounts;
+    TmpfsMounts m_tmpfs;
 
     // Files in the folder that no one asked for: temporary names of the saves.
     static QStringList hiddenFiles(const QString& folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegExp("^\\."));
-    }
-
-    // A small file system of its own for the failure cases; empty when the
-    // machine does not allow mounting.
-    QString mountTmpfs(const QString& name, const QString& size)
-    {
-        const QString where = file(name);
-        QDir().mkpath(where);
-        if (::geteuid() != 0)
-            return QString();
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), where});
-        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-            return QString();
-        m_mounts << where;
-        return where;
-    }
-
-    static bool remount(const QString& where, bool readOnly)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-o"),
-                     readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), where});
-        return mount.waitForFinished(10000) && mount.exitCode() == 0;
     }
 
 private slots:
@@ -102,12 +76,7 @@ private slots:
     void cleanup()
     {
         closeDocument();
-        for (const QString& where : qAsConst(m_mounts)) {
-            QProcess umount;
-            umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), where});
-            umount.waitForFinished(10000);
-        }
-        m_mounts.clear();
+        m_tmpfs.unmountAll();
         tearDown();
         // Whatever the way out of an open, save or close, its wait cursor is gone.
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -662,12 +631,12 @@ private slots:
 
     void readOnlyFileSystem()
     {
-        const QString where = mountTmpfs(QStringLiteral("ro"), QStringLiteral("4m"));
+        const QString where = m_tmpfs.mount(file(QStringLiteral("ro")), QStringLiteral("4m"));
         if (where.isEmpty())
             QSKIP("mounting a small file system is not allowed here");
         const QString onReadOnly = where + QStringLiteral("/Bau.bb2");
         QVERIFY(makeDiary(onReadOnly, QStringLiteral("dort")));
-        QVERIFY(remount(where, true));
+        QVERIFY(TmpfsMounts::remount(where, true));
 
         // No working copy can be made beside it.
         bool reportError = false;
@@ -702,7 +671,7 @@ private slots:
     void fullFileSystem()
     {
         QFETCH(int, backups);
-        const QString where = mountTmpfs(QStringLiteral("full"), QStringLiteral("2m"));
+        const QString where = m_tmpfs.mount(file(QStringLiteral("full")), QStringLiteral("2m"));
         if (where.isEmpty())
             QSKIP("mounting a small file system is not allowed here");
         QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);

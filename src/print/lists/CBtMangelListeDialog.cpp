@@ -546,36 +546,14 @@ void CBtMangelListeDialog::read_data()
 
 bool CBtMangelListeDialog::selectedCompanyIds(QList<int>& ids)
 {
+    // The checked firms themselves; the printouts add the frozen copies that
+    // locked reports made of them (companyIdsWithFrozenCopies), so another firm
+    // or a person that merely shares the name is not taken.
     ids.clear();
-    QSqlDatabase* db = MXVDocument::getDatabase();
     for (int i = 0; i < m_companies->count(); ++i) {
         const QListWidgetItem* item = m_companies->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        const int id = item->data(Qt::UserRole).toInt();
-        bool found = false;
-        if (db && db->isOpen()) {
-            // The name and the id are bound: a name with a quote ("D'Amico Bau")
-            // still finds the frozen copies of its firm.
-            QSqlQuery name(*db);
-            name.prepare(QStringLiteral("SELECT company FROM company WHERE id=:id"));
-            name.bindValue(QStringLiteral(":id"), id);
-            if (name.exec() && name.next()) {
-                QSqlQuery same(*db);
-                same.prepare(QStringLiteral("SELECT id FROM company WHERE company=:company"));
-                // A missing name compares as the empty text, as an empty name does.
-                const QString company = name.value(0).toString();
-                same.bindValue(QStringLiteral(":company"), company.isNull() ? QStringLiteral("") : company);
-                if (same.exec()) {
-                    while (same.next()) {
-                        ids << same.value(0).toInt();
-                        found = true;
-                    }
-                }
-            }
-        }
-        if (!found)
-            ids << id;
+        if (item->checkState() == Qt::Checked)
+            ids << item->data(Qt::UserRole).toInt();
     }
     return !ids.isEmpty();
 }

@@ -145,7 +145,8 @@ bool CBtMangelPrintout::read_data(const QBitArray& filterFlags, bool dateFilter,
                        "entry.id=entry_progress.entry_id AND company.id = entry_progress.company_id WHERE "
                        "entry_progress.type=4 AND LENGTH(TRIM(entry_progress.description))>0") +
         filters.apply(QStringLiteral("entry_progress.entry_id"),
-                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_progress"), companyIds)
+                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_progress"),
+                                                                companyIdsWithFrozenCopies(*db, companyIds))
                                           : QString());
     if (run(query, withCompany, filters)) {
         while (query.next())
@@ -250,7 +251,8 @@ void CBtMangelPrintout::addUnrelatedImagesInfo2Album(const QBitArray& filterFlag
             "AND entry.id=entry_photo.entry_id WHERE entry_photo.type=2 AND (entry_photo.relation_id "
             "<= 0 OR entry_photo.relation_id IS NULL)") +
         filters.apply(QStringLiteral("entry_photo.entry_id"),
-                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_photo"), companyIds)
+                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_photo"),
+                                                                companyIdsWithFrozenCopies(*db, companyIds))
                                           : QString());
     if (!bit(filterFlags, 1))
         statement += QStringLiteral(" AND entry_photo.company_id > 0");

@@ -703,7 +703,8 @@ bool CBtTablePrintout::readListRows(const ListStatements& statements, const QBit
 
     QString first = conditions(statements.withCompany);
     if (bit(filterFlags, 2))
-        first += companyFilterClause(statements.table, companyIds);
+        first += companyFilterClause(statements.table,
+                                     companyIdsWithFrozenCopies(*MXVDocument::getDatabase(), companyIds));
     run(first, true);
     showSqlError(query.lastError(), className, QStringLiteral("read_data"), statements.withCompanyLine);
     if (query.lastError().type() != QSqlError::NoError)

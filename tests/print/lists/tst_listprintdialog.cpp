@@ -161,10 +161,10 @@ private slots:
         QTest::addColumn<QList<int>>("checked");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("none") << QList<int>{} << QList<int>{};
-        QTest::newRow("firm with frozen copy") << QList<int>{4} << QList<int>{4, 5};
-        // Every row of the name, the other firm of the same name and the frozen copy included.
-        QTest::newRow("shared name") << QList<int>{1} << QList<int>{1, 2, 8};
-        QTest::newRow("duplicates kept") << QList<int>{1, 8} << QList<int>{1, 2, 8, 1, 2, 8};
+        // The checked firms themselves, in list order; the printouts add their frozen copies.
+        QTest::newRow("firm with frozen copy") << QList<int>{4} << QList<int>{4};
+        QTest::newRow("shared name") << QList<int>{1} << QList<int>{1};
+        QTest::newRow("two firms of one name") << QList<int>{1, 8} << QList<int>{1, 8};
         QTest::newRow("row gone: own id") << QList<int>{9} << QList<int>{9};
     }
 
@@ -325,7 +325,8 @@ private slots:
         QCOMPARE(job.outputMode, 1);
         // Kinds 8 and 9 clear the rows without company under the company filter.
         QCOMPARE(job.filterFlags, bits(kind >= 8 ? "001" : "011"));
-        QCOMPARE(job.companyIds, (QList<int>{4, 5}));
+        // The chosen firm; the printout adds its frozen copy.
+        QCOMPARE(job.companyIds, QList<int>{4});
         QVERIFY(job.dateFilter);
         QCOMPARE(job.fromDate, QDate(2026, 5, 31));
         QCOMPARE(job.toDate, QDate(2026, 5, 1));
@@ -415,7 +416,7 @@ private slots:
         }
         const QSettings settings;
         QCOMPARE(settings.value(QLatin1String(SettingsKeys::ListPrintFirms)).toStringList(),
-                 (QStringList{"1", "2", "8"}));
+                 QStringList{"1"});
         QCOMPARE(settings.value(QLatin1String(SettingsKeys::ListPrintSortCriteria)).toInt(), 2);
         QVERIFY(!settings.contains(QLatin1String(SettingsKeys::ListPrintSortByDate)));
         QVERIFY(!settings.contains(QLatin1String(SettingsKeys::ListPrintImagesInList)));
@@ -425,8 +426,8 @@ private slots:
         QVERIFY(child<QRadioButton>(d, "rbAllReports")->isChecked());
         QVERIFY(child<QCheckBox>(d, "cbCompanyFilter")->isChecked());
         QVERIFY(child<QListWidget>(d, "lwCompanies")->isEnabled());
-        // The shared name checks both firms of that name.
-        QCOMPARE(checkedIds(child<QListWidget>(d, "lwCompanies")), (QList<int>{1, 8}));
+        // Only the chosen firm, not the other firm of the same name.
+        QCOMPARE(checkedIds(child<QListWidget>(d, "lwCompanies")), QList<int>{1});
         QVERIFY(child<QRadioButton>(d, "rbCriterion2")->isChecked());
         QVERIFY(child<QRadioButton>(d, "rbDescending")->isChecked());
         QVERIFY(child<MXVDateEdit>(d, "deFrom")->isEnabled());
@@ -538,8 +539,9 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("directives") << 3 << QStringList{"Weisung an Alpha", "Weisung ohne Firma"}
                                     << QStringList{"Weisung an D'Amico"};
+        // Firm 8 shares the name of firm 1 but not its type: another firm.
         QTest::newRow("deficiencies")
-            << 0 << QStringList{"Riss im Estrich", "Fuge offen"} << QStringList{"Mangel von D'Amico"};
+            << 0 << QStringList{"Fuge offen"} << QStringList{"Mangel von D'Amico", "Riss im Estrich"};
     }
 
     void realOutput()
