@@ -44,9 +44,6 @@ MXVMailDialog::MXVMailDialog(QWidget* parent)
         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     // Lists are removed here, with their rows.
     ui->tableViewAddresslist->setHandlesDeletion(false);
-    // Sending directly to a mail server is not offered yet.
-    ui->cbSendMailViaSmtpClient->setEnabled(false);
-    ui->cbSendMailViaSmtpClient->setChecked(false);
     connect(this, &QDialog::rejected, this, &MXVMailDialog::actionRevert);
 }
 
@@ -77,7 +74,7 @@ int MXVMailDialog::exec()
         ui->cbAttachDocuments->show();
         ui->cbListDocumentNames->show();
     }
-    if (ui->cbSendMailViaSmtpClient->isEnabled() && settingIsTrue(kSendMailViaSmtpClient))
+    if (settingIsTrue(kSendMailViaSmtpClient))
         ui->cbSendMailViaSmtpClient->setChecked(true);
     return QDialog::exec();
 }
@@ -435,6 +432,8 @@ bool MXVMailDialog::sendMail(int addresslistId)
 {
     if (!m_document)
         return false;
+    if (ui->cbSendMailViaSmtpClient->isChecked())
+        return sendMailViaSmtp(addresslistId);
     MailSend::PreparedMail mail;
     if (!MailSend::prepare(this, m_document, request(), &mail))
         return false;

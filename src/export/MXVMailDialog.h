@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/MailSend.h"
+#include "platform/SmtpClient.h"
 
 #include <QDialog>
 #include <QModelIndex>
@@ -8,6 +9,10 @@
 #include <memory>
 
 class MXVDocument;
+class MXVMailServerDialog;
+namespace MailRules {
+struct Recipient;
+}
 class MXVSqlTableModel;
 
 namespace Ui {
@@ -17,7 +22,8 @@ class MXVMailDialogClass;
 // The dialog that sends one daily report as a PDF file by e-mail. It keeps the
 // address lists and the message template inside the diary; whatever the user
 // changes stays pending until one of the two saving buttons stores it all in
-// one transaction. The mail goes to the desktop's mail program.
+// one transaction. The mail goes to the desktop's mail program, or directly
+// to the user's mail server.
 class MXVMailDialog : public QDialog
 {
     Q_OBJECT
@@ -41,6 +47,11 @@ public:
 
     // Sends the report to the rows of the list; false on every failure (shown).
     bool sendMail(int addresslistId);
+    // Sends it directly to the user's mail server, asking for the server first
+    // and again after every failed attempt; false when the user gives up or
+    // the receipt's folder cannot be made (the mail is out then).
+    bool sendMailViaSmtp(int addresslistId);
+    QString lastSmtpError() const { return m_lastSmtpError; }
 
     static QString uniqueAttachmentName(const QString& path, const QStringList& namesSoFar);
 
@@ -63,6 +74,7 @@ public slots:
     void on_pushButtonCancel_clicked();
     void on_pushButtonSend_clicked();
     void on_cbAttachDocuments_stateChanged(int state);
+    void slot_SmtpError(SmtpClient::SmtpError error);
 
 private:
     void chooseList(int row);
@@ -71,10 +83,14 @@ private:
     MXVSqlTableModel* currentItems() const;
     QList<MXVSqlTableModel*> itemModels() const;
     MailSend::Request request() const;
+    // Writes the receipt and shows the success box; false when its folder cannot be made.
+    bool finishSmtpSend(const MXVMailServerDialog& server, const MailSend::PreparedMail& mail,
+                        const QList<MailRules::Recipient>& recipients);
 
     std::unique_ptr<Ui::MXVMailDialogClass> ui;
     MXVDocument* m_document = nullptr;
     int m_entryId = -1;
     int m_addresslistId = -1;
     QList<MailSend::ReportDocument> m_reportDocuments;
+    QString m_lastSmtpError;
 };

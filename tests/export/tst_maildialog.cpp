@@ -260,7 +260,6 @@ private slots:
     {
         QCOMPARE(dialog().size(), QSize(781, 472));
         QCOMPARE(dialog().windowTitle(), QStringLiteral("E-Mail senden"));
-        QVERIFY(!child<QCheckBox>("cbSendMailViaSmtpClient")->isEnabled());
         QVERIFY(!child<QCheckBox>("cbSendMailViaSmtpClient")->isChecked());
         auto* listView = child<MXVAdressTableView>("tableViewAddresslist");
         QVERIFY(!listView->handlesDeletion());
