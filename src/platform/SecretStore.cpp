@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <type_traits>
+
 namespace {
 
 SecretStore*& installed()
@@ -65,21 +67,29 @@ KeyringSecretStore::KeyringSecretStore(const QString& service, int timeoutMs)
 {
 }
 
+// Runs the job to its end; a job still running after the time limit ends on
+// its own and deletes itself.
+template <class Job> static SecretStore::Result finish(Job* job, int timeoutMs, QString* secret = nullptr)
+{
+    if (!runJob(job, timeoutMs)) {
+        job->setAutoDelete(true);
+        return SecretStore::Unavailable;
+    }
+    const SecretStore::Result result = resultOf(*job);
+    if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>) {
+        if (secret && result == SecretStore::Done)
+            *secret = job->textData();
+    }
+    delete job;
+    return result;
+}
+
 SecretStore::Result KeyringSecretStore::read(const QString& key, QString* secret)
 {
     secret->clear();
-    // A job still running after the time limit ends on its own and deletes itself.
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    if (!runJob(job, m_timeoutMs)) {
-        job->setAutoDelete(true);
-        return Unavailable;
-    }
-    const Result result = resultOf(*job);
-    if (result == Done)
-        *secret = job->textData();
-    delete job;
-    return result;
+    return finish(job, m_timeoutMs, secret);
 }
 
 SecretStore::Result KeyringSecretStore::write(const QString& key, const QString& secret)
@@ -87,24 +97,12 @@ SecretStore::Result KeyringSecretStore::write(const QString& key, const QString&
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(secret);
-    if (!runJob(job, m_timeoutMs)) {
-        job->setAutoDelete(true);
-        return Unavailable;
-    }
-    const Result result = resultOf(*job);
-    delete job;
-    return result;
+    return finish(job, m_timeoutMs);
 }
 
 SecretStore::Result KeyringSecretStore::remove(const QString& key)
 {
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    if (!runJob(job, m_timeoutMs)) {
-        job->setAutoDelete(true);
-        return Unavailable;
-    }
-    const Result result = resultOf(*job);
-    delete job;
-    return result;
+    return finish(job, m_timeoutMs);
 }

@@ -84,6 +84,15 @@ class TestMailDialog : public QObject
         emit view->clicked(lists()->indexByField(listRow(listId), QStringLiteral("name")));
     }
 
+    // Selects the list and presses the list table's delete button.
+    void deleteList(int listId)
+    {
+        auto* view = child<MXVAdressTableView>("tableViewAddresslist");
+        view->selectionModel()->select(lists()->indexByField(listRow(listId), "name"),
+                                       QItemSelectionModel::ClearAndSelect);
+        view->deleteButton()->click();
+    }
+
     // A list with these rows: "active,bcc,email" each.
     int makeList(const QStringList& rows)
     {
@@ -409,10 +418,7 @@ private slots:
         MessageBoxRecorder boxes;
         boxes.enqueue(QMessageBox::Yes);
         ModalDriver::exec(dialog(), [&] {
-            auto* view = child<MXVAdressTableView>("tableViewAddresslist");
-            view->selectionModel()->select(lists()->indexByField(listRow(MailFixture::ListId), "name"),
-                                           QItemSelectionModel::ClearAndSelect);
-            view->deleteButton()->click();
+            deleteList(MailFixture::ListId);
             QVERIFY(!boxes.isEmpty());
             QCOMPARE(boxes.last().title, QStringLiteral("Eintrag entfernen"));
             child<QLineEdit>("lineEditMailSubject")->setText("Geändert");
@@ -426,10 +432,7 @@ private slots:
 
         boxes.enqueue(QMessageBox::Yes);
         ModalDriver::exec(dialog(), [&] {
-            auto* view = child<MXVAdressTableView>("tableViewAddresslist");
-            view->selectionModel()->select(lists()->indexByField(listRow(MailFixture::ListId), "name"),
-                                           QItemSelectionModel::ClearAndSelect);
-            view->deleteButton()->click();
+            deleteList(MailFixture::ListId);
             child<QLineEdit>("lineEditMailSubject")->setText("Neuer Betreff");
             child<QPushButton>("pushButtonClose")->click();
         });
