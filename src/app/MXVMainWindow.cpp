@@ -3,6 +3,7 @@
 #include "ui_MXVMainWindow.h"
 
 #include "app/MXVLanguageWidget.h"
+#include "export/MXVMailDialog.h"
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
@@ -100,6 +101,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     createPreviewAndSearchDocks();
     createTipsWidgets();
     m_languageWidget = new MXVLanguageWidget(this);
+    m_mailDialog = new MXVMailDialog(this);
     createDocument();
     createProjectDataDialog();
 
@@ -179,6 +181,8 @@ void MXVMainWindow::createDocument()
     m_document = new MXVDocument(this);
     connect(m_document, &MXVDocument::documentOpened, this, &MXVMainWindow::slotDocumentOpened);
     connect(m_document, &MXVDocument::documentClosed, this, &MXVMainWindow::slotDocumentClosed);
+    connect(m_document, &MXVDocument::documentOpened, m_mailDialog, &MXVMailDialog::slotDocumentOpened);
+    connect(m_document, &MXVDocument::documentClosed, m_mailDialog, &MXVMailDialog::slotDocumentClosed);
     connect(m_document, &MXVDocument::checkForSubmit, this, &MXVMainWindow::slotCheckForSubmit);
     connectDocumentToDocks();
     connectDocumentToEditor();

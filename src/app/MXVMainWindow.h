@@ -240,6 +240,7 @@ public:
     // its tab index back to regIdx).
     void registerCompleter(int regIdx, MXVSqlTableModel* model, const QString& field, bool rewriteGroup);
     MXVLanguageWidget* languageWidget() const { return m_languageWidget; }
+    MXVMailDialog* mailDialog() const { return m_mailDialog; }
 
 signals:
     void rehighlightAllSpellCheckerWidgets();
@@ -267,6 +268,8 @@ public slots:
     void on_actionFileSave_triggered();
     void on_actionFileSaveAs_triggered();
     void on_actionFilePDFCurEntry_triggered();
+    // Report menu: the shown report by e-mail.
+    void on_actionEntrySendAsEmail_triggered();
     void on_actionFilePreviewEntry_triggered();
     void on_actionFilePrintCurEntry_triggered();
     void on_actionFilePrintEntries_triggered();
@@ -420,6 +423,10 @@ private:
     QString projectNameForFile() const;
     // Lets the report editor store its pending edits; false without a diary.
     bool prepareOutput();
+    // "Sie haben keinen Bautagesbericht ausgewählt!"
+    void warnNoReportChosen();
+    // Runs the e-mail dialog for the report; the editor stays where it is.
+    void mailReport(int entryId);
     // Prints (mode 0), writes as PDF (1) or previews (2) the report in row of
     // the report model (nothing for a row outside it); the editor stays where it is.
     void outputReportRow(int row, int mode);

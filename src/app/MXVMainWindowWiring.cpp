@@ -36,8 +36,6 @@ void MXVMainWindow::createEntryDocks()
         m_dockWidgetEntryList->close();
 
     MXVEntryListWidget* list = m_entryListWidget;
-    // Sending one report by e-mail is not offered yet.
-    list->setItemOffered(MXVEntryListWidget::PieMail, false);
     connect(list, &MXVEntryListWidget::doEntryAllAlterNumber, this,
             &MXVMainWindow::slot_dockWidgetEntryList_doEntryAllAlterNumber);
     connect(list, &MXVEntryListWidget::doEntryAllPrint, this,

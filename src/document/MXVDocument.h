@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -428,6 +429,10 @@ public:
     static int createDocumentsDatabase(const QString& path);
     // Bit 0: some scheduled delivery names a document; bit 1: the same for materials.
     int getDocumentUsageFlags();
+    // The content of the record's live document (saved or pending addition);
+    // empty when it has none. error receives a failed query's error.
+    static QByteArray readLiveDocument(QSqlDatabase documentsDb, const QString& tableName, int recordId,
+                                       QSqlError* error = nullptr);
     // Deletes the live rows of one record outright.
     static bool deleteStoredDocuments(QSqlDatabase documentsDb, const QString& tableName, int recordId);
     // Gives the live rows of one record a new status: 0 done, 1 SQL error.

@@ -109,6 +109,24 @@ int MXVDocument::getDocumentUsageFlags()
     return flags;
 }
 
+QByteArray MXVDocument::readLiveDocument(QSqlDatabase documentsDb, const QString& tableName, int recordId,
+                                         QSqlError* error)
+{
+    QSqlQuery query(documentsDb);
+    query.prepare(QStringLiteral("SELECT document_content FROM documents WHERE tablename = :tablename AND "
+                                 "record_id = :id AND (status = :status1 OR status = :status2);"));
+    query.bindValue(QStringLiteral(":tablename"), tableName);
+    query.bindValue(QStringLiteral(":id"), recordId);
+    query.bindValue(QStringLiteral(":status1"), DocumentSaved);
+    query.bindValue(QStringLiteral(":status2"), DocumentAdded);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError();
+        return QByteArray();
+    }
+    return query.next() ? query.value(0).toByteArray() : QByteArray();
+}
+
 bool MXVDocument::deleteStoredDocuments(QSqlDatabase documentsDb, const QString& tableName, int recordId)
 {
     QSqlQuery query(documentsDb);

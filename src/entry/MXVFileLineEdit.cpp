@@ -468,18 +468,10 @@ void MXVFileLineEdit::openStoredDocument()
                                     connection.errorText());
             return;
         }
-        QSqlQuery query(connection.db());
-        query.prepare(
-            QStringLiteral("SELECT document_content FROM documents WHERE tablename = :tablename AND "
-                           "record_id = :id AND (status = :status1 OR status = :status2);"));
-        query.bindValue(QStringLiteral(":tablename"), m_tableName);
-        query.bindValue(QStringLiteral(":id"), m_recordId);
-        query.bindValue(QStringLiteral(":status1"), MXVDocument::DocumentSaved);
-        query.bindValue(QStringLiteral(":status2"), MXVDocument::DocumentAdded);
-        if (!query.exec())
-            showSqlError(query.lastError().text());
-        else if (query.next())
-            content = query.value(0).toByteArray();
+        QSqlError error;
+        content = MXVDocument::readLiveDocument(connection.db(), m_tableName, m_recordId, &error);
+        if (error.isValid())
+            showSqlError(error.text());
     }
     if (content.isEmpty()) {
         discard();

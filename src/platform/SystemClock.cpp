@@ -30,3 +30,19 @@ void SystemClock::setTickSource(std::function<quint32()> source)
 {
     tickSource() = std::move(source);
 }
+
+std::function<QDateTime()>& SystemClock::nowSource()
+{
+    static std::function<QDateTime()> source;
+    return source;
+}
+
+QDateTime SystemClock::now()
+{
+    return nowSource() ? nowSource()() : QDateTime::currentDateTime();
+}
+
+void SystemClock::setNowSource(std::function<QDateTime()> source)
+{
+    nowSource() = std::move(source);
+}

@@ -66,7 +66,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSettingsSketchSize"), QStringLiteral("sketch size (media)")},
     {QStringLiteral("actionDictationManager"), QStringLiteral("dictation manager")},
-    {QStringLiteral("actionEntrySendAsEmail"), QStringLiteral("e-mail")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},

@@ -9,6 +9,7 @@
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryNumberDialog.h"
 #include "entry/MXVEntryWidget.h"
+#include "export/MXVMailDialog.h"
 #include "platform/QtPieMenu.h"
 #include "platform/WindowPlatform.h"
 #include "resources/RvzResources.h"
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PiePrint));
         QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PiePdf));
         QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PieDelete));
-        QVERIFY(!pie->isItemEnabled(MXVEntryListWidget::PieMail));
+        QVERIFY(pie->isItemEnabled(MXVEntryListWidget::PieMail));
         pie->hide();
     }
 
@@ -242,6 +243,49 @@ private slots:
         QCOMPARE(shown.first().first().toInt(), row);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(numbers(), (QStringList{"001", "002"}));
+    }
+
+    void mailFromThePieMenuOfAnotherReport()
+    {
+        QVERIFY(reportsInDiary(3));
+        const int shown = editor()->currentRow();
+        const int row = rowOf(QStringLiteral("003"));
+        const int id = reports()->dataByRow(row, "id", Qt::EditRole).toInt();
+        int mailed = -1;
+        const bool opened = whileModal(
+            [&] { pieOn(row)->itemAction(MXVEntryListWidget::PieMail)->trigger(); },
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<MXVMailDialog*>(modal);
+                QVERIFY(dialog);
+                QVERIFY(dialog->isEnabled());
+                mailed = dialog->entryId();
+                dialog->reject();
+            });
+        QVERIFY(opened);
+        QCOMPARE(mailed, id);
+        QCOMPARE(editor()->currentRow(), shown);
+    }
+
+    void mailOfTheShownReport()
+    {
+        QVERIFY(reportsInDiary(2));
+        const int id = editor()->currentEntryId();
+        int mailed = -1;
+        QVERIFY(whileModal([&] { action("actionEntrySendAsEmail")->trigger(); },
+                           [&](QWidget* modal) {
+                               auto* dialog = qobject_cast<MXVMailDialog*>(modal);
+                               QVERIFY(dialog);
+                               mailed = dialog->entryId();
+                               dialog->reject();
+                           }));
+        QCOMPARE(mailed, id);
+
+        editor()->actionGoto(-1, -1);
+        MessageBoxRecorder boxes;
+        action("actionEntrySendAsEmail")->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Hinweis"));
+        QCOMPARE(boxes.last().text, QStringLiteral("Sie haben keinen Bautagesbericht ausgewählt!"));
     }
 
     void renumberFromThePieMenuActsOnTheShownReport()

@@ -76,6 +76,28 @@ private slots:
         QCOMPARE(SearchTermMatcher(term, true, false).matchesText(text), text.contains(term));
     }
 
+    // Every letter of the basic plane folds as QString folds it: a term of one
+    // letter against itself and its upper and lower case forms.
+    void everyLetterFoldsLikeQString()
+    {
+        QStringList differing;
+        for (int unit = 1; unit <= 0xFFFF; ++unit) {
+            const QChar c(static_cast<char16_t>(unit));
+            if (c.isSurrogate())
+                continue;
+            const QString letter(c);
+            for (const QString& term : {letter, letter.toUpper(), letter.toLower()}) {
+                const SearchTermMatcher matcher(term, false, false);
+                for (const QString& text : {letter, letter.toUpper(), letter.toLower()}) {
+                    if (matcher.matchesText(text) != text.contains(term, Qt::CaseInsensitive))
+                        differing << QStringLiteral("U+%1").arg(unit, 4, 16, QLatin1Char('0'));
+                }
+            }
+        }
+        differing.removeDuplicates();
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.mid(0, 20).join(QLatin1Char(' '))));
+    }
+
     void wholeWord_data()
     {
         QTest::addColumn<QString>("text");

@@ -115,11 +115,13 @@ void reloadStore()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     file.close();
-    // Writing the file with a new time stamp makes the next sync read it again.
+    // The settings read their file again only when its size or time stamp
+    // changed, and a time stamp can stay the same under load: a blank line
+    // more changes the size, so the next sync surely reads it again.
     QFile::remove(path);
     QFile again(path);
     QVERIFY(again.open(QIODevice::WriteOnly));
-    again.write(content);
+    again.write(content + '\n');
     again.close();
     settings.sync();
 }

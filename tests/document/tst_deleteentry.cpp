@@ -1,4 +1,5 @@
 #include "DiaryFiles.h"
+#include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
@@ -147,6 +148,50 @@ private slots:
         QCOMPARE(m_doc->modelEntryWorkforce(m_first)->rowCount(), 0);
         QCOMPARE(documentStatuses(), QList<int>({3, 2, 0}));
         QCOMPARE(m_doc->modelEntryAll()->rowCount(), 1);
+    }
+
+    // One row in every table of the diary that belongs to a report, read from
+    // the file itself, so a table added later is covered too.
+    void deletesEveryDependentRow()
+    {
+        QStringList tables;
+        {
+            QSqlQuery query(*MXVDocument::getDatabase());
+            QVERIFY(query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")));
+            while (query.next())
+                tables << query.value(0).toString();
+        }
+        QStringList dependent;
+        QStringList typed; // tables whose rows belong to a section by their type
+        for (const QString& table : qAsConst(tables)) {
+            QSqlQuery columns(*MXVDocument::getDatabase());
+            QVERIFY(columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+            while (columns.next()) {
+                if (columns.value(1).toString() == QLatin1String("entry_id"))
+                    dependent << table;
+                if (columns.value(1).toString() == QLatin1String("type"))
+                    typed << table;
+            }
+        }
+        QVERIFY(dependent.size() > 10);
+        for (const QString& table : qAsConst(dependent))
+            QVERIFY2(DiaryFixture::insertRow(*MXVDocument::getDatabase(), table,
+                                             typed.contains(table)
+                                                 ? QVariantMap{{"entry_id", m_first}, {"type", 1}}
+                                                 : QVariantMap{{"entry_id", m_first}}),
+                     qPrintable(table));
+        for (MXVSqlTableModel* model : m_doc->existingEntryModels(m_first))
+            model->select();
+
+        QVERIFY(m_doc->deleteEntry(0));
+        QStringList left;
+        for (const QString& table : qAsConst(dependent)) {
+            const int rows =
+                count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE entry_id = %2").arg(table).arg(m_first));
+            if (rows != 0)
+                left << QStringLiteral("%1: %2").arg(table).arg(rows);
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     void aFailedWriteDeletesNothing()

@@ -182,6 +182,30 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    static DurableFile::Result copyFromOpenFile(const QString& source, const QString& destination)
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        DurableFile::PendingCopy copy;
+        DurableFile::Result result = copy.prepareFrom(in.handle(), destination);
+        return result.ok ? copy.commit() : result;
+    }
+
+    static DurableFile::Result writeThroughReserved(const QString& destination, const QByteArray& content)
+    {
+        DurableFile::PendingCopy copy;
+        DurableFile::Result result = copy.reserve(destination, 0644);
+        if (!result.ok)
+            return result;
+        QFile out(copy.temporaryPath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(content) != content.size())
+            return {};
+        out.close();
+        result = copy.syncTemporary();
+        return result.ok ? copy.commit() : result;
+    }
+
     // Every operation syncs the new file before it gets its name and the
     // folder after; a failure at any step leaves the target as it was (or
     // reports the missing folder sync), and a move to another file system
@@ -246,6 +270,17 @@ private slots:
         QTest::newRow("move to another file system, old folder not synced")
             << "move" << true << "sync dir:a" << EIO << across << true << true << QByteArray("new") << false;
 
+        // The two ways the diary's save writes its temporary: a copy from the
+        // diary's open descriptor, and an empty temporary its own writer fills.
+        QTest::newRow("copy from an open file")
+            << "copyFromFd" << false << "" << 0 << copySteps << true << false << QByteArray("new") << true;
+        const QStringList ownWriterSteps{"sync tmp", "rename tmp dst", "sync dir:a"};
+        QTest::newRow("own writer") << "reserve" << false << "" << 0 << ownWriterSteps << true << false
+                                    << QByteArray("new") << true;
+        QTest::newRow("own writer, file sync fails")
+            << "reserve" << false << "sync tmp" << EIO << QStringList(ownWriterSteps.mid(0, 1)) << false
+            << false << QByteArray("old") << true;
+
         QTest::newRow("link") << "link" << false << "" << 0 << QStringList{"link src new", "sync dir:a"}
                               << true << false << QByteArray("new") << true;
         QTest::newRow("link or copy, links refused")
@@ -271,7 +306,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("b")));
         const QString source = dir.filePath(QStringLiteral("a/src"));
         const bool toB = operation == QLatin1String("move") && otherFileSystem;
-        const bool namesNew = operation != QLatin1String("copy") && operation != QLatin1String("replace");
+        const bool namesNew = operation == QLatin1String("move") || operation == QLatin1String("link") ||
+                              operation == QLatin1String("linkOrCopy");
         const QString destination =
             dir.filePath(QStringLiteral("%1/%2").arg(toB ? "b" : "a", namesNew ? "new" : "dst"));
         QVERIFY(writeText(source, "new"));
@@ -293,6 +329,10 @@ private slots:
                 result = DurableFile::move(source, destination);
             else if (operation == QLatin1String("link"))
                 result = DurableFile::link(source, destination);
+            else if (operation == QLatin1String("copyFromFd"))
+                result = copyFromOpenFile(source, destination);
+            else if (operation == QLatin1String("reserve"))
+                result = writeThroughReserved(destination, "new");
             else
                 result = DurableFile::linkOrCopy(source, destination);
         }

@@ -1,0 +1,3 @@
+#include "export/MXVAdressTableView.h"
+
+MXVAdressTableView::MXVAdressTableView(QWidget* parent) : MXVTableView(parent) {}

@@ -1,0 +1,148 @@
+#include "MailFixture.h"
+
+#include "document/DocumentsConnection.h"
+#include "document/MXVDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+MailFixture::MailFixture()
+{
+    if (!m_diary.isValid())
+        return;
+    m_diary.document()->setFilepath(m_diary.path());
+    bool ok = m_diary.insert(QStringLiteral("mxv"), {{"id", 1}, {"name", "Neubau"}});
+    ok = ok && m_diary.insert(QStringLiteral("entry"), {{"id", EntryId},
+                                                        {"number", "012"},
+                                                        {"locked", 1},
+                                                        {"user_id", "3"},
+                                                        {"inspection_date", "2025-03-03"}});
+    ok = ok && m_diary.insert(QStringLiteral("addresslist"), {{"id", ListId}, {"name", "Bauherr"}});
+    ok = ok && m_diary.insert(QStringLiteral("addresslist_item"), {{"id", 71},
+                                                                   {"addresslist_id", ListId},
+                                                                   {"active", 1},
+                                                                   {"bcc", 0},
+                                                                   {"lastname", "Müller"},
+                                                                   {"email", "mueller@example.test"}});
+    ok = ok && m_diary.insert(QStringLiteral("addresslist_item"), {{"id", 72},
+                                                                   {"addresslist_id", ListId},
+                                                                   {"active", 0},
+                                                                   {"bcc", 1},
+                                                                   {"company", "Statik GmbH"},
+                                                                   {"email", "statik@example.test"}});
+    // A row without a tick and one without an address receive nothing.
+    ok = ok && m_diary.insert(QStringLiteral("addresslist_item"), {{"id", 73},
+                                                                   {"addresslist_id", ListId},
+                                                                   {"active", 0},
+                                                                   {"bcc", 0},
+                                                                   {"type", "Archiv"},
+                                                                   {"email", "archiv@example.test"}});
+    ok = ok && m_diary.insert(
+                   QStringLiteral("addresslist_item"),
+                   {{"id", 74}, {"addresslist_id", ListId}, {"active", 1}, {"bcc", 0}, {"type", "Bauherr"}});
+    ok = ok && addDocuments();
+    if (ok)
+        m_diary.document()->createModels();
+    m_valid = ok;
+}
+
+QString MailFixture::folder() const
+{
+    return QFileInfo(m_diary.path()).absolutePath();
+}
+
+bool MailFixture::addDocuments()
+{
+    const QString material = QStringLiteral("entry_constructionmaterial");
+    const QString delivery = QStringLiteral("entry_scheduleddelivery");
+    bool ok = m_diary.insert(material,
+                             {{"id", 11}, {"entry_id", EntryId}, {"pos", 1}, {"document", "Plan_17.pdf"}});
+    ok = ok && m_diary.insert(material,
+                              {{"id", 12}, {"entry_id", EntryId}, {"pos", 2}, {"document", "Altplan_3.pdf"}});
+    ok = ok && m_diary.insert(delivery,
+                              {{"id", 21}, {"entry_id", EntryId}, {"pos", 1}, {"document", "../geheim.txt"}});
+    ok = ok &&
+         m_diary.insert(delivery, {{"id", 22}, {"entry_id", EntryId}, {"pos", 2}, {"document", "Fehlt.pdf"}});
+    if (!ok)
+        return false;
+
+    const QString documents = MXVDocument::documentsDatabasePath(m_diary.path());
+    if (MXVDocument::createDocumentsDatabase(documents) != MXVDocument::CreateDocumentsDone)
+        return false;
+    {
+        DocumentsConnection connection(documents);
+        QSqlQuery insert(connection.db());
+        insert.prepare(QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                      "document_content, record_id, status) VALUES (1, ?, ?, ?, ?, ?, 0)"));
+        insert.addBindValue(EntryId);
+        insert.addBindValue(material);
+        insert.addBindValue(QStringLiteral("Plan_17.pdf"));
+        insert.addBindValue(planContent());
+        insert.addBindValue(11);
+        if (!insert.exec())
+            return false;
+    }
+    // The legacy folder holds the old plan; a secret lies beside the diary.
+    const QString legacy = folder() + QStringLiteral("/fixture_files");
+    QFile old(legacy + QStringLiteral("/Altplan_3.pdf"));
+    QFile secret(folder() + QStringLiteral("/geheim.txt"));
+    return QDir().mkpath(legacy) && old.open(QIODevice::WriteOnly) && old.write(legacyContent()) > 0 &&
+           secret.open(QIODevice::WriteOnly) && secret.write("geheim") > 0;
+}
+
+FakeMailProgram::FakeMailProgram() : m_oldPath(qgetenv("PATH"))
+{
+    const QString log = m_dir.filePath(QStringLiteral("arguments"));
+    qputenv("FAKE_MAIL_LOG", QFile::encodeName(log));
+    setExit("0");
+    setMailtoHandler("thunderbird.desktop");
+    const QList<QPair<QString, QByteArray>> scripts = {
+        {QStringLiteral("xdg-email"),
+         "#!/bin/sh\n"
+         ": > \"$FAKE_MAIL_LOG.part\"\n"
+         "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$FAKE_MAIL_LOG.part\"; done\n"
+         "/bin/mv \"$FAKE_MAIL_LOG.part\" \"$FAKE_MAIL_LOG\"\n"
+         "case \"$FAKE_MAIL_EXIT\" in\n"
+         "  crash) kill -SEGV $$ ;;\n"
+         "  sleep) exec /bin/sleep 60 ;;\n"
+         "esac\n"
+         "exit \"$FAKE_MAIL_EXIT\"\n"},
+        {QStringLiteral("xdg-mime"), "#!/bin/sh\nprintf '%s\\n' \"$FAKE_MAILTO\"\n"}};
+    for (const auto& [name, content] : scripts) {
+        QFile script(m_dir.filePath(name));
+        script.open(QIODevice::WriteOnly);
+        script.write(content);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
+}
+
+FakeMailProgram::~FakeMailProgram()
+{
+    qputenv("PATH", m_oldPath);
+}
+
+void FakeMailProgram::removeFromPath()
+{
+    qputenv("PATH", QFile::encodeName(m_empty.path()));
+}
+
+bool FakeMailProgram::wasStarted() const
+{
+    return QFileInfo::exists(m_dir.filePath(QStringLiteral("arguments")));
+}
+
+QStringList FakeMailProgram::arguments() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("arguments")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args;
+    for (const QByteArray& arg : log.readAll().split('\0'))
+        args << QString::fromUtf8(arg);
+    args.removeLast(); // after the last terminator
+    return args;
+}

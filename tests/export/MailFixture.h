@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DiaryFixture.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A diary for sending report 012 of author 3 (3 March 2025) of the project
+// "Neubau": one address list (id 7) with a direct recipient and a blind
+// copy, companies of every category, and report documents held in the
+// documents database, in the legacy folder beside the diary, and outside it.
+class MailFixture
+{
+public:
+    MailFixture();
+
+    bool isValid() const { return m_valid; }
+    DiaryFixture& diary() { return m_diary; }
+    MXVDocument* document() const { return m_diary.document(); }
+    QString folder() const;
+
+    static constexpr int EntryId = 1;
+    static constexpr int ListId = 7;
+    // The content of the stored plan and of the legacy plan.
+    static QByteArray planContent() { return QByteArrayLiteral("Inhalt des Plans"); }
+    static QByteArray legacyContent() { return QByteArrayLiteral("Alter Plan"); }
+
+private:
+    bool addDocuments();
+
+    DiaryFixture m_diary;
+    bool m_valid = false;
+};
+
+// xdg-email and xdg-mime stand-ins first on PATH while the object lives. The
+// helper records its arguments and ends as FAKE_MAIL_EXIT says: a number,
+// "crash" or "sleep".
+class FakeMailProgram
+{
+public:
+    FakeMailProgram();
+    ~FakeMailProgram();
+
+    void setExit(const QByteArray& how) { qputenv("FAKE_MAIL_EXIT", how); }
+    void setMailtoHandler(const QByteArray& desktopFile) { qputenv("FAKE_MAILTO", desktopFile); }
+    // Leaves neither helper on PATH.
+    void removeFromPath();
+
+    bool wasStarted() const;
+    QStringList arguments() const;
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_empty;
+    QByteArray m_oldPath;
+};

@@ -1,0 +1,537 @@
+#include "DesktopRecorder.h"
+#include "FakeSecretStore.h"
+#include "MailFixture.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "SmtpTestServer.h"
+#include "TestMain.h"
+
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
+#include "export/MXVMailDialog.h"
+#include "export/MXVMailServerDialog.h"
+#include "export/MailSend.h"
+#include "platform/SmtpClient.h"
+#include "platform/SystemClock.h"
+#include "resources/RvzResources.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSslCertificate>
+#include <QTcpServer>
+
+#include <memory>
+
+namespace {
+
+const QString kWrongLogin =
+    QStringLiteral("Die Anmeldung auf dem Mailserver ist fehlgeschlagen.\nLogin-Fehler.\n"
+                   "Bitte überprüfen sie die Anmeldedaten.");
+const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n% Bericht 012-3\n%%EOF\n");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ServerInput
+{
+    QString senderName = QStringLiteral("Bauleitung Müller");
+    QString address = QStringLiteral("bl@example.test");
+    QString user = QStringLiteral("tester");
+    QString password = QStringLiteral("secret");
+    QString server = QStringLiteral("127.0.0.1");
+    QString port;
+    int type = 0;
+    bool savePassword = false;
+    bool cancel = false; // "Abbrechen" instead
+};
+
+void fill(MXVMailServerDialog* dialog, const ServerInput& input)
+{
+    dialog->findChild<QLineEdit*>("lineEditSenderName")->setText(input.senderName);
+    dialog->findChild<QLineEdit*>("lineEditMailAddress")->setText(input.address);
+    dialog->findChild<QLineEdit*>("lineEditUserName")->setText(input.user);
+    dialog->findChild<QLineEdit*>("lineEditPassword")->setText(input.password);
+    dialog->findChild<QLineEdit*>("lineEditServer")->setText(input.server);
+    dialog->findChild<QLineEdit*>("lineEditPort")->setText(input.port);
+    dialog->findChild<QComboBox*>("comboBoxConnectionType")->setCurrentIndex(input.type);
+    dialog->findChild<QCheckBox*>("checkBoxSavePassword")->setChecked(input.savePassword);
+}
+
+} // namespace
+
+class TestMailSmtp : public QObject
+{
+    Q_OBJECT
+
+    TestCertificates m_certificates;
+    std::unique_ptr<SmtpTestServer> m_plain;
+    std::unique_ptr<SmtpTestServer> m_startTls;
+    std::unique_ptr<SmtpTestServer> m_tls;
+    std::unique_ptr<MailFixture> m_mail;
+    std::unique_ptr<MXVMailDialog> m_dialog;
+    std::unique_ptr<FakeSecretStore> m_secrets;
+
+    SmtpTestServer* server(int type)
+    {
+        return type == 1 ? m_startTls.get() : type == 2 ? m_tls.get() : m_plain.get();
+    }
+
+    // Sends through the dialog's SMTP path; each server dialog that comes up
+    // takes the next input (a dialog more than inputs fails the test).
+    bool send(QList<ServerInput> inputs)
+    {
+        auto answer = std::make_shared<std::function<void()>>();
+        auto remaining = std::make_shared<QList<ServerInput>>(inputs);
+        *answer = [answer, remaining] {
+            ModalDriver::whenModal<MXVMailServerDialog>([answer, remaining](MXVMailServerDialog* dialog) {
+                const ServerInput in = remaining->takeFirst();
+                if (!remaining->isEmpty())
+                    (*answer)();
+                if (in.cancel) {
+                    dialog->findChild<QPushButton*>("pushButtonCancel")->click();
+                    return;
+                }
+                fill(dialog, in);
+                dialog->findChild<QPushButton*>("pushButtonSend")->click();
+            });
+        };
+        (*answer)();
+        return m_dialog->sendMailViaSmtp(MailFixture::ListId);
+    }
+
+    static ServerInput cancel()
+    {
+        ServerInput in;
+        in.cancel = true;
+        return in;
+    }
+
+    ServerInput input(int type)
+    {
+        ServerInput in;
+        in.type = type;
+        in.port = QString::number(server(type)->port());
+        return in;
+    }
+
+    QString logsFolder() const { return m_mail->folder() + QStringLiteral("/fixture-Mail Logs"); }
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY(m_certificates.isValid());
+        m_plain = std::make_unique<SmtpTestServer>(SmtpTestServer::Plain);
+        m_startTls = std::make_unique<SmtpTestServer>(
+            SmtpTestServer::StartTls, m_certificates.serverCertificate(), m_certificates.key());
+        m_tls = std::make_unique<SmtpTestServer>(SmtpTestServer::ImplicitTls,
+                                                 m_certificates.serverCertificate(), m_certificates.key());
+        for (SmtpTestServer* s : {m_plain.get(), m_startTls.get(), m_tls.get()})
+            QVERIFY2(s->isRunning(), qPrintable(s->output()));
+        SmtpClient::setExtraCaCertificates(QSslCertificate::fromPath(m_certificates.caCertificate()));
+        SmtpClient::setTimeouts(10000, 10000, 10000);
+        SystemClock::setNowSource([] { return QDateTime(QDate(2025, 3, 3), QTime(9, 5, 41)); });
+    }
+
+    void cleanupTestCase()
+    {
+        SystemClock::setNowSource({});
+        m_plain.reset();
+        m_startTls.reset();
+        m_tls.reset();
+    }
+
+    void init()
+    {
+        QSettings().remove(QStringLiteral("MailServer"));
+        QSettings().remove(QStringLiteral("MailDialog"));
+        m_secrets = std::make_unique<FakeSecretStore>();
+        MailSend::setReportPrinter([](QObject*, int, const QString& path) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(kPdf);
+        });
+        m_mail = std::make_unique<MailFixture>();
+        QVERIFY(m_mail->isValid());
+        m_dialog = std::make_unique<MXVMailDialog>();
+        m_dialog->slotDocumentOpened(m_mail->document());
+        m_dialog->setEntryId(MailFixture::EntryId);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+    }
+
+    void cleanup()
+    {
+        MailSend::setReportPrinter({});
+        m_dialog.reset();
+        m_mail.reset();
+        m_secrets.reset();
+    }
+
+    // --- the server dialog ------------------------------------------------------------------------
+
+    void serverDialogHint()
+    {
+        QSettings().setValue("MailServer/ConnectionType", 2);
+        MXVMailServerDialog dialog;
+        auto* hint = dialog.findChild<QLabel*>("labelPortHint");
+        QCOMPARE(hint->text(), QStringLiteral("Standard  465"));
+        dialog.findChild<QComboBox*>("comboBoxConnectionType")->setCurrentIndex(0);
+        QCOMPARE(hint->text(), QStringLiteral("Standard  587"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("lineEditPort")->width(), 40);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Mailserver Konfiguration"));
+    }
+
+    void serverDialogChecksInOrder_data()
+    {
+        QTest::addColumn<QString>("empty"); // object names left empty
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << "lineEditSenderName lineEditMailAddress lineEditUserName lineEditPassword "
+                                "lineEditServer lineEditPort"
+                             << "Sie haben keinen Absendernamen eingegeben.";
+        QTest::newRow("address") << "lineEditMailAddress lineEditPort"
+                                 << "Sie haben keine E-Mail-Adresse eingegeben.";
+        QTest::newRow("user") << "lineEditUserName"
+                              << "Sie haben keinen Benutzernamen eingegeben.";
+        QTest::newRow("password") << "lineEditPassword lineEditServer"
+                                  << "Sie haben kein Passwort eingegeben.";
+        QTest::newRow("server") << "lineEditServer"
+                                << "Sie haben keinen Postausgangs-Server eingegeben.";
+        QTest::newRow("port") << "lineEditPort"
+                              << "Sie haben keinen Port eingegeben.";
+        QTest::newRow("blanks count as text") << ""
+                                              << "";
+    }
+
+    void serverDialogChecksInOrder()
+    {
+        QFETCH(QString, empty);
+        QFETCH(QString, text);
+        MXVMailServerDialog dialog;
+        ServerInput in;
+        in.port = QStringLiteral("   ");
+        in.user = QStringLiteral(" ");
+        fill(&dialog, in);
+        for (const QString& name : empty.split(' ', Qt::SkipEmptyParts))
+            dialog.findChild<QLineEdit*>(name)->clear();
+        MessageBoxRecorder boxes;
+        dialog.slotSendButton();
+        if (text.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.port(), QStringLiteral("   "));
+            QCOMPARE(QSettings().value("MailServer/Port").toString(), QStringLiteral("   "));
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Fehlende Eingabe"));
+        QCOMPARE(boxes.last().text, text);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!QSettings().contains("MailServer/SenderName"));
+    }
+
+    void passwordsLiveInTheKeyring_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("keyring");
+        QTest::addColumn<QString>("clearValue"); // found in the settings before
+        QTest::addColumn<QString>("inKeyring");
+        QTest::addColumn<QString>("nextDialog");
+        QTest::newRow("checked") << true << true << ""
+                                 << "secret"
+                                 << "secret";
+        QTest::newRow("unchecked") << false << true << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("clear value found") << true << true << "alt"
+                                           << "secret"
+                                           << "secret";
+        QTest::newRow("no keyring") << true << false << ""
+                                    << ""
+                                    << "secret";
+    }
+
+    void passwordsLiveInTheKeyring()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, keyring);
+        QFETCH(QString, clearValue);
+        QFETCH(QString, inKeyring);
+        QFETCH(QString, nextDialog);
+        m_secrets->unavailable = !keyring;
+        m_secrets->secrets.insert("MailServer/Password", "vorher");
+        if (!clearValue.isEmpty()) {
+            QSettings().setValue("MailServer/Password", clearValue);
+            QSettings().setValue("MailServer/SavePassword", true);
+        }
+        {
+            MXVMailServerDialog dialog;
+            if (!clearValue.isEmpty()) {
+                QCOMPARE(dialog.findChild<QLineEdit*>("lineEditPassword")->text(), clearValue);
+                QCOMPARE(m_secrets->secrets.value("MailServer/Password"), clearValue);
+            }
+            ServerInput in;
+            in.port = "25";
+            in.savePassword = save;
+            fill(&dialog, in);
+            dialog.slotSendButton();
+            QCOMPARE(dialog.password(), QStringLiteral("secret"));
+        }
+        QCOMPARE(m_secrets->secrets.value("MailServer/Password", ""), keyring ? inKeyring : "vorher");
+        QCOMPARE(QSettings().value("MailServer/Password").toString(), QString());
+        MXVMailServerDialog next;
+        QCOMPARE(next.findChild<QLineEdit*>("lineEditPassword")->text(), nextDialog);
+        QCOMPARE(next.findChild<QLabel*>("labelKeyringNote") != nullptr, !keyring);
+        QSettings().sync();
+        const QString settingsFile = QSettings().fileName();
+        QVERIFY(!readFile(settingsFile).contains("secret"));
+        // Forget what this run kept.
+        MXVMailServerDialog::storePassword(QString(), false);
+    }
+
+    // --- sending ------------------------------------------------------------------------------------
+
+    void sendOverEveryConnectionType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("rightPassword");
+        for (int type : {0, 1, 2}) {
+            const char* name = type == 0 ? "Keine" : type == 1 ? "STARTTLS" : "SSL/TLS";
+            QTest::newRow(qPrintable(QStringLiteral("%1, right password").arg(name))) << type << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, wrong password").arg(name))) << type << false;
+        }
+    }
+
+    void sendOverEveryConnectionType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, rightPassword);
+        SmtpTestServer* smtp = server(type);
+        const int before = smtp->mailCount();
+        // A row ticked both ways is a direct recipient here.
+        m_mail->diary().insert("addresslist_item", {{"id", 75},
+                                                    {"addresslist_id", MailFixture::ListId},
+                                                    {"active", 1},
+                                                    {"bcc", 1},
+                                                    {"type", "Bauherr"},
+                                                    {"email", "bh@example.test"}});
+        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+        QSettings().setValue("MailDialog/AttachDocuments", true);
+        QSettings().setValue("MailDialog/ListDocumentNames", true);
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        // The documents are collected when the dialog opens.
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+
+        ServerInput in = input(type);
+        if (!rightPassword)
+            in.password = QStringLiteral("falsch");
+        MessageBoxRecorder boxes;
+        const bool sent = rightPassword ? send({in}) : send({in, cancel()});
+        QCOMPARE(sent, rightPassword);
+        if (!rightPassword) {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
+            QCOMPARE(boxes.last().text, kWrongLogin);
+            QCOMPARE(smtp->mailCount(), before);
+            return;
+        }
+        QCOMPARE(smtp->mailCount(), before + 1);
+        const int n = before + 1;
+        QCOMPARE(smtp->envelope(n), QStringLiteral("from=bl@example.test\nto=mueller@example.test,"
+                                                   "bh@example.test,statik@example.test\nauth=True\n"));
+        const QJsonObject mail = parseMail(smtp->mailPath(n));
+        QCOMPARE(mail.value("from").toString(), QStringLiteral("Bauleitung Müller <bl@example.test>"));
+        QCOMPARE(mail.value("to").toString(),
+                 QStringLiteral("Müller <mueller@example.test>, Bauherr <bh@example.test>"));
+        QVERIFY(!mail.value("bcc").toBool());
+        QCOMPARE(mail.value("subject").toString(),
+                 QStringLiteral("Neubau, Bautagesbericht 012-3 vom 03.03.25"));
+        QVERIFY(mail.value("text")
+                    .toString()
+                    .replace("\r\n", "\n")
+                    .endsWith("Die Bauleitung\n\nDokumente im Anhang:\nPlan.pdf\nAltplan.pdf\n"));
+        const QJsonArray attachments = mail.value("attachments").toArray();
+        QCOMPARE(attachments.size(), 3);
+        QCOMPARE(attachments.at(0).toObject().value("name").toString(), QStringLiteral("Neubau - 012-3.pdf"));
+        QCOMPARE(QByteArray::fromBase64(attachments.at(0).toObject().value("data").toString().toLatin1()),
+                 kPdf);
+        QCOMPARE(attachments.at(1).toObject().value("name").toString(), QStringLiteral("Plan.pdf"));
+        QCOMPARE(QByteArray::fromBase64(attachments.at(1).toObject().value("data").toString().toLatin1()),
+                 MailFixture::planContent());
+        QCOMPARE(attachments.at(2).toObject().value("name").toString(), QStringLiteral("Altplan.pdf"));
+        QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
+        QVERIFY(boxes.last().text.startsWith("Die Nachricht wurde erfolgreich versandt.\n\n"));
+    }
+
+    void aFailedStepAsksAgain()
+    {
+        MessageBoxRecorder boxes;
+        ServerInput wrong = input(0);
+        wrong.password = QStringLiteral("falsch");
+        const int before = m_plain->mailCount();
+        int printed = 0;
+        MailSend::setReportPrinter([&printed](QObject*, int, const QString& path) {
+            ++printed;
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(kPdf);
+        });
+        QVERIFY(send({wrong, input(0)}));
+        QCOMPARE(printed, 2);
+        QCOMPARE(boxes.requests().first().text, kWrongLogin);
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        // The second dialog showed what the first one stored.
+        QCOMPARE(QSettings().value("MailServer/UserName").toString(), QStringLiteral("tester"));
+    }
+
+    void connectionFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("silent listener") << "silent"
+                                         << "Die Verbindung zum Mailserver konnte nicht hergestellt werden.\n"
+                                            "Der Mailserver antwortet nicht.";
+        QTest::newRow("closed port")
+            << "closed"
+            << "Die Verbindung zum Mailserver konnte nicht hergestellt werden.\n"
+               "Die Verbindung zum Mailserver konnte nicht hergestellt werden.\n Bitte "
+               "überprüfen Sie die Zugangsdaten.";
+        QTest::newRow("port of blanks") << "blanks"
+                                        << "Die Verbindung zum Mailserver konnte nicht hergestellt werden.\n";
+    }
+
+    void connectionFailures()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        SmtpClient::setTimeouts(1000, 1000, 1000);
+        QTcpServer silent;
+        ServerInput in = input(0);
+        if (what == "silent") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            in.port = QString::number(silent.serverPort());
+        } else if (what == "closed") {
+            in.port = QString::number(SmtpTestServer::freePort());
+        } else {
+            in.port = QStringLiteral("  ");
+        }
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({in, cancel()}));
+        SmtpClient::setTimeouts(10000, 10000, 10000);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.startsWith(text), qPrintable(boxes.last().text));
+    }
+
+    void addressesAreChecked()
+    {
+        QSqlQuery q(m_mail->diary().db());
+        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 71");
+        q.addBindValue(QStringLiteral("a@b\r\nRCPT TO:<x@y>"));
+        QVERIFY(q.exec());
+        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+        const QStringList seen = m_plain->commands();
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({input(0)}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Hinweis"));
+        QCOMPARE(m_plain->commands(), seen);
+    }
+
+    void noConnectionWithoutTheReport()
+    {
+        MailSend::setReportPrinter([](QObject*, int, const QString&) {});
+        const QStringList seen = m_plain->commands();
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({input(0)}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Der Bautagesbericht konnte nicht als PDF-Datei erstellt "
+                                                   "werden.\nDie E-Mail wurde nicht versandt."));
+        QCOMPARE(m_plain->commands(), seen);
+    }
+
+    // --- the receipt ------------------------------------------------------------------------------
+
+    void receipt()
+    {
+        MessageBoxRecorder boxes;
+        DesktopRecorder desktop;
+        boxes.enqueue(QMessageBox::Open);
+        QVERIFY(send({input(0)}));
+        const QString first = logsFolder() + "/fixture - 012-3 - 2025-03-03T09-05.txt";
+        QCOMPARE(readFile(first),
+                 QByteArray(
+                     "Versendet am 03.03.25 um 09:05 Uhr\r\n\r\nAbsender:\r\nBauleitung Müller "
+                     "(bl@example.test)\r\n\r\nBetreff:\r\nNeubau, Bautagesbericht 012-3 vom 03.03.25\r\n\r\n"
+                     "Empfänger:\r\nMüller (mueller@example.test)\r\n\r\nBCC:\r\nStatik GmbH "
+                     "(statik@example.test)\r\n\r\nAnhang:\r\nNeubau - 012-3.pdf\n"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Nachricht wurde erfolgreich versandt.\n\nDer Versandbeleg "
+                                "wurde als Datei %1 gespeichert.")
+                     .arg(QDir::toNativeSeparators(first)));
+        QCOMPARE(boxes.last().buttonTexts.value(QMessageBox::Open), QStringLiteral("Versandbeleg anzeigen"));
+        QCOMPARE(desktop.urls.size(), 1);
+        QCOMPARE(desktop.urls.first().toLocalFile(), first);
+        QVERIFY(!readFile(first).contains("secret"));
+
+        // The same minute again, without blind copies, with the list of documents.
+        QVERIFY(QSqlQuery(m_mail->diary().db()).exec("DELETE FROM addresslist_item WHERE id = 72"));
+        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        QVERIFY(send({input(0)}));
+        QCOMPARE(desktop.urls.size(), 1);
+        const QByteArray second = readFile(logsFolder() + "/fixture - 012-3 - 2025-03-03T09-05 (1).txt");
+        QVERIFY(!second.contains("BCC:"));
+        QVERIFY(second.endsWith("Anhang:\r\nNeubau - 012-3.pdf\r\n\r\nDokumente im Anhang:\r\nPlan.pdf\r\n"
+                                "Altplan.pdf\r\n\n"));
+    }
+
+    void receiptFolderInTheWay()
+    {
+        QFile blocker(logsFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const int before = m_plain->mailCount();
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({input(0)}));
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral(
+                     "Der Ordner für das Speichern der Versandprotokolle konnte nicht erstellt werden."));
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Mailversand")));
+    }
+
+    void receiptStaysInItsFolder()
+    {
+        QVERIFY(QSqlQuery(m_mail->diary().db()).exec("UPDATE entry SET user_id = '../x' WHERE id = 1"));
+        m_mail->document()->modelEntryAll()->select();
+        MessageBoxRecorder boxes;
+        QVERIFY(send({input(0)}));
+        const QStringList receipts = QDir(logsFolder()).entryList(QDir::Files);
+        QCOMPARE(receipts.size(), 1);
+        QVERIFY(receipts.first().startsWith("fixture - 012-.._x - "));
+        QVERIFY(QDir(m_mail->folder()).entryList({"x*"}).isEmpty());
+    }
+};
+
+RVZ_TEST_MAIN(TestMailSmtp)
+#include "tst_mailsmtp.moc"

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+# A mail server for tests, on 127.0.0.1 only.
+# usage: smtp_test_server.py PORT OUTDIR [--starttls CERT KEY | --smtps CERT KEY] [--user U --password P]
+#        [--no-starttls-offer]
+# Every mail is written to OUTDIR as NNNN.eml plus NNNN.env (from=, to=, auth=); every
+# AUTH attempt and MAIL command is noted in OUTDIR/commands.log (never a password).
+import argparse, itertools, pathlib, signal, ssl
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+ap = argparse.ArgumentParser()
+ap.add_argument("port", type=int)
+ap.add_argument("outdir")
+g = ap.add_mutually_exclusive_group()
+g.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"))
+g.add_argument("--smtps", nargs=2, metavar=("CERT", "KEY"))
+ap.add_argument("--user", default="tester")
+ap.add_argument("--password", default="secret")
+a = ap.parse_args()
+out = pathlib.Path(a.outdir)
+out.mkdir(parents=True, exist_ok=True)
+counter = itertools.count(1)
+
+
+def note(line):
+    with open(out / "commands.log", "a") as log:
+        log.write(line + "\n")
+
+
+class Handler:
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        note("MAIL")
+        envelope.mail_from = address
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        n = next(counter)
+        (out / f"{n:04d}.eml").write_bytes(envelope.original_content or envelope.content)
+        (out / f"{n:04d}.env").write_text(
+            f"from={envelope.mail_from}\nto={','.join(envelope.rcpt_tos)}\nauth={session.authenticated}\n")
+        return "250 OK"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    note("AUTH")
+    ok = (isinstance(auth_data, LoginPassword) and auth_data.login.decode() == a.user
+          and auth_data.password.decode() == a.password)
+    return AuthResult(success=ok, handled=False)
+
+
+kw = dict(hostname="127.0.0.1", port=a.port, authenticator=authenticator, auth_require_tls=False)
+if a.starttls or a.smtps:
+    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    ctx.load_cert_chain(*(a.starttls or a.smtps))
+    if a.starttls:
+        kw.update(tls_context=ctx, require_starttls=True, auth_require_tls=True)
+    else:
+        kw.update(ssl_context=ctx)
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM, signal.SIGINT})
+c = Controller(Handler(), **kw)
+c.start()
+print(f"listening on 127.0.0.1:{a.port}", flush=True)
+signal.sigwait({signal.SIGTERM, signal.SIGINT})
+c.stop()
