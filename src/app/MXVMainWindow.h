@@ -302,6 +302,7 @@ public slots:
     void on_actionExportImportSettings_triggered();
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
+    void on_actionSettingsSketchSize_triggered();
 
     // List printouts and the empty form sheet (print menu).
     void on_actionFilePrintEmptyEntry_triggered();

@@ -113,7 +113,8 @@ QStringList missingFamilies()
 {
     QStringList missing;
     const QStringList installed = QFontDatabase().families();
-    for (const char* logical : {Wingdings, LucidaSansUnicode}) {
+    // In the order the photo editor names them.
+    for (const char* logical : {"Arial", Wingdings, LucidaSansUnicode}) {
         const QString name = QLatin1String(logical);
         bool absent = missingOverride().contains(name, Qt::CaseInsensitive);
         for (const QString& free : requiredFreeFamilies(name))

@@ -31,7 +31,8 @@ QString mapText(const QString& family, const QString& text);
 QString renderFamily(const QString& family, QChar mapped);
 
 // The free families the layer needs for a logical family (empty when it
-// needs none), and the logical families whose free fonts are not installed.
+// needs none), and the logical families ("Arial", "Wingdings", "Lucida Sans
+// Unicode") whose free fonts are not installed.
 QStringList requiredFreeFamilies(const QString& family);
 QStringList missingFamilies();
 // Tests pretend the free fonts of these logical families are missing; an
