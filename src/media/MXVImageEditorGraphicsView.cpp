@@ -72,6 +72,11 @@ QPainterPath MXVImageEditorGraphicsView::pathForTool(int code, const QPointF& po
     return mapToScene(path);
 }
 
+QPen MXVImageEditorGraphicsView::toolPen(const QColor& colour) const
+{
+    return EditorShapes::penForTool(m_tool, colour, m_scene->lineWidth(), m_scene->outlineWidth());
+}
+
 void MXVImageEditorGraphicsView::finish(bool shape)
 {
     stopWaitCursor();
@@ -129,10 +134,8 @@ void MXVImageEditorGraphicsView::release(QMouseEvent* event)
 void MXVImageEditorGraphicsView::placeFilledPolygon(const QPointF& at)
 {
     const QColor colour = m_scene->color();
-    auto* item = m_scene->addPolygon(
-        polygonForTool(m_tool),
-        EditorShapes::penForTool(m_tool, colour, m_scene->lineWidth(), m_scene->outlineWidth()),
-        EditorShapes::brushForTool(m_tool, colour));
+    auto* item = m_scene->addPolygon(polygonForTool(m_tool), toolPen(colour),
+                                     EditorShapes::brushForTool(m_tool, colour));
     item->setFillRule(Qt::WindingFill);
     centreOn(item, at);
     selectOnly(item);
@@ -144,9 +147,7 @@ void MXVImageEditorGraphicsView::placeOutline(const QPointF& position)
 {
     const QColor colour = m_scene->color();
     const QPainterPath path = pathForTool(m_tool, position);
-    QGraphicsPathItem* item = m_scene->addPath(
-        path, EditorShapes::penForTool(m_tool, colour, m_scene->lineWidth(), m_scene->outlineWidth()),
-        Qt::NoBrush);
+    QGraphicsPathItem* item = m_scene->addPath(path, toolPen(colour), Qt::NoBrush);
     if (m_tool == EditorTool::SymbolX || m_tool == EditorTool::Asterisk)
         originAtCentre(item);
     else
@@ -159,10 +160,8 @@ void MXVImageEditorGraphicsView::placeFilledCircle(const QPointF& at)
 {
     const QColor colour = m_scene->color();
     // 15.5, not 16.5: the centre lies one unit right of and below the click.
-    auto* item = m_scene->addEllipse(
-        QRectF(at.x() - 15.5, at.y() - 15.5, 33, 33),
-        EditorShapes::penForTool(m_tool, colour, m_scene->lineWidth(), m_scene->outlineWidth()),
-        EditorShapes::brushForTool(m_tool, colour));
+    auto* item = m_scene->addEllipse(QRectF(at.x() - 15.5, at.y() - 15.5, 33, 33), toolPen(colour),
+                                     EditorShapes::brushForTool(m_tool, colour));
     originAtCentre(item);
     selectOnly(item);
     item->setScale(m_scene->scaleFactor());
@@ -221,8 +220,7 @@ void MXVImageEditorGraphicsView::placeText(const QPointF& at)
 
 void MXVImageEditorGraphicsView::releaseLine(const QPointF& at)
 {
-    const QPen pen =
-        EditorShapes::penForTool(m_tool, m_scene->color(), m_scene->lineWidth(), m_scene->outlineWidth());
+    const QPen pen = toolPen(m_scene->color());
     if (m_scene->m_drawState == DrawState::LineArmed) {
         m_scene->m_rubberLine = m_scene->addLine(QLineF(at, at), pen);
         m_scene->m_rubberLine->setFlags(Movable);
@@ -243,8 +241,7 @@ void MXVImageEditorGraphicsView::releaseRectangle(const QPointF& at)
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::SquareArmed || state == DrawState::RectangleArmed) {
-        const QPen pen =
-            EditorShapes::penForTool(m_tool, m_scene->color(), m_scene->lineWidth(), m_scene->outlineWidth());
+        const QPen pen = toolPen(m_scene->color());
         m_scene->m_rubberRect = m_scene->addRect(QRectF(at, QSizeF(0, 0)), pen, Qt::NoBrush);
         m_scene->m_rubberRect->setFlags(Movable);
         m_scene->m_startPoint = at;
@@ -267,8 +264,7 @@ void MXVImageEditorGraphicsView::releaseEllipse(const QPointF& at)
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::CircleArmed || state == DrawState::EllipseArmed) {
-        const QPen pen =
-            EditorShapes::penForTool(m_tool, m_scene->color(), m_scene->lineWidth(), m_scene->outlineWidth());
+        const QPen pen = toolPen(m_scene->color());
         const QRectF empty = state == DrawState::CircleArmed ? QRectF() : QRectF(at, QSizeF(0, 0));
         m_scene->m_rubberEllipse = m_scene->addEllipse(empty, pen, Qt::NoBrush);
         m_scene->m_rubberEllipse->setFlags(Movable);
@@ -301,8 +297,7 @@ void MXVImageEditorGraphicsView::releasePolyline(const QPointF& at, Qt::MouseBut
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::PolylineArmed) {
-        const QPen pen =
-            EditorShapes::penForTool(m_tool, m_scene->color(), m_scene->lineWidth(), m_scene->outlineWidth());
+        const QPen pen = toolPen(m_scene->color());
         QPainterPath start;
         start.moveTo(at);
         QGraphicsPathItem* path = m_scene->addPath(start, pen, Qt::NoBrush);
@@ -344,8 +339,7 @@ void MXVImageEditorGraphicsView::releaseFreehand(const QPointF& at)
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::FreehandArmed) {
-        const QPen pen =
-            EditorShapes::penForTool(m_tool, m_scene->color(), m_scene->lineWidth(), m_scene->outlineWidth());
+        const QPen pen = toolPen(m_scene->color());
         QPainterPath start;
         start.moveTo(at);
         QGraphicsPathItem* path = m_scene->addPath(start, pen, Qt::NoBrush);

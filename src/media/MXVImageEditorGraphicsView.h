@@ -2,6 +2,7 @@
 
 #include <QGraphicsView>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
 
 class MXVImageEditorGraphicsScene;
@@ -37,6 +38,8 @@ protected:
 
 private:
     void release(QMouseEvent* event);
+    // The pen of the current tool in the colour, with the scene's widths.
+    QPen toolPen(const QColor& colour) const;
     void finish(bool shape);
     void finishPath();
     void placeFilledPolygon(const QPointF& at);

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const int SpanishLanguage = 111;
@@ -144,34 +145,34 @@ void MXVTextEditor::mergeFormat(const QTextCharFormat& format)
     ui->textEdit->mergeCurrentCharFormat(format);
 }
 
+void MXVTextEditor::mergeFormat(const QTextCharFormat& format, const std::function<void(QFont&)>& widgetFont)
+{
+    mergeFormat(format);
+    QFont font = ui->textEdit->font();
+    widgetFont(font);
+    ui->textEdit->setFont(font);
+}
+
 void MXVTextEditor::applyBold(bool bold)
 {
     QTextCharFormat format;
     format.setFontWeight(bold ? BoldWeight : 0);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setWeight(bold ? BoldWeight : QFont::Normal);
-    ui->textEdit->setFont(font);
+    mergeFormat(format, [bold](QFont& font) { font.setWeight(bold ? BoldWeight : QFont::Normal); });
 }
 
 void MXVTextEditor::applyItalic(bool italic)
 {
     QTextCharFormat format;
     format.setFontItalic(italic);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal);
-    ui->textEdit->setFont(font);
+    mergeFormat(format,
+                [italic](QFont& font) { font.setStyle(italic ? QFont::StyleItalic : QFont::StyleNormal); });
 }
 
 void MXVTextEditor::applyUnderline(bool underline)
 {
     QTextCharFormat format;
     format.setUnderlineStyle(underline ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setUnderline(underline);
-    ui->textEdit->setFont(font);
+    mergeFormat(format, [underline](QFont& font) { font.setUnderline(underline); });
 }
 
 void MXVTextEditor::applyFamily(const QString& family)
@@ -179,11 +180,15 @@ void MXVTextEditor::applyFamily(const QString& family)
     m_family = family;
     QTextCharFormat format;
     format.setFontFamily(family);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setFamily(family);
-    ui->textEdit->setFont(font);
+    mergeFormat(format, [&family](QFont& font) { font.setFamily(family); });
     mapSymbolCharacters();
+}
+
+void MXVTextEditor::applySize(double size)
+{
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    mergeFormat(format, [size](QFont& font) { font.setPointSizeF(size); });
 }
 
 void MXVTextEditor::applyColor(const QColor& colour)
@@ -262,12 +267,7 @@ void MXVTextEditor::slotTextSize(const QString& textSize)
     const double size = textSize.toDouble(&ok);
     if (!ok || size <= 0)
         return;
-    QTextCharFormat format;
-    format.setFontPointSize(size);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setPointSizeF(size);
-    ui->textEdit->setFont(font);
+    applySize(size);
     m_modified = true;
     emit fontSizeChanged(textSize.toInt());
 }
@@ -339,12 +339,7 @@ void MXVTextEditor::setFontSize(int size)
     ui->comboBoxSize->setCurrentIndex(ui->comboBoxSize->findText(QString::number(size)));
     if (size < 1)
         return;
-    QTextCharFormat format;
-    format.setFontPointSize(size);
-    mergeFormat(format);
-    QFont font = ui->textEdit->font();
-    font.setPointSize(size);
-    ui->textEdit->setFont(font);
+    applySize(size);
 }
 
 bool MXVTextEditor::hasChanges() const

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTextCharFormat;
@@ -77,10 +78,13 @@ private:
     void synchroniseToolRow();
     // Merges the format over the whole text and into the typing format.
     void mergeFormat(const QTextCharFormat& format);
+    // The same, and the text field's own font follows.
+    void mergeFormat(const QTextCharFormat& format, const std::function<void(QFont&)>& widgetFont);
     void applyBold(bool bold);
     void applyItalic(bool italic);
     void applyUnderline(bool underline);
     void applyFamily(const QString& family);
+    void applySize(double size);
     void applyColor(const QColor& colour);
     // Symbol families draw their letters as the symbols they stand for; true
     // when a character was replaced (the document is reported then).
