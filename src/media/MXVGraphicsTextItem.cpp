@@ -11,11 +11,13 @@ MXVGraphicsTextItem::MXVGraphicsTextItem() : QGraphicsTextItem(nullptr) {}
 
 void MXVGraphicsTextItem::adoptDocument(QTextDocument* document)
 {
+    // Asked before the switch: the item's own first document goes with it.
     QTextDocument* former = this->document();
+    const bool formerIsAdopted = former && former != document && former->parent() == this;
     if (document)
         document->setParent(this);
     setDocument(document);
-    if (former && former != document && former->parent() == this)
+    if (formerIsAdopted)
         delete former;
 }
 
