@@ -348,6 +348,7 @@ public slots:
     void on_actionExportImportSettings_triggered();
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
+    void on_actionSettingsSketchSize_triggered();
 
     // File menu: the report tables as CSV files.
     void on_actionDataExport_triggered();

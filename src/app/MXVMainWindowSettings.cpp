@@ -5,6 +5,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/CompleterEditor.h"
 #include "entry/MXVCompleter.h"
+#include "media/MXVSketchSizeDialog.h"
 
 #include <memory>
 #include <vector>
@@ -113,6 +114,12 @@ void MXVMainWindow::registerCompleter(int regIdx, MXVSqlTableModel* model, const
 void MXVMainWindow::on_actionExportImportSettings_triggered()
 {
     MXVExchangeSettingsDialog dialog(this);
+    dialog.exec();
+}
+
+void MXVMainWindow::on_actionSettingsSketchSize_triggered()
+{
+    MXVSketchSizeDialog dialog(this);
     dialog.exec();
 }
 

@@ -12,6 +12,8 @@
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
+#include "media/MXVImageEditorWidget.h"
+#include "media/MXVSketchSizeDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
 
 namespace {
@@ -45,6 +47,16 @@ CBtCompanyComboBox::DialogResult runCompanyDialog(QWidget* parent, int mode)
     }
     return result;
 }
+// A new sketch is drawn on a white picture of the size the user set.
+int runSketchEditor(QWidget* parent, MXVDocument* document, int entryId, int photoType)
+{
+    QPixmap blank(MXVSketchSizeDialog::sketchSize());
+    blank.fill(Qt::white);
+    MXVImageEditorWidget editor(document, -1, entryId, blank, photoType, parent);
+    if (editor.exec() != QDialog::Accepted)
+        return -1;
+    return editor.getNewImageId();
+}
 } // namespace
 
 void installProgramHooks()
@@ -56,4 +68,5 @@ void installProgramHooks()
     // Saving a diary leaves a copy of all settings beside the backups.
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
+    MXVEntryWidget::setSketchEditorRunner(&runSketchEditor);
 }

@@ -521,6 +521,8 @@ public:
     int insertImage(const QPixmap& picture);
     // Replaces picture and thumbnail of an existing image: 0 done, -1 failed.
     int replaceImage(int imageId, const QPixmap& picture, bool scale);
+    // Why the last insertImage or replaceImage failed (the database's text).
+    QString imageErrorText() const { return m_imageErrorText; }
     bool deleteImage(int imageId);
     bool deleteAudio(int audioId);
     // Photo rows that show the image; -1 when the query fails.
@@ -782,6 +784,7 @@ private:
     QStringList m_scriptTempFiles;
     QString m_lastScriptTempFile;
     QString m_photoAlbumDir;
+    QString m_imageErrorText;
     QString m_photoAlbumFileName;
     QString m_photoAlbumFileSuffix;
     int m_photoAlbumPhotosPerPage = 0;

@@ -154,6 +154,7 @@ int MXVDocument::insertImage(const QPixmap& picture)
 
 int MXVDocument::storeImage(const QImage& picture)
 {
+    m_imageErrorText.clear();
     EncodedImage encoded;
     if (!encodeForStore(picture, encoded))
         return -1;
@@ -173,7 +174,8 @@ int MXVDocument::storeImage(const QImage& picture)
     query.bindValue(QStringLiteral(":thumbnail_width"), encoded.thumbnailSize.width());
     query.bindValue(QStringLiteral(":thumbnail_height"), encoded.thumbnailSize.height());
     if (!query.exec()) {
-        qDebug() << "storing an image failed:" << query.lastError().text();
+        m_imageErrorText = query.lastError().text();
+        qDebug() << "storing an image failed:" << m_imageErrorText;
         return -1;
     }
     const QVariant id = query.lastInsertId();
@@ -188,6 +190,7 @@ int MXVDocument::replaceImage(int imageId, const QPixmap& picture, bool scale)
 {
     if (picture.isNull())
         return -1;
+    m_imageErrorText.clear();
     QImage image = picture.toImage();
     if (scale) {
         image = fitInto(image, photoSize());
@@ -213,7 +216,8 @@ int MXVDocument::replaceImage(int imageId, const QPixmap& picture, bool scale)
     query.bindValue(QStringLiteral(":thumbnail_height"), encoded.thumbnailSize.height());
     query.bindValue(QStringLiteral(":id"), imageId);
     if (!query.exec()) {
-        qDebug() << "replacing image" << imageId << "failed:" << query.lastError().text();
+        m_imageErrorText = query.lastError().text();
+        qDebug() << "replacing image" << imageId << "failed:" << m_imageErrorText;
         return -1;
     }
     // A picture that went nowhere is no replacement.

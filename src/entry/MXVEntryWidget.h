@@ -157,7 +157,22 @@ public:
                                                const QString& projectName)>;
     static void setListPrintOpener(ListPrintOpener opener);
 
+    // Runs the sketch editor modally on a blank picture for a new sketch of a
+    // photo type (1 to 3) of the report; returns the id of the image it stored,
+    // or -1 when it stored none. The program installs it at start-up; without
+    // it the sketch buttons do nothing.
+    using SketchEditorRunner =
+        std::function<int(QWidget* parent, MXVDocument* document, int entryId, int photoType)>;
+    static void setSketchEditorRunner(SketchEditorRunner runner);
+
+    // Draws a new sketch of the photo type (1 to 3) for the shown report and
+    // announces the new photo's row (displayPhotos1 to 3).
+    void createSketch(int photoType);
+
 public slots:
+    void on_pushButtonSketch1_clicked();
+    void on_pushButtonSketch2_clicked();
+    void on_pushButtonSketch3_clicked();
     void slot_pbPrintDfcyListClicked();
     void slot_pbPrintObstructionListClicked();
     void slot_pbPrintDelayListClicked();

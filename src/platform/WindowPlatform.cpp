@@ -1,5 +1,7 @@
 #include "platform/WindowPlatform.h"
 
+#include "platform/SymbolFonts.h"
+
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QFont>
@@ -20,6 +22,7 @@ void prepareApplication()
     if (!substitute.isEmpty() && substitute != family &&
         !QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
         QFont::insertSubstitution(family, substitute);
+    SymbolFonts::install();
     if (QGuiApplication::desktopFileName().isEmpty())
         QGuiApplication::setDesktopFileName(QLatin1String(DesktopFileName));
 }

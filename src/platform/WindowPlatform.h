@@ -13,7 +13,8 @@ inline constexpr const char* DialogFontFamily = "MS Shell Dlg 2";
 // The name of the desktop entry that carries the program's icon on Wayland.
 inline constexpr const char* DesktopFileName = "rivuvoroziz";
 
-// Maps the Windows dialog font family to the desktop's own interface family and
+// Maps the Windows dialog font family to the desktop's own interface family
+// (and the Windows symbol fonts to their free stand-ins, SymbolFonts), and
 // tells the window system which desktop entry belongs to the program. Safe to
 // call any number of times.
 void prepareApplication();

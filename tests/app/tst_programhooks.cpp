@@ -2,17 +2,23 @@
 #include "FakeMainWindow.h"
 #include "TestMain.h"
 
+#include "ModalDriver.h"
 #include "app/ProgramHooks.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/CBtCompanyComboBox.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVEntryWidget.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
+#include "media/EditorShapes.h"
+#include "media/MXVImageEditorGraphicsScene.h"
+#include "media/MXVImageEditorGraphicsView.h"
+#include "media/MXVImageEditorWidget.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -21,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -30,6 +37,42 @@ class TestProgramHooks : public QObject
     Q_OBJECT
 
 private slots:
+    // The sketch button draws on a white picture of the default size and
+    // announces the row of the new photo.
+    void sketchButtonStoresANewSketch()
+    {
+        QSettings().remove("sketch");
+        DiaryFixture diary;
+        QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"inspection_date", "2026-05-04"}}));
+        QVERIFY(diary.insert("image", {{"id", 20}}));
+        QVERIFY(diary.insert("entry_photo",
+                             {{"id", 3}, {"entry_id", 1}, {"type", 2}, {"pos", 1}, {"photo_image_id", 20}}));
+        diary.document()->createModels();
+        installProgramHooks();
+        MXVEntryWidget editor;
+        editor.resize(1100, 600);
+        editor.slotDocumentOpened(diary.document());
+        editor.actionGoto(diary.document()->modelEntryAll()->rowById(1));
+        QSignalSpy shown(&editor, &MXVEntryWidget::displayPhotos2);
+
+        QSize size;
+        QString title;
+        ModalDriver::whenModal<MXVImageEditorWidget>([&](MXVImageEditorWidget* sketch) {
+            size = sketch->workingPixmap().size();
+            title = sketch->windowTitle();
+            sketch->view()->setTool(EditorTool::FilledCircle);
+            QTest::mouseClick(sketch->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              sketch->view()->mapFromScene(QPointF(400, 300)));
+            sketch->findChild<QPushButton*>("pushButtonOk")->click();
+        });
+        editor.findChild<QPushButton*>("pushButtonSketch2")->click();
+        QCOMPARE(size, QSize(800, 600));
+        QCOMPARE(title, QString("Skizze erstellen"));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toInt(), 1);
+        QCOMPARE(diary.count("entry_photo", "type = 2 AND caption = 'Zeichnung'"), 1);
+    }
+
     void tablesGetTheCellEditorDelegate()
     {
         DiaryFixture diary;

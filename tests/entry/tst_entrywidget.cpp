@@ -122,6 +122,7 @@ private slots:
     void dictationIcon();
     void onlyChangesOfTheShownReportArePending();
     void lockedReportIsReadOnly();
+    void sketchButtonsAnnounceTheNewPhotosRow();
     void navigationPicksTheFirstReport();
     void screenshotOfAFilledReport();
     void listPrintButtonsOpenTheirKind();
@@ -791,8 +792,8 @@ void TestEntryWidget::lockedReportIsReadOnly()
     f.open();
     auto* kestrow = f.child<QPushButton>("pbStartKestrow");
     const QStringList laterButtons = {"pushButtonPhotos1", "pushButtonPhotos2", "pushButtonPhotos3",
-                                      "pushButtonPhotos4", "pushButtonPhotos5", "pushButtonSketch1",
-                                      "pushButtonSketch2", "pushButtonSketch3", "pbAudio"};
+                                      "pushButtonPhotos4", "pushButtonPhotos5", "pbAudio"};
+    const QStringList sketchButtons = {"pushButtonSketch1", "pushButtonSketch2", "pushButtonSketch3"};
     for (bool kestrowEnabled : {true, false}) {
         kestrow->setEnabled(kestrowEnabled);
         f.editor->actionGoto(f.rowOfId(2));
@@ -809,7 +810,7 @@ void TestEntryWidget::lockedReportIsReadOnly()
             QCOMPARE(table.view->selectionMode(), QAbstractItemView::NoSelection);
             QVERIFY(!table.view->dragEnabled());
         }
-        for (const QString& name : laterButtons)
+        for (const QString& name : laterButtons + sketchButtons)
             QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
         QVERIFY(f.child<QWidget>("pbPrintDfcyList")->isEnabled());
@@ -823,8 +824,61 @@ void TestEntryWidget::lockedReportIsReadOnly()
         QVERIFY(f.child<QWidget>("pushButtonFinish")->isEnabled());
         for (const QString& name : laterButtons)
             QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        // The sketch buttons follow the editable state like the fields.
+        for (const QString& name : sketchButtons)
+            QVERIFY2(f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
     }
+}
+
+void TestEntryWidget::sketchButtonsAnnounceTheNewPhotosRow()
+{
+    EditorFixture f;
+    f.addReport(1, "001", "2025-03-03");
+    f.addReport(2, "002", "2025-03-04");
+    // Photo ids and image ids differ, so the row is found by the image.
+    QVERIFY(f.diary.insert("image", {{"id", 40}}));
+    QVERIFY(f.diary.insert("image", {{"id", 41}}));
+    QVERIFY(f.diary.insert("entry_photo",
+                           {{"id", 7}, {"entry_id", 2}, {"type", 2}, {"pos", 1}, {"photo_image_id", 40}}));
+    QVERIFY(f.diary.insert("entry_photo",
+                           {{"id", 8}, {"entry_id", 2}, {"type", 2}, {"pos", 2}, {"photo_image_id", 41}}));
+    f.open();
+    f.editor->actionGoto(f.rowOfId(2));
+
+    struct Call
+    {
+        int entryId;
+        int photoType;
+    };
+    QList<Call> calls;
+    int answer = 41;
+    MXVEntryWidget::setSketchEditorRunner([&](QWidget* parent, MXVDocument* document, int entryId, int type) {
+        [&] {
+            QCOMPARE(parent, static_cast<QWidget*>(f.editor.get()));
+            QCOMPARE(document, f.diary.document());
+        }();
+        calls.append({entryId, type});
+        return answer;
+    });
+    QSignalSpy photos2(f.editor.get(), &MXVEntryWidget::displayPhotos2);
+    QSignalSpy photos1(f.editor.get(), &MXVEntryWidget::displayPhotos1);
+    f.child<QPushButton>("pushButtonSketch2")->click();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().entryId, 2);
+    QCOMPARE(calls.first().photoType, 2);
+    QCOMPARE(photos2.count(), 1);
+    QCOMPARE(photos2.first().first().toInt(), 1);
+
+    // An image no photo of the report shows gives row -1; no sketch, no signal.
+    answer = 99;
+    f.child<QPushButton>("pushButtonSketch1")->click();
+    QCOMPARE(photos1.count(), 1);
+    QCOMPARE(photos1.first().first().toInt(), -1);
+    answer = -1;
+    f.child<QPushButton>("pushButtonSketch2")->click();
+    QCOMPARE(photos2.count(), 1);
+    MXVEntryWidget::setSketchEditorRunner({});
 }
 
 void TestEntryWidget::navigationPicksTheFirstReport()

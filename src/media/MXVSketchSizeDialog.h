@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+class QSpinBox;
+
+// Sets the size in pixels of the blank picture a new sketch is drawn on
+// ("sketch/width", "sketch/height").
+class MXVSketchSizeDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MXVSketchSizeDialog(QWidget* parent = nullptr);
+
+    // The stored size of new sketches, the defaults where none is stored.
+    static QSize sketchSize();
+
+    QSpinBox* widthBox() const { return m_width; }
+    QSpinBox* heightBox() const { return m_height; }
+
+public slots:
+    void slotSaveClicked();
+    void slotDefaultClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QSpinBox* m_width = nullptr;
+    QSpinBox* m_height = nullptr;
+};
