@@ -217,6 +217,8 @@ public slots:
     void slot_actionRecentFile_triggered();
     void slot_actionSyncFile_triggered();
     void on_actionCompactDB_triggered();
+    // "Diktate verwalten": exports or deletes the dictations of chosen reports.
+    void on_actionDictationManager_triggered();
 
     // File menu: diaries and the output of daily reports; settings dialogs.
     void on_actionFileNew_triggered();

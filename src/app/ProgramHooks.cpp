@@ -12,6 +12,8 @@
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
+#include "media/MXVAudioPlayer.h"
+#include "media/MXVAudioRecordDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
 
 namespace {
@@ -56,4 +58,5 @@ void installProgramHooks()
     // Saving a diary leaves a copy of all settings beside the backups.
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
+    MXVEntryWidget::setDictationDialogs({&MXVAudioRecordDialog::run, &MXVAudioPlayer::run});
 }

@@ -65,7 +65,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSchriftarten"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSettingsSketchSize"), QStringLiteral("sketch size (media)")},
-    {QStringLiteral("actionDictationManager"), QStringLiteral("dictation manager")},
     {QStringLiteral("actionEntrySendAsEmail"), QStringLiteral("e-mail")},
     {QStringLiteral("actionDataExport"), QStringLiteral("CSV export")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
