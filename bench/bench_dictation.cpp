@@ -19,6 +19,7 @@
 #include "media/MXVAudioPlayer.h"
 #include "media/MXVAudioRecordDialog.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTime>
 #include <QTimer>
 
 #include <ctime>
@@ -120,25 +122,40 @@ int main(int argc, char** argv)
     file.close();
 
     QList<double> adds, inserts;
+    bool allDone = true;
     for (int round = 0; round < rounds; ++round) {
         Diary diary(QByteArray("x"));
         MessageBoxRecorder boxes;
         FileDialogRecorder files;
         files.enqueue(bigFile);
         MXVAudioRecordDialog dialog(diary.diary.document(), 0);
-        adds << BenchFigures::timeMs([&] {
-            dialog.slotAddAudioRecord();
-            return dialog.audioAdded;
-        });
-        inserts << BenchFigures::timeMs([&] {
-            QFile again(bigFile);
-            if (!again.open(QIODevice::ReadOnly))
-                return false;
-            QSqlQuery query(diary.diary.db());
-            query.prepare(QStringLiteral("INSERT INTO audio (recording, recording_status) VALUES (?, 1)"));
-            query.addBindValue(again.readAll());
-            return query.exec();
-        });
+        bool ok = false;
+        adds << BenchFigures::timeMs(
+            [&] {
+                dialog.slotAddAudioRecord();
+                return dialog.audioAdded;
+            },
+            &ok);
+        allDone = allDone && ok;
+        inserts << BenchFigures::timeMs(
+            [&] {
+                QFile again(bigFile);
+                if (!again.open(QIODevice::ReadOnly))
+                    return false;
+                QSqlQuery query(diary.diary.db());
+                query.prepare(QStringLiteral("INSERT INTO audio (recording, recording_date, recording_time, "
+                                             "recording_status) VALUES (?, ?, ?, 1)"));
+                query.addBindValue(again.readAll());
+                query.addBindValue(QDate::currentDate());
+                query.addBindValue(QTime::currentTime());
+                return query.exec();
+            },
+            &ok);
+        allDone = allDone && ok;
+    }
+    if (!allDone) {
+        out << "an insert failed\n";
+        return 1;
     }
     const double add = BenchFigures::median(adds);
     const double insert = BenchFigures::median(inserts);

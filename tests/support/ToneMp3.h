@@ -22,11 +22,17 @@ inline bool writeToneMp3(const QString& path, double seconds)
     if (!raw.open(QIODevice::WriteOnly) || raw.write(pcm) != pcm.size())
         return false;
     raw.close();
-    const int rc = QProcess::execute(
-        QStringLiteral("lame"),
-        {QStringLiteral("--quiet"), QStringLiteral("-r"), QStringLiteral("-s"), QStringLiteral("44.1"),
-         QStringLiteral("--bitwidth"), QStringLiteral("16"), QStringLiteral("--signed"),
-         QStringLiteral("--little-endian"), QStringLiteral("-m"), QStringLiteral("m"), raw.fileName(), path});
+    QProcess lame;
+    // lame warns on standard error that raw input might be read with seeks.
+    lame.setStandardOutputFile(QProcess::nullDevice());
+    lame.setStandardErrorFile(QProcess::nullDevice());
+    lame.start(QStringLiteral("lame"),
+               {QStringLiteral("--quiet"), QStringLiteral("-r"), QStringLiteral("-s"), QStringLiteral("44.1"),
+                QStringLiteral("--bitwidth"), QStringLiteral("16"), QStringLiteral("--signed"),
+                QStringLiteral("--little-endian"), QStringLiteral("-m"), QStringLiteral("m"), raw.fileName(),
+                path});
+    const bool done =
+        lame.waitForFinished(60000) && lame.exitStatus() == QProcess::NormalExit && lame.exitCode() == 0;
     raw.remove();
-    return rc == 0 && QFile::exists(path);
+    return done && QFile::exists(path);
 }
