@@ -261,6 +261,8 @@ public slots:
     void on_actionSelectCloud_triggered();
     void on_actionChangeGoogleDriveFolder_triggered();
     void on_actionShowCloudSyncFiles_triggered();
+    // "Diktate verwalten": exports or deletes the dictations of chosen reports.
+    void on_actionDictationManager_triggered();
 
     // File menu: diaries and the output of daily reports; settings dialogs.
     void on_actionFileNew_triggered();

@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/MXVEntrySelectorWidget4Audio.h"
 #include "entry/MXVEntryWidget.h"
 
 #include <QFileInfo>
@@ -228,4 +229,13 @@ void MXVMainWindow::compactDatabase(bool withSave)
     const qint64 newSize = QFileInfo(m_document->filepathWorkingCopy()).size();
     MXVMessageBox::show(this, compactBox(MXVMessageBox::Information, compactionResultText(oldSize, newSize)));
     remindOfManualMasterDataExport();
+}
+
+void MXVMainWindow::on_actionDictationManager_triggered()
+{
+    // Without an open diary there are no dictations to manage.
+    if (!hasOpenDiary() || !m_document->modelEntryAll())
+        return;
+    MXVEntrySelectorWidget4Audio manager(m_document, ui->widgetEntry->currentRow(), this);
+    manager.exec();
 }

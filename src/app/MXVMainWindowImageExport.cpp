@@ -1,6 +1,6 @@
 #include "app/MXVMainWindow.h"
 
-#include "app/MXVFileExistsDialog.h"
+#include "common/MXVFileExistsDialog.h"
 #include "common/FileNamePart.h"
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
@@ -13,30 +13,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-// A part of an exported photo's name as imported reports may carry it: no
-// separators, control characters or ".." that could lead out of the folder.
-QString cleanPart(const QString& text)
-{
-    QString part = fileNamePart(text);
-    while (part.contains(QLatin1String("..")))
-        part.replace(QLatin1String(".."), QLatin1String("_"));
-    return part;
-}
-
-// The report number up to its digits and an index letter right after them
-// ("012 (Entwurf)" gives "012", "12a (Entwurf)" gives "12a").
-QString numberPart(const QString& number)
-{
-    int digits = 0;
-    while (digits < number.size() && number.at(digits).isDigit())
-        ++digits;
-    if (number.size() - digits < 2)
-        return number;
-    if (number.at(digits) == QLatin1Char(' '))
-        return number.left(digits);
-    return number.left(digits + 1);
-}
 
 QString extensionOfFormat(int format)
 {

@@ -14,6 +14,8 @@
 #include "masterdata/MXVCompanyDialog.h"
 #include "media/MXVImageEditorWidget.h"
 #include "media/MXVSketchSizeDialog.h"
+#include "media/MXVAudioPlayer.h"
+#include "media/MXVAudioRecordDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
 
 namespace {
@@ -69,4 +71,5 @@ void installProgramHooks()
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
     MXVEntryWidget::setSketchEditorRunner(&runSketchEditor);
+    MXVEntryWidget::setDictationDialogs({&MXVAudioRecordDialog::run, &MXVAudioPlayer::run});
 }

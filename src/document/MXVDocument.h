@@ -553,6 +553,8 @@ public:
     // them and the upload lists; for closing the diary.
     void deleteImageFiles();
     void decrementDeletedImageCount();
+    // A dictation was added: one deletion less towards the compaction hint.
+    void decrementDeletedDictationCount();
 
     // --- temporary files -----------------------------------------------------
     // A path in the program's private temporary folder that does not exist at

@@ -272,6 +272,12 @@ void MXVDocument::decrementDeletedImageCount()
         --m_deletedImageCount;
 }
 
+void MXVDocument::decrementDeletedDictationCount()
+{
+    if (m_deletedDictationCount > 0)
+        --m_deletedDictationCount;
+}
+
 // --- reading -------------------------------------------------------------------------------
 
 int MXVDocument::getImageUseCount(int imageId) const

@@ -671,6 +671,7 @@ void MXVEntryWidget::setEditable(bool editable)
         ui->entrydataPrintTelephoneNotice,
         ui->entrydataPrintNotice,
         ui->pushButtonFinish,
+        ui->pbAudio,
     };
     for (QWidget* field : fields)
         field->setEnabled(editable);
@@ -678,12 +679,12 @@ void MXVEntryWidget::setEditable(bool editable)
          {static_cast<QWidget*>(ui->pushButtonSketch1), static_cast<QWidget*>(ui->pushButtonSketch2),
           static_cast<QWidget*>(ui->pushButtonSketch3)})
         button->setEnabled(editable);
-    // Photos and dictations are handled by the media tools, which this program
+    // Photos are handled by the media tools, which this program
     // does not have yet: their buttons stay off.
     for (QWidget* button :
          {static_cast<QWidget*>(ui->pushButtonPhotos1), static_cast<QWidget*>(ui->pushButtonPhotos2),
           static_cast<QWidget*>(ui->pushButtonPhotos3), static_cast<QWidget*>(ui->pushButtonPhotos4),
-          static_cast<QWidget*>(ui->pushButtonPhotos5), static_cast<QWidget*>(ui->pbAudio)})
+          static_cast<QWidget*>(ui->pushButtonPhotos5)})
         button->setEnabled(false);
 
     for (const SectionTable& table : sectionTables()) {

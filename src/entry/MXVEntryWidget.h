@@ -184,6 +184,26 @@ public slots:
     void slot_pbPrintTimeRecordingClicked();
     void slot_pbPrintEquipmentListClicked();
 
+    // --- the report's dictation ------------------------------------------------------------------
+public:
+    // The dialogs behind the dictation button, which the program installs at
+    // start-up: record returns whether a dictation was added to the report at
+    // the row; play returns the player's result, or -1 when it could not load
+    // the dictation. Without them the button does nothing.
+    struct DictationDialogs
+    {
+        std::function<bool(QWidget* parent, MXVDocument* document, int reportRow)> record;
+        std::function<int(QWidget* parent, MXVDocument* document, QAbstractItemModel* model,
+                          const QModelIndex& audioIndex, const QModelIndex& textIndex, const QString& title)>
+            play;
+    };
+    static void setDictationDialogs(DictationDialogs dialogs);
+    // The player's title for the shown report: "Diktat zum Leistungsstand (Baubericht 012-AB)".
+    QString dictationTitle() const;
+
+public slots:
+    void on_pbAudio_clicked();
+
 private:
     void connectListPrintButtons();
     void openListPrint(int kind);

@@ -64,7 +64,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionPrintoutSettings"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSchriftarten"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
-    {QStringLiteral("actionDictationManager"), QStringLiteral("dictation manager")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},

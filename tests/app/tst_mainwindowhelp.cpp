@@ -1,5 +1,5 @@
 #include "AppTestWindow.h"
-#include "app/MXVFileExistsDialog.h"
+#include "common/MXVFileExistsDialog.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVTipsWidget.h"
 #include "common/SettingsKeys.h"

@@ -792,7 +792,7 @@ void TestEntryWidget::lockedReportIsReadOnly()
     f.open();
     auto* kestrow = f.child<QPushButton>("pbStartKestrow");
     const QStringList laterButtons = {"pushButtonPhotos1", "pushButtonPhotos2", "pushButtonPhotos3",
-                                      "pushButtonPhotos4", "pushButtonPhotos5", "pbAudio"};
+                                      "pushButtonPhotos4", "pushButtonPhotos5"};
     const QStringList sketchButtons = {"pushButtonSketch1", "pushButtonSketch2", "pushButtonSketch3"};
     for (bool kestrowEnabled : {true, false}) {
         kestrow->setEnabled(kestrowEnabled);
@@ -804,7 +804,7 @@ void TestEntryWidget::lockedReportIsReadOnly()
         QVERIFY(!editable.values.isEmpty());
         QCOMPARE(editable.values.last().toBool(), false);
         for (const char* name : {"entrydataInspectionDate", "entrydataEnvWeather1", "entrydataProgress",
-                                 "entrydataNotice", "entrydataPrintNotice", "pushButtonFinish"})
+                                 "entrydataNotice", "entrydataPrintNotice", "pushButtonFinish", "pbAudio"})
             QVERIFY2(!f.child<QWidget>(name)->isEnabled(), name);
         for (const MXVEntryWidget::SectionTable& table : f.editor->sectionTables()) {
             QCOMPARE(table.view->selectionMode(), QAbstractItemView::NoSelection);
@@ -822,6 +822,8 @@ void TestEntryWidget::lockedReportIsReadOnly()
         QCOMPARE(editable.values.last().toBool(), true);
         QVERIFY(f.child<QWidget>("entrydataInspectionDate")->isEnabled());
         QVERIFY(f.child<QWidget>("pushButtonFinish")->isEnabled());
+        // The dictation button follows the report's editable state.
+        QVERIFY(f.child<QWidget>("pbAudio")->isEnabled());
         for (const QString& name : laterButtons)
             QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
         // The sketch buttons follow the editable state like the fields.

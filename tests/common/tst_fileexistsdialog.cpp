@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 #include "TestMain.h"
 
-#include "app/MXVFileExistsDialog.h"
+#include "common/MXVFileExistsDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

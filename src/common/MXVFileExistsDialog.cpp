@@ -1,4 +1,4 @@
-#include "app/MXVFileExistsDialog.h"
+#include "common/MXVFileExistsDialog.h"
 
 #include "ui_MXVFileExistsDialog.h"
 
