@@ -41,13 +41,12 @@ QString paddedTo(QString number, int digits)
     return number;
 }
 
-void warnNoReportChosen(QWidget* parent)
-{
-    MXVMessageBox::warning(parent, MXVMainWindow::tr("Hinweis"),
-                           MXVMainWindow::tr("Sie haben keinen Bautagesbericht ausgewählt!"));
-}
-
 } // namespace
+
+void MXVMainWindow::warnNoReportChosen()
+{
+    MXVMessageBox::warning(this, tr("Hinweis"), tr("Sie haben keinen Bautagesbericht ausgewählt!"));
+}
 
 void MXVMainWindow::on_actionFileNew_triggered()
 {
@@ -151,7 +150,7 @@ void MXVMainWindow::on_actionFilePreviewEntry_triggered()
         return;
     const int row = ui->widgetEntry->currentRow();
     if (row < 0)
-        warnNoReportChosen(this);
+        warnNoReportChosen();
     else
         outputReportRow(row, OutputPreview);
 }
@@ -173,7 +172,7 @@ void MXVMainWindow::on_actionFilePrintEntries_triggered()
                                      tr("Bitte wählen Sie hier die Bautagesberichte aus:"),
                                      MXVEntrySelectorWidget::ModePrint, pdfRequested, pdfName);
     if (result == -1) {
-        warnNoReportChosen(this);
+        warnNoReportChosen();
         return;
     }
     if (result != 1)

@@ -1,6 +1,7 @@
 #include "app/ProgramHooks.h"
 
 #include "app/SettingsExchangeFile.h"
+#include "app/Startup.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -13,6 +14,7 @@
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
+#include "script/MXVScriptEnv.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -56,4 +58,6 @@ void installProgramHooks()
     // Saving a diary leaves a copy of all settings beside the backups.
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
+    // Scripts run from the program's "Scripts" folder.
+    MXVScriptEnv::setScriptFolder(Startup::programPath(QStringLiteral("../Scripts")));
 }

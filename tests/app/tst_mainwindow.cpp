@@ -70,8 +70,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionDataExport"), QStringLiteral("CSV export")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
-    {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},
-    {QStringLiteral("actionEntryImportPocketPC"), QStringLiteral("Pocket PC scripts")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSelectCloud"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionChangeGoogleDriveFolder"), QStringLiteral("synchronisation")},
