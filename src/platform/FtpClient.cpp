@@ -332,7 +332,8 @@ void FtpClient::fail(Error error, const QString& text)
 
 void FtpClient::abort()
 {
-    const bool hadWork = m_running || !m_queue.isEmpty();
+    // A command whose end is being reported still owes its done.
+    const bool hadWork = m_running || !m_queue.isEmpty() || m_reportedCommand != None;
     ++m_generation;
     m_queue.clear();
     m_running = false;
