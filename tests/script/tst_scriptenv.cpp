@@ -205,6 +205,21 @@ private slots:
             QVERIFY2(log.errors[0].message.startsWith(messageStart), qPrintable(log.errors[0].message));
     }
 
+    void aMissingSharedImportExportScript()
+    {
+        QVERIFY(putTracer(QStringLiteral("common.js")));
+        QVERIFY(putTracer(QStringLiteral("export-pocketpc-entry.js")));
+        MXVScriptEnv env;
+        ErrorLog log(env);
+        QVERIFY(env.runImportExport(1, 2, doc(), 1));
+        const QString path = QDir::cleanPath(scriptPath(QStringLiteral("importexport-common.js")));
+        QCOMPARE(log.errors.size(), 1);
+        QCOMPARE(log.errors[0].file, path);
+        QCOMPARE(log.errors[0].line, 0);
+        QCOMPARE(log.errors[0].message, QStringLiteral("Die Script-Datei %1 wurde nicht gefunden!").arg(path));
+        QCOMPARE(trace(), (QStringList{"common.js", "export-pocketpc-entry.js"}));
+    }
+
     void backtraceFollowsTheText()
     {
         QVERIFY(putScript(QStringLiteral("common.js"), "function inner() { throw new Error('tief'); }\n"
