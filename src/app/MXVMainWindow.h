@@ -368,7 +368,6 @@ public slots:
     void on_actionDeliveryList_triggered();
     void on_actionEquipment_triggered();
 
-
 public:
     // Runs a template once to check it, then prints it through the print
     // dialog at 300 dpi; a faulty template is reported and nothing printed.
@@ -491,4 +490,17 @@ private:
     QString companyListPdfName() const;
     // Asks for printer or PDF and whether the lists are separated, then prints.
     void printCompanyList();
+
+    // The Pocket PC report entries, run by the import and export scripts,
+    // and the box that shows a script's error.
+public slots:
+    void on_actionEntryExportPocketPC_triggered();
+    void on_actionEntryImportPocketPC_triggered();
+    void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
+
+private:
+    // Runs the Pocket PC import or export script of the kind for the report.
+    void runPocketPcScript(int kind, int entryId);
+    // "Sie haben keinen Bautagesbericht ausgewählt!"
+    void warnNoReportChosen();
 };

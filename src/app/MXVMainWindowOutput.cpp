@@ -43,6 +43,11 @@ QString paddedTo(QString number, int digits)
 
 } // namespace
 
+void MXVMainWindow::warnNoReportChosen()
+{
+    MXVMessageBox::warning(this, tr("Hinweis"), tr("Sie haben keinen Bautagesbericht ausgewählt!"));
+}
+
 void MXVMainWindow::on_actionFileNew_triggered()
 {
     newDocument(1);

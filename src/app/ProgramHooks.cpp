@@ -1,6 +1,7 @@
 #include "app/ProgramHooks.h"
 
 #include "app/SettingsExchangeFile.h"
+#include "app/Startup.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -17,6 +18,7 @@
 #include "media/MXVAudioPlayer.h"
 #include "media/MXVAudioRecordDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
+#include "script/MXVScriptEnv.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -72,4 +74,6 @@ void installProgramHooks()
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
     MXVEntryWidget::setSketchEditorRunner(&runSketchEditor);
     MXVEntryWidget::setDictationDialogs({&MXVAudioRecordDialog::run, &MXVAudioPlayer::run});
+    // Scripts run from the program's "Scripts" folder.
+    MXVScriptEnv::setScriptFolder(Startup::programPath(QStringLiteral("../Scripts")));
 }

@@ -66,8 +66,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
-    {QStringLiteral("actionEntryExportPocketPC"), QStringLiteral("Pocket PC scripts")},
-    {QStringLiteral("actionEntryImportPocketPC"), QStringLiteral("Pocket PC scripts")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionStartCloudSync"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionStopCloudSync"), QStringLiteral("synchronisation")},

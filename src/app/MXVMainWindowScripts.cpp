@@ -1,0 +1,59 @@
+// The Pocket PC report entries, which run the import and export scripts, and
+// the box that shows a script's error.
+
+#include "app/MXVMainWindow.h"
+
+#include "ui_MXVMainWindow.h"
+
+#include "common/MXVMessageBox.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+#include "entry/MXVEntryWidget.h"
+#include "script/MXVScriptEnv.h"
+
+namespace {
+// Script runs of the Pocket PC.
+constexpr int PocketPcTarget = 1;
+constexpr int PocketPcImportReport = 0;
+constexpr int PocketPcExportReport = 2;
+} // namespace
+
+void MXVMainWindow::runPocketPcScript(int kind, int entryId)
+{
+    MXVScriptEnv scriptEnv;
+    connect(&scriptEnv, &MXVScriptEnv::scriptErrorOccured, this,
+            &MXVMainWindow::slot_scriptEnv_scriptErrorOccured);
+    scriptEnv.runImportExport(PocketPcTarget, kind, m_document, entryId);
+}
+
+void MXVMainWindow::on_actionEntryExportPocketPC_triggered()
+{
+    if (!hasOpenDiary())
+        return;
+    ui->widgetEntry->actionAskForSubmit();
+    const int row = ui->widgetEntry->currentRow();
+    if (row < 0) {
+        warnNoReportChosen();
+        return;
+    }
+    if (!confirmPocketPcFolder())
+        return;
+    const int entryId =
+        m_document->modelEntryAll()->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    runPocketPcScript(PocketPcExportReport, entryId);
+}
+
+void MXVMainWindow::on_actionEntryImportPocketPC_triggered()
+{
+    if (!hasOpenDiary())
+        return;
+    ui->widgetEntry->actionAskForSubmit();
+    runPocketPcScript(PocketPcImportReport, -1);
+}
+
+void MXVMainWindow::slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message)
+{
+    MXVMessageBox::critical(
+        this, tr("Fehler"),
+        tr("Fehler in Datei %1 Zeile %2!\n\nNachricht:\n%3").arg(file).arg(line).arg(message));
+}
