@@ -104,9 +104,14 @@ QList<CBtPrintoutReport::Paragraph> CBtPrintoutReport::cellParagraphs(QPainter* 
             p.height = emptyTakesLine ? lineHeight : 0;
             p.lines = emptyTakesLine ? 1 : 0;
         } else {
+            // Drawn in the column's width, the text wraps where it was measured;
+            // a narrower rectangle (the measured text's) can wrap once more and
+            // push the last line out of the row. Only a text wider than the
+            // column (a word that cannot wrap) keeps its own rectangle.
             const QRect r = painter->boundingRect(QRect(0, 0, width, 0), flags, text);
-            p.left = r.left();
-            p.width = r.width();
+            const bool overhangs = r.width() > width;
+            p.left = overhangs ? r.left() : 0;
+            p.width = overhangs ? r.width() : width;
             p.height = r.height();
             p.lines = std::max(1, r.height() / lineHeight);
         }
