@@ -129,6 +129,8 @@ public:
                           QMap<int, QList<PrintPhoto>>* map5);
     bool get_photo(int photoId, QImage* image, QList<PrintTextCell>* caption);
     bool getDfcyImage(int photoId, QImage* image, QList<PrintTextCell>* caption);
+    // The size of a caption drawn by the caption boxes at this width.
+    static QSize captionSize(QPainter* painter, const QString& text, int width);
     void drawCaptionBox(QPainter* painter, const QRect& box, const QString& text);
     void drawDfcyCaptionBox(QPainter* painter, const QRect& box, const QString& text);
     void printPhotoPages(QPainter* painter, QMap<int, QList<PrintPhoto>> photos, const QString& title);
