@@ -6,11 +6,16 @@
 #include "ReportFixture.h"
 #include "print/CBtPrintoutReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -498,6 +503,49 @@ private slots:
         const QStringList found = raw.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (const QString& word : expected)
             QVERIFY2(found.contains(word), qPrintable(word));
+    }
+
+    // Ink, not text: a rich text that fits is drawn as it is without any
+    // clip, capital umlauts of the first line and descenders of the last
+    // included.
+    void richTextThatFitsIsNotClipped_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("one paragraph") << "<p>ÄÖÜ Ärger Öl Übergabe gjpqy Heizung</p>";
+        QTest::newRow("three paragraphs") << "<p>ÄÖÜ Ärger</p><p>Mitte</p><p>gjpqy Heizung</p>";
+        QTest::newRow("list") << "<ul><li>ÄÖÜ Übergabe</li><li><i>gjpqy</i> Heizung</li></ul>";
+    }
+
+    void richTextThatFitsIsNotClipped()
+    {
+        QFETCH(QString, html);
+        LayoutReport report(nullptr, {reportId});
+        QTextDocument document;
+        document.setDefaultFont(report.bodyFont);
+        document.setDocumentMargin(0);
+        document.setHtml(html);
+        document.setTextWidth(500);
+        const qreal height = document.documentLayout()->documentSize().height();
+        const auto canvas = [] {
+            QImage image(600, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage sliced = canvas();
+        {
+            QPainter painter(&sliced);
+            // A clip left over from drawing a cell before must not cut the text either.
+            painter.setClipRect(QRect(0, 0, 10, 10));
+            CBtPrintoutReport::drawRichSlice(&painter, document, QPoint(30, 40), 0, std::ceil(height));
+        }
+        QImage free = canvas();
+        {
+            QPainter painter(&free);
+            painter.translate(30, 40);
+            document.drawContents(&painter);
+        }
+        QVERIFY(free != canvas());
+        QVERIFY(sliced == free);
     }
 
     // Rich text names a local image: nothing of it is loaded.
