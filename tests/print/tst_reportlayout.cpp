@@ -16,7 +16,6 @@
 #include <QTextDocument>
 
 #include <cmath>
-
 #include <functional>
 #include <memory>
 
