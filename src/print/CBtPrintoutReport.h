@@ -15,6 +15,7 @@
 #include <functional>
 
 class QPainter;
+class QTextDocument;
 class QSqlQuery;
 
 // One column of a report section: one entry per section row, each entry the
@@ -129,6 +130,8 @@ public:
                           QMap<int, QList<PrintPhoto>>* map5);
     bool get_photo(int photoId, QImage* image, QList<PrintTextCell>* caption);
     bool getDfcyImage(int photoId, QImage* image, QList<PrintTextCell>* caption);
+    // The size of a caption drawn by the caption boxes at this width.
+    static QSize captionSize(QPainter* painter, const QString& text, int width);
     void drawCaptionBox(QPainter* painter, const QRect& box, const QString& text);
     void drawDfcyCaptionBox(QPainter* painter, const QRect& box, const QString& text);
     void printPhotoPages(QPainter* painter, QMap<int, QList<PrintPhoto>> photos, const QString& title);
@@ -177,6 +180,9 @@ public:
     bool printOneColumnSection(QPainter* painter, const QList<PrintTextCell>& label,
                                const ReportColumn& rows);
     bool printRichTextSection(QPainter* painter, const QList<PrintTextCell>& label, const ReportColumn& rows);
+    // Draws the part of a laid-out rich text between from and to (document
+    // coordinates) with its top at at.
+    static void drawRichSlice(QPainter* painter, QTextDocument& document, QPoint at, qreal from, qreal to);
     bool firstRichParagraphFits(QPainter* painter, const ReportColumn& rows);
     QString adaptHtmlToPrintFont(const QString& html) const;
     static QString adaptHtmlToPrintFont(const QString& html, const QFont& font);

@@ -104,9 +104,14 @@ QList<CBtPrintoutReport::Paragraph> CBtPrintoutReport::cellParagraphs(QPainter* 
             p.height = emptyTakesLine ? lineHeight : 0;
             p.lines = emptyTakesLine ? 1 : 0;
         } else {
+            // Drawn in the column's width, the text wraps where it was measured;
+            // a narrower rectangle (the measured text's) can wrap once more and
+            // push the last line out of the row. Only a text wider than the
+            // column (a word that cannot wrap) keeps its own rectangle.
             const QRect r = painter->boundingRect(QRect(0, 0, width, 0), flags, text);
-            p.left = r.left();
-            p.width = r.width();
+            const bool overhangs = r.width() > width;
+            p.left = overhangs ? r.left() : 0;
+            p.width = overhangs ? r.width() : width;
             p.height = r.height();
             p.lines = std::max(1, r.height() / lineHeight);
         }
@@ -472,6 +477,24 @@ bool CBtPrintoutReport::firstRichParagraphFits(QPainter* painter, const ReportCo
     return rich.document.documentLayout()->blockBoundingRect(first).height() <= contentBottom - currentY;
 }
 
+// A slice shows the lines between two cuts and is clipped at them, so no line
+// is drawn in two slices; a text shown whole is not clipped at all, so accents
+// above its first line and descenders below its last keep their ink.
+void CBtPrintoutReport::drawRichSlice(QPainter* painter, QTextDocument& document, QPoint at, qreal from,
+                                      qreal to)
+{
+    const qreal height = std::ceil(document.documentLayout()->documentSize().height());
+    painter->save();
+    painter->translate(at.x(), at.y() - from);
+    if (from <= 0 && to >= height) {
+        painter->setClipping(false);
+        document.drawContents(painter);
+    } else {
+        document.drawContents(painter, QRectF(0, from, document.textWidth(), to - from));
+    }
+    painter->restore();
+}
+
 bool CBtPrintoutReport::printRichTextSection(QPainter* painter, const QList<PrintTextCell>& label,
                                              const ReportColumn& rows)
 {
@@ -514,9 +537,6 @@ bool CBtPrintoutReport::printRichTextSection(QPainter* painter, const QList<Prin
         }
         std::sort(cuts.begin(), cuts.end());
 
-        // A slice shows the lines between two cuts; its clip stays a quarter
-        // line inside them, so no line is drawn in two slices.
-        const qreal inset = std::max(1, cellH / 4);
         qreal offset = 0;
         while (offset < docHeight) {
             const bool freshPage = currentY == contentTop + reportHeaderHeight + cellH;
@@ -533,13 +553,8 @@ bool CBtPrintoutReport::printRichTextSection(QPainter* painter, const QList<Prin
                     cut = offset + std::max(1, room);
             }
             if (cut > offset) {
-                if (paintPass) {
-                    painter->save();
-                    painter->translate(sliceX, currentY - offset);
-                    rich.document.drawContents(
-                        painter, QRectF(0, offset + inset, textWidth, cut - offset - 2 * inset));
-                    painter->restore();
-                }
+                if (paintPass)
+                    drawRichSlice(painter, rich.document, QPoint(sliceX, currentY), offset, cut);
                 currentY += int(std::ceil(cut - offset));
                 offset = cut;
             }

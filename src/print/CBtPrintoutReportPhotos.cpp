@@ -527,6 +527,33 @@ bool CBtPrintoutReport::readPhoto(int photoId, bool deficiency, QImage* image, Q
 
 // --- caption boxes ------------------------------------------------------------------------------
 
+// The caption boxes stack one rectangle per wrapped line, so a caption is
+// measured the same way: a box of this height shows it whole. (One
+// measurement of the whole text comes out a few pixels shorter than its
+// stacked lines and would cut the last one.)
+QSize CBtPrintoutReport::captionSize(QPainter* painter, const QString& text, int width)
+{
+    if (text.isEmpty() || width <= 0)
+        return QSize(0, 0);
+    const QRect box(0, 0, width, 0);
+    QStringList lines = captionLines(painter, text, width);
+    // A deficiency caption marks its second part; the mark is not drawn.
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1Char('$'))) {
+            line.remove(0, 1);
+            break;
+        }
+    }
+    int height = 0;
+    int right = 0;
+    for (const QString& line : qAsConst(lines)) {
+        const QRect rect = lineRect(painter, box, height, line);
+        height = bottomOf(rect);
+        right = std::max(right, rect.x() + rect.width());
+    }
+    return QSize(right, height);
+}
+
 void CBtPrintoutReport::drawCaptionBox(QPainter* painter, const QRect& box, const QString& text)
 {
     if (text.isEmpty())
@@ -721,7 +748,7 @@ void CBtPrintoutReport::printPhotoGroupPage(QPainter* painter, int code, const Q
     const CaptionMeasure measure = [&](int slot, int width) {
         if (slot >= texts.size() || texts.at(slot).isEmpty() || width <= 0)
             return QSize(0, 0);
-        return boundingRect(painter, QRect(0, 0, width, 0), texts.at(slot), BlockFlags).size();
+        return captionSize(painter, texts.at(slot), width);
     };
     const PhotoPageRects rects = photoPageRects(code, area, sizes, measure);
 

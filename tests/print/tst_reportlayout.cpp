@@ -6,12 +6,16 @@
 #include "ReportFixture.h"
 #include "print/CBtPrintoutReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -423,6 +427,124 @@ private slots:
         }
         const QString all = pages.join(QString()).remove(QRegularExpression(QStringLiteral("\\s")));
         QCOMPARE(all.count(QChar(0x0416)), length);
+    }
+
+    // Cell texts of about three lines whose last word lands ever nearer the
+    // column's edge, in the table layouts at the body and the small font:
+    // every word is printed, none falls below a row's measured height.
+    void tableCellsKeepEveryLine_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("small");
+        const char* names[] = {"two columns", "three columns", "fitted", "equipment"};
+        for (int layout = 0; layout < 4; ++layout) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, body font").arg(names[layout]))) << layout << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, small font").arg(names[layout]))) << layout << true;
+        }
+    }
+
+    void tableCellsKeepEveryLine()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, small);
+        // Report-like sentences (punctuation, numbers, "&") made longer word
+        // by word, so across the rows the last word meets the column's edge
+        // at every width; each row's words carry its number.
+        const QStringList sentence =
+            QStringLiteral(
+                "Tür 1.%1 schleift am Boden, Zarge verzogen. Ersatz bestellt, Einbau durch Huf & Söhne "
+                "vor der Abnahme; Fliesen im Bad %1 schief verlegt, Silikonfuge auf ganzer Länge "
+                "erneuern bis Freitag, Anschluss fehlt")
+                .split(QLatin1Char(' '));
+        QStringList texts;
+        QStringList expected;
+        for (int r = 0; r < 160; ++r) {
+            QStringList row;
+            for (int w = 0; w < 12 + r % 12; ++w)
+                row << QString(sentence.at(w % sentence.size()))
+                           .replace(QLatin1String("%1"), QString::number(r));
+            row.last() += QStringLiteral("-%1").arg(r);
+            expected += row;
+            texts << row.join(QLatin1Char(' '));
+        }
+        LayoutReport report(nullptr, {reportId});
+        report.compose = [&](LayoutReport* r, QPainter* p) {
+            if (small)
+                r->bodyFont = r->smallBodyFont;
+            const QList<PrintTextCell> label{PrintTextCell("Label")};
+            QStringList firms;
+            QStringList dates;
+            for (int i = 0; i < texts.size(); ++i) {
+                firms << QStringLiteral("Firma");
+                dates << QStringLiteral("01.02.2020");
+            }
+            switch (layout) {
+            case 0:
+                r->printTwoColumnSection(p, label, column(firms), column(texts), 0);
+                break;
+            case 1:
+                r->printThreeColumnSection(p, label, column(firms), column(texts), column(dates), 0.2, 0.6,
+                                           0.2);
+                break;
+            case 2:
+                r->printFittedSection(p, QStringLiteral("Mängel"), QString(), column(firms), column(texts),
+                                      column(dates), 0.2, 0.6, 0.2);
+                break;
+            default:
+                r->printEquipmentSection(p, label, column(firms), column(dates), column(texts));
+            }
+        };
+        QString file;
+        printed(report, &file);
+        const QString raw = QString::fromUtf8(
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                  QStringLiteral("UTF-8"), file, QStringLiteral("-")}));
+        const QStringList found = raw.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& word : expected)
+            QVERIFY2(found.contains(word), qPrintable(word));
+    }
+
+    // Ink, not text: a rich text that fits is drawn as it is without any
+    // clip, capital umlauts of the first line and descenders of the last
+    // included.
+    void richTextThatFitsIsNotClipped_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("one paragraph") << "<p>ÄÖÜ Ärger Öl Übergabe gjpqy Heizung</p>";
+        QTest::newRow("three paragraphs") << "<p>ÄÖÜ Ärger</p><p>Mitte</p><p>gjpqy Heizung</p>";
+        QTest::newRow("list") << "<ul><li>ÄÖÜ Übergabe</li><li><i>gjpqy</i> Heizung</li></ul>";
+    }
+
+    void richTextThatFitsIsNotClipped()
+    {
+        QFETCH(QString, html);
+        LayoutReport report(nullptr, {reportId});
+        QTextDocument document;
+        document.setDefaultFont(report.bodyFont);
+        document.setDocumentMargin(0);
+        document.setHtml(html);
+        document.setTextWidth(500);
+        const qreal height = document.documentLayout()->documentSize().height();
+        const auto canvas = [] {
+            QImage image(600, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage sliced = canvas();
+        {
+            QPainter painter(&sliced);
+            // A clip left over from drawing a cell before must not cut the text either.
+            painter.setClipRect(QRect(0, 0, 10, 10));
+            CBtPrintoutReport::drawRichSlice(&painter, document, QPoint(30, 40), 0, std::ceil(height));
+        }
+        QImage free = canvas();
+        {
+            QPainter painter(&free);
+            painter.translate(30, 40);
+            document.drawContents(&painter);
+        }
+        QVERIFY(free != canvas());
+        QVERIFY(sliced == free);
     }
 
     // Rich text names a local image: nothing of it is loaded.

@@ -515,6 +515,39 @@ private slots:
         QCOMPARE(drawn.split(QLatin1Char('\n')), expected.split(QLatin1Char('\n')));
     }
 
+    // Ink, not text: a box measured for the caption shows every line of it
+    // (accents of the first, descenders of the last) as drawn without a clip.
+    void captionBoxOfExactlyFittingLinesIsDrawnWhole()
+    {
+        CBtPrintoutReport report(nullptr, QList<int>());
+        const QString text = QStringLiteral("ÄÖÜ Übergabe\nDatum: Montag, 05.03.2018\ngjpqy Heizung");
+        const auto canvas = [] {
+            QImage image(700, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage boxed = canvas();
+        QImage free = canvas();
+        {
+            QPainter painter(&boxed);
+            painter.setFont(report.smallBodyFont);
+            const QSize size = CBtPrintoutReport::captionSize(&painter, text, 600);
+            report.drawCaptionBox(&painter, QRect(20, 20, 600, size.height()), text);
+        }
+        {
+            QPainter painter(&free);
+            painter.setFont(report.smallBodyFont);
+            int y = 20;
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                const QRect rect = painter.boundingRect(QRect(20, y, 600, 0), CBtPrintout::BlockFlags, line);
+                painter.drawText(rect, CBtPrintout::BlockFlags | Qt::TextDontClip, line);
+                y = rect.y() + rect.height();
+            }
+        }
+        QVERIFY(boxed != canvas());
+        QVERIFY(boxed == free);
+    }
+
     void deficiencyCaptionBoxKeepsTheSecondPart()
     {
         QList<PrintTextCell> cells{QStringLiteral("Bild 1 von 1 von Mängel"),
@@ -611,6 +644,63 @@ private slots:
         QVERIFY(pages.at(1).contains(QStringLiteral("Bild 3 von 3")));
         QVERIFY(!pages.at(1).contains(QStringLiteral("Bild 2 von 3")));
         QCOMPARE(pdfImageSizes(file).size(), 2);
+    }
+
+    // Captions that fit their box print whole in every caption form: the
+    // line form under a landscape, the compact form beside portraits and in
+    // the grids.
+    void captionsPrintWhole_data()
+    {
+        QTest::addColumn<QList<QSize>>("photos");
+        QTest::addColumn<int>("kind"); // 0 title only, 1 title and date, 2 firm, comment and date
+        const QList<QPair<const char*, QList<QSize>>> pages = {
+            {"one landscape", {QSize(400, 300)}},
+            {"two landscapes", {QSize(400, 300), QSize(400, 300)}},
+            {"three landscapes", {QSize(400, 300), QSize(400, 300), QSize(400, 300)}},
+            {"one portrait", {QSize(300, 400)}},
+            {"two portraits", {QSize(300, 400), QSize(300, 400)}},
+            {"three portraits", {QSize(300, 400), QSize(300, 400), QSize(300, 400)}},
+            {"four portraits", {QSize(300, 400), QSize(300, 400), QSize(300, 400), QSize(300, 400)}},
+            {"landscape and portrait", {QSize(400, 300), QSize(300, 400)}},
+        };
+        const char* kinds[] = {"title", "title and date", "firm, comment and date"};
+        for (const auto& page : pages) {
+            for (int kind = 0; kind < 3; ++kind)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(page.first, kinds[kind])))
+                    << page.second << kind;
+        }
+    }
+
+    void captionsPrintWhole()
+    {
+        QFETCH(QList<QSize>, photos);
+        QFETCH(int, kind);
+        const int reportId = reports->addReport();
+        const int company = reports->addCompany(QStringLiteral("Gerüstbau Kranz"));
+        QStringList expected;
+        for (int i = 0; i < photos.size(); ++i) {
+            QVariantMap row{{QStringLiteral("caption"), QStringLiteral("Titel%1").arg(i + 1)}};
+            row.insert(QStringLiteral("date"), kind == 0 ? QString() : QStringLiteral("2019-04-06"));
+            if (kind == 2) {
+                row.insert(QStringLiteral("comment"), QStringLiteral("Kommentar%1").arg(i + 1));
+                row.insert(QStringLiteral("company_id"), company);
+                expected << QStringLiteral("Kranz") << QStringLiteral("Kommentar%1").arg(i + 1);
+            }
+            expected << QStringLiteral("Titel%1").arg(i + 1);
+            QVERIFY(addPhoto(reportId, 1, i + 1, addImage(photos.at(i).width(), photos.at(i).height()), row) >
+                    0);
+        }
+        if (kind > 0)
+            expected << QStringLiteral("06.04.2019");
+        PhotoReport report(nullptr, {reportId});
+        const QString file = out.filePath(QStringLiteral("captions.pdf"));
+        report.print(OutputPdf, file, 0, QString());
+        const QString all = pdfPageTexts(file).join(QLatin1Char('\n'));
+        QVERIFY2(!all.contains(QStringLiteral("usw...")), qPrintable(all));
+        for (const QString& text : expected)
+            QVERIFY2(all.contains(text), qPrintable(text + QStringLiteral(" missing in:\n") + all));
+        if (kind > 0)
+            QCOMPARE(all.count(QStringLiteral("06.04.2019")), photos.size());
     }
 
     void reportWithoutPhotosHasNoPhotoPage()

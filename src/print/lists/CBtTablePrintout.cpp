@@ -104,7 +104,7 @@ void preparePainter(QPainter& painter)
 
 // Fitting and counting run on a PDF writer in memory with the printer's page
 // and resolution, which measures text as the printer does. The printer itself
-// is only opened once there is a page to paint, so a run that paints nothing
+// is only opened once the layout is known, so a table that cannot be fitted
 // sends nothing to the printer and leaves no file.
 void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVector<double>& fractions,
                                   const QString& pdfFolder)
@@ -161,11 +161,12 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
     pageCount += annexPages;
     measurePainter.end();
 
-    if (pageCount == 0) {
-        bodyFont.setPointSize(rememberedSize);
-        abortPrinting(nullptr);
-        return;
-    }
+    // A list without rows and annex is still printed: one page with the
+    // list's title in its header and the footer, so that a chosen file or a
+    // print job never ends up empty without a word.
+    const bool emptyList = pageCount == 0;
+    if (emptyList)
+        pageCount = 1;
 
     QPainter painter;
     if (!painter.begin(printer)) {
@@ -178,6 +179,11 @@ void CBtTablePrintout::printTable(bool toPdf, const QString& pdfName, const QVec
     cursor = TableCursor();
     pending.clear();
     const int tablePages = pageCount - annexPages;
+    if (emptyList) {
+        ++currentPage;
+        drawHeader(&painter);
+        drawFooter(&painter);
+    }
     while (cursor.row < rows.size()) {
         ++currentPage;
         drawHeader(&painter);

@@ -165,6 +165,52 @@ private slots:
     void cleanupTestCase() { diary.reset(); }
     void init() { clear(); }
 
+    // An empty list is printed, not dropped: one page with the list's title
+    // in its header and the footer, opened like every printed PDF.
+    void emptyListPrintsItsPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("deficiencies") << 0;
+        QTest::newRow("obstructions") << 1;
+        QTest::newRow("delays") << 2;
+    }
+
+    void emptyListPrintsItsPage()
+    {
+        QFETCH(int, kind);
+        const QString name = QStringLiteral("leer%1.pdf").arg(kind);
+        const QString path = out.filePath(name);
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        std::unique_ptr<CBtProgressPrintout> printout;
+        if (kind == 0)
+            printout = std::make_unique<CBtMangelPrintout>(nullptr, 1);
+        else if (kind == 1)
+            printout = std::make_unique<CBtPrintoutObstructions>(nullptr, 1);
+        else
+            printout = std::make_unique<CBtPrintoutDelays>(nullptr, 1);
+        const QString title = printout->title;
+        bool read = false;
+        if (kind == 0)
+            read = static_cast<CBtMangelPrintout*>(printout.get())->read_data(flags({1}), false, {}, {}, {}, false);
+        else if (kind == 1)
+            read = static_cast<CBtPrintoutObstructions*>(printout.get())->read_data(flags({}), false, {}, {}, {});
+        else
+            read = static_cast<CBtPrintoutDelays*>(printout.get())->read_data(flags({}), false, {}, {}, {});
+        QVERIFY(read);
+        QVERIFY(printout->rows.isEmpty());
+        printout->print(true, name, 0.28, 0.28, 0.2, 0.24, out.path());
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(desktop.urls.size(), 1);
+        QCOMPARE(desktop.urls.first().toLocalFile(), path);
+        const QStringList pages = pdfPageTexts(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(title.trimmed()), qPrintable(pages.first()));
+        QVERIFY(pages.first().contains(QStringLiteral("Seite 1/1")));
+    }
+
     void deficiencyText_data()
     {
         QTest::addColumn<QString>("room");

@@ -316,15 +316,27 @@ private slots:
         }
     }
 
-    // No rows: no page, no file, nothing opened.
-    void emptyListLeavesNothing()
+    // No rows: one page with the title and the footer, no row and no
+    // separator line.
+    void emptyListPrintsItsPage_data()
     {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("three columns") << 3;
+        QTest::newRow("four columns") << 4;
+    }
+
+    void emptyListPrintsItsPage()
+    {
+        QFETCH(int, columns);
         MessageBoxRecorder boxes;
-        DesktopRecorder desktop;
-        const QString pdf = printRows({}, 4, nullptr, QStringLiteral("empty.pdf"));
-        QVERIFY(!QFile::exists(pdf));
+        const QString pdf = printRows({}, columns, nullptr, QStringLiteral("empty.pdf"));
         QVERIFY(boxes.isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
+        const QStringList pages = pdfPageTexts(pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QStringLiteral("Tabelle:")));
+        QVERIFY(pages.first().contains(QStringLiteral("Seite 1/1")));
+        QCOMPARE(separatorLines(renderPage(pdf, 1)), 0);
     }
 
     // A row of two tall paragraphs per cell continues each column on the next
