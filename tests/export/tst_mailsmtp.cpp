@@ -92,13 +92,18 @@ class TestMailSmtp : public QObject
     // takes the next input (a dialog more than inputs fails the test).
     bool send(QList<ServerInput> inputs)
     {
+        // The handler refers to itself weakly; the strong reference lives
+        // here until the send has returned.
         auto answer = std::make_shared<std::function<void()>>();
         auto remaining = std::make_shared<QList<ServerInput>>(inputs);
-        *answer = [answer, remaining] {
-            ModalDriver::whenModal<MXVMailServerDialog>([answer, remaining](MXVMailServerDialog* dialog) {
+        std::weak_ptr<std::function<void()>> next = answer;
+        *answer = [next, remaining] {
+            ModalDriver::whenModal<MXVMailServerDialog>([next, remaining](MXVMailServerDialog* dialog) {
                 const ServerInput in = remaining->takeFirst();
-                if (!remaining->isEmpty())
-                    (*answer)();
+                if (!remaining->isEmpty()) {
+                    if (auto again = next.lock())
+                        (*again)();
+                }
                 if (in.cancel) {
                     dialog->findChild<QPushButton*>("pushButtonCancel")->click();
                     return;
