@@ -28,6 +28,7 @@ class MXVTipsWidget;
 class QAbstractButton;
 class QCloseEvent;
 class QDockWidget;
+class QMenu;
 class QNetworkReply;
 class QTimer;
 
@@ -434,6 +435,8 @@ private:
     void outputReportRow(int row, int mode);
     // What runs when the Dropbox application folder is missing: true when it is there now.
     bool authoriseDropbox(const QString& dropboxFolder);
+    // Empties a menu of diaries (recent or synchronised files).
+    static void removeMenuEntries(QMenu* menu);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
     void setCloudSyncActions(bool autoSync);
     // The project data dialog, made once and bound to the document; run on a tab.

@@ -83,9 +83,8 @@ void MXVMainWindow::removeRecentFile(const QString& path)
     updateRecentFileMenu();
 }
 
-void MXVMainWindow::updateRecentFileMenu()
+void MXVMainWindow::removeMenuEntries(QMenu* menu)
 {
-    QMenu* menu = ui->menuFileRecent;
     // The menu changes while one of its entries opens a diary: an entry goes
     // only once its signal is done.
     const QList<QAction*> old = menu->actions();
@@ -94,6 +93,12 @@ void MXVMainWindow::updateRecentFileMenu()
         if (action->parent() == menu)
             action->deleteLater();
     }
+}
+
+void MXVMainWindow::updateRecentFileMenu()
+{
+    QMenu* menu = ui->menuFileRecent;
+    removeMenuEntries(menu);
     const QIcon icon(QString::fromLatin1(RecentFileIcon));
     for (const QString& path : qAsConst(m_recentFiles)) {
         QAction* action = menu->addAction(icon, QFileInfo(path).fileName());

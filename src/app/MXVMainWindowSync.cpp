@@ -194,14 +194,7 @@ QStringList MXVMainWindow::getSyncFilesChangedSinceLastSync()
 void MXVMainWindow::updateSyncFileMenu()
 {
     QMenu* menu = ui->menuSyncFiles;
-    // The menu changes while one of its entries opens a diary: an entry goes
-    // only once its signal is done.
-    const QList<QAction*> old = menu->actions();
-    for (QAction* action : old) {
-        menu->removeAction(action);
-        if (action->parent() == menu)
-            action->deleteLater();
-    }
+    removeMenuEntries(menu);
     menu->menuAction()->setVisible(!m_autoSyncFiles.isEmpty() || !m_manualSyncFiles.isEmpty());
     auto add = [&](const QIcon& icon, const QString& path) {
         QAction* action = menu->addAction(icon, QFileInfo(path).fileName());
