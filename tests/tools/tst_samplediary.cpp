@@ -84,7 +84,15 @@ private slots:
                                       "(SELECT id FROM company)")),
                  0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM entry_photo")), 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM entry_time_recording")), 6);
+        QCOMPARE(doc.modelMxv()->dataByRow(0, QStringLiteral("headline_left"), Qt::EditRole).toString(),
+                 project);
+        // Every crew has its time row with persons and man-hours.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM entry_time_recording")), 9);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM entry_time_recording t JOIN entry_workforce w ON "
+                                      "w.id = t.workforce_id WHERE t.person_count = w.person_count AND "
+                                      "t.person_count > 0 AND t.hours = t.person_count * 8.5 AND "
+                                      "t.breaks = 30 AND t.time_from IS NOT NULL AND t.time_to IS NOT NULL")),
+                 9);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT inspection_date) FROM entry")), 6);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM entry WHERE strftime('%w', inspection_date) IN "
                                       "('0', '6')")),

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <functional>
 
@@ -232,7 +233,9 @@ bool set(MXVSqlTableModel* model, int row, const char* field, const QVariant& va
 bool fill(MXVDocument& doc, const Texts& texts, QString* errorText)
 {
     MXVSqlTableModel* project = doc.modelMxv();
-    if (!set(project, 0, "name", u(texts.project)) || !set(project, 0, "projectnumber", u(texts.number)) ||
+    // The page headline names the project, as a user sets it up first.
+    if (!set(project, 0, "name", u(texts.project)) || !set(project, 0, "headline_left", u(texts.project)) ||
+        !set(project, 0, "projectnumber", u(texts.number)) ||
         !set(project, 0, "projectaddress", u(texts.address)) ||
         !set(project, 0, "projectdescription", u(texts.description)) || !project->submitAllAndFetch())
         return fail(errorText, QStringLiteral("writing the project data failed"));
@@ -285,16 +288,22 @@ bool fill(MXVDocument& doc, const Texts& texts, QString* errorText)
             ok = ok && r >= 0 && set(model, r, "company_id", companyIds.at(index)) &&
                  set(model, r, "comment", u(texts.attendeeComment));
         }
-        int firstWorkforceId = -1;
+        // Every crew works 7:00 to 16:00 with half an hour's break: its time
+        // row holds its persons and their man-hours.
         for (const Crew& crew : d.crews) {
             const int r = doc.appendEntryWorkforce(entryId);
             MXVSqlTableModel* model = doc.modelEntryWorkforce(entryId);
             ok = ok && r >= 0 && set(model, r, "company_id", companyIds.at(crew.company)) &&
                  set(model, r, "person_count", crew.persons) &&
                  set(model, r, "person_type", u(crew.personType)) &&
-                 set(model, r, "comment", u(crew.comment));
-            if (ok && firstWorkforceId < 0 && model->submitAllAndFetch())
-                firstWorkforceId = model->dataByRow(r, QStringLiteral("id"), Qt::EditRole).toInt();
+                 set(model, r, "comment", u(crew.comment)) && model->submitAllAndFetch();
+            const int workforceId = ok ? model->dataByRow(r, QStringLiteral("id"), Qt::EditRole).toInt() : -1;
+            const int t = ok ? doc.appendEntryTimeRecording(entryId, workforceId) : -1;
+            MXVSqlTableModel* times = doc.modelEntryTimeRecording(entryId);
+            ok = ok && t >= 0 && set(times, t, "person_count", crew.persons) &&
+                 set(times, t, "person_type", u(crew.personType)) && set(times, t, "time_from", QTime(7, 0)) &&
+                 set(times, t, "time_to", QTime(16, 0)) && set(times, t, "breaks", 30) &&
+                 set(times, t, "hours", crew.persons * 8.5);
         }
         const int crewCompany = d.crews.isEmpty() ? 0 : companyIds.at(d.crews.first().company);
         if (d.material) {
@@ -323,9 +332,6 @@ bool fill(MXVDocument& doc, const Texts& texts, QString* errorText)
         }
         if (!ok)
             return fail(errorText, QStringLiteral("filling report %1 failed").arg(n + 1));
-        // The staffing of the first crew by the hour.
-        if (firstWorkforceId > 0 && doc.appendEntryTimeRecording(entryId, firstWorkforceId) < 0)
-            return fail(errorText, QStringLiteral("time recording of report %1 failed").arg(n + 1));
         for (MXVSqlTableModel* model : doc.existingEntryModels(entryId)) {
             if (!model->submitAllAndFetch())
                 return fail(errorText, QStringLiteral("writing %1 failed: %2")
