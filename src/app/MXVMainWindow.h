@@ -504,6 +504,4 @@ public slots:
 private:
     // Runs the Pocket PC import or export script of the kind for the report.
     void runPocketPcScript(int kind, int entryId);
-    // "Sie haben keinen Bautagesbericht ausgewählt!"
-    void warnNoReportChosen();
 };

@@ -117,11 +117,6 @@ QString MXVMainWindow::reportPdfName(int row) const
         .arg(projectNameForFile(), fileNamePart(m_document->entryNumberWithUserId(row)));
 }
 
-void MXVMainWindow::warnNoReportChosen()
-{
-    MXVMessageBox::warning(this, tr("Hinweis"), tr("Sie haben keinen Bautagesbericht ausgewählt!"));
-}
-
 bool MXVMainWindow::prepareOutput()
 {
     if (!hasOpenDiary() || !m_document->modelEntryAll())
