@@ -73,12 +73,17 @@ void MXVTextEditor::chooseButtonIcons()
 {
     const int language =
         CBtSettings().value(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
-    const QString suffix =
-        language == SpanishLanguage ? QStringLiteral(".spanisch.png") : QStringLiteral(".png");
-    const QString base = QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-");
-    ui->pushButtonTextBold->setIcon(QIcon(base + QStringLiteral("fett") + suffix));
-    ui->pushButtonTextItalic->setIcon(QIcon(base + QStringLiteral("kursiv") + suffix));
-    ui->pushButtonTextUnderline->setIcon(QIcon(base + QStringLiteral("unterstrichen") + suffix));
+    // The Spanish buttons carry their own letters.
+    const bool spanish = language == SpanishLanguage;
+    ui->pushButtonTextBold->setIcon(
+        QIcon(spanish ? QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-fett.spanisch.png")
+                      : QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-fett.png")));
+    ui->pushButtonTextItalic->setIcon(
+        QIcon(spanish ? QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-kursiv.spanisch.png")
+                      : QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-kursiv.png")));
+    ui->pushButtonTextUnderline->setIcon(
+        QIcon(spanish ? QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-unterstrichen.spanisch.png")
+                      : QStringLiteral(":/MXVMainWindow/Resources/icon-texteditor-unterstrichen.png")));
 }
 
 void MXVTextEditor::offerSymbolFontsOnly()

@@ -129,7 +129,7 @@ private slots:
                  qPrintable(dialogs.last().directory));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile expected(QFINDTESTDATA("../export/data/Mängel.csv"));
+        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/tests/export/data/Mängel.csv"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), expected.readAll());
     }

@@ -11,6 +11,7 @@
 #include "export/MXVCDataExportSections.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -116,8 +117,9 @@ private slots:
             table, nullptr, CurrentReport, selection(false, withoutCompany, false), false, QDate(), QDate(),
             {}, ExportSortByDate, sortFlags(true), QStringLiteral("Bau - ") + ExportTables::fileName(table)));
         const QByteArray written = readFile(path);
-        const QString expectedPath = QFINDTESTDATA(QStringLiteral("data/") + expected);
-        QVERIFY2(!expectedPath.isEmpty(), qPrintable(expected));
+        const QString expectedPath =
+            qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/tests/export/data/") + expected;
+        QVERIFY2(QFileInfo::exists(expectedPath), qPrintable(expectedPath));
         QCOMPARE(written, readFile(expectedPath));
 
         QCOMPARE(dialogs.count(), 1);

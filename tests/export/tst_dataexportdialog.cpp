@@ -425,7 +425,7 @@ private slots:
         QVERIFY(dialogs.last().directory.endsWith(QStringLiteral("Neubau - Mängel.csv")));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile expected(QFINDTESTDATA("data/Mängel.csv"));
+        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/tests/export/data/Mängel.csv"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), expected.readAll());
         QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 4 Datensätze exportiert."));
