@@ -65,8 +65,8 @@ if(RVZ_PCH)
 endif()
 
 # rvz_use_shared_pch(<dir>): every C++ library and executable defined in <dir>
-# and below reuses the shared precompiled header; targets under tests/ and
-# bench/ take the one with Qt Test. Called once from the top folder, after all
+# and below reuses the shared precompiled header; targets that link Qt Test
+# take the one with it. Called once from the top folder, after all
 # targets exist, so a new folder or target needs nothing of its own.
 function(rvz_use_shared_pch dir)
   if(NOT RVZ_PCH)
@@ -81,8 +81,11 @@ function(rvz_use_shared_pch dir)
     if(NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE"))
       continue()
     endif()
-    get_target_property(source_dir ${t} SOURCE_DIR)
-    if(source_dir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
+    # Targets that link Qt Test (directly or through the test harness) take
+    # the header with it; any other would be left with Qt Test's inline
+    # functions and nothing to link them against.
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs MATCHES "(^|;)(Qt5::Test|rvz_testsupport)(;|$)")
       set(pch rvz_pch_test)
     else()
       set(pch rvz_pch)
