@@ -330,7 +330,7 @@ void FtpClient::fail(Error error, const QString& text)
     finishCommand(true);
 }
 
-void FtpClient::abort()
+bool FtpClient::abort()
 {
     // A command whose end is being reported still owes its done.
     const bool hadWork = m_running || !m_queue.isEmpty() || m_reportedCommand != None;
@@ -357,6 +357,7 @@ void FtpClient::abort()
                 emit done(true);
         });
     }
+    return hadWork;
 }
 
 void FtpClient::send(const QByteArray& line)

@@ -82,7 +82,8 @@ public:
 
     // Drops the queued commands, stops a running one (ABOR, connections
     // closed) and reports done(true) from the event loop.
-    void abort();
+    // Returns whether a done is still to come for the dropped commands.
+    bool abort();
 
     Command currentCommand() const;
     int currentId() const;

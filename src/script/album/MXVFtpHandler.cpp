@@ -120,8 +120,12 @@ void MXVFtpHandler::abortAndClose()
         disconnect(m_client, &FtpClient::dataTransferProgress, this,
                    &MXVFtpHandler::slot_updateDataTransferProgress);
         disconnect(m_client, &FtpClient::listInfo, this, &MXVFtpHandler::slot_addToDirList);
-        m_client->abort();
-        m_client->deleteLater();
+        // A client still owing the dropped commands' done goes once it has
+        // reported it; deleted before, that done was lost with it.
+        if (m_client->abort())
+            connect(m_client, &FtpClient::done, m_client, &QObject::deleteLater);
+        else
+            m_client->deleteLater();
         m_client = nullptr;
     }
     m_listing.clear();
