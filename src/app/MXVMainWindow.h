@@ -495,10 +495,13 @@ private:
     void printCompanyList();
 
     // The Pocket PC report entries, run by the import and export scripts,
-    // and the box that shows a script's error.
+    // the preview of a search hit through the print scripts, and the box
+    // that shows a script's error.
 public slots:
     void on_actionEntryExportPocketPC_triggered();
     void on_actionEntryImportPocketPC_triggered();
+    void slot_dockWidgetSearch_entryClicked(int entryId, QString searchText, bool caseSensitive,
+                                            bool wholeWord);
     void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
 
 private:

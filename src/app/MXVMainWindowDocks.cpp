@@ -46,6 +46,8 @@ void MXVMainWindow::createSearchWidget()
 {
     m_searchWidget = new MXVSearchWidget(m_dockWidgetSearch);
     m_dockWidgetSearch->setWidget(m_searchWidget);
+    connect(m_searchWidget, &MXVSearchWidget::entryClicked, this,
+            &MXVMainWindow::slot_dockWidgetSearch_entryClicked);
 }
 
 void MXVMainWindow::connectDocumentToSearch()

@@ -1,21 +1,29 @@
-// The Pocket PC report entries, which run the import and export scripts, and
-// the box that shows a script's error.
+// The Pocket PC report entries, which run the import and export scripts, the
+// preview of a search hit, which runs the print scripts, and the box that
+// shows a script's error.
 
 #include "app/MXVMainWindow.h"
 
 #include "ui_MXVMainWindow.h"
 
 #include "common/MXVMessageBox.h"
+#include "common/WaitCursor.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "entry/MXVEntryWidget.h"
+#include "print/MXVPrintPreviewWidget.h"
 #include "script/MXVScriptEnv.h"
+
+#include <QDockWidget>
 
 namespace {
 // Script runs of the Pocket PC.
 constexpr int PocketPcTarget = 1;
 constexpr int PocketPcImportReport = 0;
 constexpr int PocketPcExportReport = 2;
+// The print run of a search hit: page pictures of one report.
+constexpr int PrintModePictures = 3;
+constexpr int PrintKindReports = 0;
 } // namespace
 
 void MXVMainWindow::runPocketPcScript(int kind, int entryId)
@@ -49,6 +57,23 @@ void MXVMainWindow::on_actionEntryImportPocketPC_triggered()
         return;
     ui->widgetEntry->actionAskForSubmit();
     runPocketPcScript(PocketPcImportReport, -1);
+}
+
+void MXVMainWindow::slot_dockWidgetSearch_entryClicked(int entryId, QString searchText, bool caseSensitive,
+                                                       bool wholeWord)
+{
+    ui->widgetEntry->actionAskForSubmit();
+    const QList<int> entryIds{entryId};
+    QStringList pageFiles;
+    WaitCursorGuard waitCursor;
+    MXVScriptEnv scriptEnv;
+    connect(&scriptEnv, &MXVScriptEnv::scriptErrorOccured, this,
+            &MXVMainWindow::slot_scriptEnv_scriptErrorOccured);
+    scriptEnv.runPrintScript(PrintModePictures, PrintKindReports, m_document, entryIds, QString(), &pageFiles,
+                             searchText, caseSensitive, wholeWord);
+    // The pictures belong to the document, which deletes them with itself.
+    m_dockWidgetPreview->show();
+    m_printPreviewWidget->setPageFiles(pageFiles);
 }
 
 void MXVMainWindow::slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message)

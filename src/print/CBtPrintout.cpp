@@ -88,6 +88,14 @@ void CBtPrintout::setPrintDialogRunner(PrintDialogRunner runner)
     printDialogRunner() = std::move(runner);
 }
 
+bool CBtPrintout::runPrintDialog(QPrinter* printer)
+{
+    if (printDialogRunner())
+        return printDialogRunner()(printer);
+    QPrintDialog dialog(printer, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 CBtPrintout::CBtPrintout(QObject* parent, const QString& printTitle) : QObject(parent), title(printTitle)
 {
     const CBtConfig* config = CBtConfig::instance();
@@ -146,13 +154,7 @@ bool CBtPrintout::setupOutput(const QString& fileName, bool askName)
         printer->setResolution(kPrinterDpi);
         printer->setPageSize(QPageSize(QPageSize::A4));
         printer->setOutputFormat(QPrinter::NativeFormat);
-        bool accepted = false;
-        if (printDialogRunner()) {
-            accepted = printDialogRunner()(printer);
-        } else {
-            QPrintDialog dialog(printer, nullptr);
-            accepted = dialog.exec() == QDialog::Accepted;
-        }
+        const bool accepted = runPrintDialog(printer);
         if (accepted)
             computePageGeometry();
         return accepted;

@@ -68,6 +68,8 @@ public:
     using PrintDialogRunner = std::function<bool(QPrinter*)>;
     // Replaces the print dialog (tests); an empty function restores the real one.
     static void setPrintDialogRunner(PrintDialogRunner runner);
+    // The print dialog without parent on the printer (or the runner a test set).
+    static bool runPrintDialog(QPrinter* printer);
 
     CBtPrintout(QObject* parent, const QString& title);
     ~CBtPrintout() override;

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class MXVDocument;
 class QScriptEngine;
@@ -27,6 +28,23 @@ public:
     // Layouts 0 to 2 are the shipped ones, 3 a file the user chooses. False
     // for another number or a cancelled choice.
     bool runPhotoAlbumScript(MXVDocument* document, int layout);
+
+    // Lays pages out with the print scripts. Mode 0 prints on a printer the
+    // user picks, 1 writes the PDF file of the given name, 2 a PDF file the
+    // user names (opened afterwards), 3 one picture file per page, appended
+    // to pageFiles. Kinds 0 and 1 print the given reports, 2 the empty form
+    // sheet, 3 the company list. The highlight text (when not null) is marked
+    // in flowing text. False when the print dialog was cancelled or no PDF
+    // name was given, true otherwise.
+    bool runPrintScript(int mode, int kind, MXVDocument* document, const QList<int>& entryIds,
+                        QString fileName, QStringList* pageFiles, const QString& highlightText,
+                        bool caseSensitive, bool wholeWord);
+    // Writes "fontcreate.js" (fontScriptPath) from the script folder's
+    // "fonts.txt", or the built-in fonts when there is none.
+    void generateFontScript();
+    // Where the font script of a print run goes: the process's private
+    // temporary folder, never the script folder, which need not be writable.
+    static QString fontScriptPath();
 
     // Loads and evaluates one script: from the folder when one is given, else
     // from the script folder. Errors are emitted; the caller goes on.
