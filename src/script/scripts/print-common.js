@@ -102,7 +102,7 @@ PrintRvz.table = function (flow, columns, rows) {
     table.setDrawBorder(true);
     table.setDrawCellBorder(true);
     table.setBorder("lightgrey", [f.UNIT_LOMETRIC, 3]);
-    table.setCellSpacing([f.UNIT_LOMETRIC, 10]);
+    table.setCellSpacing([f.UNIT_LOMETRIC, 15]);
     for (var c = 0; c < columns.length; ++c)
         table.addColumn([f.UNIT_PERCENT, columns[c].width]);
     table.addRow();

@@ -11,6 +11,10 @@
 
     var text = PrintRvz.text;
     var company = PrintRvz.companyText;
+    // "a - b", or nothing when both are empty.
+    var range = function (from, to, separator) {
+        return from === "" && to === "" ? "" : from + separator + to;
+    };
 
     // The rows of a section model as objects of the named fields.
     var rowsOf = function (model, fields) {
@@ -97,8 +101,8 @@
         // General data of the day.
         var general = [
             [tr("Verfasser"), text(value("user_id"))],
-            [tr("Begehung"), Rvz.formatTime(value("inspection_time_from")) + " - " +
-                Rvz.formatTime(value("inspection_time_to"))],
+            [tr("Begehung"), range(Rvz.formatTime(value("inspection_time_from")),
+                                   Rvz.formatTime(value("inspection_time_to")), " - ")],
             [tr("Wetter um"), Rvz.formatTime(value("env_time"))],
             [tr("Wetter"), [text(value("env_weather1")), text(value("env_weather2")), text(value("env_weather3"))]
                 .filter(function (w) { return w !== ""; }).join(", ")],
@@ -144,8 +148,8 @@
         section(flow, tr("Störungen"), [
             textPart(tr("Mängel allgemein"), value("deficiencies")),
             tablePart(tr("Behinderungen"), descriptionColumns, descriptionRows(document.modelEntryObstruction(entryId))),
-            tablePart(tr("Mängel"), [{ title: tr("Raum"), width: 18 }, { title: tr("Raumbuch-Nr."), width: 14 },
-                                     { title: tr("Beschreibung"), width: 40 }, { title: tr("Firma"), width: 28 }],
+            tablePart(tr("Mängel"), [{ title: tr("Raum"), width: 16 }, { title: tr("Raumbuch-Nr."), width: 18 },
+                                     { title: tr("Beschreibung"), width: 38 }, { title: tr("Firma"), width: 28 }],
                       deficiencies),
             tablePart(tr("Verzüge"), descriptionColumns, descriptionRows(document.modelEntryDelay(entryId))),
             tablePart(tr("Bedenken"), descriptionColumns, descriptionRows(document.modelEntryConcern(entryId)))
@@ -166,7 +170,7 @@
         // 5. Course of the works.
         var measures = rowsOf(document.modelEntryConstructionmeasure(entryId),
                               ["description", "timefrom", "timeto", "company_id"]).map(function (c) {
-            return [Rvz.plainText(c.description), Rvz.formatTime(c.timefrom) + " - " + Rvz.formatTime(c.timeto),
+            return [Rvz.plainText(c.description), range(Rvz.formatTime(c.timefrom), Rvz.formatTime(c.timeto), " - "),
                     company(c.company_id)];
         });
         section(flow, tr("Bauablauf"), [
@@ -214,8 +218,8 @@
                                ["equipment", "operating_zone", "company_id", "entry_time", "exit_time",
                                 "operating_time", "downtime", "downtime_reasons", "comment"]).map(function (e) {
             return [text(e.equipment), text(e.operating_zone), company(e.company_id),
-                    Rvz.formatTime(e.entry_time) + " - " + Rvz.formatTime(e.exit_time),
-                    text(e.operating_time) + " / " + text(e.downtime),
+                    range(Rvz.formatTime(e.entry_time), Rvz.formatTime(e.exit_time), " - "),
+                    range(text(e.operating_time), text(e.downtime), " / "),
                     [text(e.downtime_reasons), Rvz.plainText(e.comment)].filter(function (s) { return s !== ""; })
                         .join("; ")];
         });

@@ -1,0 +1,317 @@
+// The shipped print scripts, run by the script host on a small diary: what a
+// printed report, the form sheet and the company list show, read back from a
+// real PDF file, and the search term marked on the preview pictures.
+
+#include "DiaryFixture.h"
+#include "TestMain.h"
+
+#include "../print/PrintTestSupport.h"
+
+#include "document/MXVDocument.h"
+#include "script/MXVScriptEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The term once in each group of the full-text search.
+const char* const Hits[] = {
+    "Bodenplatte aus Beton gegossen",        // progress of the works
+    "Betonbauer",                            // workforce
+    "Risse im Beton an der Ostwand",         // deficiencies
+    "Betonlieferung auf Freitag verschoben", // telephone notice
+    "Beton nachverdichten",                  // directive
+    "Beton C25/30",                          // construction material
+    "Schalplan Beton Treppenhaus",           // scheduled delivery
+    "Betonpumpe",                            // equipment
+    "Beton der Bodenplatte",                 // photo caption
+};
+
+// Texts without the term that the report shows too.
+const char* const OtherTexts[] = {
+    "Abnahme der Bewehrung erfolgt", "Lieferung der Fenster", "Zimmerei Holz", "Kran 1",
+    "Rohbau ostseitig", "Keine Vorkommnisse",
+};
+
+struct ScriptError
+{
+    QString file;
+    int line;
+    QString message;
+};
+
+bool copyShippedScripts(const QString& folder)
+{
+    const QDir shipped(qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/src/script/scripts"));
+    const QStringList scripts = shipped.entryList({QStringLiteral("*.js")}, QDir::Files);
+    if (scripts.isEmpty())
+        return false;
+    for (const QString& name : scripts)
+        if (!QFile::copy(shipped.filePath(name), folder + QLatin1Char('/') + name))
+            return false;
+    // The shipped font list with the test machine's font in place of its family.
+    QFile fonts(shipped.filePath(QStringLiteral("fonts.txt")));
+    if (!fonts.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray list = fonts.readAll();
+    list.replace(",Arial,", ",DejaVu Sans,");
+    QFile out(folder + QStringLiteral("/fonts.txt"));
+    return out.open(QIODevice::WriteOnly) && out.write(list) == list.size();
+}
+
+// The yellow marker boxes of a page picture drawn on an A4 image, as
+// separate areas of marker pixels.
+int markerBoxes(const QString& pictureFile)
+{
+    QPicture picture;
+    if (!picture.load(pictureFile))
+        return -1;
+    QImage image(1050, 1485, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setWindow(0, 0, 21000, 29700);
+        painter.drawPicture(0, 0, picture);
+    }
+    auto isMarker = [&image](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
+    };
+    QVector<bool> seen(image.width() * image.height(), false);
+    int boxes = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[y * image.width() + x] || !isMarker(x, y))
+                continue;
+            ++boxes;
+            QVector<QPoint> stack{QPoint(x, y)};
+            seen[y * image.width() + x] = true;
+            while (!stack.isEmpty()) {
+                const QPoint p = stack.takeLast();
+                // Letters drawn over the box split it; neighbours two pixels away join it again.
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int nx = p.x() + dx;
+                        const int ny = p.y() + dy;
+                        if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height())
+                            continue;
+                        if (seen[ny * image.width() + nx] || !isMarker(nx, ny))
+                            continue;
+                        seen[ny * image.width() + nx] = true;
+                        stack.append(QPoint(nx, ny));
+                    }
+            }
+        }
+    }
+    return boxes;
+}
+
+} // namespace
+
+class TestPrintScripts : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_scripts;
+    QTemporaryDir m_out;
+    std::unique_ptr<DiaryFixture> m_diary;
+    QList<ScriptError> m_errors;
+
+    MXVDocument* doc() const { return m_diary->document(); }
+
+    bool fillDiary()
+    {
+        DiaryFixture& d = *m_diary;
+        bool ok = d.insert("mxv", {{"id", 1}, {"name", "Neubau Grundschule"}});
+        ok = ok && d.insert("company", {{"id", 1}, {"category", 2}, {"company", "Zimmerei Holz"},
+                                        {"lastname", "Krause"}, {"type", "Zimmerer"}});
+        ok = ok && d.insert("company", {{"id", 2}, {"category", 1}, {"company", "Planungsbüro Stein"},
+                                        {"firstname", "Eva"}, {"lastname", "Stein"}, {"type", "Architektin"},
+                                        {"city", "Kassel"}});
+        QString incidents;
+        for (int i = 0; i < 70; ++i)
+            incidents += QStringLiteral("Die Arbeiten am Rohbau gehen planmäßig voran, Satz %1. ").arg(i + 1);
+        ok = ok && d.insert("entry", {{"id", 1000},
+                                      {"number", "012"},
+                                      {"inspection_date", "2026-03-02"},
+                                      {"inspection_time_from", "07:30:00"},
+                                      {"inspection_time_to", "16:00:00"},
+                                      {"env_time", "08:00:00"},
+                                      {"env_weather1", "sonnig"},
+                                      {"env_temperature", "12"},
+                                      {"progress", QStringLiteral("<html><body><p>%1</p></body></html>")
+                                                       .arg(QLatin1String(Hits[0]))},
+                                      {"special_incidents", incidents},
+                                      {"notice", OtherTexts[5]},
+                                      {"user_id", "MK"}});
+        ok = ok && d.insert("entry_workforce", {{"id", 1}, {"entry_id", 1000}, {"company_id", 1},
+                                                {"person_count", 3}, {"person_type", Hits[1]}});
+        ok = ok && d.insert("entry_progress", {{"id", 1}, {"entry_id", 1000}, {"type", 4},
+                                               {"description", Hits[2]}, {"roomname", "Treppenhaus"}});
+        ok = ok && d.insert("entry_progress", {{"id", 2}, {"entry_id", 1000}, {"type", 3},
+                                               {"description", OtherTexts[0]}, {"company_id", 2}});
+        ok = ok && d.insert("entry_telephone_notice",
+                            {{"id", 1}, {"entry_id", 1000}, {"description", Hits[3]}, {"time", "10:15:00"}});
+        ok = ok && d.insert("entry_task", {{"id", 1}, {"entry_id", 1000}, {"type", 1}, {"description", Hits[4]}});
+        ok = ok && d.insert("entry_task",
+                            {{"id", 2}, {"entry_id", 1000}, {"type", 2}, {"description", OtherTexts[1]}});
+        ok = ok && d.insert("entry_constructionmaterial",
+                            {{"id", 1}, {"entry_id", 1000}, {"material", Hits[5]}, {"quantity", 12.5},
+                             {"unit", "m³"}, {"process", "Einbau"}});
+        ok = ok && d.insert("entry_scheduleddelivery", {{"id", 1}, {"entry_id", 1000}, {"deliverynumber", "P-17"},
+                                                        {"deliverydate", "2026-03-05"}, {"comment", Hits[6]}});
+        ok = ok && d.insert("entry_equipment", {{"id", 1}, {"entry_id", 1000}, {"equipment", Hits[7]},
+                                                {"operating_zone", OtherTexts[4]}, {"comment", OtherTexts[3]}});
+        if (!ok)
+            return false;
+
+        doc()->createModels();
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(40, 90, 160));
+        const QString photoPath = m_out.filePath(QStringLiteral("foto.png"));
+        if (!photo.save(photoPath))
+            return false;
+        const int imageId = doc()->createImage(photoPath);
+        if (imageId <= 0)
+            return false;
+        ok = d.insert("entry_photo", {{"id", 1}, {"entry_id", 1000}, {"type", 1}, {"pos", 0},
+                                      {"photo_image_id", imageId}, {"caption", Hits[8]},
+                                      {"date", "2026-03-02"}});
+        doc()->deleteModels();
+        doc()->createModels();
+        return ok;
+    }
+
+    bool run(int mode, int kind, const QString& pdf, QStringList* pages, const QString& term)
+    {
+        MXVScriptEnv env;
+        connect(&env, &MXVScriptEnv::scriptErrorOccured,
+                [this](QString file, int line, QString message) { m_errors.append({file, line, message}); });
+        return env.runPrintScript(mode, kind, doc(), {1000}, pdf, pages, term, false, false);
+    }
+
+    QString errors() const
+    {
+        QStringList out;
+        for (const ScriptError& e : m_errors)
+            out << e.file + QLatin1Char(':') + QString::number(e.line) + QLatin1Char(':') + e.message;
+        return out.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(copyShippedScripts(m_scripts.path()));
+        MXVScriptEnv::setScriptFolder(m_scripts.path());
+    }
+
+    void init()
+    {
+        m_errors.clear();
+        m_diary = std::make_unique<DiaryFixture>();
+        QVERIFY(m_diary->isValid());
+        QVERIFY(fillDiary());
+    }
+
+    void cleanup() { m_diary.reset(); }
+
+    void cleanupTestCase() { MXVScriptEnv::setScriptFolder(QString()); }
+
+    void reportShowsEverySearchedText()
+    {
+        const QString pdf = m_out.filePath(QStringLiteral("bericht.pdf"));
+        QVERIFY(run(1, 0, pdf, nullptr, QString()));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        const QStringList pages = pdfPageTexts(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(pages.join("\f")));
+        const int count = pages.size();
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(count)),
+                     qPrintable(pages[i]));
+            // The header on every page.
+            QVERIFY2(pages[i].contains(QLatin1String("Neubau Grundschule")), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QLatin1String("Bautagesbericht Nr. 012")), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QLatin1String("02.03.2026")), qPrintable(pages[i]));
+        }
+        // pdftotext breaks lines where the layout does; words are compared.
+        const QString all = pages.join(QLatin1Char(' ')).normalized(QString::NormalizationForm_KC).simplified();
+        QStringList expected;
+        for (const char* heading : {"Bautenstand", "Anwesende", "Störungen", "Vermerke", "Bauablauf", "Baustoffe",
+                                    "Planlieferung", "Geräte und Maschinen", "Bilder"})
+            expected << QString::fromUtf8(heading);
+        for (const char* text : Hits)
+            expected << QString::fromUtf8(text);
+        for (const char* text : OtherTexts)
+            expected << QString::fromUtf8(text);
+        expected << QStringLiteral("Satz 70.") << QStringLiteral("Planungsbüro Stein") << QStringLiteral("sonnig");
+        for (const QString& text : expected)
+            QVERIFY2(all.contains(text), qPrintable(text + QLatin1String(" missing in: ") + all.mid(2500)));
+        // The sections in the order of the search's groups.
+        int last = -1;
+        for (const char* heading : {"Anwesende", "Störungen", "Vermerke", "Bauablauf", "Planlieferung",
+                                    "Geräte und Maschinen", "Bilder"}) {
+            const int at = all.indexOf(QString::fromUtf8(heading), last + 1);
+            QVERIFY2(at > last, heading);
+            last = at;
+        }
+    }
+
+    void previewMarksEveryOccurrence()
+    {
+        QStringList pages;
+        QVERIFY(run(3, 0, QString(), &pages, QStringLiteral("beton")));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        QVERIFY(pages.size() >= 2);
+        int boxes = 0;
+        for (const QString& page : pages) {
+            const int onPage = markerBoxes(page);
+            QVERIFY(onPage >= 0);
+            boxes += onPage;
+        }
+        QCOMPARE(boxes, int(sizeof(Hits) / sizeof(Hits[0])));
+
+        // Without a term nothing is marked.
+        QStringList plain;
+        QVERIFY(run(3, 0, QString(), &plain, QString()));
+        QCOMPARE(plain.size(), pages.size());
+        for (const QString& page : plain)
+            QCOMPARE(markerBoxes(page), 0);
+    }
+
+    void formSheetAndCompanyList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("form sheet") << 2
+                                    << QStringList{"Bautagesbericht", "Anwesende", "Mängel", "Geräte und Maschinen",
+                                                   "Unterschrift Bauleitung", "Seite 1 von"};
+        QTest::newRow("company list") << 3
+                                      << QStringList{"Firmenliste", "Baubeteiligte", "Gewerke / Baufirmen",
+                                                     "Planungsbüro Stein", "Eva Stein", "Kassel", "Zimmerei Holz",
+                                                     "Zimmerer", "Seite 1 von 1"};
+    }
+
+    void formSheetAndCompanyList()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, texts);
+        const QString pdf = m_out.filePath(QStringLiteral("liste.pdf"));
+        QVERIFY(run(1, kind, pdf, nullptr, QString()));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        // Ligatures ("ﬁ") read back as their letters.
+        const QString all =
+            pdfPageTexts(pdf).join(QLatin1Char(' ')).normalized(QString::NormalizationForm_KC).simplified();
+        for (const QString& text : texts)
+            QVERIFY2(all.contains(text), qPrintable(text + QLatin1String(" missing in: ") + all));
+    }
+};
+
+RVZ_TEST_MAIN(TestPrintScripts)
+#include "tst_printscripts.moc"
