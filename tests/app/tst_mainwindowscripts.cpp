@@ -7,13 +7,81 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "entry/MXVEntryWidget.h"
 #include "resources/RvzResources.h"
+#include "app/MXVSearchWidget.h"
+#include "print/MXVPrintPreviewWidget.h"
 #include "script/MXVScriptEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
-// The Pocket PC report entries of the main window and its script error box.
+namespace {
+
+// Print scripts of the test: per report of the run two pages of flowing text
+// with the report's second weather field, so a mark shows the search term.
+const char PrintCommon[] = "createFonts();\n"
+                           "var m = print.manager, f = print.flags;\n"
+                           "m.createColor('ink', [0, 0, 0]);\n"
+                           "m.createColor('mark', [255, 255, 0]);\n"
+                           "m.setFlowHighlightColor('mark');\n"
+                           "m.createPage('tpl');\n"
+                           "m.createLayout('L', 'L', 'tpl', 'r').createElement('r', '',"
+                           " [f.UNIT_LOMETRIC, 200, 200, 1900, 2700]);\n";
+const char PrintEntries[] =
+    "var reports = document.modelEntryAll();\n"
+    "for (var i = 0; i < task.entry_ids.length; ++i) {\n"
+    "  var row = reports.rowById(task.entry_ids[i]);\n"
+    "  var flow = m.createOutputLayout('L');\n"
+    "  flow.createText('f', 'ink', 'Wetter ' + reports.data(row, 'env_weather2'));\n"
+    "  for (var s = 0; s < 2; ++s) flow.createSpace(f.POSITION_LEFT, [f.UNIT_PERCENT, 100], [f.UNIT_LOMETRIC, 1500]);\n"
+    "  flow.createText('f', 'ink', 'Zweite Seite');\n"
+    "}\n";
+
+// Whether a page picture records the text (pictures keep strings as UTF-16).
+bool pictureHasText(const QString& file, const QString& text)
+{
+    QFile picture(file);
+    if (!picture.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray needle;
+    for (const QChar c : text)
+        needle.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    return picture.readAll().contains(needle);
+}
+
+bool pictureHasMarker(const QString& file)
+{
+    QPicture picture;
+    if (!picture.load(file))
+        return false;
+    QImage image(525, 743, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setWindow(0, 0, 21000, 29700);
+        painter.drawPicture(0, 0, picture);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The Pocket PC report entries of the main window, the preview of a search
+// hit and the window's script error box.
 class TestMainWindowScripts : public QObject
 {
     Q_OBJECT
@@ -46,6 +114,31 @@ class TestMainWindowScripts : public QObject
                     .arg(tracePath(), QLatin1String(name))
                     .toUtf8());
         }
+    }
+
+    // The print scripts of the test; the Pocket PC common.js would need "io".
+    void putPrintScripts(const QByteArray& entries = PrintEntries)
+    {
+        const QList<QPair<const char*, QByteArray>> files{{"common.js", "var Rvz = {};\n"},
+                                                          {"fonts.txt", "f,DejaVu Sans,40,0,0\n"},
+                                                          {"print-common.js", PrintCommon},
+                                                          {"print-entries.js", entries}};
+        for (const auto& file : files) {
+            QFile out(m_scripts->filePath(QLatin1String(file.first)));
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(file.second);
+        }
+    }
+
+    // Searches the term in the dock and double-clicks the first report found.
+    void doubleClickFirstHit(const QString& term)
+    {
+        MXVSearchWidget* search = m_window->searchWidget();
+        search->findChild<QLineEdit*>(QStringLiteral("lineEditSearchText"))->setText(term);
+        search->findChild<QPushButton*>(QStringLiteral("pushButtonSearch"))->click();
+        auto* tree = search->findChild<QTreeWidget*>(QStringLiteral("treeWidgetResult"));
+        QVERIFY(tree->topLevelItemCount() > 0);
+        search->on_treeWidgetResult_itemDoubleClicked(tree->topLevelItem(0), 0);
     }
 
     QStringList trace() const
@@ -153,6 +246,64 @@ private slots:
         QVERIFY2(boxes.last().text.startsWith(start), qPrintable(boxes.last().text));
         // The run went on.
         QCOMPARE(trace(), (QStringList{"importexport-common.js -1", "import-pocketpc-entry.js -1"}));
+    }
+
+    void searchHitPreviewsTheStoredReport()
+    {
+        putPrintScripts();
+        if (editor()->currentRow() < 0)
+            editor()->actionNew();
+        const int row = editor()->currentRow();
+        QVERIFY(row >= 0);
+        m_window->printPreviewWidget()->setPageFiles({});
+        m_window->previewDock()->hide();
+
+        // An edit not stored yet: the preview shows it all the same.
+        QVERIFY(doc()->modelEntryAll()->setDataByRow(row, QStringLiteral("env_weather2"),
+                                                     QStringLiteral("Xylophonwetter")));
+        QVERIFY(editor()->pendingChanges());
+        MessageBoxRecorder boxes;
+        doubleClickFirstHit(QStringLiteral("xylophon"));
+        QVERIFY(!editor()->pendingChanges());
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        QVERIFY(m_window->previewDock()->isVisible());
+        MXVPrintPreviewWidget* preview = m_window->printPreviewWidget();
+        QCOMPARE(preview->currentPage(), 0);
+        const QStringList pages = preview->pageFiles();
+        QCOMPARE(pages.size(), 2);
+        // The marked part is drawn on its own.
+        QVERIFY(pictureHasText(pages[0], QStringLiteral("Xylophon")));
+        QVERIFY(!pictureHasText(pages[0], QStringLiteral("Zweite Seite")));
+        QVERIFY(pictureHasText(pages[1], QStringLiteral("Zweite Seite")));
+        // The term found is marked.
+        QVERIFY(pictureHasMarker(pages[0]));
+        QVERIFY(!pictureHasMarker(pages[1]));
+    }
+
+    void failingPrintScriptStillShowsItsPages()
+    {
+        putPrintScripts(QByteArray(PrintEntries) + "throw new Error('kaputt');\n");
+        if (editor()->currentRow() < 0)
+            editor()->actionNew();
+        const int row = editor()->currentRow();
+        QVERIFY(doc()->modelEntryAll()->setDataByRow(row, QStringLiteral("env_weather2"),
+                                                     QStringLiteral("Xylophonwetter")));
+        m_window->printPreviewWidget()->setPageFiles({});
+        m_window->previewDock()->hide();
+        MessageBoxRecorder boxes;
+        doubleClickFirstHit(QStringLiteral("xylophon"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Fehler in Datei %1 Zeile 9!")
+                                                  .arg(m_scripts->filePath(QStringLiteral("print-entries.js")))),
+                 qPrintable(boxes.last().text));
+        QVERIFY(m_window->previewDock()->isVisible());
+        QCOMPARE(m_window->printPreviewWidget()->pageFiles().size(), 2);
+        QCOMPARE(m_window->printPreviewWidget()->currentPage(), 0);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 };
 
