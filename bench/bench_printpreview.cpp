@@ -114,8 +114,8 @@ int main(int argc, char** argv)
         previewMs << BenchFigures::timeMs([&] {
             MXVScriptEnv env;
             QStringList pages;
-            env.runPrintScript(3, 0, diary.document(), {1000}, QString(), &pages, QStringLiteral("Beton"), false,
-                               false);
+            env.runPrintScript(3, 0, diary.document(), {1000}, QString(), &pages, QStringLiteral("Beton"),
+                               false, false);
             previewPages = pages.size();
             for (const QString& page : pages)
                 QFile::remove(page);

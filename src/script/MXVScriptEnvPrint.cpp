@@ -197,8 +197,9 @@ bool MXVScriptEnv::runPrintScript(int mode, int kind, MXVDocument* document, con
 
     // 2. and 3. The PDF file.
     if (mode == ModeAskedPdf) {
-        fileName = getSaveFileName4Purpose(nullptr, tr("PDF erzeugen"), proposedPdfName(kind, document, entryIds),
-                                           tr("PDF (*.pdf)"), nullptr, QFileDialog::Options(), 0);
+        fileName =
+            getSaveFileName4Purpose(nullptr, tr("PDF erzeugen"), proposedPdfName(kind, document, entryIds),
+                                    tr("PDF (*.pdf)"), nullptr, QFileDialog::Options(), 0);
     }
     if (mode == ModePdf || mode == ModeAskedPdf) {
         if (fileName.isEmpty())

@@ -4,11 +4,13 @@
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
+#include "../print/PrintTestSupport.h"
+
+#include "app/MXVSearchWidget.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "entry/MXVEntryWidget.h"
-#include "resources/RvzResources.h"
-#include "app/MXVSearchWidget.h"
 #include "print/MXVPrintPreviewWidget.h"
+#include "resources/RvzResources.h"
 #include "script/MXVScriptEnv.h"
 
 #include <QAction>
@@ -35,15 +37,15 @@ const char PrintCommon[] = "createFonts();\n"
                            "m.createPage('tpl');\n"
                            "m.createLayout('L', 'L', 'tpl', 'r').createElement('r', '',"
                            " [f.UNIT_LOMETRIC, 200, 200, 1900, 2700]);\n";
-const char PrintEntries[] =
-    "var reports = document.modelEntryAll();\n"
-    "for (var i = 0; i < task.entry_ids.length; ++i) {\n"
-    "  var row = reports.rowById(task.entry_ids[i]);\n"
-    "  var flow = m.createOutputLayout('L');\n"
-    "  flow.createText('f', 'ink', 'Wetter ' + reports.data(row, 'env_weather2'));\n"
-    "  for (var s = 0; s < 2; ++s) flow.createSpace(f.POSITION_LEFT, [f.UNIT_PERCENT, 100], [f.UNIT_LOMETRIC, 1500]);\n"
-    "  flow.createText('f', 'ink', 'Zweite Seite');\n"
-    "}\n";
+const char PrintEntries[] = "var reports = document.modelEntryAll();\n"
+                            "for (var i = 0; i < task.entry_ids.length; ++i) {\n"
+                            "  var row = reports.rowById(task.entry_ids[i]);\n"
+                            "  var flow = m.createOutputLayout('L');\n"
+                            "  flow.createText('f', 'ink', 'Wetter ' + reports.data(row, 'env_weather2'));\n"
+                            "  for (var s = 0; s < 2; ++s) flow.createSpace(f.POSITION_LEFT, "
+                            "[f.UNIT_PERCENT, 100], [f.UNIT_LOMETRIC, 1500]);\n"
+                            "  flow.createText('f', 'ink', 'Zweite Seite');\n"
+                            "}\n";
 
 // Whether a page picture records the text (pictures keep strings as UTF-16).
 bool pictureHasText(const QString& file, const QString& text)
@@ -59,16 +61,7 @@ bool pictureHasText(const QString& file, const QString& text)
 
 bool pictureHasMarker(const QString& file)
 {
-    QPicture picture;
-    if (!picture.load(file))
-        return false;
-    QImage image(525, 743, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setWindow(0, 0, 21000, 29700);
-        painter.drawPicture(0, 0, picture);
-    }
+    const QImage image = renderPagePicture(file, 525);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
@@ -297,9 +290,10 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
         QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
-        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Fehler in Datei %1 Zeile 9!")
-                                                  .arg(m_scripts->filePath(QStringLiteral("print-entries.js")))),
-                 qPrintable(boxes.last().text));
+        QVERIFY2(
+            boxes.last().text.startsWith(QStringLiteral("Fehler in Datei %1 Zeile 9!")
+                                             .arg(m_scripts->filePath(QStringLiteral("print-entries.js")))),
+            qPrintable(boxes.last().text));
         QVERIFY(m_window->previewDock()->isVisible());
         QCOMPARE(m_window->printPreviewWidget()->pageFiles().size(), 2);
         QCOMPARE(m_window->printPreviewWidget()->currentPage(), 0);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <QDir>
+#include <QPicture>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -74,6 +75,19 @@ int pdfPageCount(const QString& pdfFile)
             return line.mid(6).trimmed().toInt();
     }
     return -1;
+}
+
+QImage renderPagePicture(const QString& pictureFile, int width)
+{
+    QPicture picture;
+    if (!picture.load(pictureFile))
+        return QImage();
+    QImage image(width, width * 297 / 210, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setWindow(0, 0, 21000, 29700);
+    painter.drawPicture(0, 0, picture);
+    return image;
 }
 
 QImage renderFirstPage(const QString& pdfFile)

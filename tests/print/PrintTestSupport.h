@@ -31,6 +31,9 @@ QStringList pdfPageTexts(const QString& pdfFile);
 int pdfPageCount(const QString& pdfFile);
 // Page 1 rendered by pdftoppm at 150 dpi.
 QImage renderFirstPage(const QString& pdfFile);
+// A page picture of the script print (A4 in HIMETRIC units) drawn on a white
+// image of the width; a null image when the file cannot be read.
+QImage renderPagePicture(const QString& pictureFile, int width);
 
 // A printout that paints the base's furniture on every page and a line of body
 // text, the way the real printouts drive the base.

@@ -3,6 +3,7 @@
 // real PDF file, and the search term marked on the preview pictures.
 
 #include "DiaryFixture.h"
+#include "ScriptErrorLog.h"
 #include "TestMain.h"
 
 #include "../print/PrintTestSupport.h"
@@ -36,15 +37,12 @@ const char* const Hits[] = {
 
 // Texts without the term that the report shows too.
 const char* const OtherTexts[] = {
-    "Abnahme der Bewehrung erfolgt", "Lieferung der Fenster", "Zimmerei Holz", "Kran 1",
-    "Rohbau ostseitig", "Keine Vorkommnisse",
-};
-
-struct ScriptError
-{
-    QString file;
-    int line;
-    QString message;
+    "Abnahme der Bewehrung erfolgt",
+    "Lieferung der Fenster",
+    "Zimmerei Holz",
+    "Kran 1",
+    "Rohbau ostseitig",
+    "Keine Vorkommnisse",
 };
 
 bool copyShippedScripts(const QString& folder)
@@ -70,16 +68,9 @@ bool copyShippedScripts(const QString& folder)
 // separate areas of marker pixels.
 int markerBoxes(const QString& pictureFile)
 {
-    QPicture picture;
-    if (!picture.load(pictureFile))
+    const QImage image = renderPagePicture(pictureFile, 1050);
+    if (image.isNull())
         return -1;
-    QImage image(1050, 1485, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setWindow(0, 0, 21000, 29700);
-        painter.drawPicture(0, 0, picture);
-    }
     auto isMarker = [&image](int x, int y) {
         const QRgb p = image.pixel(x, y);
         return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 100;
@@ -130,45 +121,73 @@ class TestPrintScripts : public QObject
     {
         DiaryFixture& d = *m_diary;
         bool ok = d.insert("mxv", {{"id", 1}, {"name", "Neubau Grundschule"}});
-        ok = ok && d.insert("company", {{"id", 1}, {"category", 2}, {"company", "Zimmerei Holz"},
-                                        {"lastname", "Krause"}, {"type", "Zimmerer"}});
-        ok = ok && d.insert("company", {{"id", 2}, {"category", 1}, {"company", "Planungsbüro Stein"},
-                                        {"firstname", "Eva"}, {"lastname", "Stein"}, {"type", "Architektin"},
+        ok = ok && d.insert("company", {{"id", 1},
+                                        {"category", 2},
+                                        {"company", "Zimmerei Holz"},
+                                        {"lastname", "Krause"},
+                                        {"type", "Zimmerer"}});
+        ok = ok && d.insert("company", {{"id", 2},
+                                        {"category", 1},
+                                        {"company", "Planungsbüro Stein"},
+                                        {"firstname", "Eva"},
+                                        {"lastname", "Stein"},
+                                        {"type", "Architektin"},
                                         {"city", "Kassel"}});
         QString incidents;
         for (int i = 0; i < 70; ++i)
             incidents += QStringLiteral("Die Arbeiten am Rohbau gehen planmäßig voran, Satz %1. ").arg(i + 1);
-        ok = ok && d.insert("entry", {{"id", 1000},
-                                      {"number", "012"},
-                                      {"inspection_date", "2026-03-02"},
-                                      {"inspection_time_from", "07:30:00"},
-                                      {"inspection_time_to", "16:00:00"},
-                                      {"env_time", "08:00:00"},
-                                      {"env_weather1", "sonnig"},
-                                      {"env_temperature", "12"},
-                                      {"progress", QStringLiteral("<html><body><p>%1</p></body></html>")
-                                                       .arg(QLatin1String(Hits[0]))},
-                                      {"special_incidents", incidents},
-                                      {"notice", OtherTexts[5]},
-                                      {"user_id", "MK"}});
-        ok = ok && d.insert("entry_workforce", {{"id", 1}, {"entry_id", 1000}, {"company_id", 1},
-                                                {"person_count", 3}, {"person_type", Hits[1]}});
-        ok = ok && d.insert("entry_progress", {{"id", 1}, {"entry_id", 1000}, {"type", 4},
-                                               {"description", Hits[2]}, {"roomname", "Treppenhaus"}});
-        ok = ok && d.insert("entry_progress", {{"id", 2}, {"entry_id", 1000}, {"type", 3},
-                                               {"description", OtherTexts[0]}, {"company_id", 2}});
+        ok = ok &&
+             d.insert("entry",
+                      {{"id", 1000},
+                       {"number", "012"},
+                       {"inspection_date", "2026-03-02"},
+                       {"inspection_time_from", "07:30:00"},
+                       {"inspection_time_to", "16:00:00"},
+                       {"env_time", "08:00:00"},
+                       {"env_weather1", "sonnig"},
+                       {"env_temperature", "12"},
+                       {"progress",
+                        QStringLiteral("<html><body><p>%1</p></body></html>").arg(QLatin1String(Hits[0]))},
+                       {"special_incidents", incidents},
+                       {"notice", OtherTexts[5]},
+                       {"user_id", "MK"}});
+        ok = ok && d.insert("entry_workforce", {{"id", 1},
+                                                {"entry_id", 1000},
+                                                {"company_id", 1},
+                                                {"person_count", 3},
+                                                {"person_type", Hits[1]}});
+        ok = ok && d.insert("entry_progress", {{"id", 1},
+                                               {"entry_id", 1000},
+                                               {"type", 4},
+                                               {"description", Hits[2]},
+                                               {"roomname", "Treppenhaus"}});
+        ok = ok && d.insert("entry_progress", {{"id", 2},
+                                               {"entry_id", 1000},
+                                               {"type", 3},
+                                               {"description", OtherTexts[0]},
+                                               {"company_id", 2}});
         ok = ok && d.insert("entry_telephone_notice",
                             {{"id", 1}, {"entry_id", 1000}, {"description", Hits[3]}, {"time", "10:15:00"}});
-        ok = ok && d.insert("entry_task", {{"id", 1}, {"entry_id", 1000}, {"type", 1}, {"description", Hits[4]}});
+        ok = ok &&
+             d.insert("entry_task", {{"id", 1}, {"entry_id", 1000}, {"type", 1}, {"description", Hits[4]}});
         ok = ok && d.insert("entry_task",
                             {{"id", 2}, {"entry_id", 1000}, {"type", 2}, {"description", OtherTexts[1]}});
-        ok = ok && d.insert("entry_constructionmaterial",
-                            {{"id", 1}, {"entry_id", 1000}, {"material", Hits[5]}, {"quantity", 12.5},
-                             {"unit", "m³"}, {"process", "Einbau"}});
-        ok = ok && d.insert("entry_scheduleddelivery", {{"id", 1}, {"entry_id", 1000}, {"deliverynumber", "P-17"},
-                                                        {"deliverydate", "2026-03-05"}, {"comment", Hits[6]}});
-        ok = ok && d.insert("entry_equipment", {{"id", 1}, {"entry_id", 1000}, {"equipment", Hits[7]},
-                                                {"operating_zone", OtherTexts[4]}, {"comment", OtherTexts[3]}});
+        ok = ok && d.insert("entry_constructionmaterial", {{"id", 1},
+                                                           {"entry_id", 1000},
+                                                           {"material", Hits[5]},
+                                                           {"quantity", 12.5},
+                                                           {"unit", "m³"},
+                                                           {"process", "Einbau"}});
+        ok = ok && d.insert("entry_scheduleddelivery", {{"id", 1},
+                                                        {"entry_id", 1000},
+                                                        {"deliverynumber", "P-17"},
+                                                        {"deliverydate", "2026-03-05"},
+                                                        {"comment", Hits[6]}});
+        ok = ok && d.insert("entry_equipment", {{"id", 1},
+                                                {"entry_id", 1000},
+                                                {"equipment", Hits[7]},
+                                                {"operating_zone", OtherTexts[4]},
+                                                {"comment", OtherTexts[3]}});
         if (!ok)
             return false;
 
@@ -181,8 +200,12 @@ class TestPrintScripts : public QObject
         const int imageId = doc()->createImage(photoPath);
         if (imageId <= 0)
             return false;
-        ok = d.insert("entry_photo", {{"id", 1}, {"entry_id", 1000}, {"type", 1}, {"pos", 0},
-                                      {"photo_image_id", imageId}, {"caption", Hits[8]},
+        ok = d.insert("entry_photo", {{"id", 1},
+                                      {"entry_id", 1000},
+                                      {"type", 1},
+                                      {"pos", 0},
+                                      {"photo_image_id", imageId},
+                                      {"caption", Hits[8]},
                                       {"date", "2026-03-02"}});
         doc()->deleteModels();
         doc()->createModels();
@@ -192,8 +215,9 @@ class TestPrintScripts : public QObject
     bool run(int mode, int kind, const QString& pdf, QStringList* pages, const QString& term)
     {
         MXVScriptEnv env;
-        connect(&env, &MXVScriptEnv::scriptErrorOccured,
-                [this](QString file, int line, QString message) { m_errors.append({file, line, message}); });
+        connect(&env, &MXVScriptEnv::scriptErrorOccured, [this](QString file, int line, QString message) {
+            m_errors.append({file, line, message});
+        });
         return env.runPrintScript(mode, kind, doc(), {1000}, pdf, pages, term, false, false);
     }
 
@@ -241,16 +265,18 @@ private slots:
             QVERIFY2(pages[i].contains(QLatin1String("02.03.2026")), qPrintable(pages[i]));
         }
         // pdftotext breaks lines where the layout does; words are compared.
-        const QString all = pages.join(QLatin1Char(' ')).normalized(QString::NormalizationForm_KC).simplified();
+        const QString all =
+            pages.join(QLatin1Char(' ')).normalized(QString::NormalizationForm_KC).simplified();
         QStringList expected;
-        for (const char* heading : {"Bautenstand", "Anwesende", "Störungen", "Vermerke", "Bauablauf", "Baustoffe",
-                                    "Planlieferung", "Geräte und Maschinen", "Bilder"})
+        for (const char* heading : {"Bautenstand", "Anwesende", "Störungen", "Vermerke", "Bauablauf",
+                                    "Baustoffe", "Planlieferung", "Geräte und Maschinen", "Bilder"})
             expected << QString::fromUtf8(heading);
         for (const char* text : Hits)
             expected << QString::fromUtf8(text);
         for (const char* text : OtherTexts)
             expected << QString::fromUtf8(text);
-        expected << QStringLiteral("Satz 70.") << QStringLiteral("Planungsbüro Stein") << QStringLiteral("sonnig");
+        expected << QStringLiteral("Satz 70.") << QStringLiteral("Planungsbüro Stein")
+                 << QStringLiteral("sonnig");
         for (const QString& text : expected)
             QVERIFY2(all.contains(text), qPrintable(text + QLatin1String(" missing in: ") + all.mid(2500)));
         // The sections in the order of the search's groups.
@@ -289,13 +315,13 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("form sheet") << 2
-                                    << QStringList{"Bautagesbericht", "Anwesende", "Mängel", "Geräte und Maschinen",
-                                                   "Unterschrift Bauleitung", "Seite 1 von"};
-        QTest::newRow("company list") << 3
-                                      << QStringList{"Firmenliste", "Baubeteiligte", "Gewerke / Baufirmen",
-                                                     "Planungsbüro Stein", "Eva Stein", "Kassel", "Zimmerei Holz",
-                                                     "Zimmerer", "Seite 1 von 1"};
+        QTest::newRow("form sheet")
+            << 2 << QStringList{"Bautagesbericht",         "Anwesende",  "Mängel", "Geräte und Maschinen",
+                                "Unterschrift Bauleitung", "Seite 1 von"};
+        QTest::newRow("company list")
+            << 3 << QStringList{"Firmenliste",        "Baubeteiligte", "Gewerke / Baufirmen",
+                                "Planungsbüro Stein", "Eva Stein",     "Kassel",
+                                "Zimmerei Holz",      "Zimmerer",      "Seite 1 von 1"};
     }
 
     void formSheetAndCompanyList()

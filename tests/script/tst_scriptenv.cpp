@@ -2,6 +2,7 @@
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
+#include "ScriptErrorLog.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
 
@@ -22,26 +23,6 @@
 namespace {
 
 const char WithNul[] = "var ok = 1;\0 this is ( not read";
-
-struct ScriptError
-{
-    QString file;
-    int line;
-    QString message;
-};
-
-// Collects what a host emits.
-struct ErrorLog
-{
-    explicit ErrorLog(MXVScriptEnv& env)
-    {
-        QObject::connect(&env, &MXVScriptEnv::scriptErrorOccured,
-                         [this](QString file, int line, QString message) {
-                             errors.append({file, line, message});
-                         });
-    }
-    QList<ScriptError> errors;
-};
 
 // Translates two texts of the scripts' context, as a language file would.
 class ScriptsTranslator : public QTranslator
@@ -216,7 +197,8 @@ private slots:
         QCOMPARE(log.errors.size(), 1);
         QCOMPARE(log.errors[0].file, path);
         QCOMPARE(log.errors[0].line, 0);
-        QCOMPARE(log.errors[0].message, QStringLiteral("Die Script-Datei %1 wurde nicht gefunden!").arg(path));
+        QCOMPARE(log.errors[0].message,
+                 QStringLiteral("Die Script-Datei %1 wurde nicht gefunden!").arg(path));
         QCOMPARE(trace(), (QStringList{"common.js", "export-pocketpc-entry.js"}));
     }
 

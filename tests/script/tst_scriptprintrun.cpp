@@ -2,11 +2,12 @@
 // what it does around the print scripts, with small scripts of the test's own
 // in a temporary script folder.
 
+#include "../print/PrintTestSupport.h"
 #include "DesktopRecorder.h"
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
-#include "../print/PrintTestSupport.h"
+#include "ScriptErrorLog.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -27,32 +28,6 @@
 #include <memory>
 
 namespace {
-
-struct ScriptError
-{
-    QString file;
-    int line;
-    QString message;
-};
-
-struct ErrorLog
-{
-    explicit ErrorLog(MXVScriptEnv& env)
-    {
-        QObject::connect(&env, &MXVScriptEnv::scriptErrorOccured,
-                         [this](QString file, int line, QString message) {
-                             errors.append({file, line, message});
-                         });
-    }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const ScriptError& e : errors)
-            out << e.file + QLatin1Char(':') + QString::number(e.line) + QLatin1Char(':') + e.message;
-        return out;
-    }
-    QList<ScriptError> errors;
-};
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -78,21 +53,15 @@ const QByteArray PrintCommon = "createFonts();\n"
 const QByteArray PagePerReport =
     "for (var i = 0; i < task.entry_ids.length; ++i)\n"
     "  print.manager.createOutputPage('tpl').createText([print.flags.UNIT_LOMETRIC, 100, 100 + 800 * i, 2000,"
-    " 300 + 800 * i], 'f', 'ink', 0, 0, 'Seite ' + (i + 1) + ' von ' + task.entry_ids.length, false, true);\n";
+    " 300 + 800 * i], 'f', 'ink', 0, 0, 'Seite ' + (i + 1) + ' von ' + task.entry_ids.length, false, "
+    "true);\n";
 
 // The top of the first dark pixel row of a page picture drawn on an A4 image; -1 when blank.
 int inkTop(const QString& pictureFile)
 {
-    QPicture picture;
-    if (!picture.load(pictureFile))
+    const QImage image = renderPagePicture(pictureFile, 1050);
+    if (image.isNull())
         return -2;
-    QImage image(1050, 1485, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setWindow(0, 0, 21000, 29700);
-        painter.drawPicture(0, 0, picture);
-    }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128)
@@ -148,8 +117,8 @@ private slots:
         m_diary = std::make_unique<DiaryFixture>();
         QVERIFY(m_diary->isValid());
         QVERIFY(m_diary->insert(QStringLiteral("mxv"), {{"id", 1}, {"name", "Neubau"}}));
-        QVERIFY(m_diary->insert(QStringLiteral("entry"), {{"id", 1000}, {"number", "012"},
-                                                          {"inspection_date", "2026-03-02"}}));
+        QVERIFY(m_diary->insert(QStringLiteral("entry"),
+                                {{"id", 1000}, {"number", "012"}, {"inspection_date", "2026-03-02"}}));
         doc()->createModels();
         putScripts();
     }
@@ -190,10 +159,12 @@ private slots:
             << QStringList{fn, font("\"f9\", \"Times\", [print.flags.UNIT_LOMETRIC, 35], false, false"), end};
         QTest::newRow("fields taken verbatim")
             << QByteArray("big, DejaVu Sans,70,1,1\n")
-            << QStringList{fn, font("\"big\", \" DejaVu Sans\", [print.flags.UNIT_LOMETRIC, 70], true, true"), end};
+            << QStringList{fn, font("\"big\", \" DejaVu Sans\", [print.flags.UNIT_LOMETRIC, 70], true, true"),
+                           end};
         QTest::newRow("a quote in a name stays inside its string")
             << QByteArray("q\"x,Times,35,0,0\n")
-            << QStringList{fn, font("\"q\\\"x\", \"Times\", [print.flags.UNIT_LOMETRIC, 35], false, false"), end};
+            << QStringList{fn, font("\"q\\\"x\", \"Times\", [print.flags.UNIT_LOMETRIC, 35], false, false"),
+                           end};
         QTest::newRow("an overlong line ends the reading")
             << (QByteArray("a,Times,10,0,0\n") + QByteArray(1200, 'x') + "\nb,Times,20,0,0\n")
             << QStringList{fn, font("\"a\", \"Times\", [print.flags.UNIT_LOMETRIC, 10], false, false"), end};
@@ -224,7 +195,8 @@ private slots:
         MXVScriptEnv env;
         env.generateFontScript();
         const QString path = MXVScriptEnv::fontScriptPath();
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(MXVDocument::privateTempPath()).absoluteFilePath());
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QFileInfo(MXVDocument::privateTempPath()).absoluteFilePath());
         QString written = QString::fromUtf8(readFile(path));
         QVERIFY(written.endsWith(QLatin1Char('\n')));
         written.chop(1);
@@ -383,7 +355,8 @@ private slots:
         QVERIFY(QFileInfo(QDir::fromNativeSeparators(asked.directory)).dir().exists());
         // The chosen file is written and opened.
         QCOMPARE(desktop.urls.size(), 1);
-        QCOMPARE(QFileInfo(desktop.urls.first().toLocalFile()).absoluteFilePath(), QFileInfo(pdf).absoluteFilePath());
+        QCOMPARE(QFileInfo(desktop.urls.first().toLocalFile()).absoluteFilePath(),
+                 QFileInfo(pdf).absoluteFilePath());
         QVERIFY(pdfPageCount(pdf) >= 1);
     }
 
@@ -407,11 +380,10 @@ private slots:
     {
         QTemporaryDir out;
         const QString target = out.filePath(QStringLiteral("written.txt"));
-        QVERIFY(writeFile(scriptPath("print-entries.js"),
-                          QStringLiteral("var s = io.api.openFileStream('%1', 2); s.write('x');\n")
-                              .arg(target)
-                              .toUtf8() +
-                              PagePerReport));
+        QVERIFY(writeFile(
+            scriptPath("print-entries.js"),
+            QStringLiteral("var s = io.api.openFileStream('%1', 2); s.write('x');\n").arg(target).toUtf8() +
+                PagePerReport));
         MessageBoxRecorder boxes;
         MXVScriptEnv env;
         ErrorLog log(env);
