@@ -396,6 +396,21 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
+    void printRunsHaveTheirOwnGlobals()
+    {
+        QVERIFY(writeFile(scriptPath("print-entries.js"),
+                          "throw [typeof tr, typeof document, typeof print, typeof task, task.entry_id,"
+                          " task.entry_ids.join('+'), typeof io, typeof gui].join(',');\n"));
+        MXVScriptEnv env;
+        ErrorLog log(env);
+        QStringList pages;
+        QVERIFY(env.runPrintScript(3, 1, doc(), {1000, 7}, QString(), &pages, QString(), false, false));
+        QCOMPARE(log.errors.size(), 1);
+        QVERIFY2(log.errors[0].message.startsWith(
+                     QLatin1String("function,object,object,object,-1,1000+7,undefined,undefined\n")),
+                 qPrintable(log.errors[0].message));
+    }
+
     void onlyTheKindsScriptIsLoaded_data()
     {
         QTest::addColumn<int>("kind");
