@@ -512,6 +512,21 @@ public:
     // Appends a frozen copy of that row of company list 1 or 2; its new id, or -1.
     int copyCompanyRow(int row, int list);
     bool remapEntryCompanyIds(int row, const QMap<int, int>& ids);
+    // The same for many reports at once (ids in the order of the report
+    // list), in one transaction and one pass over each list: the same copies
+    // with the same ids and positions as freezing report by report. False
+    // (and nothing changed) when any step fails.
+    bool freezeCompaniesOfEntries(const QList<int>& entryIds);
+
+    // Where the rows of a section live: their table, their row type (0:
+    // none) and whether they name a company the way the section's model shows it.
+    struct SectionRows
+    {
+        QString table;
+        int rowType = 0;
+        bool namesCompany = false;
+    };
+    static SectionRows sectionRows(EntrySection section);
 
     // --- images -----------------------------------------------------------------------
     // Stores a picture file upright, scaled into the photo size square ("foto/imagesize"),

@@ -518,6 +518,19 @@ MXVSqlTableModel* MXVDocument::modelAddresslistItem(int addresslistId)
 
 // --- section models ---------------------------------------------------------------------
 
+MXVDocument::SectionRows MXVDocument::sectionRows(EntrySection section)
+{
+    const SectionSpec& spec = sectionSpecs().at(section);
+    SectionRows rows;
+    rows.table = QString::fromLatin1(spec.table);
+    rows.rowType = spec.rowType;
+    for (const ColumnSpec& column : spec.columns) {
+        if (qstrcmp(column.field, "company_id") == 0)
+            rows.namesCompany = column.type == QVariant::Int;
+    }
+    return rows;
+}
+
 void MXVDocument::loadEntryModels(int entryId)
 {
     if (m_recentEntryIds.isEmpty() || m_recentEntryIds.last() != entryId) {
