@@ -97,6 +97,14 @@ public:
     bool endTransaction();
     // Marks the open transaction failed; its outermost end rolls everything back.
     void failTransaction();
+    // A level of the nested transaction that can be undone alone: a savepoint
+    // inside the transaction. When anything inside the level failed, its end
+    // rolls back to where the level began and re-reads the models submitted
+    // since; the enclosing transaction goes on unfailed. Returns false when
+    // the level was rolled back (begin: when no savepoint could be set; the
+    // level counts all the same and must be ended).
+    bool beginSavepointLevel();
+    bool endSavepointLevel();
     bool isTransactionFailed() const { return m_transactionFailed; }
     int transactionDepth() const { return m_transactionDepth; }
 
@@ -819,7 +827,19 @@ private:
     bool m_lockedReportsChangedAtBegin = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
-    QList<QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;
+    // Keyed by the model's address; the guarded pointer tells a model that
+    // went and one that took its address apart.
+    QHash<QSqlTableModel*, QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;
+    // One frame per open savepoint level, innermost last.
+    struct SavepointFrame
+    {
+        bool set = false;
+        int deletedImageCount = 0;
+        int deletedDictationCount = 0;
+        bool lockedReportsChanged = false;
+        QList<QPointer<QSqlTableModel>> models; // submitted since the savepoint
+    };
+    QList<SavepointFrame> m_savepoints;
     QString m_fileVersion;
     bool m_structureExtended = false;
     bool m_sampleProject = false;

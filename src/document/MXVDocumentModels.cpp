@@ -404,6 +404,8 @@ void MXVDocument::createModels()
         configureColumns(model, entryColumns());
         model->select();
         attachIdGenerator(model);
+        // Merges and imports write it a report at a time.
+        model->trackChangedRows();
         m_modelEntryAll = model;
         watchEntryNumbers(model);
     }

@@ -61,6 +61,26 @@ class TestDataRepairs : public QObject
         f.document()->readFileVersion();
     }
 
+    // The diary's dump against the one recorded in the test data folder; on a
+    // difference the dump is written to the temporary folder to look at.
+    static void compareWithRecorded(DiaryFixture& f, const QString& name)
+    {
+        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
+                       QStringLiteral("/tests/document/data/") + name);
+        // The HTML of converted texts names the default font, which differs between machines.
+        const QRegularExpression font(QStringLiteral("font-family:'[^']*'; font-size:[0-9.]+pt;"));
+        const QString actual = f.dump();
+        if (!recorded.open(QIODevice::ReadOnly) ||
+            QString::fromUtf8(recorded.readAll()).replace(font, "font") !=
+                QString(actual).replace(font, "font")) {
+            QFile out(QDir::temp().filePath(name));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(actual.toUtf8());
+            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
+                                 .arg(recorded.fileName(), out.fileName())));
+        }
+    }
+
     static QStringList rows(DiaryFixture& f, const QString& sql)
     {
         QSqlQuery q(f.db());
@@ -191,16 +211,9 @@ private slots:
             QCOMPARE(f.dump(), before);
             return;
         }
-        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
-                       QStringLiteral("/tests/document/data/frozencompanies-first-version.txt"));
-        const QString actual = f.dump();
-        if (!recorded.open(QIODevice::ReadOnly) || QString::fromUtf8(recorded.readAll()) != actual) {
-            QFile out(QDir::temp().filePath(QFileInfo(recorded.fileName()).fileName()));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(actual.toUtf8());
-            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
-                                 .arg(recorded.fileName(), out.fileName())));
-        }
+        compareWithRecorded(f, QStringLiteral("frozencompanies-first-version.txt"));
+        if (QTest::currentTestFailed())
+            return;
         // The lists show the copies.
         QCOMPARE(f.document()->modelCompany2()->rowCount(), f.count("company", "category IN (2, -2)"));
         QCOMPARE(f.document()->modelCompany1()->rowCount(), f.count("company", "category IN (1, -1)"));
@@ -371,20 +384,9 @@ private slots:
         open(f, version);
         f.document()->repairDataAfterOpen(relationsAdded);
 
-        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
-                       QStringLiteral("/tests/document/data/olderdiary-%1.txt").arg(QTest::currentDataTag()));
-        // The HTML of converted texts names the default font, which differs between machines.
-        const QRegularExpression font(QStringLiteral("font-family:'[^']*'; font-size:[0-9.]+pt;"));
-        const QString actual = f.dump();
-        if (!recorded.open(QIODevice::ReadOnly) ||
-            QString::fromUtf8(recorded.readAll()).replace(font, "font") !=
-                QString(actual).replace(font, "font")) {
-            QFile out(QDir::temp().filePath(QFileInfo(recorded.fileName()).fileName()));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(actual.toUtf8());
-            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
-                                 .arg(recorded.fileName(), out.fileName())));
-        }
+        compareWithRecorded(f, QStringLiteral("olderdiary-%1.txt").arg(QTest::currentDataTag()));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(g_changedByUser, changed);
         // The models show what was written, with nothing left pending.
         MXVSqlTableModel* entries = f.document()->modelEntryAll();
