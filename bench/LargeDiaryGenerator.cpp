@@ -86,6 +86,17 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
     }
     if (!doc.modelCompany1()->submitAllAndFetch() || !doc.modelCompany2()->submitAllAndFetch())
         return fail(errorText, QStringLiteral("writing the companies failed"));
+    // Section rows name companies as in real diaries: persons among the
+    // attendees, firms everywhere else, several different ones per report.
+    QList<int> persons, firms;
+    for (int row = 0; row < doc.modelCompany1()->rowCount(); ++row)
+        persons << doc.modelCompany1()->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    for (int row = 0; row < doc.modelCompany2()->rowCount(); ++row)
+        firms << doc.modelCompany2()->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    auto companyOf = [&](MXVDocument::EntrySection section, int report, int row) {
+        const QList<int>& list = section == MXVDocument::SectionAttendee || firms.isEmpty() ? persons : firms;
+        return list.isEmpty() ? QVariant() : QVariant(list.at((report * 7 + row) % list.size()));
+    };
 
     // Appends of one section row; the description field, if any, gets a text.
     using Append = std::function<int(int entryId)>;
@@ -138,13 +149,17 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
                               MXVDocument::text2Html(text("Leistungsstand", n + 1, 0)));
         reports->setDataByRow(row, QStringLiteral("env_weather1"), QStringLiteral("sonnig"));
 
+        int named = 0; // section rows of this report so far
         for (const SectionAppend& s : sections) {
             MXVSqlTableModel* model = doc.modelEntrySection(s.section, entryId);
-            for (int r = 0; r < options.rowsPerSection; ++r) {
+            for (int r = 0; r < options.rowsPerSection; ++r, ++named) {
                 const int sectionRow = s.append(entryId);
                 if (sectionRow < 0)
                     return fail(errorText, QStringLiteral("append to %1 failed").arg(model->objectName()));
                 model->setDataByRow(sectionRow, QLatin1String(s.field), text(s.field, n + 1, r + 1));
+                const QVariant company = companyOf(s.section, n, named);
+                if (!company.isNull() && model->fieldIndex(QStringLiteral("company_id")) >= 0)
+                    model->setDataByRow(sectionRow, QStringLiteral("company_id"), company);
             }
         }
         // Time records of the first workforce row.
@@ -234,6 +249,10 @@ bool LargeDiaryGenerator::makeOlderKind(const QString& path, QString* errorText)
                   "UPDATE entry SET number = substr(number, 1, instr(number, ' ') - 1) WHERE instr(number, ' "
                   "') > 0",
                   "UPDATE entry_photo SET pos = 2 * pos",
+                  // Every report but the last ten is locked, without the
+                  // frozen company copies later versions make at locking.
+                  "UPDATE entry SET locked = 1 WHERE id NOT IN (SELECT id FROM entry ORDER BY id DESC LIMIT "
+                  "10)",
                   "UPDATE meta SET value = '0.1' WHERE key = 'fileversion'", "COMMIT"}) {
                 if (!query.exec(QString::fromLatin1(sql))) {
                     ok = fail(errorText, QStringLiteral("%1: %2").arg(QString::fromLatin1(sql),

@@ -32,7 +32,8 @@ public:
 
     // Turns a generated diary into one as older program versions wrote it: report
     // texts as plain text, report numbers without the draft suffix, photo
-    // positions with gaps (2, 4, 6 ...) and the first file version, so that
+    // positions with gaps (2, 4, 6 ...), every report but the last ten locked
+    // without frozen company copies, and the first file version, so that
     // opening it runs the report-list passes and the repairs on every report.
     static bool makeOlderKind(const QString& path, QString* errorText = nullptr);
 

@@ -1,8 +1,8 @@
 // Stores 20 photos of 4000 x 3000 pixels (EXIF orientation 6) through the image
 // store and compares the time per photo with the bare QImage work measured in
-// the same run: decode the file, scale it into the photo size, make the
-// thumbnail and encode both as JPEG. Also reports the peak memory each phase
-// adds, next to the size of one decoded photo.
+// the same run: decode the file at the photo size, make the thumbnail and
+// encode both as JPEG. Also reports the peak memory each phase adds, next to
+// the size of one photo decoded at full size.
 //
 // Run: build/bench/bench_imagestore [rounds]
 #include "BenchFigures.h"
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -81,12 +82,15 @@ Phase measure(const QStringList& photos, const std::function<bool(const QString&
     return phase;
 }
 
+// The least an import can do: decode the file at the size it is stored at
+// (the JPEG decoder scales while it decodes), make the thumbnail and encode both.
 bool bareQImageWork(const QString& path)
 {
-    QImage picture(path);
+    QImageReader reader(path);
+    reader.setScaledSize(reader.size().scaled(1000, 1000, Qt::KeepAspectRatio));
+    const QImage picture = reader.read();
     if (picture.isNull())
         return false;
-    picture = picture.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QImage thumbnail = picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray image, thumb;
     QBuffer imageBuffer(&image), thumbBuffer(&thumb);
@@ -156,7 +160,7 @@ int main(int argc, char** argv)
         out << "peak memory added: baseline " << QString::number(basePeak / 1024.0, 'f', 1)
             << " MiB, image store " << QString::number(storePeak / 1024.0, 'f', 1)
             << " MiB; one decoded photo " << QString::number(decodedMiB, 'f', 1) << " MiB, ratio "
-            << QString::number(storePeak / 1024.0 / decodedMiB, 'f', 2) << " (target <= 2.00)\n";
+            << QString::number(storePeak / 1024.0 / decodedMiB, 'f', 2) << " (target <= 1.00)\n";
     } else {
         out << "peak memory: not measurable here (/proc/self/clear_refs)\n";
     }

@@ -3,7 +3,8 @@
 // measured in the same run. Also the peak memory of opening. Two kinds of diary
 // are opened: the current kind, and the same diary as older program versions
 // wrote it (plain report texts, numbers without draft suffix, photo positions
-// with gaps), whose opening runs the report-list passes and repairs on every report.
+// with gaps, most reports locked without their frozen company copies), whose
+// opening runs the report-list passes and repairs on every report.
 //
 // Run: build/bench/bench_opensave [reports] [--photos N] [--keep FILE] [--diary FILE] [--older-diary FILE]
 // [--rounds N]

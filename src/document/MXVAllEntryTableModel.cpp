@@ -1,5 +1,6 @@
 #include "document/MXVAllEntryTableModel.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
 
@@ -24,12 +25,18 @@ void MXVAllEntryTableModel::updateDates()
 {
     m_updatePending = false;
     fetchAll();
+    // The date column alone, and a set to find each date once: this runs
+    // after every report a merge writes.
     QList<QDate> dates;
-    const int rows = rowCount();
+    QSet<QDate> seen;
+    const int column = fieldIndex(QStringLiteral("inspection_date"));
+    const int rows = column < 0 ? 0 : rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QDate date = record(row).value(QStringLiteral("inspection_date")).toDate();
-        if (date.isValid() && !dates.contains(date))
+        const QDate date = data(index(row, column), Qt::EditRole).toDate();
+        if (date.isValid() && !seen.contains(date)) {
+            seen.insert(date);
             dates.append(date);
+        }
     }
     emit reportDatesChanged(dates);
 }

@@ -180,10 +180,71 @@ void MXVDocument::noteSubmitInTransaction(QSqlTableModel* model)
 {
     if (m_transactionDepth <= 0 || !model)
         return;
-    for (const auto& known : qAsConst(m_modelsSubmittedInTransaction))
-        if (known == model)
-            return;
-    m_modelsSubmittedInTransaction.append(model);
+    auto known = m_modelsSubmittedInTransaction.find(model);
+    if (known == m_modelsSubmittedInTransaction.end() || known.value().isNull())
+        m_modelsSubmittedInTransaction.insert(model, QPointer<QSqlTableModel>(model));
+    if (!m_savepoints.isEmpty()) {
+        QList<QPointer<QSqlTableModel>>& models = m_savepoints.last().models;
+        if (!models.contains(model))
+            models.append(model);
+    }
+}
+
+bool MXVDocument::beginSavepointLevel()
+{
+    const bool began = beginTransaction();
+    SavepointFrame frame;
+    frame.deletedImageCount = m_deletedImageCount;
+    frame.deletedDictationCount = m_deletedDictationCount;
+    frame.lockedReportsChanged = m_lockedReportsChanged;
+    // Inside a transaction that failed already there is nothing to keep apart.
+    if (began && !m_transactionFailed) {
+        QSqlQuery query(*getDatabase());
+        frame.set = query.exec(QStringLiteral("SAVEPOINT rvz_level"));
+        if (!frame.set) {
+            qWarning() << "SAVEPOINT failed:" << query.lastError().text();
+            failTransaction();
+        }
+    }
+    m_savepoints.append(frame);
+    return frame.set;
+}
+
+bool MXVDocument::endSavepointLevel()
+{
+    if (m_savepoints.isEmpty()) {
+        qWarning() << "endSavepointLevel() without a matching beginSavepointLevel()";
+        Q_ASSERT_X(false, "MXVDocument::endSavepointLevel", "unmatched end of savepoint level");
+        return false;
+    }
+    const SavepointFrame frame = m_savepoints.takeLast();
+    bool kept = frame.set && !m_transactionFailed;
+    if (frame.set) {
+        QSqlQuery query(*getDatabase());
+        if (m_transactionFailed) {
+            if (query.exec(QStringLiteral("ROLLBACK TO rvz_level")) &&
+                query.exec(QStringLiteral("RELEASE rvz_level"))) {
+                m_transactionFailed = false;
+                m_deletedImageCount = frame.deletedImageCount;
+                m_deletedDictationCount = frame.deletedDictationCount;
+                m_lockedReportsChanged = frame.lockedReportsChanged;
+                // What the models wrote since is gone from the file.
+                for (const auto& model : frame.models) {
+                    if (model)
+                        model->select();
+                }
+                emit transactionRolledBack();
+            } else {
+                // The transaction keeps its failure: its end rolls everything back.
+                qWarning() << "ROLLBACK TO SAVEPOINT failed:" << query.lastError().text();
+            }
+        } else if (!query.exec(QStringLiteral("RELEASE rvz_level"))) {
+            qWarning() << "RELEASE SAVEPOINT failed:" << query.lastError().text();
+            failTransaction();
+            kept = false;
+        }
+    }
+    return endTransaction() && kept;
 }
 
 void MXVDocument::rereadModelsAfterRollback()
@@ -193,7 +254,7 @@ void MXVDocument::rereadModelsAfterRollback()
     m_deletedDictationCount = m_deletedDictationCountAtBegin;
     m_lockedReportsChanged = m_lockedReportsChangedAtBegin;
     // What the models wrote is gone from the file: show the file's state again.
-    const auto models = m_modelsSubmittedInTransaction;
+    const auto models = m_modelsSubmittedInTransaction.values();
     m_modelsSubmittedInTransaction.clear();
     for (const auto& model : models) {
         if (model)

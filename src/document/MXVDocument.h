@@ -97,6 +97,14 @@ public:
     bool endTransaction();
     // Marks the open transaction failed; its outermost end rolls everything back.
     void failTransaction();
+    // A level of the nested transaction that can be undone alone: a savepoint
+    // inside the transaction. When anything inside the level failed, its end
+    // rolls back to where the level began and re-reads the models submitted
+    // since; the enclosing transaction goes on unfailed. Returns false when
+    // the level was rolled back (begin: when no savepoint could be set; the
+    // level counts all the same and must be ended).
+    bool beginSavepointLevel();
+    bool endSavepointLevel();
     bool isTransactionFailed() const { return m_transactionFailed; }
     int transactionDepth() const { return m_transactionDepth; }
 
@@ -512,6 +520,21 @@ public:
     // Appends a frozen copy of that row of company list 1 or 2; its new id, or -1.
     int copyCompanyRow(int row, int list);
     bool remapEntryCompanyIds(int row, const QMap<int, int>& ids);
+    // The same for many reports at once (ids in the order of the report
+    // list), in one transaction and one pass over each list: the same copies
+    // with the same ids and positions as freezing report by report. False
+    // (and nothing changed) when any step fails.
+    bool freezeCompaniesOfEntries(const QList<int>& entryIds);
+
+    // Where the rows of a section live: their table, their row type (0:
+    // none) and whether they name a company the way the section's model shows it.
+    struct SectionRows
+    {
+        QString table;
+        int rowType = 0;
+        bool namesCompany = false;
+    };
+    static SectionRows sectionRows(EntrySection section);
 
     // --- images -----------------------------------------------------------------------
     // Stores a picture file upright, scaled into the photo size square ("foto/imagesize"),
@@ -804,7 +827,19 @@ private:
     bool m_lockedReportsChangedAtBegin = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
-    QList<QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;
+    // Keyed by the model's address; the guarded pointer tells a model that
+    // went and one that took its address apart.
+    QHash<QSqlTableModel*, QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;
+    // One frame per open savepoint level, innermost last.
+    struct SavepointFrame
+    {
+        bool set = false;
+        int deletedImageCount = 0;
+        int deletedDictationCount = 0;
+        bool lockedReportsChanged = false;
+        QList<QPointer<QSqlTableModel>> models; // submitted since the savepoint
+    };
+    QList<SavepointFrame> m_savepoints;
     QString m_fileVersion;
     bool m_structureExtended = false;
     bool m_sampleProject = false;

@@ -6,7 +6,14 @@
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
 
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -156,6 +163,175 @@ bool MXVDocument::remapEntryCompanyIds(int row, const QMap<int, int>& ids)
     for (EntrySection section : kCompanySections) {
         if (!modelEntrySection(section, entryId)->remapCompanyIds(ids))
             return false;
+    }
+    return true;
+}
+
+bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
+{
+    if (entryIds.isEmpty())
+        return true;
+    if (!m_modelCompany1 || !m_modelCompany2)
+        return false;
+    QSqlDatabase db = *getDatabase();
+    auto failed = [](const QSqlQuery& query) {
+        qWarning() << "freezing companies:" << query.lastError().text();
+        return false;
+    };
+
+    // The sections naming companies, each read by one prepared statement.
+    struct Section
+    {
+        QString table;
+        QSqlQuery read;
+        QSqlQuery remap;
+    };
+    std::vector<Section> sections;
+    for (EntrySection section : kCompanySections) {
+        const SectionRows rows = sectionRows(section);
+        if (!rows.namesCompany)
+            continue;
+        Section s{rows.table, QSqlQuery(db), QSqlQuery(db)};
+        s.read.setForwardOnly(true);
+        const QString table = db.driver()->escapeIdentifier(rows.table, QSqlDriver::TableName);
+        QString sql = QStringLiteral("SELECT id, company_id FROM %1 WHERE entry_id = :entry").arg(table);
+        if (rows.rowType != 0)
+            sql += QStringLiteral(" AND type = %1").arg(rows.rowType);
+        if (!s.read.prepare(sql) ||
+            !s.remap.prepare(QStringLiteral("UPDATE %1 SET company_id = :company WHERE id = :id").arg(table)))
+            return failed(s.read.lastError().isValid() ? s.read : s.remap);
+        sections.push_back(std::move(s));
+    }
+
+    // The lists as their models show them: each original's list and place,
+    // and the highest position of each list, which every copy raises by one.
+    QHash<int, QPair<int, int>> originals; // company id: list, place in the list
+    int maxPos[3] = {0, 0, 0};
+    for (int list : {2, 1}) {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(
+            QStringLiteral("SELECT id, category, pos FROM company WHERE category = '%1' OR category = "
+                           "'%2' ORDER BY pos ASC")
+                .arg(list)
+                .arg(-list));
+        if (!rows.exec())
+            return failed(rows);
+        for (int place = 0; rows.next(); ++place) {
+            maxPos[list] = qMax(maxPos[list], rows.value(2).toInt());
+            const int id = rows.value(0).toInt();
+            if (rows.value(1).toInt() != -list && !originals.contains(id))
+                originals.insert(id, {list, place});
+        }
+    }
+
+    // Per report: the rows naming an original, and which originals it copies
+    // in the order of the lists (list 2 first).
+    struct NamingRow
+    {
+        int section;
+        QVariant id;
+        int company;
+    };
+    struct Plan
+    {
+        QVector<NamingRow> rows;
+        QVector<int> copies; // company ids
+    };
+    QVector<Plan> plans;
+    plans.reserve(entryIds.size());
+    int copyCount = 0;
+    bool namesCompanies = false;
+    for (int entryId : entryIds) {
+        Plan plan;
+        QSet<int> named;
+        for (int i = 0; i < int(sections.size()); ++i) {
+            QSqlQuery& read = sections[size_t(i)].read;
+            read.bindValue(QStringLiteral(":entry"), entryId);
+            if (!read.exec())
+                return failed(read);
+            while (read.next()) {
+                const int company = read.value(1).toInt();
+                if (company < 1)
+                    continue;
+                namesCompanies = true;
+                if (originals.contains(company)) {
+                    plan.rows.append({i, read.value(0), company});
+                    named.insert(company);
+                }
+            }
+            read.finish();
+        }
+        plan.copies = QVector<int>(named.cbegin(), named.cend());
+        std::sort(plan.copies.begin(), plan.copies.end(), [&](int a, int b) {
+            const QPair<int, int> first = originals.value(a);
+            const QPair<int, int> second = originals.value(b);
+            return first.first != second.first ? first.first > second.first : first.second < second.second;
+        });
+        copyCount += plan.copies.size();
+        plans.append(std::move(plan));
+    }
+    if (copyCount == 0) {
+        if (namesCompanies)
+            m_lockedReportsChanged = true;
+        return true;
+    }
+
+    TransactionGuard guard(this);
+    int nextId = reserveIds(QStringLiteral("company"), copyCount);
+    if (isTransactionFailed())
+        return false;
+
+    // Every column of the source row but id, category and pos.
+    QStringList columns;
+    QStringList values;
+    const QSqlRecord fields = db.record(QStringLiteral("company"));
+    for (int i = 0; i < fields.count(); ++i) {
+        const QString name = fields.fieldName(i);
+        columns << db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+        if (name == kId || name == kCategory || name == kPos)
+            values << QLatin1Char(':') + name;
+        else
+            values << columns.last();
+    }
+    QSqlQuery copy(db);
+    if (!copy.prepare(QStringLiteral("INSERT INTO company (%1) SELECT %2 FROM company WHERE id = :source")
+                          .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))))
+        return failed(copy);
+
+    QHash<int, int> copied; // original: copy, for the report at hand
+    for (const Plan& plan : qAsConst(plans)) {
+        copied.clear();
+        for (int company : plan.copies) {
+            const int list = originals.value(company).first;
+            copy.bindValue(QStringLiteral(":id"), nextId);
+            copy.bindValue(QStringLiteral(":category"), -list);
+            copy.bindValue(QStringLiteral(":pos"), ++maxPos[list]);
+            copy.bindValue(QStringLiteral(":source"), company);
+            if (!copy.exec() || copy.numRowsAffected() != 1)
+                return failed(copy);
+            copied.insert(company, nextId++);
+        }
+        for (const NamingRow& row : plan.rows) {
+            QSqlQuery& remap = sections[size_t(row.section)].remap;
+            remap.bindValue(QStringLiteral(":company"), copied.value(row.company));
+            remap.bindValue(QStringLiteral(":id"), row.id);
+            if (!remap.exec())
+                return failed(remap);
+        }
+    }
+    if (!guard.commit())
+        return false;
+    m_lockedReportsChanged = true;
+
+    // Each list and the open models of the reports read once.
+    m_modelCompany1->select();
+    m_modelCompany2->select();
+    for (int entryId : entryIds) {
+        for (MXVSqlTableModel* model : existingEntryModels(entryId)) {
+            if (!model->isDirty())
+                model->select();
+        }
     }
     return true;
 }

@@ -46,6 +46,20 @@ QImage fitInto(const QImage& picture, int size)
     return picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// The size a picture of full size is stored at, when that is smaller. Read
+// at it, the JPEG decoder decodes at the smallest of its scales that still
+// gives at least that size and scales the rest smoothly, as fitInto does.
+// Invalid when the picture is stored at full size or enlarged.
+QSize decoderSize(const QSize& full, int box)
+{
+    if (!full.isValid() || box <= 0)
+        return QSize();
+    const QSize stored = full.scaled(box, box, Qt::KeepAspectRatio);
+    if (stored.width() >= full.width() || stored.height() >= full.height())
+        return QSize();
+    return stored;
+}
+
 bool encodeJpeg(const QImage& picture, QByteArray& bytes)
 {
     bytes.clear();
@@ -128,12 +142,20 @@ int MXVDocument::createImage(const QString& path)
     reader.setDecideFormatFromContent(true);
     // The orientation is applied below, from the EXIF data, and only there.
     reader.setAutoTransform(false);
+    // Formats whose decoder cannot scale are read at full size: the reader
+    // would scale them itself, otherwise than fitInto does.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize scaled = decoderSize(reader.size(), size);
+        if (scaled.isValid())
+            reader.setScaledSize(scaled);
+    }
     QImage picture = reader.read();
     if (picture.isNull())
         return -1;
 
     // Scaled before it is turned: the box is square, so the result is the same,
-    // and only the small picture is copied by the turn.
+    // and only the small picture is copied by the turn. A picture the decoder
+    // scaled fits the box already and stays as it is.
     picture = fitInto(picture, size);
     if (picture.isNull())
         return -1;

@@ -404,6 +404,8 @@ void MXVDocument::createModels()
         configureColumns(model, entryColumns());
         model->select();
         attachIdGenerator(model);
+        // Merges and imports write it a report at a time.
+        model->trackChangedRows();
         m_modelEntryAll = model;
         watchEntryNumbers(model);
     }
@@ -517,6 +519,19 @@ MXVSqlTableModel* MXVDocument::modelAddresslistItem(int addresslistId)
 }
 
 // --- section models ---------------------------------------------------------------------
+
+MXVDocument::SectionRows MXVDocument::sectionRows(EntrySection section)
+{
+    const SectionSpec& spec = sectionSpecs().at(section);
+    SectionRows rows;
+    rows.table = QString::fromLatin1(spec.table);
+    rows.rowType = spec.rowType;
+    for (const ColumnSpec& column : spec.columns) {
+        if (qstrcmp(column.field, "company_id") == 0)
+            rows.namesCompany = column.type == QVariant::Int;
+    }
+    return rows;
+}
 
 void MXVDocument::loadEntryModels(int entryId)
 {

@@ -87,11 +87,13 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
 
     // Locked reports of the first file versions have no frozen company copies yet.
     if (m_fileVersion == QLatin1String("0.1") || m_fileVersion == QLatin1String("0.0")) {
+        QList<int> locked;
         for (int row = 0; row < entryCount; ++row) {
-            if (!editValue(entries, row, QStringLiteral("locked")).toBool())
-                continue;
-            loadEntryModels(entryId(row));
-            freezeEntryCompanies(row);
+            if (editValue(entries, row, QStringLiteral("locked")).toBool())
+                locked.append(entryId(row));
+        }
+        if (!locked.isEmpty()) {
+            freezeCompaniesOfEntries(locked);
             g_changedByUser = true;
         }
     }

@@ -18,11 +18,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 const QString kId = QStringLiteral("id");
 const QString kPos = QStringLiteral("pos");
 const QString kCompanyId = QStringLiteral("company_id");
 const QString kRelationId = QStringLiteral("relation_id");
+// Rows read back alone before the whole table is read again.
+const int kRowsReadAloneLimit = 256;
 
 } // namespace
 
@@ -456,7 +460,9 @@ bool MXVSqlTableModel::setData(const QModelIndex& index, const QVariant& value, 
 
 bool MXVSqlTableModel::insertRows(int row, int count, const QModelIndex& parent)
 {
+    m_insertingRows = true;
     const bool ok = QSqlTableModel::insertRows(row, count, parent);
+    m_insertingRows = false;
     fetchAll();
     if (editStrategy() == OnManualSubmit && count > 0) {
         emit headerDataChanged(Qt::Vertical, row, row + count - 1);
@@ -467,6 +473,9 @@ bool MXVSqlTableModel::insertRows(int row, int count, const QModelIndex& parent)
 
 bool MXVSqlTableModel::removeRows(int row, int count, const QModelIndex& parent)
 {
+    // Removed rows leave the model only when the whole table is read again.
+    if (count != 0)
+        m_readAllAfterSubmit = true;
     if (count != 0 && editStrategy() == OnManualSubmit) {
         emit headerDataChanged(Qt::Vertical, row, row + count - 1);
         emit dataChanged(index(row, 0), index(row + count - 1, columnCount() - 1));
@@ -561,11 +570,127 @@ int MXVSqlTableModel::rowById(int id)
     if (column < 0)
         return -1;
     const int rows = rowCount();
+    if (m_tracksRows) {
+        if (!m_idIndexValid) {
+            m_rowOfId.clear();
+            m_idOfRow.resize(rows);
+            for (int row = 0; row < rows; ++row) {
+                const int rowId = data(index(row, column), Qt::DisplayRole).toInt();
+                m_idOfRow[row] = rowId;
+                if (!m_rowOfId.contains(rowId))
+                    m_rowOfId.insert(rowId, row);
+            }
+            m_idIndexValid = true;
+        }
+        return m_rowOfId.value(id, -1);
+    }
     for (int row = 0; row < rows; ++row) {
         if (data(index(row, column), Qt::DisplayRole).toInt() == id)
             return row;
     }
     return -1;
+}
+
+void MXVSqlTableModel::trackChangedRows()
+{
+    if (m_tracksRows)
+        return;
+    m_tracksRows = true;
+    m_readAllAfterSubmit = isDirty();
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                noteRowsChanged(topLeft.row(), bottomRight.row());
+                const int column = fieldIndex(kId);
+                if (column >= topLeft.column() && column <= bottomRight.column())
+                    noteIdsChanged(topLeft.row(), bottomRight.row());
+            });
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        // Rows appended at the end keep every other row where it was. Rows
+        // fetched from the table are no change.
+        if (m_insertingRows) {
+            if (last != rowCount() - 1)
+                m_readAllAfterSubmit = true;
+            noteRowsChanged(first, last);
+        }
+        if (m_idIndexValid && first == m_idOfRow.size()) {
+            const int column = fieldIndex(kId);
+            for (int row = first; row <= last; ++row) {
+                const int rowId = data(index(row, column), Qt::DisplayRole).toInt();
+                m_idOfRow.append(rowId);
+                if (!m_rowOfId.contains(rowId))
+                    m_rowOfId.insert(rowId, row);
+            }
+        } else {
+            m_idIndexValid = false;
+        }
+    });
+    auto moved = [this]() {
+        m_readAllAfterSubmit = true;
+        m_idIndexValid = false;
+    };
+    connect(this, &QAbstractItemModel::rowsRemoved, this, moved);
+    connect(this, &QAbstractItemModel::rowsMoved, this, moved);
+    connect(this, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(this, &QAbstractItemModel::modelReset, this, moved);
+}
+
+void MXVSqlTableModel::noteRowsChanged(int first, int last)
+{
+    if (m_readingChangedRows || m_readAllAfterSubmit)
+        return;
+    // A change over many rows is cheaper read back whole.
+    if (last - first >= kRowsReadAloneLimit) {
+        m_readAllAfterSubmit = true;
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        m_changedRows.insert(row);
+}
+
+void MXVSqlTableModel::noteIdsChanged(int first, int last)
+{
+    if (!m_idIndexValid)
+        return;
+    const int column = fieldIndex(kId);
+    for (int row = first; row <= last; ++row) {
+        if (row >= m_idOfRow.size() ||
+            data(index(row, column), Qt::DisplayRole).toInt() != m_idOfRow.at(row)) {
+            m_idIndexValid = false;
+            return;
+        }
+    }
+}
+
+bool MXVSqlTableModel::select()
+{
+    if (m_readingChangedRows) {
+        // What submitAll wrote, row by row.
+        QList<int> rows = m_changedRows.values();
+        std::sort(rows.begin(), rows.end());
+        m_changedRows.clear();
+        for (int row : qAsConst(rows)) {
+            if (row < rowCount() && !selectRow(row))
+                return false;
+        }
+        return true;
+    }
+    const bool ok = QSqlTableModel::select();
+    m_changedRows.clear();
+    m_readAllAfterSubmit = false;
+    m_rowsReadAlone = 0;
+    m_idIndexValid = false;
+    return ok;
+}
+
+bool MXVSqlTableModel::submitAllAndFetchChanged(QString* errorText)
+{
+    if (!m_tracksRows || m_readAllAfterSubmit || m_rowsReadAlone + m_changedRows.size() > kRowsReadAloneLimit)
+        return submitAllAndFetch(errorText);
+    m_rowsReadAlone += m_changedRows.size();
+    m_readingChangedRows = true;
+    const bool ok = submitAllAndFetch(errorText);
+    m_readingChangedRows = false;
+    return ok;
 }
 
 int MXVSqlTableModel::rowByFirstColumn(int value)

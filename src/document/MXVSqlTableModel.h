@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QMap>
 #include <QModelIndex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -199,6 +201,14 @@ public:
     // Writes the pending changes and fetches all rows again. On failure
     // errorText, when given, receives the database's reason.
     bool submitAllAndFetch(QString* errorText = nullptr);
+    // For a long list written a row at a time: from now on the model notes
+    // which rows change, and rowById keeps an index of the ids.
+    void trackChangedRows();
+    // As submitAllAndFetch, but when rows were only changed or appended since
+    // the table was last read (and the model tracks its changed rows), reads
+    // back those rows alone instead of the whole table. After a removal, a
+    // move or a few hundred rows read alone the whole table is read again.
+    bool submitAllAndFetchChanged(QString* errorText = nullptr);
     // Gives the values of one new row, one for each field in their order.
     // values still holds those of the row before (nulls for the first row).
     using RowValues = std::function<void(int row, QVector<QVariant>& values)>;
@@ -254,6 +264,9 @@ public:
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Reads the table again (the changed rows alone while
+    // submitAllAndFetchChanged writes them).
+    bool select() override;
 
     // --- drag and drop -----------------------------------------------------------
     // The table's own format: "application/vnd.duzezorizuz2." + table name.
@@ -307,4 +320,18 @@ private:
     bool m_userCheckable = false;
     int m_modelType;
     QVariant m_presetId;
+
+    // Rows changed since the table was last read (trackChangedRows).
+    void noteRowsChanged(int first, int last);
+    void noteIdsChanged(int first, int last);
+    bool m_tracksRows = false;
+    QSet<int> m_changedRows;
+    bool m_readAllAfterSubmit = false;
+    bool m_readingChangedRows = false;
+    bool m_insertingRows = false;
+    int m_rowsReadAlone = 0;
+    // rowById's index: the first row of each id, and each row's id.
+    QHash<int, int> m_rowOfId;
+    QVector<int> m_idOfRow;
+    bool m_idIndexValid = false;
 };

@@ -2,9 +2,14 @@
 
 #include "document/MXVDocument.h"
 
-TransactionGuard::TransactionGuard(MXVDocument* document) : m_document(document)
+TransactionGuard::TransactionGuard(MXVDocument* document, Level level) : m_document(document), m_level(level)
 {
-    m_began = m_document->beginTransaction();
+    m_began = level == Savepoint ? m_document->beginSavepointLevel() : m_document->beginTransaction();
+}
+
+bool TransactionGuard::end()
+{
+    return m_level == Savepoint ? m_document->endSavepointLevel() : m_document->endTransaction();
 }
 
 TransactionGuard::~TransactionGuard()
@@ -18,7 +23,7 @@ bool TransactionGuard::commit()
     if (!m_active)
         return false;
     m_active = false;
-    return m_document->endTransaction();
+    return end();
 }
 
 void TransactionGuard::rollback()
@@ -27,5 +32,5 @@ void TransactionGuard::rollback()
         return;
     m_active = false;
     m_document->failTransaction();
-    m_document->endTransaction();
+    end();
 }

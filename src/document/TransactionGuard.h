@@ -9,13 +9,21 @@ class MXVDocument;
 class TransactionGuard
 {
 public:
-    explicit TransactionGuard(MXVDocument* document);
+    enum Level
+    {
+        Plain,
+        // A level that can be undone alone (a savepoint): a failure inside
+        // it rolls back only what the level wrote, and the enclosing
+        // transaction goes on.
+        Savepoint
+    };
+    explicit TransactionGuard(MXVDocument* document, Level level = Plain);
     ~TransactionGuard();
 
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
-    // False when the outermost BEGIN failed; the level is still open and must be ended.
+    // False when the outermost BEGIN (or the savepoint) failed; the level is still open and must be ended.
     bool began() const { return m_began; }
     bool isActive() const { return m_active; }
 
@@ -27,7 +35,10 @@ public:
     void release() { m_active = false; }
 
 private:
+    bool end();
+
     MXVDocument* m_document;
+    Level m_level;
     bool m_active = true;
     bool m_began = false;
 };

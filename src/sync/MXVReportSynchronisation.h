@@ -200,9 +200,11 @@ private:
     void showWarning(const QString& title, const QString& text);
     struct ReportIndex;
     struct FileReport;
-    // Merges one report of the file inside one level of the document's transaction.
-    void importReport(const FileReport& report, QSqlDatabase exchangeDb, const QString& exchangeFilePath,
-                      const QDateTime& importVersion);
+    // Merges one report of the file inside one savepoint level of the run's
+    // transaction. The id of a replacing report whose attached documents are
+    // to be carried over once the diary is committed, or -1.
+    int importReport(const FileReport& report, QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                     const QDateTime& importVersion);
     // Copies sections, pictures and dictation; false when one failed.
     bool importSections(const FileReport& report, int newId, int newRow, bool replace,
                         QSqlDatabase exchangeDb, const QString& exchangeFilePath);

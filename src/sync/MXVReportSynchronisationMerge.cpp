@@ -10,11 +10,14 @@
 #include "document/TransactionGuard.h"
 #include "sync/ExchangeFileRules.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
+
+#include <memory>
 
 namespace {
 
@@ -376,6 +379,24 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
         "user_id"};
     static const char* const flagColumns[] = {"construction_material_sample", "print_notice",
                                               "print_telephone_notice", "progress_audio_id"};
+    // All reports go into the diary in one transaction, each in a level of
+    // its own that a failure rolls back alone.
+    auto run = std::make_unique<TransactionGuard>(m_document);
+    int resultsOfRun = m_results.size();
+    auto commitRun = [&]() {
+        if (run->commit())
+            return;
+        // Nothing of the run since its begin reached the diary.
+        for (int i = resultsOfRun; i < m_results.size(); ++i) {
+            MXVReportSynchronisationResult* result = m_results.at(i);
+            if (result->status() != Imported)
+                continue;
+            m_results[i] =
+                new MXVReportSynchronisationResult(result->exchangeFile(), result->number(), QString(),
+                                                   result->userId(), false, DatabaseError, nullptr);
+            delete result;
+        }
+    };
     const QSqlRecord layout = query.record();
     while (query.next()) {
         ++*reportsDone;
@@ -418,14 +439,22 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
         report.timeFrom = QTime::fromString(row.value(kTimeFrom).toString(), Qt::ISODateWithMs);
         report.audioId = report.values.value(kAudioId).toInt();
 
-        importReport(report, exchangeDb, exchangeFilePath, importVersion);
+        const int carryOver = importReport(report, exchangeDb, exchangeFilePath, importVersion);
+        if (carryOver > 0) {
+            // The documents database follows the diary's commit.
+            commitRun();
+            carryOverDocuments(carryOver);
+            run = std::make_unique<TransactionGuard>(m_document);
+            resultsOfRun = m_results.size();
+        }
     }
+    commitRun();
     m_index.reset();
     return 0;
 }
 
-void MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabase exchangeDb,
-                                            const QString& exchangeFilePath, const QDateTime& importVersion)
+int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabase exchangeDb,
+                                           const QString& exchangeFilePath, const QDateTime& importVersion)
 {
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
     const bool hasIdentity = ExchangeFile::ReportIdentity{report.userId, report.creationDate}.isComplete();
@@ -438,7 +467,7 @@ void MXVReportSynchronisation::importReport(const FileReport& report, QSqlDataba
             counter.next() && counter.value(1).toLongLong() >= report.sourceId &&
             !m_index->ids.contains(report.sourceId)) {
             addResult(exchangeFilePath, report.number, QString(), QString(), false, DeletedInDiary);
-            return;
+            return -1;
         }
     }
 
@@ -453,17 +482,17 @@ void MXVReportSynchronisation::importReport(const FileReport& report, QSqlDataba
         oldNumber = entries->dataByRow(existingRow, kNumber, Qt::EditRole).toString();
         if (!isImportVersionCurrent(diaryId, importVersion)) {
             addResult(exchangeFilePath, oldNumber, QString(), report.userId, false, OutdatedVersion);
-            return;
+            return -1;
         }
         if (entries->dataByRow(existingRow, kLocked, Qt::EditRole).toBool()) {
             addResult(exchangeFilePath, oldNumber, QString(), report.userId, false, LockedInDiary);
-            return;
+            return -1;
         }
         replace = true;
     }
 
-    // Everything the report writes is one level of the document's transaction.
-    TransactionGuard guard(m_document);
+    // Everything the report writes is one savepoint level of the run's transaction.
+    TransactionGuard guard(m_document, TransactionGuard::Savepoint);
     bool failed = !guard.began();
     int newId = -1;
     int newRow = -1;
@@ -524,15 +553,15 @@ void MXVReportSynchronisation::importReport(const FileReport& report, QSqlDataba
             qWarning() << "exchange import: report" << report.number << "not written:" << errorText;
         addResult(exchangeFilePath, report.number, replace ? oldNumber : QString(), report.userId, replace,
                   DatabaseError);
-        return;
+        return -1;
     }
 
     const int row = entries->rowById(newId);
     noteImported(newId, row);
     addResult(exchangeFilePath, report.number, entries->dataByRow(row, kNumber, Qt::EditRole).toString(),
               report.userId, false, Imported);
-    if (replace)
-        carryOverDocuments(newId);
+    return replace && QFileInfo(MXVDocument::documentsDatabasePath(m_document->filepath())).isFile() ? newId
+                                                                                                     : -1;
 }
 
 bool MXVReportSynchronisation::importSections(const FileReport& report, int newId, int newRow, bool replace,
@@ -584,7 +613,8 @@ bool MXVReportSynchronisation::importSections(const FileReport& report, int newI
 bool MXVReportSynchronisation::submitReport(int newId, QString* errorText)
 {
     // The report list first: a replaced row leaves before its successor with the same id arrives.
-    if (!m_document->modelEntryAll()->submitAllAndFetch(errorText))
+    // A new report is read back alone, not the whole list.
+    if (!m_document->modelEntryAll()->submitAllAndFetchChanged(errorText))
         return false;
     if (!m_document->modelMxv()->submitAllAndFetch(errorText))
         return false;

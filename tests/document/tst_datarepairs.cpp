@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -60,6 +61,26 @@ class TestDataRepairs : public QObject
         f.document()->readFileVersion();
     }
 
+    // The diary's dump against the one recorded in the test data folder; on a
+    // difference the dump is written to the temporary folder to look at.
+    static void compareWithRecorded(DiaryFixture& f, const QString& name)
+    {
+        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
+                       QStringLiteral("/tests/document/data/") + name);
+        // The HTML of converted texts names the default font, which differs between machines.
+        const QRegularExpression font(QStringLiteral("font-family:'[^']*'; font-size:[0-9.]+pt;"));
+        const QString actual = f.dump();
+        if (!recorded.open(QIODevice::ReadOnly) ||
+            QString::fromUtf8(recorded.readAll()).replace(font, "font") !=
+                QString(actual).replace(font, "font")) {
+            QFile out(QDir::temp().filePath(name));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(actual.toUtf8());
+            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
+                                 .arg(recorded.fileName(), out.fileName())));
+        }
+    }
+
     static QStringList rows(DiaryFixture& f, const QString& sql)
     {
         QSqlQuery q(f.db());
@@ -106,6 +127,96 @@ private slots:
         QCOMPARE(f.count("company", "category = -2"), frozen ? 2 : 0);
         QCOMPARE(f.count("entry_workforce", "company_id = 7"), frozen ? 1 : 3);
         QCOMPARE(g_changedByUser, frozen);
+    }
+
+    // Locked reports of the first file versions naming companies of both
+    // lists in many sections: the copies, their ids and positions, the
+    // re-pointed rows and the id counter, recorded from copying report by
+    // report. A copy the diary refuses leaves everything as it was.
+    void lockedReportsFreezeTheirCompaniesAsRecorded_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("frozen") << false;
+        QTest::newRow("copy refused") << true;
+    }
+
+    void lockedReportsFreezeTheirCompaniesAsRecorded()
+    {
+        QFETCH(bool, refused);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        const QList<QVariantMap> companies = {
+            {{"id", 7}, {"category", 2}, {"company", "Beton GmbH"}, {"plz", "80331"}, {"pos", 1}},
+            {{"id", 8}, {"category", 1}, {"lastname", "Huber"}, {"company", "Beton GmbH"}, {"pos", 1}},
+            {{"id", 9}, {"category", 2}, {"company", "Kran AG"}, {"type", "Kran"}, {"pos", 5}},
+            {{"id", 10},
+             {"category", 2},
+             {"company", "Stahl KG"},
+             {"email", "info@stahl.example"},
+             {"pos", 2}},
+            {{"id", 11}, {"category", -2}, {"company", "Stahl KG"}, {"pos", 6}},
+            {{"id", 12}, {"category", 1}, {"firstname", "Eva"}, {"lastname", "Maier"}, {"pos", 3}},
+            {{"id", 13}, {"category", 0}, {"company", "Sonstige"}, {"pos", 1}},
+            {{"id", 14}, {"category", 1}, {"lastname", "Ungenannt"}, {"pos", 2}},
+        };
+        for (const QVariantMap& c : companies)
+            QVERIFY(f.insert("company", c));
+        QVERIFY(f.insert("id_generator", {{"id_table", "company"}, {"id_counter", 20}}));
+        for (int id = 1; id <= 5; ++id)
+            QVERIFY(f.insert("entry", report(id, id == 2 ? 0 : 1)));
+        auto row = [](int id, int entry, const QVariant& company, int type = 0) {
+            QVariantMap values = {{"id", id}, {"entry_id", entry}, {"company_id", company}};
+            if (type != 0)
+                values.insert("type", type);
+            return values;
+        };
+        // Report 1: both lists, a company twice, a copy frozen before, one of
+        // neither list and one that is gone.
+        QVERIFY(f.insert("entry_workforce", row(1, 1, 7)));
+        QVERIFY(f.insert("entry_attendee", row(1, 1, 8)));
+        QVERIFY(f.insert("entry_progress", row(1, 1, 9, 4)));
+        QVERIFY(f.insert("entry_progress", row(2, 1, 7, 1)));
+        QVERIFY(f.insert("entry_photo", photo(1, 1, 2, 1, 10)));
+        QVERIFY(f.insert("entry_task", row(1, 1, 7, 1)));
+        QVERIFY(f.insert("entry_equipment", row(1, 1, 11)));
+        QVERIFY(f.insert("entry_constructionmaterial", row(1, 1, 13)));
+        QVERIFY(f.insert("entry_scheduleddelivery", row(1, 1, 99)));
+        // Report 2 is not locked.
+        QVERIFY(f.insert("entry_workforce", row(2, 2, 7)));
+        QVERIFY(f.insert("entry_photo", photo(2, 2, 5, 1, 9)));
+        // Report 3: the same companies again, and a time recording, which keeps its company.
+        QVERIFY(f.insert("entry_workforce", row(3, 3, 10)));
+        QVERIFY(f.insert("entry_attendee", row(2, 3, 12)));
+        QVERIFY(f.insert("entry_attendee", row(3, 3, 8)));
+        QVERIFY(f.insert("entry_time_recording", row(1, 3, 7)));
+        QVERIFY(f.insert("entry_telephone_notice", row(1, 3, 8)));
+        QVERIFY(f.insert("entry_concern", row(1, 3, 9)));
+        QVERIFY(f.insert("entry_constructionmeasure", row(1, 3, 7)));
+        QVERIFY(f.insert("entry_task", row(2, 3, 10, 2)));
+        QVERIFY(f.insert("entry_photo", photo(3, 3, 4, 1, 12)));
+        // Report 4 names no company; report 5 only empty ones.
+        QVERIFY(f.insert("entry_workforce", row(4, 5, 0)));
+        QVERIFY(f.insert("entry_workforce", row(5, 5, QVariant())));
+        if (refused)
+            QVERIFY(f.db()
+                        .exec("CREATE TRIGGER refuse BEFORE INSERT ON company BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END")
+                        .lastError()
+                        .type() == QSqlError::NoError);
+        open(f, "0.1");
+        const QString before = f.dump();
+        f.document()->repairDataAfterOpen(false);
+
+        if (refused) {
+            QCOMPARE(f.dump(), before);
+            return;
+        }
+        compareWithRecorded(f, QStringLiteral("frozencompanies-first-version.txt"));
+        if (QTest::currentTestFailed())
+            return;
+        // The lists show the copies.
+        QCOMPARE(f.document()->modelCompany2()->rowCount(), f.count("company", "category IN (2, -2)"));
+        QCOMPARE(f.document()->modelCompany1()->rowCount(), f.count("company", "category IN (1, -1)"));
     }
 
     void photoPositionsAreRenumbered()
@@ -273,20 +384,9 @@ private slots:
         open(f, version);
         f.document()->repairDataAfterOpen(relationsAdded);
 
-        QFile recorded(QString::fromLocal8Bit(qgetenv("RVZ_SOURCE_DIR")) +
-                       QStringLiteral("/tests/document/data/olderdiary-%1.txt").arg(QTest::currentDataTag()));
-        // The HTML of converted texts names the default font, which differs between machines.
-        const QRegularExpression font(QStringLiteral("font-family:'[^']*'; font-size:[0-9.]+pt;"));
-        const QString actual = f.dump();
-        if (!recorded.open(QIODevice::ReadOnly) ||
-            QString::fromUtf8(recorded.readAll()).replace(font, "font") !=
-                QString(actual).replace(font, "font")) {
-            QFile out(QDir::temp().filePath(QFileInfo(recorded.fileName()).fileName()));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(actual.toUtf8());
-            QFAIL(qPrintable(QStringLiteral("rows differ from %1; the rows are in %2")
-                                 .arg(recorded.fileName(), out.fileName())));
-        }
+        compareWithRecorded(f, QStringLiteral("olderdiary-%1.txt").arg(QTest::currentDataTag()));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(g_changedByUser, changed);
         // The models show what was written, with nothing left pending.
         MXVSqlTableModel* entries = f.document()->modelEntryAll();

@@ -3,10 +3,12 @@
 #include "TestMain.h"
 
 #include "common/CBtSettings.h"
+#include "document/ExifOrientation.h"
 #include "document/MXVDocument.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QPainter>
 #include <QSettings>
 #include <QSqlQuery>
@@ -36,6 +38,63 @@ static QString quadrantColours(const QImage& image)
         const QColor c = image.pixelColor(pt);
         const bool r = c.red() > 160, g = c.green() > 160, b = c.blue() > 160;
         result += r && g && !b ? 'y' : r && !g && !b ? 'r' : !r && g && !b ? 'g' : !r && !g && b ? 'b' : '?';
+    }
+    return result;
+}
+
+// Something like a photo: smooth shading, fine grain and sharp edges.
+static QImage photoLike(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 29);
+            line[x] =
+                qRgb(qBound(0, 60 + x * 150 / size.width() + grain, 255),
+                     qBound(0, 200 - y * 150 / size.height() + grain, 255), (x / 97 + y / 61) % 2 ? 220 : 40);
+        }
+    }
+    return image;
+}
+
+// How far two pictures of one size are apart, per colour channel of each pixel.
+struct Difference
+{
+    double mean = 0;
+    int p99 = 0; // 99 % of the channels differ by at most this
+    int max = 0;
+};
+
+static Difference difference(const QImage& a, const QImage& b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    QVector<qint64> counts(256, 0);
+    qint64 sum = 0, channels = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* l1 = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* l2 = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            for (int d : {qAbs(qRed(l1[x]) - qRed(l2[x])), qAbs(qGreen(l1[x]) - qGreen(l2[x])),
+                          qAbs(qBlue(l1[x]) - qBlue(l2[x]))}) {
+                ++counts[d];
+                sum += d;
+                ++channels;
+            }
+        }
+    }
+    Difference result;
+    result.mean = channels ? double(sum) / channels : 0;
+    qint64 seen = 0;
+    for (int d = 0; d < 256; ++d) {
+        if (counts.at(d) > 0)
+            result.max = d;
+        seen += counts.at(d);
+        if (seen < channels * 99 / 100)
+            result.p99 = d + 1;
     }
     return result;
 }
@@ -151,6 +210,56 @@ private slots:
         QVERIFY(id > 0);
         QCOMPARE(decoded(f.document()->getImageData(id)).size(), stored);
         QCOMPARE(decoded(f.document()->getThumbnailData(id)).size(), thumbnail);
+    }
+
+    // Photos are decoded near the size they are stored at: the stored picture
+    // and its thumbnail differ from a full-size read scaled down only by the
+    // rounding of the two scalings.
+    void createImageMatchesAFullSizeRead_data()
+    {
+        QTest::addColumn<QSize>("raw");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("landscape") << QSize(2000, 1500) << 0;
+        QTest::newRow("portrait") << QSize(1200, 1600) << 1;
+        QTest::newRow("turned by EXIF") << QSize(3000, 2250) << 6;
+        QTest::newRow("odd size") << QSize(2003, 1501) << 0;
+    }
+    void createImageMatchesAFullSizeRead()
+    {
+        QFETCH(QSize, raw);
+        QFETCH(int, orientation);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        const QString path = QDir(photoFolder()).filePath(QStringLiteral("Baustelle.jpg"));
+        QVERIFY(ExifJpeg::write(path, photoLike(raw), orientation, 92));
+
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        QImage upright = reader.read().scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        upright = ExifOrientation::turnUpright(upright, ExifOrientation::read(path));
+        // Stored as JPEG as the image store does.
+        const QImage expected = decoded(ExifJpeg::encode(upright, 0, 100));
+        const QImage expectedThumbnail = decoded(ExifJpeg::encode(
+            upright.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation), 0, 100));
+
+        const int id = f.document()->createImage(path);
+        QVERIFY(id > 0);
+        const QImage stored = decoded(f.document()->getImageData(id));
+        const QImage thumbnail = decoded(f.document()->getThumbnailData(id));
+        QCOMPARE(stored.size(), expected.size());
+        QCOMPARE(thumbnail.size(), expectedThumbnail.size());
+        const Difference picture = difference(stored, expected);
+        const Difference small = difference(thumbnail, expectedThumbnail);
+        // Sharp coloured edges differ most; a turn, a shift or a coarser
+        // decode differs by far more.
+        const QString figures =
+            QStringLiteral("picture: mean %1, 99 %% within %2; thumbnail: mean %3, 99 %% within %4")
+                .arg(picture.mean)
+                .arg(picture.p99)
+                .arg(small.mean)
+                .arg(small.p99);
+        QVERIFY2(picture.mean <= 2.5 && picture.p99 <= 24, qPrintable(figures));
+        QVERIFY2(small.mean <= 1.5 && small.p99 <= 10, qPrintable(figures));
     }
 
     void createImageRejectsWhatIsNoPicture()

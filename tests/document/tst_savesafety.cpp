@@ -5,6 +5,7 @@
 
 #include "document/DocumentsConnection.h"
 #include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +17,33 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace DiaryFiles;
+
+// Every file copy made while it lives stops halfway, as a copy cut short by
+// a full or failing disk would, yet reports success.
+class TruncatingCopies : public DurableFile::Operations
+{
+public:
+    TruncatingCopies() { DurableFile::setOperations(this); }
+    ~TruncatingCopies() override { DurableFile::setOperations(nullptr); }
+    TruncatingCopies(const TruncatingCopies&) = delete;
+    TruncatingCopies& operator=(const TruncatingCopies&) = delete;
+
+    int copy(int in, int out, qint64 size) override
+    {
+        ++m_copies;
+        const int error = Operations::copy(in, out, size);
+        if (error != 0)
+            return error;
+        return ::ftruncate(out, off_t(size / 2 / 4096 * 4096)) == 0 ? 0 : errno;
+    }
+    int copies() const { return m_copies; }
+
+private:
+    int m_copies = 0;
+};
 
 // The diary file stays whole when a second instance, a careless user or the
 // file system gets in the way of a save.
@@ -59,6 +86,28 @@ class TestSaveSafety : public QObject, protected Fixture
         query.bindValue(QStringLiteral(":id"), id);
         query.bindValue(QStringLiteral(":status"), status);
         return query.exec();
+    }
+
+    static bool execDocuments(const QString& diaryPath, const QString& sql)
+    {
+        DocumentsConnection connection(MXVDocument::documentsDatabasePath(diaryPath));
+        QSqlQuery query(connection.db());
+        return query.exec(sql);
+    }
+
+    // The diary, its backup slots and every other file of the folder but
+    // the working copy, with their contents.
+    QMap<QString, QByteArray> filesBesideWorkingCopy(const QString& diaryPath) const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path != MXVDocument::workingCopyPath(diaryPath))
+                files.insert(path, readAll(path));
+        }
+        return files;
     }
 
     static QStringList documentStatuses(const QString& diaryPath)
@@ -201,17 +250,63 @@ private slots:
         QCOMPARE(marker(link), QStringLiteral("neu"));
     }
 
-    // The documents database held by another process during a save: the save
-    // says so, and the documents the saved diary names are not lost.
+    // A copy that comes out as no sound diary never replaces the diary: the
+    // save refuses it, every file stays as it was and no temporary is left.
+    void copyThatIsNoSoundDiaryIsRefused()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(openDiary(path));
+        // Rows enough that half the file misses pages the check reads.
+        QSqlQuery query(*MXVDocument::getDatabase());
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE ballast (text TEXT)")));
+        query.prepare(QStringLiteral("INSERT INTO ballast (text) VALUES (:text)"));
+        query.bindValue(QStringLiteral(":text"), QString(20000, QLatin1Char('x')));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(query.exec());
+        QVERIFY(setMarker(QStringLiteral("mitte")));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        const QMap<QString, QByteArray> before = filesBesideWorkingCopy(path);
+        QVERIFY(before.contains(MXVDocument::backupSlotPath(path, 0)));
+
+        m_boxes->clear();
+        {
+            TruncatingCopies truncating;
+            QCOMPARE(m_doc->save(), 2);
+            QVERIFY(truncating.copies() > 0);
+        }
+        const QMap<QString, QByteArray> after = filesBesideWorkingCopy(path);
+        QCOMPARE(after.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        const auto* failed = box(QStringLiteral("Dateifehler"));
+        QVERIFY(failed);
+        QVERIFY2(failed->text.contains(QStringLiteral("unverändert")), qPrintable(failed->text));
+        QCOMPARE(marker(path), QStringLiteral("mitte"));
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+
+        // With whole copies again the same diary saves.
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+    }
+
+    // The documents database held by another process during a save, or its
+    // commit failing halfway: the save says so, the commit leaves nothing
+    // half done, and the documents the saved diary names are not lost.
     void documentsDatabaseLockedDuringSave_data()
     {
+        QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("saveAgain");
-        QTest::newRow("closed afterwards") << false;
-        QTest::newRow("saved again") << true;
+        QTest::newRow("locked, closed afterwards") << true << false;
+        QTest::newRow("locked, saved again") << true << true;
+        QTest::newRow("removal aborted, saved again") << false << true;
     }
 
     void documentsDatabaseLockedDuringSave()
     {
+        QFETCH(bool, locked);
         QFETCH(bool, saveAgain);
         const QString path = file(QStringLiteral("Bau.bb2"));
         const QString documents = MXVDocument::documentsDatabasePath(path);
@@ -220,19 +315,26 @@ private slots:
         QVERIFY(openDiary(path));
         QVERIFY(setMarker(QStringLiteral("neu")));
         QVERIFY(addDocument(path, 1, MXVDocument::DocumentAdded));
+        QVERIFY(addDocument(path, 2, MXVDocument::DocumentRemoved));
 
         QProcess holder;
-        holder.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sqlite3, sys\n"
-                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                     "c.execute('BEGIN EXCLUSIVE')\n"
-                                     "print('locked', flush=True)\n"
-                                     "sys.stdin.read()\n"),
-                      documents});
-        QVERIFY(holder.waitForStarted());
-        QByteArray output;
-        QVERIFY2(waitForLine(holder, "locked", &output), output.constData());
+        if (locked) {
+            holder.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import sqlite3, sys\n"
+                                         "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                         "c.execute('BEGIN EXCLUSIVE')\n"
+                                         "print('locked', flush=True)\n"
+                                         "sys.stdin.read()\n"),
+                          documents});
+            QVERIFY(holder.waitForStarted());
+            QByteArray output;
+            QVERIFY2(waitForLine(holder, "locked", &output), output.constData());
+        } else {
+            // The commit's first statement passes, its second fails.
+            QVERIFY(execDocuments(path, QStringLiteral("CREATE TRIGGER hold BEFORE DELETE ON documents "
+                                                       "BEGIN SELECT RAISE(ABORT, 'held'); END")));
+        }
 
         m_boxes->clear();
         QCOMPARE(m_doc->save(), 2);
@@ -242,19 +344,28 @@ private slots:
         QVERIFY2(told->text.contains(QStringLiteral("nächsten Speichern")), qPrintable(told->text));
         QVERIFY(m_doc->isValid());
 
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(20000));
-        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|1")}));
+        if (locked) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(20000));
+        } else {
+            QVERIFY(execDocuments(path, QStringLiteral("DROP TRIGGER hold")));
+        }
+        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|1"), QStringLiteral("2|2")}));
 
+        // A later save commits both; a close without one keeps every
+        // document the saved diary may name.
+        QStringList committed = {QStringLiteral("1|0")};
         if (saveAgain) {
             QCOMPARE(m_doc->save(), 0);
-            QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+            QCOMPARE(documentStatuses(path), committed);
+        } else {
+            committed << QStringLiteral("2|0");
         }
         QVERIFY(m_doc->close());
-        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+        QCOMPARE(documentStatuses(path), committed);
         // The next open reverts nothing of it.
         QVERIFY(openDiary(path));
-        QCOMPARE(documentStatuses(path), QStringList({QStringLiteral("1|0")}));
+        QCOMPARE(documentStatuses(path), committed);
     }
 
     // Temporaries of an interrupted open or save are found again at the next

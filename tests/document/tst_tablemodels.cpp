@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -637,6 +638,103 @@ private slots:
         QCOMPARE(f.count("entry_concern"), 0);
         QCOMPARE(concerns->rowCount(), 0);
         QCOMPARE(f.count("id_generator", "id_table = 'entry_concern'"), 0);
+    }
+
+    // A savepoint level that fails rolls back what it wrote alone; the
+    // levels before it and the enclosing transaction stay.
+    void savepointLevelRollsBackItsOwnWrites()
+    {
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* concerns = doc->modelEntryConcern(1);
+        TransactionGuard outer(doc);
+        {
+            TransactionGuard level(doc, TransactionGuard::Savepoint);
+            QVERIFY(level.began());
+            QVERIFY(concerns->appendRecord({{"entry_id", 1}, {"description", "bleibt"}, {"pos", 1}}) >= 0);
+            QVERIFY(concerns->submitAllAndFetch());
+            QVERIFY(level.commit());
+        }
+        {
+            TransactionGuard level(doc, TransactionGuard::Savepoint);
+            QVERIFY(concerns->appendRecord({{"entry_id", 1}, {"description", "geht"}, {"pos", 2}}) >= 0);
+            QVERIFY(concerns->submitAllAndFetch());
+            QCOMPARE(concerns->rowCount(), 2);
+            // leaves without commit: a failure
+        }
+        QVERIFY(!doc->isTransactionFailed());
+        QCOMPARE(concerns->rowCount(), 1);
+        QCOMPARE(concerns->dataByRow(0, "description", Qt::EditRole).toString(), QStringLiteral("bleibt"));
+        QVERIFY(outer.commit());
+        QCOMPARE(f.value("SELECT group_concat(description) FROM entry_concern").toString(),
+                 QStringLiteral("bleibt"));
+        QCOMPARE(f.value("SELECT id_counter FROM id_generator WHERE id_table = 'entry_concern'").toInt(), 1);
+    }
+
+    // The report list written a row at a time shows what the table holds,
+    // row for row, whether it read back the written rows alone or (after a
+    // removal) the whole table.
+    void reportListReadsBackTheRowsItWrote()
+    {
+        DiaryFixture f;
+        for (int id = 1; id <= 3; ++id)
+            QVERIFY(f.insert("entry", report(id, QStringLiteral("00%1 (Entwurf)").arg(id))));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry"}, {"id_counter", 3}}));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* entries = doc->modelEntryAll();
+        // Every row as the model shows it; then what it shows after reading
+        // the whole table again must be the same.
+        auto shown = [&]() {
+            entries->fetchAll();
+            QStringList rows;
+            for (int row = 0; row < entries->rowCount(); ++row) {
+                QStringList values;
+                for (int column = 0; column < entries->columnCount(); ++column)
+                    values << entries->data(entries->index(row, column), Qt::EditRole).toString();
+                rows << values.join('|');
+            }
+            return rows;
+        };
+        auto sameAsTable = [&]() {
+            const QStringList before = shown();
+            entries->select();
+            return before == shown();
+        };
+        // A copy of the first report with a number and date of its own.
+        QHash<QString, QVariant> appended;
+        const QSqlRecord first = entries->record(0);
+        for (int i = 0; i < first.count(); ++i)
+            if (first.fieldName(i) != "id")
+                appended.insert(first.fieldName(i), first.value(i));
+        appended.insert("number", "004 (Entwurf)");
+        appended.insert("inspection_date", QDate(2026, 3, 9));
+        for (const char* time : {"inspection_time_from", "inspection_time_to", "env_time"})
+            appended.insert(time, QTime(7, 30));
+        const int row = entries->appendRecord(appended);
+        QVERIFY(row >= 0);
+        QVERIFY(entries->setDataByRow(1, "number", "002a (Entwurf)"));
+        QVERIFY(entries->submitAllAndFetchChanged());
+        // Written past the model after the submit: the row read back shows it.
+        QVERIFY(f.db()
+                    .exec("UPDATE entry SET import_version = '2016-01-01 12:00:00' WHERE id = 4")
+                    .lastError()
+                    .type() == QSqlError::NoError);
+        QVERIFY(entries->setDataByRow(row, "notice", "<p>neu</p>"));
+        QVERIFY(entries->submitAllAndFetchChanged());
+        QVERIFY(!entries->isDirty());
+        QCOMPARE(entries->rowById(4), row);
+        QCOMPARE(entries->rowById(2), 1);
+        QVERIFY(sameAsTable());
+
+        QVERIFY(entries->removeRows(0, 1));
+        QVERIFY(entries->submitAllAndFetchChanged());
+        QCOMPARE(entries->rowCount(), 3);
+        QCOMPARE(entries->rowById(1), -1);
+        QCOMPARE(entries->rowById(4), 2);
+        QVERIFY(sameAsTable());
     }
 };
 
