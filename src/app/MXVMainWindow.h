@@ -499,6 +499,7 @@ private:
 public slots:
     void on_actionEntryExportPocketPC_triggered();
     void on_actionEntryImportPocketPC_triggered();
+    void on_actionViewPhotoAlbum_triggered();
     void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
 
 private:

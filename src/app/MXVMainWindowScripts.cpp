@@ -1,5 +1,5 @@
-// The Pocket PC report entries, which run the import and export scripts, and
-// the box that shows a script's error.
+// The Pocket PC report entries, which run the import and export scripts, the
+// local photo album, and the box that shows a script's error.
 
 #include "app/MXVMainWindow.h"
 
@@ -10,6 +10,7 @@
 #include "document/MXVDocument.h"
 #include "entry/MXVEntryWidget.h"
 #include "script/MXVScriptEnv.h"
+#include "script/album/MXVPhotoAlbumDialog.h"
 
 namespace {
 // Script runs of the Pocket PC.
@@ -49,6 +50,14 @@ void MXVMainWindow::on_actionEntryImportPocketPC_triggered()
         return;
     ui->widgetEntry->actionAskForSubmit();
     runPocketPcScript(PocketPcImportReport, -1);
+}
+
+void MXVMainWindow::on_actionViewPhotoAlbum_triggered()
+{
+    if (!hasOpenDiary())
+        return;
+    MXVPhotoAlbumDialog dialog(this, m_document);
+    dialog.exec();
 }
 
 void MXVMainWindow::slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message)
