@@ -435,6 +435,9 @@ private:
     void outputReportRow(int row, int mode);
     // What runs when the Dropbox application folder is missing: true when it is there now.
     bool authoriseDropbox(const QString& dropboxFolder);
+    // The web authorisation of the program's Dropbox app and the wait for its
+    // app folder; true when the folder exists at the end.
+    bool startDropboxAuthorization(const QString& dropboxFolder);
     // Empties a menu of diaries (recent or synchronised files).
     static void removeMenuEntries(QMenu* menu);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
