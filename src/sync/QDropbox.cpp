@@ -29,6 +29,15 @@ QString codeChallenge(const QString& verifier)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QUrl httpsUrl(const QString& authority, const QString& path)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(authority);
+    url.setPath(path);
+    return url;
+}
+
 } // namespace
 
 QDropbox::QDropbox(const QString& appKey, const QString& appSecret, int signMethod, const QString& apiHost,
@@ -38,8 +47,7 @@ QDropbox::QDropbox(const QString& appKey, const QString& appSecret, int signMeth
       m_apiVersion(QStringLiteral("2.0")), m_codeVerifier(makeCodeVerifier())
 {
     qRegisterMetaType<QDropbox::Error>("QDropbox::Error");
-    m_apiUrl.setScheme(QStringLiteral("https"));
-    m_apiUrl.setAuthority(apiHost);
+    m_apiUrl = httpsUrl(apiHost, QString());
     connect(m_network, &QNetworkAccessManager::finished, this, &QDropbox::networkReplyFinished);
 }
 
@@ -53,10 +61,7 @@ void QDropbox::setError(Error code, const QString& text)
 
 QUrl QDropbox::authorizationPageUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setAuthority(m_authorizationHost);
-    url.setPath(QStringLiteral("/oauth2/authorize"));
+    QUrl url = httpsUrl(m_authorizationHost, QStringLiteral("/oauth2/authorize"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
     query.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appKey)));
@@ -122,10 +127,7 @@ int QDropbox::fetchRequestToken()
 int QDropbox::exchangeAuthorizationCode(const QString& code)
 {
     setError(NoError, QString());
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setAuthority(m_tokenHost);
-    url.setPath(QStringLiteral("/oauth2/token"));
+    const QUrl url = httpsUrl(m_tokenHost, QStringLiteral("/oauth2/token"));
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
     form.addQueryItem(QStringLiteral("code"), QString::fromLatin1(QUrl::toPercentEncoding(code)));
