@@ -246,8 +246,8 @@ Rvz.album.projectName = function () {
     var mxv = document.modelMxv();
     if (!mxv || mxv.rowCount() < 1)
         return "";
-    var name = mxv.data(0, "name");
-    return name === null ? "" : Rvz.plainText(name);
+    var name = mxv.text(0, "name");
+    return name === null ? "" : String(name);
 };
 
 Rvz.album.style = [

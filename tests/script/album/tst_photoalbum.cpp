@@ -382,6 +382,7 @@ private slots:
         QVERIFY(all.contains(QLatin1String("&lt;script&gt;alert(1)&lt;/script&gt; &amp; Co")));
         QVERIFY(all.contains(QStringLiteral("Größe prüfen – Übergabe")));
         QVERIFY(all.contains(QLatin1String("Fundament &quot;B&quot; &#39;West&#39;")));
+        QVERIFY(all.contains(QStringLiteral("<title>Fotoalbum Neubau Müller &amp; Söhne</title>")));
         QCOMPARE(
             all.contains(QRegularExpression(QStringLiteral("Bautagesbericht 002[^<]* vom 03\\.11\\.2026"))),
             withTexts);
