@@ -435,6 +435,9 @@ private:
     void outputReportRow(int row, int mode);
     // What runs when the Dropbox application folder is missing: true when it is there now.
     bool authoriseDropbox(const QString& dropboxFolder);
+    // The web authorisation of the program's Dropbox app and the wait for its
+    // app folder; true when the folder exists at the end.
+    bool startDropboxAuthorization(const QString& dropboxFolder);
     // Empties a menu of diaries (recent or synchronised files).
     static void removeMenuEntries(QMenu* menu);
     // Start and stop of the automatic synchronisation for a diary on that list or not.
@@ -502,6 +505,7 @@ public slots:
     void on_actionEntryImportPocketPC_triggered();
     void slot_dockWidgetSearch_entryClicked(int entryId, QString searchText, bool caseSensitive,
                                             bool wholeWord);
+    void on_actionViewPhotoAlbum_triggered();
     void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
 
 private:

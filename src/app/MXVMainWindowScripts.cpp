@@ -1,6 +1,6 @@
 // The Pocket PC report entries, which run the import and export scripts, the
-// preview of a search hit, which runs the print scripts, and the box that
-// shows a script's error.
+// preview of a search hit, which runs the print scripts, the local photo
+// album, and the box that shows a script's error.
 
 #include "app/MXVMainWindow.h"
 
@@ -13,6 +13,7 @@
 #include "entry/MXVEntryWidget.h"
 #include "print/MXVPrintPreviewWidget.h"
 #include "script/MXVScriptEnv.h"
+#include "script/album/MXVPhotoAlbumDialog.h"
 
 #include <QDockWidget>
 
@@ -74,6 +75,14 @@ void MXVMainWindow::slot_dockWidgetSearch_entryClicked(int entryId, QString sear
     // The pictures belong to the document, which deletes them with itself.
     m_dockWidgetPreview->show();
     m_printPreviewWidget->setPageFiles(pageFiles);
+}
+
+void MXVMainWindow::on_actionViewPhotoAlbum_triggered()
+{
+    if (!hasOpenDiary())
+        return;
+    MXVPhotoAlbumDialog dialog(this, m_document);
+    dialog.exec();
 }
 
 void MXVMainWindow::slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message)

@@ -1,6 +1,7 @@
 #include "app/MXVMainWindow.h"
 
 #include "app/MXVCloudSelectDialog.h"
+#include "app/MXVDropboxAuthorizationDialog.h"
 #include "app/MXVSyncListDialog.h"
 #include "common/CBtSettings.h"
 #include "common/MXVFileDialog.h"
@@ -11,6 +12,7 @@
 #include "sync/CloudCopy.h"
 #include "sync/CloudFolders.h"
 #include "sync/CompleterExchange.h"
+#include "sync/MXVDropboxAuthorization.h"
 
 #include "ui_MXVMainWindow.h"
 
@@ -286,7 +288,13 @@ QString MXVMainWindow::getCloudSyncDir(bool silent)
 
 bool MXVMainWindow::authoriseDropbox(const QString& dropboxFolder)
 {
-    return CloudFolders::askToCreateDropboxAppFolder(dropboxFolder);
+    return MXVDropboxAuthorization::authorise(dropboxFolder, this, &MXVDropboxAuthorizationDialog::askCode);
+}
+
+bool MXVMainWindow::startDropboxAuthorization(const QString& dropboxFolder)
+{
+    return MXVDropboxAuthorization::startAuthorization(dropboxFolder, this,
+                                                       &MXVDropboxAuthorizationDialog::askCode);
 }
 
 int MXVMainWindow::checkDropboxFolder(QString& folder, bool silent)

@@ -82,6 +82,14 @@ QScriptValue MXVScriptSqlTableModel::data(int row, QString field)
     return toScript(m_model->dataByRow(row, field, Qt::EditRole));
 }
 
+QScriptValue MXVScriptSqlTableModel::text(int row, QString field)
+{
+    const QVariant value = m_model ? m_model->dataByRow(row, field, Qt::EditRole) : QVariant();
+    if (!value.isValid() || value.isNull())
+        return QScriptValue(QScriptValue::NullValue);
+    return engine() ? QScriptValue(engine(), value.toString()) : QScriptValue(value.toString());
+}
+
 bool MXVScriptSqlTableModel::setDataById(int id, QString field, QScriptValue value)
 {
     return m_model && m_model->setDataById(id, field, value.toVariant(), Qt::EditRole);

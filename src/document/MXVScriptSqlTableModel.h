@@ -29,6 +29,10 @@ public:
     Q_INVOKABLE int fieldIndex(QString field);
     Q_INVOKABLE bool setData(int row, QString field, QScriptValue value);
     Q_INVOKABLE QScriptValue data(int row, QString field);
+    // The stored text of a plain text field (a photo's caption or comment)
+    // as it is: data() would read it as rich text and drop what looks like
+    // markup. Null for NULL.
+    Q_INVOKABLE QScriptValue text(int row, QString field);
     Q_INVOKABLE bool setDataById(int id, QString field, QScriptValue value);
     Q_INVOKABLE QScriptValue dataById(int id, QString field);
     Q_INVOKABLE bool submitAll();

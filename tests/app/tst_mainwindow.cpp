@@ -64,7 +64,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionPrintoutSettings"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSchriftarten"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
-    {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionStartCloudSync"), QStringLiteral("synchronisation")},

@@ -2,6 +2,7 @@
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "TestMain.h"
 
 #include "../print/PrintTestSupport.h"
@@ -12,9 +13,11 @@
 #include "print/MXVPrintPreviewWidget.h"
 #include "resources/RvzResources.h"
 #include "script/MXVScriptEnv.h"
+#include "script/album/MXVPhotoAlbumDialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
@@ -298,6 +301,44 @@ private slots:
         QCOMPARE(m_window->printPreviewWidget()->pageFiles().size(), 2);
         QCOMPARE(m_window->printPreviewWidget()->currentPage(), 0);
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void photoAlbumEntryOpensTheDialogOnTheDiary()
+    {
+        // The album run has no "task": its common.js only leaves its mark.
+        putScripts(
+            QStringLiteral("var s = io.api.openFileStream(\"%1\", io.flags.WriteOnly | io.flags.Append);"
+                           "s.write(\"common.js\\n\");")
+                .arg(tracePath())
+                .toUtf8());
+        QFile layout(m_scripts->filePath(QStringLiteral("photoalbum.js")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write(
+            QStringLiteral("var s = io.api.openFileStream(\"%1\", io.flags.WriteOnly | io.flags.Append);"
+                           "s.write(\"photoalbum.js \" + document.modelEntryAll().rowCount() + \"\\n\");")
+                .arg(tracePath())
+                .toUtf8());
+        layout.close();
+
+        QAction* album = action("actionViewPhotoAlbum");
+        QVERIFY(album->isEnabled());
+        QCOMPARE(album->text(), QStringLiteral("Fotoalbum öffnen"));
+        MessageBoxRecorder boxes;
+        bool seen = false;
+        ModalDriver::whenModal<MXVPhotoAlbumDialog>([&](MXVPhotoAlbumDialog* dialog) {
+            seen = true;
+            QCOMPARE(dialog->parentWidget(), m_window.get());
+            QVERIFY(dialog->isModal());
+            auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("cbxLayout"));
+            QCOMPARE(layouts->currentIndex(), 0);
+            layouts->setCurrentIndex(1);
+            dialog->findChild<QPushButton*>(QStringLiteral("pbOk"))->click();
+        });
+        album->trigger();
+        QVERIFY(seen);
+        QVERIFY(boxes.isEmpty());
+        // The layout ran on the window's diary (which holds one report).
+        QCOMPARE(trace(), (QStringList{"common.js", "photoalbum.js 1"}));
     }
 };
 
