@@ -22,7 +22,8 @@ ExchangeFileWriter::ExchangeFileWriter(const QString& path, const QString& diary
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     QString error;
-    m_valid = db.open() &&
+    // A file written for a test need not wait for the disk.
+    m_valid = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
               MXVSqlScript::execute(db, QStringLiteral(":/MXVDatabase/Resources/exchangeDB_create.sql"),
                                     &error) == MXVSqlScript::Done;
     m_valid =
