@@ -182,3 +182,19 @@ QByteArray ExchangeFileWriter::jpeg(int width, int height, Qt::GlobalColor color
     image.save(&buffer, "JPEG");
     return bytes;
 }
+
+QByteArray ExchangeFileWriter::jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes = jpeg(16, 16);
+    for (int i = 0; i + 8 < bytes.size(); ++i) {
+        const uchar marker = uchar(bytes.at(i + 1));
+        if (uchar(bytes.at(i)) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height & 0xFF);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width & 0xFF);
+            break;
+        }
+    }
+    return bytes;
+}
