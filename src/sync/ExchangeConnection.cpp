@@ -3,9 +3,7 @@
 #include "document/MXVDocument.h"
 #include "sync/ExchangeFileRules.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -13,16 +11,6 @@ namespace {
 
 // The engine reports back after this many steps.
 constexpr int StepsPerReport = 1000;
-
-sqlite3* handleOf(QSqlDatabase db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 } // namespace
 
@@ -80,7 +68,7 @@ ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit)
     m_budget->limit = stepLimit;
     if (!isOpen())
         return;
-    if (sqlite3* handle = handleOf(db())) {
+    if (sqlite3* handle = sqliteHandleOf(db())) {
         m_budget->handle = handle;
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Budget::onTrace, nullptr);
         sqlite3_progress_handler(handle, StepsPerReport, &Budget::onProgress, m_budget.get());
@@ -94,7 +82,7 @@ ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit)
 ExchangeConnection::~ExchangeConnection()
 {
     // The budget goes before the connection closes.
-    if (sqlite3* handle = isOpen() ? handleOf(db()) : nullptr) {
+    if (sqlite3* handle = isOpen() ? sqliteHandleOf(db()) : nullptr) {
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     }
