@@ -118,7 +118,7 @@ QMessageBox::StandardButton MXVMessageBox::question(QWidget* parent, const QStri
 }
 
 std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QString& title, const QString& text,
-                                                   const QString& windowIcon)
+                                                   const QString& windowIcon, Qt::WindowModality modality)
 {
     Request request;
     request.icon = Information;
@@ -135,7 +135,12 @@ std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QStrin
         box->setWindowIcon(QIcon(windowIcon));
     // A button of no text and no height: the notice cannot be dismissed by the user.
     box->addButton(QString(), QMessageBox::AcceptRole)->setFixedHeight(0);
-    box->setModal(false);
+    // Modality and window flags are set before the box is shown: changed on a
+    // visible window they would hide it or take no effect.
+    box->setWindowModality(modality);
+    if (modality != Qt::NonModal)
+        box->setWindowFlags(box->windowFlags() & ~Qt::WindowCloseButtonHint &
+                            ~Qt::WindowContextHelpButtonHint);
     box->show();
     // Once, so the box is painted before the long step blocks the event loop.
     QCoreApplication::processEvents();

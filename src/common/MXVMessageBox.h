@@ -67,8 +67,11 @@ public:
     // painted before the call returns and closes when the returned box is
     // deleted. With a responder installed the responder sees the request (with
     // no buttons) and the result is null. A wait cursor stays: the step runs on.
+    // An application-modal notice keeps the user out of every other window
+    // while it is up and offers no close or help button in its title bar.
     static std::unique_ptr<QMessageBox> notice(QWidget* parent, const QString& title, const QString& text,
-                                               const QString& windowIcon = QString());
+                                               const QString& windowIcon = QString(),
+                                               Qt::WindowModality modality = Qt::NonModal);
 
     // Installs a responder; an empty function restores the real boxes.
     static void setResponder(Responder responder);

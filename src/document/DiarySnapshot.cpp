@@ -1,24 +1,14 @@
 #include "document/DiarySnapshot.h"
 
+#include "document/NamedConnection.h"
+
 #include <QFile>
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <sqlite3.h>
 
 namespace DiarySnapshot {
 
 namespace {
-
-sqlite3* handleOf(QSqlDatabase db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 DurableFile::Result failed(const QString& text)
 {
@@ -66,7 +56,7 @@ bool fileIsComplete(sqlite3* db)
 DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& target, int mode,
                           DurableFile::PendingCopy& pending)
 {
-    sqlite3* from = handleOf(source);
+    sqlite3* from = sqliteHandleOf(source);
     if (!from)
         return failed(QStringLiteral("no open diary connection"));
     // The connection's exclusive lock keeps every other writer out while

@@ -1,6 +1,20 @@
 #include "document/NamedConnection.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+sqlite3* sqliteHandleOf(QSqlDatabase db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 NamedConnection::NamedConnection(const QString& name, const QString& path, const QString& options)
     : m_name(name)

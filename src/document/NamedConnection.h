@@ -3,6 +3,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
+// The SQLite handle beneath an open connection of the QSQLITE driver, or null.
+sqlite3* sqliteHandleOf(QSqlDatabase db);
+
 // A short-lived named SQLite connection: added and opened by the constructor,
 // closed and removed when the object goes, so no path leaves the name
 // registered. options are the driver's connect options (for example

@@ -10,11 +10,16 @@
 #include <QIODevice>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QSet>
+#include <QStringBuilder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <numeric>
 
 namespace CompleterExchange {
 
@@ -79,14 +84,125 @@ QString blanks(QString key)
     return key.replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-// The entries of one word list in the file, by the index each key names.
-QStringList fileEntries(const QSettings::SettingsMap& group, const QString& valuesPrefix)
+// A key as the settings store keeps it: a run of slashes stands for one, and
+// slashes at either end go. Keys from the file pass through here before they
+// are looked up in or written to the local group.
+QString storeKey(const QString& key)
 {
-    QList<QPair<qlonglong, QString>> entries;
+    if (!key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/')) &&
+        !key.contains(QLatin1String("//")))
+        return key;
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// The keys of one local language group, held in memory for the whole step:
+// the merge looks its lists up here and the write takes the group from here,
+// so the settings store is read once per step. Every change goes to the store
+// as well.
+class LocalGroup
+{
+public:
+    LocalGroup(QSettings& store, int language)
+        : m_store(store), m_prefix(localGroup(language) + QLatin1Char('/'))
+    {
+        m_store.beginGroup(localGroup(language));
+        const QStringList keys = m_store.allKeys();
+        for (const QString& key : keys)
+            m_keys.insert(m_keys.constEnd(), key, m_store.value(key));
+        m_store.endGroup();
+    }
+
+    const QSettings::SettingsMap& keys() const { return m_keys; }
+    bool hasTables() const
+    {
+        return std::any_of(m_keys.keyBegin(), m_keys.keyEnd(),
+                           [](const QString& key) { return key.contains(QLatin1Char('/')); });
+    }
+    bool contains(const QString& key) const { return m_keys.contains(key); }
+
+    // key as the store keeps it; an empty key is no key and is left out.
+    void set(const QString& key, const QVariant& value)
+    {
+        if (key.isEmpty())
+            return;
+        m_keys.insert(key, value);
+        m_store.setValue(m_prefix % key, value);
+    }
+
+    // The word list under path ("<table>/<field>/values"): "size" entries,
+    // entry N under "N/centry", a missing entry as an empty word.
+    QStringList readList(const QString& path) const
+    {
+        const QString prefix = path + QLatin1Char('/');
+        const int size = m_keys.value(prefix + QStringLiteral("size")).toInt();
+        QVector<QString> entries(qMax(size, 0));
+        // One pass over the list's keys, which lie together in the sorted map.
+        for (auto it = m_keys.lowerBound(prefix); it != m_keys.constEnd() && it.key().startsWith(prefix);
+             ++it) {
+            const QStringRef rest = it.key().midRef(prefix.size());
+            const int slash = rest.indexOf(QLatin1Char('/'));
+            if (slash <= 0 || rest.mid(slash + 1) != QLatin1String("centry") ||
+                rest.at(0) == QLatin1Char('0'))
+                continue;
+            // Only the index as written ("12", never "012" or "+12") names an entry.
+            const QStringRef digits = rest.left(slash);
+            if (!std::all_of(digits.cbegin(), digits.cend(),
+                             [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+                continue;
+            bool number = false;
+            const int index = digits.toInt(&number);
+            if (number && index <= size)
+                entries[index - 1] = it.value().toString();
+        }
+        return QStringList(entries.cbegin(), entries.cend());
+    }
+
+    // Appends entries to a stored list; the entries before them stay as they are.
+    void appendToList(const QString& path, int oldSize, const QStringList& added)
+    {
+        for (int i = 0; i < added.size(); ++i)
+            set(entryKey(path, oldSize + i + 1), added.at(i));
+        set(path + QStringLiteral("/size"), oldSize + added.size());
+    }
+
+private:
+    static QString entryKey(const QString& path, int index)
+    {
+        return path % QLatin1Char('/') % QString::number(index) % QLatin1String("/centry");
+    }
+
+    QSettings& m_store;
+    const QString m_prefix;
+    QSettings::SettingsMap m_keys;
+};
+
+// The local language groups of one step, each read from the store when first needed.
+class LocalLists
+{
+public:
+    explicit LocalLists(QSettings& store) : m_store(store) {}
+
+    LocalGroup& group(int index)
+    {
+        auto& group = m_groups[static_cast<size_t>(index)];
+        if (!group)
+            group = std::make_unique<LocalGroup>(m_store, Languages[index].number);
+        return *group;
+    }
+
+private:
+    QSettings& m_store;
+    std::array<std::unique_ptr<LocalGroup>, std::size(Languages)> m_groups;
+};
+
+// The entries of one word list in the file, by the index each key names.
+QStringList fileEntries(const QSettings::SettingsMap& content, const QString& valuesPrefix)
+{
+    QVector<QPair<qlonglong, QString>> entries;
     // The keys of one list lie together in the sorted map.
-    for (auto it = group.lowerBound(valuesPrefix); it != group.constEnd() && it.key().startsWith(valuesPrefix);
-         ++it) {
-        const QString rest = it.key().mid(valuesPrefix.size());
+    for (auto it = content.lowerBound(valuesPrefix);
+         it != content.constEnd() && it.key().startsWith(valuesPrefix); ++it) {
+        const QStringRef rest = it.key().midRef(valuesPrefix.size());
         const int slash = rest.indexOf(QLatin1Char('/'));
         if (slash < 0 || rest.mid(slash + 1) != QLatin1String("centry"))
             continue;
@@ -95,56 +211,43 @@ QStringList fileEntries(const QSettings::SettingsMap& group, const QString& valu
         if (number)
             entries.append({index, it.value().toString()});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const QPair<qlonglong, QString>& a, const QPair<qlonglong, QString>& b) {
-                  return a.first < b.first;
-              });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QPair<qlonglong, QString>& a, const QPair<qlonglong, QString>& b) {
+                         return a.first < b.first;
+                     });
     QStringList result;
-    for (const auto& entry : entries)
+    result.reserve(entries.size());
+    for (const auto& entry : qAsConst(entries))
         result.append(entry.second);
     return result;
 }
 
-QStringList readList(QSettings& settings, const QString& path)
+// Merges the file group of one language (the keys of content starting with
+// prefix) into the local group. The keys come from the reader, which gave
+// every "_" back as a blank already.
+void mergeLanguage(LocalGroup& local, const QSettings::SettingsMap& content, const QString& prefix)
 {
-    QStringList list;
-    const int size = settings.beginReadArray(path);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        list.append(settings.value(QStringLiteral("centry")).toString());
-    }
-    settings.endArray();
-    return list;
-}
-
-// Appends entries to a stored list; the entries before them stay as they are.
-void appendToList(QSettings& settings, const QString& path, int oldSize, const QStringList& added)
-{
-    for (int i = 0; i < added.size(); ++i)
-        settings.setValue(QStringLiteral("%1/%2/centry").arg(path).arg(oldSize + i + 1), added.at(i));
-    settings.setValue(path + QStringLiteral("/size"), oldSize + added.size());
-}
-
-// Merges the file group of one language into the local group settings is in.
-void mergeLanguage(QSettings& local, const QSettings::SettingsMap& file)
-{
-    if (local.childGroups().isEmpty()) {
-        for (auto it = file.constBegin(); it != file.constEnd(); ++it)
-            local.setValue(blanks(it.key()), it.value());
+    const auto begin = content.lowerBound(prefix);
+    auto inGroup = [&](QSettings::SettingsMap::const_iterator it) {
+        return it != content.constEnd() && it.key().startsWith(prefix);
+    };
+    if (!local.hasTables()) {
+        for (auto it = begin; inGroup(it); ++it)
+            local.set(storeKey(it.key().mid(prefix.size())), it.value());
         return;
     }
     const QString sizeSuffix = QStringLiteral("/values/size");
     QString handledList; // "<table>/<field>/values/" of the word list merged last
-    for (auto it = file.constBegin(); it != file.constEnd(); ++it) {
-        const QString key = blanks(it.key());
+    for (auto it = begin; inGroup(it); ++it) {
         // The rest of a merged list (its entries and its size) is passed over by its keys.
-        if (!handledList.isEmpty() && key.startsWith(handledList))
+        if (!handledList.isEmpty() && it.key().midRef(prefix.size()).startsWith(handledList))
             continue;
+        const QString key = it.key().mid(prefix.size());
         if (key.endsWith(sizeSuffix)) {
-            const bool localKnown = local.contains(key);
-            if (!(it.value().toString().toInt() == 0 && !localKnown))
+            const QString stored = storeKey(key);
+            if (!(it.value().toString().toInt() == 0 && !local.contains(stored)))
                 continue;
-            local.setValue(key, it.value());
+            local.set(stored, it.value());
             continue;
         }
         const int values = key.lastIndexOf(QStringLiteral("/values/"));
@@ -152,32 +255,77 @@ void mergeLanguage(QSettings& local, const QSettings::SettingsMap& file)
             const QString field = key.left(values);
             handledList = field + QStringLiteral("/values/");
             const QStringList incoming =
-                fileEntries(file, it.key().left(values) + QStringLiteral("/values/"));
-            const QStringList list = readList(local, field + QStringLiteral("/values"));
-            const QSet<QString> known(list.cbegin(), list.cend());
+                fileEntries(content, it.key().left(prefix.size() + values) + QStringLiteral("/values/"));
+            const QString path = storeKey(field + QStringLiteral("/values"));
+            const QStringList list = local.readList(path);
+            // The words known so far, sorted to be looked up.
+            QVector<QString> known(list.cbegin(), list.cend());
+            std::sort(known.begin(), known.end());
             QStringList added;
             for (const QString& entry : incoming) {
-                if (!known.contains(entry) && !added.contains(entry))
+                const auto at = std::lower_bound(known.begin(), known.end(), entry);
+                if (at == known.end() || *at != entry) {
+                    known.insert(at, entry);
                     added.append(entry);
+                }
             }
             if (!added.isEmpty())
-                appendToList(local, field + QStringLiteral("/values"), list.size(), added);
+                local.appendToList(path, list.size(), added);
             continue;
         }
-        local.setValue(key, it.value());
+        local.set(storeKey(key), it.value());
     }
 }
 
-// The keys of one group of a settings file, relative to it.
-QSettings::SettingsMap groupMap(QSettings& settings, const QString& group)
+// Writes settings as nested elements, one key after the other in their
+// sorted order: the elements of a key prefix the last key shares stay open.
+class ElementWriter
 {
-    QSettings::SettingsMap map;
-    settings.beginGroup(group);
-    for (const QString& key : settings.allKeys())
-        map.insert(key, settings.value(key));
-    settings.endGroup();
-    return map;
-}
+public:
+    explicit ElementWriter(QIODevice& device) : m_writer(&device)
+    {
+        m_writer.setAutoFormatting(true);
+        m_writer.writeStartDocument();
+        m_writer.writeStartElement(QStringLiteral("Settings"));
+    }
+
+    void write(const QVector<QStringRef>& parts, const QVariant& value)
+    {
+        int shared = 0;
+        while (shared < m_open.size() && shared < parts.size()) {
+            // An equal key part names an equal element without naming it again.
+            const Open& open = m_open.at(shared);
+            if (parts.at(shared) != open.part && elementName(parts.at(shared).toString()) != open.element)
+                break;
+            ++shared;
+        }
+        while (m_open.size() > shared) {
+            m_writer.writeEndElement();
+            m_open.removeLast();
+        }
+        for (int i = shared; i < parts.size(); ++i) {
+            const QString part = parts.at(i).toString();
+            m_open.append({part, elementName(part)});
+            m_writer.writeStartElement(m_open.constLast().element);
+        }
+        m_writer.writeCharacters(valueText(value));
+    }
+
+    bool finish()
+    {
+        m_writer.writeEndDocument();
+        return !m_writer.hasError();
+    }
+
+private:
+    struct Open
+    {
+        QString part;
+        QString element;
+    };
+    QXmlStreamWriter m_writer;
+    QVector<Open> m_open;
+};
 
 void tellUnreadable(const QString& path, QWidget* parent)
 {
@@ -200,23 +348,25 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
 {
     g_xmlSettingsError.clear();
     QXmlStreamReader reader(&device);
-    QStringList path;
+    // The key of every open element below the root, each built once from its parent's.
+    QVector<QString> keys;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (reader.name() != QLatin1String("Settings"))
-                path.append(reader.name().toString());
+            if (reader.name() != QLatin1String("Settings")) {
+                const QString part = blanks(keyPart(reader.name().toString()));
+                keys.append(keys.isEmpty() ? part : keys.constLast() + QLatin1Char('/') + part);
+            }
             break;
         case QXmlStreamReader::EndElement:
-            if (!path.isEmpty())
-                path.removeLast();
+            if (!keys.isEmpty())
+                keys.removeLast();
             break;
         case QXmlStreamReader::Characters:
             if (!reader.isWhitespace()) {
-                QStringList parts;
-                for (const QString& name : qAsConst(path))
-                    parts.append(keyPart(name));
-                map.insert(blanks(parts.join(QLatin1Char('/'))), reader.text().toString());
+                // A file written here comes in key order: the hint makes each insert cheap.
+                map.insert(map.constEnd(), keys.isEmpty() ? QString() : keys.constLast(),
+                           reader.text().toString());
             }
             break;
         default:
@@ -233,30 +383,10 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
 
 bool writeXmlSettings(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    QXmlStreamWriter writer(&device);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("Settings"));
-    QStringList open;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        QStringList elements;
-        for (const QString& part : it.key().split(QLatin1Char('/')))
-            elements.append(elementName(part));
-        int shared = 0;
-        while (shared < open.size() && shared < elements.size() && open.at(shared) == elements.at(shared))
-            ++shared;
-        while (open.size() > shared) {
-            writer.writeEndElement();
-            open.removeLast();
-        }
-        for (int i = shared; i < elements.size(); ++i) {
-            writer.writeStartElement(elements.at(i));
-            open.append(elements.at(i));
-        }
-        writer.writeCharacters(valueText(it.value()));
-    }
-    writer.writeEndDocument();
-    return !writer.hasError();
+    ElementWriter writer(device);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        writer.write(it.key().splitRef(QLatin1Char('/')), it.value());
+    return writer.finish();
 }
 
 QSettings::Format xmlFormat()
@@ -281,39 +411,49 @@ void setLastSync(QSettings& local, const QDateTime& time)
     local.setValue(QLatin1String(LastSyncKey), time);
 }
 
-bool write(QSettings& local, const QString& cloudFolder)
+namespace {
+
+// Writes the file from the local groups; stores its time on success.
+bool writeFile(QSettings& local, LocalLists& lists, const QString& path)
 {
-    if (cloudFolder.isEmpty())
+    // The groups in the order of their names, so that the keys go out sorted
+    // as the settings store would hand them over.
+    std::array<int, std::size(Languages)> order;
+    std::iota(order.begin(), order.end(), 0);
+    // (The names are ASCII: bytes sort as the store's keys do.)
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return std::strcmp(Languages[a].group, Languages[b].group) < 0; });
+    // Written as the settings store writes its files: under a short-lived
+    // lock, into a temporary file renamed over the old one, so that another
+    // computer never reads half a file. The old content is never read: a
+    // damaged file is simply replaced.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.lock())
         return false;
-    QSettings::SettingsMap content;
-    for (const Language& language : Languages) {
-        const QSettings::SettingsMap group = groupMap(local, localGroup(language.number));
-        for (auto it = group.constBegin(); it != group.constEnd(); ++it)
-            content.insert(QLatin1String(language.group) + QLatin1Char('/') + it.key(), it.value());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    ElementWriter writer(out);
+    for (int index : order) {
+        const QString name = QLatin1String(Languages[index].group);
+        const QSettings::SettingsMap& group = lists.group(index).keys();
+        for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
+            QVector<QStringRef> parts{QStringRef(&name)};
+            parts += it.key().splitRef(QLatin1Char('/'));
+            writer.write(parts, it.value());
+        }
     }
-    const QString path = filePath(cloudFolder);
-    {
-        // Written as the settings store writes its files: under a short-lived
-        // lock, into a temporary file renamed over the old one, so that another
-        // computer never reads half a file. The old content is never read: a
-        // damaged file is simply replaced.
-        QLockFile lock(path + QStringLiteral(".lock"));
-        if (!lock.lock())
-            return false;
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || !writeXmlSettings(out, content) || !out.commit())
-            return false;
-    }
+    if (!writer.finish() || !out.commit())
+        return false;
+    lock.unlock();
     setLastSync(local, CloudCopy::lastModifiedInSeconds(path));
-    local.sync();
     return true;
 }
 
-bool merge(QSettings& local, const QString& cloudFolder, QWidget* parent)
+// Merges the file into the local groups; stores the file's time. An
+// unreadable file is reported and changes nothing.
+bool mergeFile(QSettings& local, LocalLists& lists, const QString& path, QWidget* parent)
 {
-    if (cloudFolder.isEmpty())
-        return false;
-    const QString path = filePath(cloudFolder);
     QSettings::SettingsMap content;
     {
         QFile device(path);
@@ -327,23 +467,38 @@ bool merge(QSettings& local, const QString& cloudFolder, QWidget* parent)
             return false;
         }
     }
-    for (const Language& language : Languages) {
-        if (!language.merged)
+    for (int index = 0; index < int(std::size(Languages)); ++index) {
+        if (!Languages[index].merged)
             continue;
-        const QString prefix = QLatin1String(language.group) + QLatin1Char('/');
-        QSettings::SettingsMap group;
-        for (auto it = content.constBegin(); it != content.constEnd(); ++it) {
-            if (it.key().startsWith(prefix))
-                group.insert(it.key().mid(prefix.size()), it.value());
-        }
-        if (group.isEmpty())
+        const QString prefix = QLatin1String(Languages[index].group) + QLatin1Char('/');
+        const auto first = content.lowerBound(prefix);
+        if (first == content.constEnd() || !first.key().startsWith(prefix))
             continue;
-        local.beginGroup(localGroup(language.number));
-        mergeLanguage(local, group);
-        local.endGroup();
+        mergeLanguage(lists.group(index), content, prefix);
     }
-    local.sync();
     setLastSync(local, CloudCopy::lastModifiedInSeconds(path));
+    return true;
+}
+
+} // namespace
+
+bool write(QSettings& local, const QString& cloudFolder)
+{
+    if (cloudFolder.isEmpty())
+        return false;
+    LocalLists lists(local);
+    const bool written = writeFile(local, lists, filePath(cloudFolder));
+    local.sync();
+    return written;
+}
+
+bool merge(QSettings& local, const QString& cloudFolder, QWidget* parent)
+{
+    if (cloudFolder.isEmpty())
+        return false;
+    LocalLists lists(local);
+    if (!mergeFile(local, lists, filePath(cloudFolder), parent))
+        return false;
     local.sync();
     return true;
 }
@@ -352,20 +507,26 @@ bool step(QSettings& local, const QString& cloudFolder, bool* textsChanged, QWid
 {
     if (cloudFolder.isEmpty())
         return false;
+    // The store is read once and written out once, whatever the step does.
+    LocalLists lists(local);
+    const QString path = filePath(cloudFolder);
     auto writeBack = [&]() {
-        const bool written = write(local, cloudFolder);
+        const bool written = writeFile(local, lists, path);
         if (written)
             *textsChanged = false;
+        local.sync();
         return written;
     };
-    const QString path = filePath(cloudFolder);
     if (!QFileInfo::exists(path))
         return writeBack();
     const QDateTime stored = lastSync(local);
-    if (!stored.isValid())
-        return merge(local, cloudFolder, parent);
+    if (!stored.isValid()) {
+        const bool merged = mergeFile(local, lists, path, parent);
+        local.sync();
+        return merged;
+    }
     if (CloudCopy::lastModifiedInSeconds(path) > stored) {
-        if (!merge(local, cloudFolder, parent))
+        if (!mergeFile(local, lists, path, parent))
             return false;
         return writeBack();
     }

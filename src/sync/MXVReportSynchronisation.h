@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/ExchangeConnection.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -145,6 +147,10 @@ public:
     // Every progress text of this object, in order.
     QStringList progressTexts() const { return m_progressTexts; }
 
+    // The steps of the database engine one statement into an exchange file
+    // may take before it is stopped (ExchangeConnection::DefaultStepLimit).
+    void setStatementStepLimit(qint64 steps) { m_statementStepLimit = steps; }
+
     // --- section importers: rows appended (or 0), -1 on failure ----------------
     int importEntryAttendee(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
                             const QString& exchangeFilePath);
@@ -259,6 +265,7 @@ private:
     QList<DocumentLink> m_documentLinks;
     QString m_progressText;
     QStringList m_progressTexts;
+    qint64 m_statementStepLimit = ExchangeConnection::DefaultStepLimit;
     std::unique_ptr<ReportIndex> m_index;
     std::unique_ptr<QMessageBox> m_progressBox;
 };

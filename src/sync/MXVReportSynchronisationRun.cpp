@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/NamedConnection.h"
+#include "sync/ExchangeConnection.h"
 #include "sync/ExchangeFileRules.h"
 
 #include <QDir>
@@ -19,26 +20,6 @@
 namespace {
 
 const QString kSyncIcon = QStringLiteral(":/MXVMainWindow/Resources/3 Synch/01-synchronisieren-auto.ico");
-
-// An exchange file opened for reading only, with its schema distrusted: it
-// is outside input, and opening must neither create nor change a file in the
-// cloud folder.
-class ExchangeConnection : public NamedConnection
-{
-public:
-    explicit ExchangeConnection(const QString& path)
-        : NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName),
-                          MXVDocument::existingFileUri(path, true),
-                          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"))
-    {
-        if (!isOpen())
-            return;
-        QSqlQuery pragma(db());
-        pragma.exec(QStringLiteral("PRAGMA query_only = 1"));
-        pragma.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
-        pragma.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    }
-};
 
 // The first column of the first row of a query, or fallback.
 qint64 firstValue(QSqlDatabase db, const QString& sql, qint64 fallback = 0)
@@ -188,64 +169,75 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
                                                   int* reportsDone, bool* masterDataImported)
 {
     *reportsDone = 0;
-    ExchangeConnection connection(path);
+    ExchangeConnection connection(path, m_statementStepLimit);
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(path, connection.errorText()));
         return 1;
     }
-    QSqlDatabase db = connection.db();
-    if (!checkFileVersion(db, path) ||
-        !checkDatabaseName(db, QFileInfo(m_document->filepath()).fileName(), path))
-        return 3;
+    // A statement the file makes endless is stopped at the limit: the file is not imported and stays.
+    const int result = [&]() -> int {
+        QSqlDatabase db = connection.db();
+        if (!checkFileVersion(db, path) ||
+            !checkDatabaseName(db, QFileInfo(m_document->filepath()).fileName(), path))
+            return 3;
 
-    const QString invalidTitle = tr("Synchronisationsfehler");
-    const QString missingTime =
-        tr("Das Erstelldatum der Austauschdatei fehlt.\nDie Datei %1 kann nicht importiert "
-           "werden, da sie keine gültige Austauschdatei ist.\n")
-            .arg(path);
-    QDateTime created;
-    const bool hasMasterData = firstValue(db, QStringLiteral("SELECT Count(*) FROM mxv")) != 0 ||
-                               firstValue(db, QStringLiteral("SELECT Count(*) FROM company")) != 0;
-    if (hasMasterData) {
-        switch (checkMasterDataVersion(db, &created)) {
-        case -1:
+        const QString invalidTitle = tr("Synchronisationsfehler");
+        const QString missingTime =
+            tr("Das Erstelldatum der Austauschdatei fehlt.\nDie Datei %1 kann nicht importiert "
+               "werden, da sie keine gültige Austauschdatei ist.\n")
+                .arg(path);
+        QDateTime created;
+        const bool hasMasterData = firstValue(db, QStringLiteral("SELECT Count(*) FROM mxv")) != 0 ||
+                                   firstValue(db, QStringLiteral("SELECT Count(*) FROM company")) != 0;
+        if (hasMasterData) {
+            switch (checkMasterDataVersion(db, &created)) {
+            case -1:
+                showWarning(invalidTitle, missingTime);
+                return 3;
+            case 1: {
+                const int merged = importMasterData(db, path, masterDataImported);
+                if (merged == 3) {
+                    showWarning(invalidTitle,
+                                tr("Fehlerhafte Projektdaten in der Austauschdatei \n%1.\nDie Projektdaten "
+                                   "konnten nicht importiert werden.")
+                                    .arg(path));
+                    return 2;
+                }
+                if (merged != 0)
+                    return 2;
+                m_document->setMasterDataImportVersion(created);
+                break;
+            }
+            default:
+                showWarning(
+                    tr("Stammdaten Synchronisation"),
+                    tr("Die Stammdaten der Austauschdatei %1 werden nicht importiert, da bereits aktuellere "
+                       "Stammdaten in das Rivuvoroziz importiert wurden.")
+                        .arg(path));
+                break;
+            }
+        }
+
+        // Pictures and dictations the merge removes do not count toward the compaction offer.
+        const int deletedImages = m_document->deletedImageCount();
+        const int deletedDictations = m_document->deletedDictationCount();
+        if (!created.isValid() && readFileCreationTime(db, &created) != 0) {
             showWarning(invalidTitle, missingTime);
             return 3;
-        case 1: {
-            const int merged = importMasterData(db, path, masterDataImported);
-            if (merged == 3) {
-                showWarning(invalidTitle,
-                            tr("Fehlerhafte Projektdaten in der Austauschdatei \n%1.\nDie Projektdaten "
-                               "konnten nicht importiert werden.")
-                                .arg(path));
-                return 2;
-            }
-            if (merged != 0)
-                return 2;
-            m_document->setMasterDataImportVersion(created);
-            break;
         }
-        default:
-            showWarning(
-                tr("Stammdaten Synchronisation"),
-                tr("Die Stammdaten der Austauschdatei %1 werden nicht importiert, da bereits aktuellere "
-                   "Stammdaten in das Rivuvoroziz importiert wurden.")
-                    .arg(path));
-            break;
-        }
-    }
-
-    // Pictures and dictations the merge removes do not count toward the compaction offer.
-    const int deletedImages = m_document->deletedImageCount();
-    const int deletedDictations = m_document->deletedDictationCount();
-    if (!created.isValid() && readFileCreationTime(db, &created) != 0) {
-        showWarning(invalidTitle, missingTime);
+        const int merged = importReports(db, path, totalReports, reportsBefore, reportsDone, created);
+        m_document->setDeletedCounts(deletedImages, deletedDictations);
+        return merged != 0 ? 3 : 0;
+    }();
+    if (connection.limitReached()) {
+        showWarning(tr("Synchronisationsfehler"),
+                    tr("Der Import der Austauschdatei \n%1\nwurde abgebrochen, da das Lesen der Datei zu "
+                       "lange dauerte.\nDie Datei wurde nicht gelöscht.")
+                        .arg(path));
         return 3;
     }
-    const int merged = importReports(db, path, totalReports, reportsBefore, reportsDone, created);
-    m_document->setDeletedCounts(deletedImages, deletedDictations);
-    return merged != 0 ? 3 : 0;
+    return result;
 }
 
 // --- the run over a folder -------------------------------------------------------
@@ -264,13 +256,10 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
 {
     if (fileNames.isEmpty())
         return 0;
-    m_progressBox = MXVMessageBox::notice(g_mainWindowWidget, tr("Cloud Synchronisation"),
-                                          tr("Cloud-Synchronisation läuft."), kSyncIcon);
-    if (m_progressBox) {
-        m_progressBox->setWindowModality(Qt::ApplicationModal);
-        m_progressBox->setWindowFlags(m_progressBox->windowFlags() & ~Qt::WindowCloseButtonHint &
-                                      ~Qt::WindowContextHelpButtonHint);
-    }
+    // Shown, never executed: the run goes on while it keeps the user out of other windows.
+    m_progressBox =
+        MXVMessageBox::notice(g_mainWindowWidget, tr("Cloud Synchronisation"),
+                              tr("Cloud-Synchronisation läuft."), kSyncIcon, Qt::ApplicationModal);
     WaitCursorGuard waitCursor;
 
     auto pathOf = [&](const QString& name) {
@@ -282,7 +271,7 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
     for (const QString& name : fileNames) {
         int count = 0;
         {
-            ExchangeConnection connection(pathOf(name));
+            ExchangeConnection connection(pathOf(name), m_statementStepLimit);
             if (connection.isOpen() && hasPlainSchema(connection.db()))
                 count = int(qBound<qint64>(
                     0, firstValue(connection.db(), QStringLiteral("SELECT COUNT(*) as cnt FROM entry")),

@@ -222,6 +222,27 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    // The notice of a long run: up while the run goes on, keeping the user out
+    // of other windows, with no way to close it.
+    void applicationModalNotice()
+    {
+        auto notice = MXVMessageBox::notice(nullptr, QStringLiteral("Cloud Synchronisation"),
+                                            QStringLiteral("läuft"), QString(), Qt::ApplicationModal);
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), notice.get());
+        QVERIFY(!(notice->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(notice->windowFlags() & Qt::WindowContextHelpButtonHint));
+        notice.reset();
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // An ordinary notice leaves the other windows usable.
+        notice = MXVMessageBox::notice(nullptr, QStringLiteral("Notiz"), QStringLiteral("Text"));
+        QVERIFY(notice->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void waitCursorGuardStopsOnce()
     {
         changeOverrideCursor(QCursor(Qt::BusyCursor));

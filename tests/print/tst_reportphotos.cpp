@@ -1,10 +1,12 @@
 #include "TestMain.h"
 
 #include "DiaryFixture.h"
+#include "ExchangeFileWriter.h"
 #include "MessageBoxRecorder.h"
 #include "PrintTestSupport.h"
 #include "ReportFixture.h"
 #include "StatementTrace.h"
+#include "TestEnvironment.h"
 #include "document/MXVDocument.h"
 #include "print/CBtPrintoutReport.h"
 #include "print/CBtTexts.h"
@@ -618,26 +620,42 @@ private slots:
             QVERIFY2(!readsPictures.match(statement).hasMatch(), qPrintable(statement));
     }
 
+    // A picture that does not decode, or whose header claims 30,000 x 30,000
+    // pixels, prints as a gap, and the claim costs no memory.
+    void brokenImageLeavesItsPlaceEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("imageId");
+        QTest::newRow("no picture") << QByteArray("no picture") << 6000;
+        QTest::newRow("header claims 30000 x 30000")
+            << ExchangeFileWriter::jpegClaiming(30000, 30000) << 9000;
+    }
     void brokenImageLeavesItsPlaceEmpty()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, imageId);
         const int reportId = reports->addReport();
         QVERIFY(diary->insert(QStringLiteral("image"),
-                              {{QStringLiteral("id"), 6000},
-                               {QStringLiteral("image"), QByteArray("no picture")},
+                              {{QStringLiteral("id"), imageId},
+                               {QStringLiteral("image"), bytes},
                                {QStringLiteral("image_ct"), QStringLiteral("image/jpeg")},
                                {QStringLiteral("image_width"), 400},
                                {QStringLiteral("image_height"), 300},
-                               {QStringLiteral("thumbnail"), QByteArray("no picture")},
+                               {QStringLiteral("thumbnail"), bytes},
                                {QStringLiteral("thumbnail_ct"), QStringLiteral("image/jpeg")},
                                {QStringLiteral("thumbnail_width"), 40},
                                {QStringLiteral("thumbnail_height"), 30}}));
         addPhoto(reportId, 3, 1, addImage(400, 300));
-        addPhoto(reportId, 3, 2, 6000);
+        addPhoto(reportId, 3, 2, imageId);
         addPhoto(reportId, 3, 3, addImage(400, 300));
 
         PhotoReport report(nullptr, {reportId});
         const QString file = out.filePath(QStringLiteral("broken.pdf"));
+        QVERIFY(TestEnvironment::resetPeakMemory());
+        const qint64 before = TestEnvironment::peakMemoryKib();
         report.print(OutputPdf, file, 0, QString());
+        QVERIFY2(TestEnvironment::peakMemoryKib() - before < 200 * 1024,
+                 qPrintable(QStringLiteral("%1 KiB more").arg(TestEnvironment::peakMemoryKib() - before)));
         const QStringList pages = pdfPageTexts(file);
         QCOMPARE(pages.size(), 2);
         QVERIFY(pages.at(1).contains(QStringLiteral("Bilder zu Behinderungen")));

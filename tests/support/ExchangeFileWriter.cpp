@@ -22,7 +22,8 @@ ExchangeFileWriter::ExchangeFileWriter(const QString& path, const QString& diary
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     QString error;
-    m_valid = db.open() &&
+    // A file written for a test need not wait for the disk.
+    m_valid = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
               MXVSqlScript::execute(db, QStringLiteral(":/MXVDatabase/Resources/exchangeDB_create.sql"),
                                     &error) == MXVSqlScript::Done;
     m_valid =
@@ -179,5 +180,21 @@ QByteArray ExchangeFileWriter::jpeg(int width, int height, Qt::GlobalColor color
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray ExchangeFileWriter::jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes = jpeg(16, 16);
+    for (int i = 0; i + 8 < bytes.size(); ++i) {
+        const uchar marker = uchar(bytes.at(i + 1));
+        if (uchar(bytes.at(i)) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height & 0xFF);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width & 0xFF);
+            break;
+        }
+    }
     return bytes;
 }

@@ -43,6 +43,9 @@ public:
 
     // A small JPEG of that colour.
     static QByteArray jpeg(int width = 8, int height = 6, Qt::GlobalColor color = Qt::red);
+    // A small JPEG whose frame header claims width x height: decoded as it
+    // says, it would take gigabytes.
+    static QByteArray jpegClaiming(quint16 width, quint16 height);
 
     // Closes the connection; the file stays.
     void close();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 TestEnvironment::TestEnvironment() : m_root(QDir::tempPath() + QStringLiteral("/rvz-test-XXXXXX"))
 {
@@ -37,4 +38,23 @@ void TestEnvironment::setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Harventis - Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Rivuvoroziz"));
+}
+
+qint64 TestEnvironment::peakMemoryKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool TestEnvironment::resetPeakMemory()
+{
+    // "5" sets the peak back to the memory held now.
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }

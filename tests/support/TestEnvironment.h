@@ -17,6 +17,12 @@ public:
     // Organisation and application names as the program sets them.
     static void setApplicationNames();
 
+    // The most memory this process has held since the last reset (or its
+    // start), in KiB; -1 where the system does not tell.
+    static qint64 peakMemoryKib();
+    // Starts a new peak at the memory held now; false where the system cannot.
+    static bool resetPeakMemory();
+
 private:
     QTemporaryDir m_root;
 };

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <iterator>
+
 namespace {
 
 const QStringList kTables{"meta",
@@ -45,9 +47,44 @@ QStringList sectionTables()
 }
 const QStringList kSections = sectionTables();
 
-QVariant hostileValue(QRandomGenerator& random)
+// Every form a date or time may come in, sound or not.
+const QVariant kDateForms[] = {QStringLiteral("2015-03-10"),
+                               QStringLiteral("10.03.2015"),
+                               QStringLiteral("2015-03-10T10:00:00"),
+                               QStringLiteral("2015-03-10 10:00:00"),
+                               QStringLiteral("2015-03-10T10:00:00Z"),
+                               QStringLiteral("2015-03-10T10:00:00.123+02:00"),
+                               QStringLiteral("2015-03-10T10:00"),
+                               QStringLiteral("10:00:00"),
+                               QStringLiteral("10:00"),
+                               QStringLiteral("25:61"),
+                               QStringLiteral("0000-00-00"),
+                               QStringLiteral("2015-13-45"),
+                               QStringLiteral("2015-02-29"),
+                               QStringLiteral("9999-12-31T23:59:59"),
+                               QStringLiteral("-2015-03-10"),
+                               QStringLiteral("heute"),
+                               QString(),
+                               QVariant(),
+                               2457091.5,
+                               Q_INT64_C(1425981600),
+                               -1};
+
+// The report columns the merge reads for identity, order and display.
+const char* const kReportColumns[] = {"number",
+                                      "user_id",
+                                      "inspection_date",
+                                      "creation_date",
+                                      "inspection_time_from",
+                                      "inspection_time_to",
+                                      "env_time",
+                                      "locked",
+                                      "progress_audio_id",
+                                      "id"};
+
+QVariant hostileValue(QRandomGenerator& random, ExchangeFuzzer::Size size)
 {
-    switch (random.bounded(14)) {
+    switch (random.bounded(16)) {
     case 0:
         return QVariant();
     case 1:
@@ -63,7 +100,7 @@ QVariant hostileValue(QRandomGenerator& random)
     case 6:
         return 1e308;
     case 7:
-        return QString(100 * 1024, QLatin1Char('x'));
+        return QString(size == ExchangeFuzzer::Large ? 10 * 1024 * 1024 : 100 * 1024, QLatin1Char('x'));
     case 8:
         return QStringLiteral("../../etc/passwd.bb2");
     case 9:
@@ -74,6 +111,10 @@ QVariant hostileValue(QRandomGenerator& random)
         return QStringLiteral("99999 (Entwurf)");
     case 12:
         return QStringLiteral("-5a");
+    case 13:
+        return kDateForms[random.bounded(int(std::size(kDateForms)))];
+    case 14:
+        return QStringLiteral("A'; DROP TABLE entry; --");
     default:
         return random.bounded(1000);
     }
@@ -91,12 +132,14 @@ QStringList columnsOf(QSqlDatabase db, const QString& table)
 
 } // namespace
 
-ExchangeFuzzer::ExchangeFuzzer()
-    : m_diary(std::make_unique<DiaryFixture>()), m_boxes(std::make_unique<MessageBoxRecorder>())
+ExchangeFuzzer::ExchangeFuzzer(Size size)
+    : m_size(size), m_diary(std::make_unique<DiaryFixture>()), m_boxes(std::make_unique<MessageBoxRecorder>())
 {
     m_diary->insert(QStringLiteral("mxv"), {{QStringLiteral("id"), 1}});
     m_diary->document()->setFilepath(m_diary->path());
     m_diary->document()->createModels();
+    // The runs test what the import does, not what reaches the disk: no waiting for it.
+    QSqlQuery(m_diary->db()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 ExchangeFuzzer::~ExchangeFuzzer() = default;
@@ -123,7 +166,8 @@ bool ExchangeFuzzer::writeFile(const QString& path, quint32 seed, bool byteLevel
                                                         {"company", "Firma"},
                                                         {"pos", c}});
         }
-        const int reports = random.bounded(40) == 0 ? 300 : 1 + int(random.bounded(4));
+        const int many = m_size == Large ? 10000 : 300;
+        const int reports = random.bounded(40) == 0 ? many : 1 + int(random.bounded(4));
         for (int r = 1; r <= reports; ++r) {
             const int id = int(random.bounded(50)) + 1;
             QVariantMap report{
@@ -159,7 +203,7 @@ bool ExchangeFuzzer::writeFile(const QString& path, quint32 seed, bool byteLevel
             for (int d = 0; d < damages; ++d) {
                 const QString table = kTables.at(int(random.bounded(kTables.size())));
                 const QStringList columns = columnsOf(file.db(), table);
-                switch (random.bounded(5)) {
+                switch (random.bounded(7)) {
                 case 0:
                     file.exec(QStringLiteral("DROP TABLE %1").arg(table));
                     break;
@@ -178,15 +222,37 @@ bool ExchangeFuzzer::writeFile(const QString& path, quint32 seed, bool byteLevel
                         QSqlQuery update(file.db());
                         update.prepare(QStringLiteral("UPDATE %1 SET %2 = :v")
                                            .arg(table, columns.at(int(random.bounded(columns.size())))));
-                        update.bindValue(QStringLiteral(":v"), hostileValue(random));
+                        update.bindValue(QStringLiteral(":v"), hostileValue(random, m_size));
                         update.exec();
                     }
                     break;
                 case 3: {
                     const char* keys[] = {"database", "fileversion", "creationDateTime"};
-                    file.setMeta(QLatin1String(keys[random.bounded(3)]), hostileValue(random));
+                    file.setMeta(QLatin1String(keys[random.bounded(3)]), hostileValue(random, m_size));
                     break;
                 }
+                case 4: {
+                    // One report column the merge relies on, in one report or all of them.
+                    const QString column =
+                        QLatin1String(kReportColumns[random.bounded(int(std::size(kReportColumns)))]);
+                    QSqlQuery update(file.db());
+                    update.prepare(
+                        QStringLiteral("UPDATE entry SET %1 = :v%2")
+                            .arg(column, random.bounded(2) ? QStringLiteral(" WHERE rowid = 1") : QString()));
+                    update.bindValue(QStringLiteral(":v"),
+                                     random.bounded(2)
+                                         ? kDateForms[random.bounded(int(std::size(kDateForms)))]
+                                         : hostileValue(random, m_size));
+                    update.exec();
+                    break;
+                }
+                case 5:
+                    // Ids that lead nowhere: companies, workforce rows, reports.
+                    file.exec(QStringLiteral("UPDATE entry_attendee SET company_id = 424242"));
+                    file.exec(QStringLiteral("UPDATE entry_time_recording SET workforce_id = 999"));
+                    file.exec(QStringLiteral("UPDATE entry_workforce SET entry_id = 777"));
+                    file.exec(QStringLiteral("UPDATE entry_photo SET entry_id = -1"));
+                    break;
                 default:
                     file.exec(
                         QStringLiteral("UPDATE entry_photo SET photo_image_id = 999, relation_id = 999"));
@@ -231,11 +297,34 @@ QString ExchangeFuzzer::run(quint32 seed, bool byteLevel)
         engine.importExchangeFiles(
             folder, MXVReportSynchronisation::getExchangeFiles(m_diary->path(), folder), &masterData);
     }
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("the file was deleted before a save");
+    const QString deletion = checkDeletion(path, name);
     QFile::remove(path);
     QDir().rmdir(folder);
-    return checkDiary();
+    return deletion.isEmpty() ? checkDiary() : deletion;
+}
+
+QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) const
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("the file was deleted before a save");
+    const bool goesWithSave =
+        m_diary->document()->filesToDeleteAfterSave().contains(QDir::toNativeSeparators(path));
+    QString result;
+    for (const auto& request : m_boxes->requests())
+        if (request.title == QLatin1String("Ergebnis der Synchronisation"))
+            result = request.text;
+    const bool databaseError =
+        result.contains(QLatin1String("aufgrund von Datenbankfehlern nicht importiert"));
+    const bool listedAsFailed =
+        result.contains(QLatin1String("nicht oder nur teilweise importiert:\n\n") + name);
+    // The run's only file: imported whole, it goes with the next save; else it stays and is listed.
+    if (databaseError && !listedAsFailed)
+        return QStringLiteral("a file with a failed report is not listed as not imported");
+    if (goesWithSave && listedAsFailed)
+        return QStringLiteral("the file would go with the save though it was not imported whole");
+    if (!goesWithSave && !listedAsFailed)
+        return QStringLiteral("an imported file would stay after the save");
+    return QString();
 }
 
 QString ExchangeFuzzer::checkDiary() const

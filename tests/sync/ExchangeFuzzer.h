@@ -15,7 +15,15 @@ class MessageBoxRecorder;
 class ExchangeFuzzer
 {
 public:
-    ExchangeFuzzer();
+    // Small files for the test run; large ones (texts of 10 MB, now and then
+    // 10,000 reports) for the long runs of the fuzz tool.
+    enum Size
+    {
+        Small,
+        Large
+    };
+
+    explicit ExchangeFuzzer(Size size = Small);
     ~ExchangeFuzzer();
 
     bool isValid() const;
@@ -27,7 +35,11 @@ public:
 private:
     bool writeFile(const QString& path, quint32 seed, bool byteLevel);
     QString checkDiary() const;
+    // The rule for deleting the file: only after a save, and never when one of
+    // its reports ended in a database error.
+    QString checkDeletion(const QString& path, const QString& name) const;
 
+    Size m_size;
     QTemporaryDir m_dir;
     std::unique_ptr<DiaryFixture> m_diary;
     std::unique_ptr<MessageBoxRecorder> m_boxes;

@@ -259,6 +259,33 @@ private slots:
         QCOMPARE(local->value(QStringLiteral("completer_42/T/G/enabled")).toBool(), false);
     }
 
+    // Elements whose names leave no key ("value_" stands for an empty index)
+    // are no settings: the step takes the rest and writes a file others can read.
+    void elementsWithoutKeyKeepTheFileReadable()
+    {
+        QFile xml(file());
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><German>"
+                  "<value_><value_>x</value_></value_>"
+                  "<T><F><values><value_1><centry>Kies</centry></value_1><size>1</size></values></F></T>"
+                  "</German></Settings>\n");
+        xml.close();
+        setTime(file(), Later);
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/T/F/values"), {QStringLiteral("Sand")});
+        CompleterExchange::setLastSync(*local, Earlier);
+        bool changed = false;
+        QVERIFY(CompleterExchange::step(*local, m_cloud, &changed, nullptr));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), (QStringList{"Sand", "Kies"}));
+
+        QFile written(file());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        Map read;
+        QVERIFY2(CompleterExchange::readXmlSettings(written, read),
+                 qPrintable(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(read.value(QStringLiteral("German/T/F/values/2/centry")).toString(), QStringLiteral("Kies"));
+    }
+
     void stepDecision_data()
     {
         QTest::addColumn<bool>("cloud");

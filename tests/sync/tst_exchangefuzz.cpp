@@ -7,12 +7,16 @@ class TestExchangeFuzz : public QObject
 {
     Q_OBJECT
 
+    // Seeds per kind of damage: enough to reach every kind often, few
+    // enough for a quick run under the sanitizers.
+    static constexpr quint32 Runs = 150;
+
 private slots:
     void structured()
     {
         ExchangeFuzzer fuzzer;
         QVERIFY(fuzzer.isValid());
-        for (quint32 seed = 1; seed <= 60; ++seed) {
+        for (quint32 seed = 1; seed <= Runs; ++seed) {
             const QString broken = fuzzer.run(seed, false);
             QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(broken)));
         }
@@ -22,7 +26,7 @@ private slots:
     {
         ExchangeFuzzer fuzzer;
         QVERIFY(fuzzer.isValid());
-        for (quint32 seed = 1; seed <= 60; ++seed) {
+        for (quint32 seed = 1; seed <= Runs; ++seed) {
             const QString broken = fuzzer.run(seed, true);
             QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(broken)));
         }

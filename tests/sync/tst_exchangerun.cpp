@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -342,6 +343,56 @@ private slots:
         // A file that is not there is not made.
         QCOMPARE(engine.processExchangeFile(m_cloud + "/" + name(5), 1, 0, &done, &flag), 1);
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(5)));
+    }
+
+    // A statement into an exchange file is stopped at its limit of engine
+    // steps; the next statement has a limit of its own.
+    void endlessStatementIsStopped()
+    {
+        writeFile(1, 1);
+        ExchangeConnection connection(m_cloud + "/" + name(1), 1000000);
+        QVERIFY(connection.isOpen());
+        QSqlQuery endless(connection.db());
+        QVERIFY(!endless.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                              "SELECT count(*) FROM n"));
+        QVERIFY(endless.lastError().text().contains("interrupt"));
+        QVERIFY(connection.limitReached());
+        QSqlQuery count(connection.db());
+        QVERIFY(count.exec("SELECT count(*) FROM entry") && count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+    }
+
+    // A file whose reading runs past the limit is told about, leaves no half
+    // report in the diary and stays after the save; the next file is imported.
+    void fileStoppedAtTheLimitStays()
+    {
+        writeFile(1, 300);
+        writeFile(2, 1);
+        {
+            MXVReportSynchronisation engine(m_doc.get());
+            // Enough for the checks and one report's statements, not for reading 300 reports.
+            engine.setStatementStepLimit(10000);
+            bool flag = false;
+            engine.importExchangeFiles(m_cloud, MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud),
+                                       &flag);
+        }
+        const MXVMessageBox::Request* told = nullptr;
+        for (const auto& request : m_boxes->requests())
+            if (request.text.contains("zu lange dauerte"))
+                told = &request;
+        QVERIFY(told);
+        QVERIFY(told->text.contains(name(1)));
+        QCOMPARE(told->title, QString("Synchronisationsfehler"));
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")
+                    ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(2)));
+        // Whole reports only: the first file's up to the stop, and the second file's.
+        QVERIFY(reports() < 301);
+        QVERIFY(box("Ergebnis der Synchronisation")->text.contains("Bericht 301-A als Bericht"));
+        QCOMPARE(MXVDocument::checkIntegrity(*MXVDocument::getDatabase()), QString("ok"));
     }
 
     void olderMasterDataIsLeftOut()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "document/NamedConnection.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+// An exchange file opened for reading only, with its schema distrusted: it is
+// outside input, and opening must neither create nor change a file in the
+// cloud folder. No single statement may run past a number of steps of the
+// database engine: a query the file makes endless stops with an error
+// instead of hanging the program.
+class ExchangeConnection : public NamedConnection
+{
+public:
+    // Steps of the database engine one statement may take: some seconds of
+    // work, far more than any statement of an import needs.
+    static constexpr qint64 DefaultStepLimit = 1000000000;
+
+    explicit ExchangeConnection(const QString& path, qint64 stepLimit = DefaultStepLimit);
+    ~ExchangeConnection();
+
+    // Whether a statement was stopped at the limit since the file was opened.
+    bool limitReached() const;
+
+private:
+    struct Budget;
+    std::unique_ptr<Budget> m_budget;
+};
