@@ -9,6 +9,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMainWindow>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <memory>
@@ -235,6 +236,13 @@ public:
     QDateTime getLastCompleterSync() const;
     void setLastCompleterSync(const QDateTime& time);
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
+    // The master-data file of an automatically synchronised diary in the cloud
+    // folder (with its messages); clears the master-data flags once written.
+    // False when there is no cloud folder or the file could not be written.
+    bool writeCloudMasterDataFile();
+    // Row copy from the open diary into another database of its layout (see TableRowCopy).
+    bool copyTableRows(QSqlDatabase target, const QString& tableName, const QString& clause);
+    int tableColumnCount(const QString& tableName) const;
 
     // Settings menu: the exchange file, the language and the suggestion lists.
     // Makes sure the stored list of one text column exists (rewriteGroup puts

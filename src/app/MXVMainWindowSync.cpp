@@ -11,6 +11,8 @@
 #include "sync/CloudCopy.h"
 #include "sync/CloudFolders.h"
 #include "sync/CompleterExchange.h"
+#include "sync/MXVReportSynchronisation.h"
+#include "sync/TableRowCopy.h"
 
 #include "ui_MXVMainWindow.h"
 
@@ -469,6 +471,27 @@ void MXVMainWindow::setLastCompleterSync(const QDateTime& time)
 {
     CBtSettings settings;
     CompleterExchange::setLastSync(settings, time);
+}
+
+bool MXVMainWindow::writeCloudMasterDataFile()
+{
+    if (!m_document || !m_document->isValid())
+        return false;
+    const QString cloudFolder = getCloudSyncDir(false);
+    if (cloudFolder.isEmpty())
+        return false;
+    MXVReportSynchronisation engine(m_document);
+    return engine.writeMasterDataToCloud(cloudFolder);
+}
+
+bool MXVMainWindow::copyTableRows(QSqlDatabase target, const QString& tableName, const QString& clause)
+{
+    return TableRowCopy::copyRows(*MXVDocument::getDatabase(), target, tableName, clause);
+}
+
+int MXVMainWindow::tableColumnCount(const QString& tableName) const
+{
+    return TableRowCopy::columnCount(*MXVDocument::getDatabase(), tableName);
 }
 
 void MXVMainWindow::syncAllAutoSyncFiles() {}

@@ -20,3 +20,17 @@ bool writeFileVersion(QSqlDatabase db)
     }
     return true;
 }
+
+bool writeDatabaseName(QSqlDatabase db, const QString& name)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('database', :databasename);"));
+    query.bindValue(QStringLiteral(":databasename"), name);
+    if (!query.exec()) {
+        MXVMessageBox::warning(nullptr,
+                               QCoreApplication::translate("MXVReportSynchronisation", "Datenbankfehler"),
+                               query.lastError().text());
+        return false;
+    }
+    return true;
+}
