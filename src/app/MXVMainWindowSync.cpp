@@ -494,19 +494,8 @@ int MXVMainWindow::tableColumnCount(const QString& tableName) const
     return TableRowCopy::columnCount(*MXVDocument::getDatabase(), tableName);
 }
 
-void MXVMainWindow::syncAllAutoSyncFiles() {}
-
 void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked)
 {
     Q_UNUSED(companyOrderChanged)
     Q_UNUSED(reportsLocked)
-}
-
-bool MXVMainWindow::importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData)
-{
-    // The report exchange with the app comes with the synchronisation; until
-    // then no cloud folder holds files for a diary.
-    Q_UNUSED(cloudFolder)
-    *masterData = false;
-    return false;
 }

@@ -67,8 +67,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionStartCloudSync"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionStopCloudSync"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},
