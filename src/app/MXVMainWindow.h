@@ -248,6 +248,9 @@ public:
     // afterwards) and off (true: not synchronised afterwards).
     bool startCloudSync(bool quiet);
     bool stopCloudSync(bool ask);
+    // For a synchronised open diary: the app's waiting exchange files in (the
+    // editor on the first report, master data marked); true when there were any.
+    bool importWaitingExchangeFilesOfOpenDiary();
     // The report editor's synchronisation button: waiting exchange files in, then saved.
     void synchroniseFromEditor();
     // Imports the waiting exchange files and saves without a question; false when none waited.

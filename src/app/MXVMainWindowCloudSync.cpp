@@ -836,26 +836,30 @@ void MXVMainWindow::on_actionStopCloudSync_triggered()
 
 // --- the editor's button ----------------------------------------------------------------
 
+bool MXVMainWindow::importWaitingExchangeFilesOfOpenDiary()
+{
+    if (!hasOpenDiary() || !isAutoSyncFile(m_document->filepath()))
+        return false;
+    const QString folder = getCloudSyncDir(false);
+    if (folder.isEmpty())
+        return false;
+    bool masterData = false;
+    const bool imported = importWaitingExchangeFiles(folder, &masterData);
+    if (imported) {
+        updateGui();
+        ui->widgetEntry->actionToFirst();
+        ui->widgetEntry->updateGui();
+    }
+    if (masterData)
+        m_document->setMasterDataChanged(true);
+    return imported;
+}
+
 void MXVMainWindow::synchroniseFromEditor()
 {
     if (!hasOpenDiary())
         return;
-    bool imported = false;
-    const QString path = m_document->filepath();
-    if (isAutoSyncFile(path)) {
-        const QString folder = getCloudSyncDir(false);
-        if (!folder.isEmpty()) {
-            bool masterData = false;
-            imported = importWaitingExchangeFiles(folder, &masterData);
-            if (imported) {
-                updateGui();
-                ui->widgetEntry->actionToFirst();
-                ui->widgetEntry->updateGui();
-            }
-            if (masterData)
-                m_document->setMasterDataChanged(true);
-        }
-    }
+    const bool imported = importWaitingExchangeFilesOfOpenDiary();
     saveDocument(false, true);
     if (!imported)
         MXVMessageBox::information(ui->widgetEntry, tr("Automatische Synchronisation"),
