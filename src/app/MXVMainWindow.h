@@ -9,6 +9,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMainWindow>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <memory>
@@ -235,6 +236,32 @@ public:
     QDateTime getLastCompleterSync() const;
     void setLastCompleterSync(const QDateTime& time);
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
+    // Automatic synchronisation of one diary with its cloud copy: -7 to 2 (see
+    // MXVMainWindowCloudSync.cpp); -6, -4, -3 and -2 end its synchronisation.
+    int syncWithCloud(const QString& localPath, const QString& cloudFolder);
+    // 0 both files exist (or no path), 1 cloud copy missing, 2 local diary missing, 3 both.
+    int checkSyncFilesExist(const QString& localPath, const QString& cloudFolder);
+    // -1 no path; 1, -3, -4 missing files; -7 no last time; -5 safety copy failed;
+    // -6 copy into the cloud failed; 2 conflict resolved; 0 no conflict.
+    int checkSyncConflict(const QString& localPath, const QString& cloudFolder);
+    // Switch the open diary's synchronisation on (true: synchronised
+    // afterwards) and off (true: not synchronised afterwards).
+    bool startCloudSync(bool quiet);
+    bool stopCloudSync(bool ask);
+    // For a synchronised open diary: the app's waiting exchange files in (the
+    // editor on the first report, master data marked); true when there were any.
+    bool importWaitingExchangeFilesOfOpenDiary();
+    // The report editor's synchronisation button: waiting exchange files in, then saved.
+    void synchroniseFromEditor();
+    // Imports the waiting exchange files and saves without a question; false when none waited.
+    bool importWaitingExchangeFilesAndSave(const QString& cloudFolder);
+    // The master-data file of an automatically synchronised diary in the cloud
+    // folder (with its messages); clears the master-data flags once written.
+    // False when there is no cloud folder or the file could not be written.
+    bool writeCloudMasterDataFile();
+    // Row copy from the open diary into another database of its layout (see TableRowCopy).
+    bool copyTableRows(QSqlDatabase target, const QString& tableName, const QString& clause);
+    int tableColumnCount(const QString& tableName) const;
 
     // Settings menu: the exchange file, the language and the suggestion lists.
     // Makes sure the stored list of one text column exists (rewriteGroup puts
@@ -260,6 +287,8 @@ public slots:
     void on_actionCompactDB_triggered();
     // Synchronisation menu: the cloud, the Google Drive folder, the list.
     void on_actionSelectCloud_triggered();
+    void on_actionStartCloudSync_triggered();
+    void on_actionStopCloudSync_triggered();
     void on_actionChangeGoogleDriveFolder_triggered();
     void on_actionShowCloudSyncFiles_triggered();
     // "Diktate verwalten": exports or deletes the dictations of chosen reports.
@@ -401,6 +430,29 @@ protected:
 private:
     // True when a diary is open (the slots of the menus do nothing otherwise).
     bool hasOpenDiary() const;
+    // What saving an automatically synchronised diary does with its cloud copy.
+    struct CloudSave
+    {
+        bool active = false; // the cloud folder is known: copy after the save
+        enum Decision
+        {
+            NoConflict,
+            KeepLocal, // the cloud copy goes to backup first
+            KeepCloud  // the cloud copy replaces the saved diary
+        } decision = NoConflict;
+        QString folder;
+        QString cloudFile;
+        QString backup;
+    };
+    // Before the save: the cloud folder and, when the cloud copy changed
+    // meanwhile, the user's decision.
+    CloudSave prepareCloudSave(const QString& path);
+    // After the save: the copies and the master-data file; false when the
+    // diary could not be opened again (the window is then without a diary).
+    bool finishCloudSave(const QString& path, const CloudSave& cloud);
+    // Before the cloud copy replaces the local diary on a road whose question
+    // promised its ".bak": keeps that copy even without numbered backups.
+    bool keepReplacedDiary(const QString& localPath);
     void adjustActions();
     void createEntryDocks();
     void createPreviewAndSearchDocks();

@@ -220,9 +220,11 @@ void MXVMainWindow::compactDatabase(bool withSave)
                                                   "aufgetreten!")));
             return;
         }
-        // The master-data file of an automatically synchronised diary is
-        // written again by the synchronisation, which is not part of the
-        // program yet; the document keeps its flags for it.
+        // The master-data file of an automatically synchronised diary is written again.
+        if (isAutoSyncFile(m_document->filepath()) &&
+            (m_document->isMasterDataChanged() || m_document->isCompanyOrderChanged() ||
+             m_document->isLockedReportsChanged()))
+            writeCloudMasterDataFile();
     }
 
     endNotice();

@@ -1,5 +1,7 @@
 #include "app/MXVMainWindow.h"
 
+#include "sync/MXVReportSynchronisation.h"
+
 #include "ui_MXVMainWindow.h"
 
 #include "app/MXVFileSizeDialog.h"
@@ -11,6 +13,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryWidget.h"
+#include "sync/MXVReportSynchronisation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +82,23 @@ int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile,
 
     setCloudSyncActions(isAutoSyncFile(path));
 
+    // A synchronised diary is brought in step with its cloud copy before it
+    // opens; the app's exchange files waiting for it come in after.
+    QString cloudFolder;
+    QStringList waiting;
+    if (isAutoSyncFile(path)) {
+        cloudFolder = getCloudSyncDir(false);
+        if (!cloudFolder.isEmpty()) {
+            const QString absolute = QFileInfo(path).absoluteFilePath();
+            const int result = syncWithCloud(absolute, cloudFolder);
+            if (result == -6 || result == -4 || result == -3 || result == -2) {
+                removeAutoSyncFile(absolute);
+                setCloudSyncActions(false);
+            }
+            waiting = MXVReportSynchronisation::getExchangeFiles(absolute, cloudFolder);
+        }
+    }
+
     bool reportError = true;
     if (!m_document->open(path, &reportError)) {
         if (reportError)
@@ -88,9 +108,24 @@ int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile,
     }
 
     syncCompleterTexts();
+    bool imported = false;
+    bool masterDataImported = false;
+    if (!waiting.isEmpty()) {
+        MXVReportSynchronisation engine(m_document);
+        engine.importExchangeFiles(cloudFolder, waiting, &masterDataImported);
+        updateGui();
+        ui->widgetEntry->actionToFirst();
+        ui->widgetEntry->updateGui();
+        imported = true;
+    }
     if (!noRecentFile)
         addRecentFile(m_document->openedPath());
     warnAboutFileSize();
+    if (imported) {
+        if (masterDataImported)
+            m_document->setMasterDataChanged(true);
+        saveDocument(false, true);
+    }
     return 0;
 }
 
@@ -167,6 +202,7 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
         } else {
             QString target;
             bool leftAutoSync = false;
+            CloudSave cloud;
             if (!saveAs && !readOnly && !m_document->isNew()) {
                 if (isAutoSyncFile(path) && m_document->isStructureExtended())
                     MXVMessageBox::warning(
@@ -176,6 +212,8 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
                            "ist die Synchronisation mit einem mobilen Endgerät eingeschaltet.\nUm eine "
                            "fehlerfreie Synchronisation zu gewährleisten, müssen Sie auf dem mobilen "
                            "Endgerät die neueste Version der Rivuvoroziz-App installieren!\n"));
+                if (isAutoSyncFile(path))
+                    cloud = prepareCloudSave(path);
             } else {
                 target = getSaveFileName4Purpose(this, tr("Datei speichern"), path, tr(DiaryFilter), nullptr,
                                                  {}, FileDialogPurposeDBSave, QLatin1String(DiarySuffix));
@@ -203,6 +241,8 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
                 return 2;
             }
             syncCompleterTexts();
+            if (cloud.active && !finishCloudSave(path, cloud))
+                return 2;
             addRecentFile(m_document->openedPath());
             if (leftAutoSync)
                 setCloudSyncActions(false);

@@ -63,20 +63,7 @@ void MXVMainWindow::on_actionFileSave_triggered()
 {
     if (!hasOpenDiary())
         return;
-    const QString path = m_document->filepath();
-    if (isAutoSyncFile(path)) {
-        const QString folder = getCloudSyncDir(false);
-        if (!folder.isEmpty()) {
-            bool masterDataImported = false;
-            if (importWaitingExchangeFiles(folder, &masterDataImported)) {
-                updateGui();
-                ui->widgetEntry->actionToFirst();
-                ui->widgetEntry->updateGui();
-            }
-            if (masterDataImported)
-                m_document->setMasterDataChanged(true);
-        }
-    }
+    importWaitingExchangeFilesOfOpenDiary();
     saveDocument(false, true);
 }
 

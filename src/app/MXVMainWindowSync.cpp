@@ -13,6 +13,8 @@
 #include "sync/CloudFolders.h"
 #include "sync/CompleterExchange.h"
 #include "sync/MXVDropboxAuthorization.h"
+#include "sync/MXVReportSynchronisation.h"
+#include "sync/TableRowCopy.h"
 
 #include "ui_MXVMainWindow.h"
 
@@ -479,19 +481,29 @@ void MXVMainWindow::setLastCompleterSync(const QDateTime& time)
     CompleterExchange::setLastSync(settings, time);
 }
 
-void MXVMainWindow::syncAllAutoSyncFiles() {}
+bool MXVMainWindow::writeCloudMasterDataFile()
+{
+    if (!m_document || !m_document->isValid())
+        return false;
+    const QString cloudFolder = getCloudSyncDir(false);
+    if (cloudFolder.isEmpty())
+        return false;
+    MXVReportSynchronisation engine(m_document);
+    return engine.writeMasterDataToCloud(cloudFolder);
+}
+
+bool MXVMainWindow::copyTableRows(QSqlDatabase target, const QString& tableName, const QString& clause)
+{
+    return TableRowCopy::copyRows(*MXVDocument::getDatabase(), target, tableName, clause);
+}
+
+int MXVMainWindow::tableColumnCount(const QString& tableName) const
+{
+    return TableRowCopy::columnCount(*MXVDocument::getDatabase(), tableName);
+}
 
 void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked)
 {
     Q_UNUSED(companyOrderChanged)
     Q_UNUSED(reportsLocked)
-}
-
-bool MXVMainWindow::importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData)
-{
-    // The report exchange with the app comes with the synchronisation; until
-    // then no cloud folder holds files for a diary.
-    Q_UNUSED(cloudFolder)
-    *masterData = false;
-    return false;
 }

@@ -1,5 +1,6 @@
 #include "app/ProgramHooks.h"
 
+#include "app/MXVMainWindow.h"
 #include "app/SettingsExchangeFile.h"
 #include "app/Startup.h"
 #include "document/MXVDocument.h"
@@ -74,6 +75,11 @@ void installProgramHooks()
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
     MXVEntryWidget::setSketchEditorRunner(&runSketchEditor);
     MXVEntryWidget::setDictationDialogs({&MXVAudioRecordDialog::run, &MXVAudioPlayer::run});
+    // The editor's synchronisation button runs the main window's synchronisation.
+    MXVEntryWidget::setSynchronisationRunner([] {
+        if (auto* window = qobject_cast<MXVMainWindow*>(g_mainWindowWidget))
+            window->synchroniseFromEditor();
+    });
     // Scripts run from the program's "Scripts" folder.
     MXVScriptEnv::setScriptFolder(Startup::programPath(QStringLiteral("../Scripts")));
 }

@@ -7,11 +7,14 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-bool writeFileVersion(QSqlDatabase db)
+namespace {
+
+// Runs one insert into the meta table with its value bound.
+bool insertMeta(QSqlDatabase db, const QString& statement, const QString& placeholder, const QString& value)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('fileversion', :actVersion);"));
-    query.bindValue(QStringLiteral(":actVersion"), QStringLiteral("0.1"));
+    query.prepare(statement);
+    query.bindValue(placeholder, value);
     if (!query.exec()) {
         MXVMessageBox::warning(nullptr,
                                QCoreApplication::translate("MXVReportSynchronisation", "Datenbankfehler"),
@@ -19,4 +22,18 @@ bool writeFileVersion(QSqlDatabase db)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writeFileVersion(QSqlDatabase db)
+{
+    return insertMeta(db, QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('fileversion', :actVersion);"),
+                      QStringLiteral(":actVersion"), QStringLiteral("0.1"));
+}
+
+bool writeDatabaseName(QSqlDatabase db, const QString& name)
+{
+    return insertMeta(db, QStringLiteral("INSERT INTO meta (KEY, VALUE) VALUES('database', :databasename);"),
+                      QStringLiteral(":databasename"), name);
 }

@@ -204,6 +204,17 @@ public:
 public slots:
     void on_pbAudio_clicked();
 
+public:
+    // Brings the open diary in step with the cloud folder (waiting exchange
+    // files in, then saved). The program installs it at start-up; without it
+    // the synchronisation button does nothing.
+    using SynchronisationRunner = std::function<void()>;
+    static void setSynchronisationRunner(SynchronisationRunner runner);
+
+public slots:
+    // The synchronisation button: asks first when the diary has unsaved edits.
+    void on_pbSynch_clicked();
+
 private:
     void connectListPrintButtons();
     void openListPrint(int kind);

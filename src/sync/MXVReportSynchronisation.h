@@ -193,6 +193,39 @@ public:
                          QHash<int, int> deficiencyIds, int* photo1Count, int* photo2Count, int* photo3Count,
                          int* photo4Count, int* photo5Count);
 
+    // --- master-data exchange file for the app (.mdd) --------------------------
+    // Points inside the writing of a master-data file at which a test may act
+    // on the file being written (make a statement fail, stop the process).
+    enum class MasterDataStep
+    {
+        SchemaCreated,   // the tables exist, nothing is filled yet
+        CompaniesCopied, // inside the filling transaction
+        BeforeCommit,    // every row is in, the transaction still open
+        Written          // the file is complete under its temporary name
+    };
+    using MasterDataHook = std::function<void(MasterDataStep step, QSqlDatabase target)>;
+    // Installs the hook (an empty function removes it).
+    static void setMasterDataHook(MasterDataHook hook);
+
+    // Fills the target (an SQLite connection with its file name set, not yet
+    // open) with the project, the companies and the locked reports of the
+    // diary. On false its message was shown. The caller closes the connection.
+    bool exportMasterData(QSqlDatabase target);
+    // The file name of a diary's master-data file: Nord.alt.bb2 -> Nord.alt.mdd.
+    static QString masterDataFileName(const QString& diaryPath);
+
+    // The placements. Every file appears under its name only when complete;
+    // a failure leaves a previous file of that name as it was.
+    // Into the cloud folder; clears the master-data flags on success.
+    bool writeMasterDataToCloud(const QString& cloudFolder);
+    // Beside the diary, with the hint to move it to the device.
+    bool writeMasterDataForUsb();
+    // To a file the user chooses (memory card).
+    bool writeMasterDataToSdCard();
+    // To the private temporary folder, then the synchronisation e-mail; true
+    // when the mail dialog was accepted.
+    bool writeMasterDataForMail(const QString& diaryPath);
+
 public slots:
     void slotRenameCheckboxStateChanged(int state);
 
@@ -251,6 +284,10 @@ private:
                       QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     // The row appended to the section model of the report, or -1.
     int appendToSection(int section, int entryId, const QHash<QString, QVariant>& fields);
+
+    // Writes the master data to a temporary file beside path and renames it
+    // over path. False (the message shown, the temporary gone) on failure.
+    bool writeMasterDataFile(const QString& path);
 
     // The "Datenbankfehler" message for a table of the file that could not be read or written.
     static void showTableError(const QString& table, const QString& exchangeFilePath,

@@ -66,8 +66,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionStartCloudSync"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionStopCloudSync"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},

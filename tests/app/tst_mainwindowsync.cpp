@@ -118,9 +118,12 @@ private slots:
                               QStringLiteral("Bau.bb2=") + bau}));
         QCOMPARE(window->findAutoSyncFileByName(QStringLiteral("Bau.bb2")), bau);
 
-        // Stored at once, read back by the next window.
+        // Stored at once, read back by the next window (whose start-up says
+        // that the listed diaries are not in the cloud folder).
         AppTestWindow::close(window);
+        MessageBoxRecorder boxes;
         window = AppTestWindow::open<Window>();
+        QVERIFY(boxes.hasTitle(QStringLiteral("Automatische Synchronisation")));
         menu = window->findChild<QMenu*>(QStringLiteral("menuSyncFiles"));
         QCOMPARE(window->autoSyncFiles().size(), 3);
         QCOMPARE(window->GetDate(bau), first);

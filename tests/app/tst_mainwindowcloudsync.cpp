@@ -1,0 +1,498 @@
+#include "AppTestWindow.h"
+#include "app/MXVMainWindow.h"
+#include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "entry/MXVEntryWidget.h"
+#include "resources/RvzResources.h"
+#include "sync/CloudCopy.h"
+#include "sync/SyncLists.h"
+
+#include "FileDialogRecorder.h"
+#include "MasterDataFileReader.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+class Window : public MXVMainWindow
+{
+public:
+    void sleepMs(int) override {}
+};
+
+const QDateTime Ten(QDate(2025, 5, 6), QTime(10, 0));
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& content, const QDateTime& time)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+        !file.flush())
+        return false;
+    return file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+bool setTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class TestMainWindowCloudSync : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_realHome;
+    std::unique_ptr<Window> m_window;
+
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    QString cloud() const { return path(QStringLiteral("drive/Apps/Harventis")); }
+    QString local(const QString& name = QStringLiteral("Bau.bb2")) const { return path("p/" + name); }
+    QString cloudCopy(const QString& name = QStringLiteral("Bau.bb2")) const { return cloud() + "/" + name; }
+
+    void useGoogleDrive()
+    {
+        CBtSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ActiveCloud), 2);
+        settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path(QStringLiteral("drive")));
+        QDir().mkpath(cloud());
+    }
+    void list(const QList<SyncFileEntry>& entries)
+    {
+        CBtSettings settings;
+        SyncLists::saveAuto(settings, entries);
+    }
+    Window* window()
+    {
+        if (!m_window)
+            m_window = AppTestWindow::open<Window>();
+        return m_window.get();
+    }
+    MXVDocument* doc() { return window()->document(); }
+    MXVEntryWidget* editor() { return window()->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry")); }
+
+    // A saved diary with two reports at file, open in the window.
+    bool savedDiary(const QString& file)
+    {
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!doc()->newDocument(false))
+            return false;
+        if (doc()->modelEntryAll()->rowCount() < 2)
+            editor()->actionNew();
+        if (doc()->save(file) != MXVDocument::SaveDone)
+            return false;
+        g_changedByUser = false;
+        return true;
+    }
+    QString weather()
+    {
+        return doc()->modelEntryAll()->dataByRow(editor()->currentRow(), "env_weather1").toString();
+    }
+    bool editWeather(const QString& text)
+    {
+        g_changedByUser = true;
+        return doc()->modelEntryAll()->setDataByRow(editor()->currentRow(), "env_weather1", text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        m_realHome = qgetenv("HOME");
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", QFile::encodeName(m_dir->path()));
+        QSettings().clear();
+        g_changedByUser = false;
+    }
+    void cleanup()
+    {
+        AppTestWindow::close(m_window);
+        QSettings().clear();
+        qputenv("HOME", m_realHome);
+        m_dir.reset();
+    }
+
+    // --- one diary against its cloud copy ------------------------------------------------
+    // Times in seconds after 10:00; -1: no file or no last time.
+    void syncWithCloud_data()
+    {
+        QTest::addColumn<int>("lastSync");
+        QTest::addColumn<int>("localTime");
+        QTest::addColumn<int>("cloudTime");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("localAfter");
+        QTest::addColumn<QByteArray>("cloudAfter");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("equal") << 0 << 0 << 0 << 0 << QByteArray("L") << QByteArray("C") << QString();
+        QTest::newRow("local newer") << 0 << 300 << 0 << 1 << QByteArray("L") << QByteArray("L") << QString();
+        QTest::newRow("cloud newer") << 0 << 0 << 420 << 2 << QByteArray("C") << QByteArray("C") << QString();
+        QTest::newRow("both newer") << 0 << 300 << 420 << 1 << QByteArray("L") << QByteArray("L")
+                                    << "wurden seit der letzten Synchronisation geändert.";
+        QTest::newRow("local older than the last sync")
+            << 300 << 0 << 300 << 1 << QByteArray("L") << QByteArray("L") << "(Mögliche Ursache:";
+        QTest::newRow("cloud older than the last sync")
+            << 300 << 300 << 0 << 1 << QByteArray("L") << QByteArray("L")
+            << "(Es wurde eine alte Dateiversion";
+        QTest::newRow("no last time") << -1 << 300 << 0 << -6 << QByteArray("L") << QByteArray("C")
+                                      << "kein Datum der letzten Synchronisation";
+        QTest::newRow("cloud copy missing")
+            << 0 << 0 << -1 << -2 << QByteArray("L") << QByteArray() << "Da die Cloud-Datei nicht existiert";
+        QTest::newRow("local missing") << 0 << -1 << 0 << -3 << QByteArray() << QByteArray("C")
+                                       << "Soll die zugehörige Cloud-Datei gelöscht werden?";
+        QTest::newRow("both missing")
+            << 0 << -1 << -1 << -4 << QByteArray() << QByteArray() << "Da die Datei nicht existiert";
+        QTest::newRow("milliseconds") << 0 << 0 << 0 << 0 << QByteArray("L") << QByteArray("C") << QString();
+    }
+    void syncWithCloud()
+    {
+        QFETCH(int, lastSync);
+        QFETCH(int, localTime);
+        QFETCH(int, cloudTime);
+        QFETCH(int, result);
+        QFETCH(QByteArray, localAfter);
+        QFETCH(QByteArray, cloudAfter);
+        QFETCH(QString, boxText);
+        useGoogleDrive();
+        window();
+        const bool millis = QByteArray(QTest::currentDataTag()) == "milliseconds";
+        if (localTime >= 0)
+            QVERIFY(write(local(), "L", Ten.addSecs(localTime).addMSecs(millis ? 700 : 0)));
+        if (cloudTime >= 0)
+            QVERIFY(write(cloudCopy(), "C", Ten.addSecs(cloudTime).addMSecs(millis ? 200 : 0)));
+        MessageBoxRecorder boxes;
+        if (lastSync >= 0)
+            window()->AddFile(local(), Ten.addSecs(lastSync));
+        boxes.enqueue(QMessageBox::No); // keeps a cloud copy without its diary
+        QCOMPARE(window()->syncWithCloud(local(), cloud()), result);
+        QCOMPARE(readAll(local()), localAfter);
+        QCOMPARE(readAll(cloudCopy()), cloudAfter);
+        if (boxText.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QVERIFY(!boxes.isEmpty());
+            QVERIFY2(boxes.requests().first().text.contains(boxText),
+                     qPrintable(boxes.requests().first().text));
+        }
+        if (result == 2) {
+            // The replaced diary went into the backup rotation.
+            QCOMPARE(readAll(MXVDocument::backupSlotPath(local(), 0)), QByteArray("L"));
+        }
+        if (!boxText.isEmpty() && result == 1) {
+            // The conflict kept the cloud's version beside the diary.
+            QCOMPARE(readAll(local("Bau.cloud_backup.bb2")), QByteArray("C"));
+            QCOMPARE(boxes.requests().first().title, QStringLiteral("Fehler Cloud Synchronisation"));
+        }
+        if (result == 1 || result == 2)
+            QCOMPARE(window()->GetDate(local()), CloudCopy::lastModifiedInSeconds(local()));
+    }
+
+    // --- start-up -------------------------------------------------------------------------
+    void startUpFollowsTheDiariesToTheOtherCloud()
+    {
+        // Dropbox chosen, its application folder empty; both diaries are in Google Drive's.
+        CBtSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ActiveCloud), 1);
+        settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path("drive"));
+        QVERIFY(QDir().mkpath(path("Dropbox/Apps/Harventis")));
+        for (const QString name : {"Bau.bb2", "Nord.bb2"}) {
+            QVERIFY(write(local(name), "neu", Ten.addSecs(60)));
+            QVERIFY(write(cloudCopy(name), "alt", Ten));
+        }
+        list({{local("Bau.bb2"), Ten}, {local("Nord.bb2"), Ten}});
+        MessageBoxRecorder boxes;
+        window();
+        QCOMPARE(window()->activeCloud(), 2);
+        QVERIFY(boxes.hasTitle("Automatische Synchronisation"));
+        QCOMPARE(boxes.requests().first().text,
+                 QStringLiteral("Die Cloud für die automatische Synchronisation wurde von Dropbox auf Google "
+                                "Drive geändert."));
+        QCOMPARE(CBtSettings().value(QLatin1String(SettingsKeys::ActiveCloud)).toInt(), 2);
+        QCOMPARE(readAll(cloudCopy("Bau.bb2")), QByteArray("neu"));
+        QCOMPARE(readAll(cloudCopy("Nord.bb2")), QByteArray("neu"));
+    }
+
+    void startUpWithOneOfThreeMissingSynchronisesNothing()
+    {
+        useGoogleDrive();
+        for (const QString name : {"A.bb2", "B.bb2", "C.bb2"})
+            QVERIFY(write(local(name), "neu", Ten.addSecs(60)));
+        QVERIFY(write(cloudCopy("A.bb2"), "alt", Ten));
+        QVERIFY(write(cloudCopy("B.bb2"), "alt", Ten));
+        list({{local("A.bb2"), Ten}, {local("B.bb2"), Ten}, {local("C.bb2"), Ten}});
+        MessageBoxRecorder boxes;
+        window();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QVERIFY(
+            boxes.last().text.startsWith("Die automatische Synchronisation ist für 3 Bautagebücher "
+                                         "eingeschaltet.\n1 dieser Rivuvoroziz-Dateien existieren nicht in "
+                                         "Ihrem Google Drive Ordner.\n"));
+        QCOMPARE(readAll(cloudCopy("A.bb2")), QByteArray("alt"));
+        QCOMPARE(window()->autoSyncFiles().size(), 3);
+    }
+
+    // --- switching on ---------------------------------------------------------------------
+    void newDiaryMustBeSavedFirst()
+    {
+        useGoogleDrive();
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        QVERIFY(doc()->newDocument(false));
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Cancel);
+        QVERIFY(!window()->startCloudSync(false));
+        QCOMPARE(boxes.last().title, QStringLiteral("neues Dokument"));
+        QCOMPARE(dialogs.count(), 0);
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Save);
+        dialogs.enqueueCancel();
+        QVERIFY(!window()->startCloudSync(false));
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(window()->autoSyncFiles().isEmpty());
+    }
+
+    void switchingOnCopiesAndLists()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        // A listed diary whose name only ends like this one's does not refuse it.
+        list({{local("NeuBau.bb2"), Ten}});
+        QVERIFY(write(cloudCopy("NeuBau.bb2"), "x", Ten));
+        QVERIFY(write(local("NeuBau.bb2"), "x", Ten));
+        AppTestWindow::close(m_window);
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        window()->findChild<QAction*>("actionStartCloudSync")->trigger();
+        QVERIFY(window()->isAutoSyncFile(local()));
+        QCOMPARE(readAll(cloudCopy()), readAll(local()));
+        QCOMPARE(window()->GetDate(local()), CloudCopy::lastModifiedInSeconds(local()));
+        QVERIFY(!window()->findChild<QAction*>("actionStartCloudSync")->isEnabled());
+        QVERIFY(window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
+        QVERIFY(boxes.last().text.startsWith("Das Dokument wird jetzt im Hintergrund von der Cloud-Software "
+                                             "hochgeladen.\nAnschließend"));
+    }
+
+    void sameNamedCloudFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("cloudIsLocal");
+        QTest::addColumn<bool>("backupIsCloud");
+        QTest::newRow("keep local") << int(QMessageBox::Yes) << true << true << true;
+        QTest::newRow("keep cloud") << int(QMessageBox::No) << true << false << false;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << false;
+    }
+    void sameNamedCloudFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, listed);
+        QFETCH(bool, cloudIsLocal);
+        QFETCH(bool, backupIsCloud);
+        useGoogleDrive();
+        // The cloud's version is another diary with a report of its own.
+        QVERIFY(savedDiary(path("other/Bau.bb2")));
+        QVERIFY(editWeather("aus der Cloud"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        doc()->close();
+        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        const QByteArray cloudBytes = readAll(cloudCopy());
+        QVERIFY(savedDiary(local()));
+        const QByteArray localBytes = readAll(local());
+
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        QCOMPARE(window()->startCloudSync(false), listed);
+        QCOMPARE(boxes.requests().at(1).title, QStringLiteral("Cloud Fehler"));
+        QCOMPARE(window()->isAutoSyncFile(local()), listed);
+        if (cloudIsLocal)
+            QCOMPARE(readAll(cloudCopy()), localBytes);
+        else
+            QCOMPARE(readAll(cloudCopy()), cloudBytes);
+        QCOMPARE(QFileInfo::exists(local("Bau.cloud_backup.bb2")), backupIsCloud);
+        if (backupIsCloud)
+            QCOMPARE(readAll(local("Bau.cloud_backup.bb2")), cloudBytes);
+        if (answer == QMessageBox::No) {
+            // The cloud's diary is open now; the own one is kept as ".bak".
+            QCOMPARE(weather(), QStringLiteral("aus der Cloud"));
+            QCOMPARE(readAll(local("Bau.bb2.bak")), localBytes);
+        }
+    }
+
+    void failedSafetyCopyKeepsTheCloudCopy()
+    {
+        useGoogleDrive();
+        // A cloud "file" that cannot be copied.
+        QVERIFY(QDir().mkpath(cloudCopy() + "/inhalt"));
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Yes);
+        QVERIFY(!window()->startCloudSync(false));
+        QVERIFY(boxes.last().text.startsWith("Das Backup der Cloud-Datei ist fehlgeschlagen."));
+        QVERIFY(QFileInfo(cloudCopy() + "/inhalt").isDir());
+        QVERIFY(!window()->isAutoSyncFile(local()));
+    }
+
+    void cancelledSaveCopiesTheLastSavedFile()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        const QByteArray saved = readAll(local());
+        QVERIFY(editWeather("ungespeichert"));
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Cancel);
+        QVERIFY(window()->startCloudSync(true));
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Dokument geändert"));
+        QCOMPARE(readAll(cloudCopy()), saved);
+        QVERIFY(g_changedByUser);
+    }
+
+    // --- switching off -----------------------------------------------------------------------
+    void switchingOffRemovesTheCloudFiles()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        QVERIFY(QFileInfo::exists(cloud() + "/Completer.xml"));
+        QVERIFY(write(cloud() + "/Bau.mdd", "stammdaten", Ten));
+        QVERIFY(window()->stopCloudSync(false));
+        QVERIFY(!QFileInfo::exists(cloudCopy()));
+        QVERIFY(!QFileInfo::exists(cloud() + "/Bau.mdd"));
+        QVERIFY(!window()->isAutoSyncFile(local()));
+        // The last diary off: the suggestion file goes too.
+        QVERIFY(!QFileInfo::exists(cloud() + "/Completer.xml"));
+    }
+
+    void switchingOffTakesANewerCloudCopy()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(path("other/Bau.bb2")));
+        QVERIFY(editWeather("vom Tablet"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        doc()->close();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        // The device's version arrives later.
+        QFile::remove(cloudCopy());
+        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        QVERIFY(setTime(cloudCopy(), QDateTime::currentDateTime().addSecs(60)));
+        QVERIFY(window()->stopCloudSync(false));
+        QCOMPARE(weather(), QStringLiteral("vom Tablet"));
+        QVERIFY(!QFileInfo::exists(cloudCopy()));
+    }
+
+    void switchingOffWithoutCloudCopy()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        list({{local(), Ten}});
+        AppTestWindow::close(m_window);
+        MessageBoxRecorder boxes;
+        QVERIFY(savedDiary(local()));
+        boxes.clear();
+        QVERIFY(window()->stopCloudSync(false));
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(!window()->isAutoSyncFile(local()));
+    }
+
+    // --- saving -------------------------------------------------------------------------------
+    void savingCopiesAndWritesTheMasterData()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        QVERIFY(editWeather("neu"));
+        doc()->setCompanyOrderChanged(true);
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QCOMPARE(readAll(cloudCopy()), readAll(local()));
+        QCOMPARE(MasterDataFileReader(cloud() + "/Bau.mdd").meta().value("database"),
+                 QStringLiteral("Bau.bb2"));
+        QVERIFY(!doc()->isCompanyOrderChanged());
+    }
+
+    void savingAfterTheCloudCopyChangedAsks()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        QVERIFY(setTime(cloudCopy(), QDateTime::currentDateTime().addSecs(120)));
+        const QByteArray other = readAll(cloudCopy());
+        QVERIFY(editWeather("meins"));
+        boxes.clear();
+        boxes.enqueue(QMessageBox::Yes);
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        const MXVMessageBox::Request question = boxes.requests().first();
+        QVERIFY(question.text.contains(QDir::toNativeSeparators(local("Bau.cloud_backup.bb2"))));
+        QVERIFY(question.text.contains(QDir::toNativeSeparators(local("Bau.bb2.bak"))));
+        QCOMPARE(readAll(local("Bau.cloud_backup.bb2")), other);
+        QCOMPARE(readAll(cloudCopy()), readAll(local()));
+    }
+
+    void saveAsElsewhereLeavesTheCloud()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        const QByteArray before = readAll(cloudCopy());
+        boxes.clear();
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path("q/Kopie.bb2"));
+        QVERIFY(QDir().mkpath(path("q")));
+        QCOMPARE(window()->saveDocument(true, true), 0);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.startsWith("Sie speichern eine Datei, für die die automatische"));
+        QCOMPARE(readAll(cloudCopy()), before);
+    }
+
+    // --- the editor's button -------------------------------------------------------------------
+    void buttonOnAnUnlistedDiary()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(editWeather("gesichert"));
+        boxes.enqueue(QMessageBox::No);
+        editor()->on_pbSynch_clicked();
+        QVERIFY(g_changedByUser);
+        QCOMPARE(boxes.count(), 1);
+        boxes.enqueue(QMessageBox::Yes);
+        window()->synchroniseFromEditor();
+        QVERIFY(!g_changedByUser);
+        QCOMPARE(boxes.last().text, QStringLiteral("Es liegen keine Importdateien vor."));
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowCloudSync)
+#include "tst_mainwindowcloudsync.moc"
