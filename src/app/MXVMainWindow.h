@@ -352,6 +352,10 @@ public slots:
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
     void on_actionSettingsSketchSize_triggered();
+    void on_actionPrintoutSettings_triggered();
+    void on_actionSchriftarten_triggered();
+    void on_actionDrucktexte_triggered();
+    void on_actionSettingsProjectLogo_triggered();
 
     // File menu: the report tables as CSV files.
     void on_actionDataExport_triggered();

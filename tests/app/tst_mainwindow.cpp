@@ -60,10 +60,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
 
-    {QStringLiteral("actionDrucktexte"), QStringLiteral("print settings slots")},
-    {QStringLiteral("actionPrintoutSettings"), QStringLiteral("print settings slots")},
-    {QStringLiteral("actionSchriftarten"), QStringLiteral("print settings slots")},
-    {QStringLiteral("actionSettingsProjectLogo"), QStringLiteral("print settings slots")},
     {QStringLiteral("actionViewPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
