@@ -138,6 +138,7 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
         g_entryTabTitles.append(ui->tabWidget->tabText(i));
 
     updateGui();
+    watchForIdleStore();
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::bindShownSections);
 
     for (const SectionTable& table : sectionTables()) {

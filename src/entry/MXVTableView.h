@@ -31,6 +31,8 @@ public:
 
     // The MXVSqlTableModel behind the view, directly or as the source of a proxy; null otherwise.
     MXVSqlTableModel* sqlModel() const;
+    // A cell editor is open.
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
 
     void setAddButtonVisible(bool visible);
     void setDeleteButtonVisible(bool visible);
