@@ -1,5 +1,7 @@
 #include "entry/MXVDateEdit.h"
 
+#include "common/ScreenHelpers.h"
+
 #include "common/MXVMessageBox.h"
 #include "document/MXVGlobals.h"
 #include "resources/RvzResources.h"
@@ -107,4 +109,17 @@ void MXVDateEdit::resizeEvent(QResizeEvent* event)
     QLineEdit::resizeEvent(event);
     m_popupButton->resize(14, height() - 2);
     m_popupButton->move(width() - m_popupButton->width() - 1, 1);
+}
+
+bool MXVDateEdit::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange ||
+        type == QEvent::StyleChange)
+        widenLineEditToShow(
+            this,
+            QDate(2026, 12, 28).toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")),
+            14 + 1);
+    return handled;
 }

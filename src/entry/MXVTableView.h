@@ -60,6 +60,8 @@ public:
     void adjustColumnWidths();
     // The width of the vertical scroll bar with the buttons above it.
     int scrollBarAreaWidth() const;
+    // The least width that shows a column's header text and, for dates and times, its cells whole.
+    int textWidth(int column) const;
 
     // Makes the row current and selected without publishing the change.
     void gotoRow(int row);

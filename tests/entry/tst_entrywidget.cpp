@@ -355,11 +355,20 @@ void TestEntryWidget::scalesTimeFieldsWithTheScreen()
     QFETCH(int, rowHeight);
     g_screenScaleFactor = factor;
     MXVEntryWidget editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
     for (const char* name : {"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo",
                              "entrydataEnvTemperature", "entrydataEnvHumidity", "entrydataEnvTime"}) {
         auto* field = editor.findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
-        QCOMPARE(field->maximumWidth(), fieldWidth);
+        if (auto* time = qobject_cast<MXVTimeEdit*>(field)) {
+            // A time field too narrow for its text at the running font grows.
+            const int text = time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 15;
+            QCOMPARE(field->maximumWidth(), qMax(fieldWidth, field->minimumWidth()));
+            QVERIFY(field->maximumWidth() > text);
+        } else {
+            QCOMPARE(field->maximumWidth(), fieldWidth);
+        }
     }
     const int photoHeight = factor == 1.0f ? QWIDGETSIZE_MAX : 24;
     for (const char* name : {"pushButtonPhotos2", "pushButtonPhotos3"})
@@ -479,7 +488,9 @@ void TestEntryWidget::columnsFollowTheFormTable()
             const int width = table.view->columnWidth(logical);
             if (column.second > 0) {
                 // The header never makes a section narrower than its minimum.
-                QCOMPARE(width, qMax(column.second, table.view->horizontalHeader()->minimumSectionSize()));
+                // A header text or date that would not show whole widens the column.
+                QCOMPARE(width, qMax(qMax(column.second, table.view->textWidth(logical)),
+                                     table.view->horizontalHeader()->minimumSectionSize()));
             } else {
                 restLow = qMax(restLow, 100.0 * width / -column.second);
                 restHigh = qMin(restHigh, 100.0 * (width + 1) / -column.second);
