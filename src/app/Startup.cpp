@@ -1,14 +1,26 @@
 #include "Startup.h"
 
 #include "common/SettingsKeys.h"
+#include "document/MXVGlobals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace Startup {
+
+bool KeyPressEater::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            g_changedByUser = true;
+        return false;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QString programPath(const QString& relative)
 {

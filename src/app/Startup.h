@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,17 @@ class QSettings;
 // The steps of program start-up that need no window, apart from main() so
 // they can be tried one by one.
 namespace Startup {
+
+// Every key press in any window counts as a change by the user, except
+// Escape, which only leaves or cancels.
+class KeyPressEater : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // The exit code by which the program asks to be started again.
 inline constexpr int RestartExitCode = 1000;

@@ -38,23 +38,6 @@ public:
     }
 };
 
-// Every key press in any window counts as a change by the user.
-class KeyPressEater : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            g_changedByUser = true;
-            return false;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Loads a translator from the first folder that has the file; installed only when loaded.
 void installTranslator(QApplication& app, std::vector<std::unique_ptr<QTranslator>>& keep,
                        const QString& name, const QStringList& folders)
@@ -162,7 +145,7 @@ int main(int argc, char* argv[])
     case Startup::StartPage::None:
         break;
     }
-    KeyPressEater keyPressEater;
+    Startup::KeyPressEater keyPressEater;
     app.installEventFilter(&keyPressEater);
 
     if (hasSpelling) {

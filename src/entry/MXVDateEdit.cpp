@@ -57,6 +57,7 @@ QDate MXVDateEdit::readDate(bool emptyIsNull)
     if (!result.isValid()) {
         result = QDate::currentDate();
         setDate(result);
+        g_changedByUser = true;
         // Deferred, so that a caller in the middle of a focus change or a
         // model write is not interrupted by a modal box.
         QTimer::singleShot(0, this, &MXVDateEdit::showFormatWarning);
@@ -67,8 +68,9 @@ QDate MXVDateEdit::readDate(bool emptyIsNull)
 void MXVDateEdit::setDate(const QDate& date)
 {
     const QDate shown = date.isValid() ? date : QDate::currentDate();
+    // Showing a date is no change by the user: a cell or field that only
+    // shows its date leaves the diary unchanged.
     setText(shown.toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")));
-    g_changedByUser = true;
 }
 
 void MXVDateEdit::showFormatWarning()
@@ -93,6 +95,7 @@ void MXVDateEdit::on_toolButtonPopup_clicked(bool checked)
 void MXVDateEdit::on_calendarWidget_clicked(const QDate& date)
 {
     setDate(date);
+    g_changedByUser = true;
     m_calendar->hide();
 }
 
