@@ -27,7 +27,6 @@ const char* const RecentFileIcon = ":/MXVMainWindow/Resources/1 Datei/03-datei-r
 
 void MXVMainWindow::updateGui()
 {
-    qDebug() << "Updating Gui";
     if (!hasOpenDiary())
         setWindowTitle(tr("Rivuvoroziz"));
     else if (m_document->isNew())
@@ -57,7 +56,6 @@ void MXVMainWindow::slotDocumentClosed(MXVDocument* document)
 {
     Q_UNUSED(document)
     // The document tells before it lets go of the diary: no diary is shown any more.
-    qDebug() << "Updating Gui";
     setWindowTitle(tr("Rivuvoroziz"));
 }
 

@@ -157,6 +157,26 @@ private slots:
                  qPrintable(QString::number(edit->width())));
     }
 
+    // The picker's buttons take their style sheet without a word on the console.
+    void pickerStyleParses()
+    {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
+        MXVTimeEdit edit;
+        edit.setText(QStringLiteral("10:15"));
+        MXVTimePickerWidget* picker = openPicker(edit);
+        QWidget* hour = picker ? button(picker, QStringLiteral("pb_hour10")) : nullptr;
+        if (hour)
+            hour->grab();
+        qInstallMessageHandler(previous);
+        QVERIFY(picker && hour);
+        QVERIFY(looksBlue(button(picker, QStringLiteral("pb_hour10"))));
+        QVERIFY2(messages.filter(QStringLiteral("stylesheet"), Qt::CaseInsensitive).isEmpty(),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+    }
+
     void reading_data()
     {
         QTest::addColumn<QString>("text");
