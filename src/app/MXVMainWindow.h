@@ -403,6 +403,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The project data, company list and company format entries: only with a diary open.
+    void setProjectDataActionsEnabled(bool enabled);
     // True when a diary is open (the slots of the menus do nothing otherwise).
     bool hasOpenDiary() const;
     void adjustActions();

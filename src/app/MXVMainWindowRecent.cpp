@@ -43,6 +43,7 @@ void MXVMainWindow::updateStatusBar()
 void MXVMainWindow::slotDocumentOpened(MXVDocument* document)
 {
     updateGui();
+    setProjectDataActionsEnabled(true);
     if (auto* model = qobject_cast<MXVAllEntryTableModel*>(document->modelEntryAll());
         model && m_entryDateWidget) {
         // A model of an earlier opening may still be connected: one connection only.
@@ -57,6 +58,14 @@ void MXVMainWindow::slotDocumentClosed(MXVDocument* document)
     Q_UNUSED(document)
     // The document tells before it lets go of the diary: no diary is shown any more.
     setWindowTitle(tr("Rivuvoroziz"));
+    setProjectDataActionsEnabled(false);
+}
+
+void MXVMainWindow::setProjectDataActionsEnabled(bool enabled)
+{
+    for (QAction* action :
+         {ui->actionSettingsProjectData, ui->actionSettingsCompanyList, ui->actionFormatCompany})
+        action->setEnabled(enabled);
 }
 
 void MXVMainWindow::gotoFirstEntry()
