@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
             nullptr, QObject::tr("Fehler"),
             QObject::tr("Ordner %1 \nzum Speichern der Wörterbücher konnte nicht angelegt werden!")
                 .arg(userFolder));
+    Startup::adoptFormerUserDictionary(language);
     const bool hasSpelling = !language.dictionary.isEmpty();
     const bool dicExists = hasSpelling && QFileInfo(language.dictionary + QStringLiteral(".dic")).isFile();
     const bool affExists = hasSpelling && QFileInfo(language.dictionary + QStringLiteral(".aff")).isFile();
