@@ -97,6 +97,8 @@ void MXVDateEdit::on_calendarWidget_clicked(const QDate& date)
     setDate(date);
     g_changedByUser = true;
     m_calendar->hide();
+    // A day picked is a date entered, as with Return.
+    emit editingFinished();
 }
 
 bool MXVDateEdit::eventFilter(QObject* object, QEvent* event)

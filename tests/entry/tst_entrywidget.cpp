@@ -111,6 +111,7 @@ private slots:
     void scalesTimeFieldsWithTheScreen();
     void columnsFollowTheFormTable();
     void headerLine();
+    void newDateReachesHeaderAndList();
     void tabTitle_data();
     void tabTitle();
     void revisitingAReportConnectsItsModelsOnce();
@@ -1001,6 +1002,37 @@ void TestEntryWidget::listPrintButtonsOpenTheirKind()
         }
     }
     MXVEntryWidget::setListPrintOpener({});
+}
+
+// A date picked or typed into the date field is stored at once: the header
+// line and the report list show it before anything else happens.
+void TestEntryWidget::newDateReachesHeaderAndList()
+{
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-05");
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+    auto* field = f.child<MXVDateEdit>("entrydataInspectionDate");
+    MXVAllEntryTableModel* reports = f.diary.document()->modelEntryAll();
+
+    field->on_calendarWidget_clicked(QDate(2025, 3, 10));
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 10), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 10));
+    QVERIFY(
+        f.diary.value("SELECT inspection_date FROM entry WHERE id = 1").toString().startsWith("2025-03-10"));
+
+    field->setFocus();
+    field->setText(QStringLiteral("12.03.2025"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 12), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 12));
+    QVERIFY(boxes.isEmpty());
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
