@@ -88,8 +88,8 @@ void MXVLanguageWidget::on_pushButtonOk_clicked()
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Question;
     request.title = tr("Sprache wurde geändert");
-    request.text = tr("Soll das Programm jetzt neu gestartet werden?") + QStringLiteral("\n\n") +
-                   tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)");
+    request.text = tr("Soll das Programm jetzt neu gestartet werden?");
+    request.informativeText = tr("(Die neue Spracheinstellung erfordert einen Programm-Neustart)");
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     request.defaultButton = QMessageBox::Yes;
     request.buttonTexts.insert(QMessageBox::Yes, tr("Jetzt neu starten"));

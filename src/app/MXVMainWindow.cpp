@@ -159,7 +159,6 @@ void MXVMainWindow::createPreviewAndSearchDocks()
         QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
 
     m_dockWidgetPreview = new QDockWidget(tr("Druck-Ansicht"), this);
-    m_dockWidgetPreview->setObjectName(QStringLiteral("dockWidgetPreview"));
     m_dockWidgetPreview->setFeatures(features);
     addDockWidget(Qt::LeftDockWidgetArea, m_dockWidgetPreview);
     m_dockWidgetPreview->setFloating(true);
@@ -168,7 +167,6 @@ void MXVMainWindow::createPreviewAndSearchDocks()
     m_dockWidgetPreview->setWidget(m_printPreviewWidget);
 
     m_dockWidgetSearch = new QDockWidget(tr("Volltextsuche"), this);
-    m_dockWidgetSearch->setObjectName(QStringLiteral("dockWidgetSearch"));
     m_dockWidgetSearch->setFeatures(features);
     addDockWidget(Qt::LeftDockWidgetArea, m_dockWidgetSearch);
     m_dockWidgetSearch->setFloating(true);

@@ -381,6 +381,10 @@ public slots:
     void on_actionSettingsLanguage_triggered();
     void on_actionVorschlagtexte_triggered();
     void on_actionSettingsSketchSize_triggered();
+    void on_actionPrintoutSettings_triggered();
+    void on_actionSchriftarten_triggered();
+    void on_actionDrucktexte_triggered();
+    void on_actionSettingsProjectLogo_triggered();
 
     // File menu: the report tables as CSV files.
     void on_actionDataExport_triggered();
@@ -428,6 +432,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The project data, company list and company format entries: only with a diary open.
+    void setProjectDataActionsEnabled(bool enabled);
     // True when a diary is open (the slots of the menus do nothing otherwise).
     bool hasOpenDiary() const;
     // What saving an automatically synchronised diary does with its cloud copy.

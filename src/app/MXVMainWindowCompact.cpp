@@ -149,7 +149,8 @@ void MXVMainWindow::on_actionCompactDB_triggered()
                    "gespeichert.\n"),
                 tr("Speichern und Bereinigen der Datenbank")))
             return;
-        ui->widgetEntry->actionAskForSubmit();
+        if (!ui->widgetEntry->actionAskForSubmit())
+            return;
         const int saved = m_document->save();
         if (saved == MXVDocument::SaveFailed)
             MXVMessageBox::show(this,

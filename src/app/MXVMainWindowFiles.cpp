@@ -151,7 +151,10 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
     if (!hasOpenDiary())
         return 0;
     MXVEntryWidget* editor = ui->widgetEntry;
-    editor->actionAskForSubmit();
+    // A report the diary refused keeps its edits in the editor: saving now
+    // would show the stored report again over them.
+    if (!editor->actionAskForSubmit())
+        return 2;
     const QString path = m_document->filepath();
 
     bool readOnly = false;

@@ -30,6 +30,9 @@ void MXVMainWindow::createProjectDataDialog()
 
 void MXVMainWindow::runProjectDataDialog(int tab)
 {
+    // Without a diary the dialog has nothing to show or store.
+    if (!hasOpenDiary())
+        return;
     m_projectDataWidget->setCurrentTab(tab);
     m_projectDataWidget->exec();
     updateGui();

@@ -27,7 +27,6 @@ const char* const RecentFileIcon = ":/MXVMainWindow/Resources/1 Datei/03-datei-r
 
 void MXVMainWindow::updateGui()
 {
-    qDebug() << "Updating Gui";
     if (!hasOpenDiary())
         setWindowTitle(tr("Rivuvoroziz"));
     else if (m_document->isNew())
@@ -44,6 +43,7 @@ void MXVMainWindow::updateStatusBar()
 void MXVMainWindow::slotDocumentOpened(MXVDocument* document)
 {
     updateGui();
+    setProjectDataActionsEnabled(true);
     if (auto* model = qobject_cast<MXVAllEntryTableModel*>(document->modelEntryAll());
         model && m_entryDateWidget) {
         // A model of an earlier opening may still be connected: one connection only.
@@ -57,8 +57,15 @@ void MXVMainWindow::slotDocumentClosed(MXVDocument* document)
 {
     Q_UNUSED(document)
     // The document tells before it lets go of the diary: no diary is shown any more.
-    qDebug() << "Updating Gui";
     setWindowTitle(tr("Rivuvoroziz"));
+    setProjectDataActionsEnabled(false);
+}
+
+void MXVMainWindow::setProjectDataActionsEnabled(bool enabled)
+{
+    for (QAction* action :
+         {ui->actionSettingsProjectData, ui->actionSettingsCompanyList, ui->actionFormatCompany})
+        action->setEnabled(enabled);
 }
 
 void MXVMainWindow::gotoFirstEntry()

@@ -6,6 +6,10 @@
 #include "entry/CompleterEditor.h"
 #include "entry/MXVCompleter.h"
 #include "media/MXVSketchSizeDialog.h"
+#include "print/CBtConfigDialog.h"
+#include "print/CBtPrintoutSettings.h"
+#include "print/CBtProjectLogoDialog.h"
+#include "print/MXVPrintTextsEditor.h"
 
 #include <memory>
 #include <vector>
@@ -120,6 +124,33 @@ void MXVMainWindow::on_actionExportImportSettings_triggered()
 void MXVMainWindow::on_actionSettingsSketchSize_triggered()
 {
     MXVSketchSizeDialog dialog(this);
+    dialog.exec();
+}
+
+void MXVMainWindow::on_actionPrintoutSettings_triggered()
+{
+    CBtPrintoutSettings dialog(this);
+    dialog.exec();
+}
+
+void MXVMainWindow::on_actionSchriftarten_triggered()
+{
+    CBtConfigDialog dialog(this);
+    dialog.exec();
+}
+
+void MXVMainWindow::on_actionDrucktexte_triggered()
+{
+    MXVPrintTextsEditor dialog(this);
+    dialog.exec();
+}
+
+void MXVMainWindow::on_actionSettingsProjectLogo_triggered()
+{
+    // The logos are stored in the diary.
+    if (!hasOpenDiary())
+        return;
+    CBtProjectLogoDialog dialog(this);
     dialog.exec();
 }
 

@@ -10,8 +10,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-// The update check only asks whether the maker's update page answers; where
-// the update is found is then told to the user, who fetches it there.
+// The update check only asks whether the update page (setting
+// "update/pageAddress") answers; the user is told where the new version can be
+// had and fetches it there.
 
 QString MXVMainWindow::updatePageAddress()
 {

@@ -27,7 +27,6 @@ void MXVMainWindow::createEntryDocks()
 
     m_dockWidgetEntryList = new QDockWidget(tr("Bautagesberichte"), this);
     // Named so that the stored window state can place the docks again.
-    m_dockWidgetEntryList->setObjectName(QStringLiteral("dockWidgetEntryList"));
     m_dockWidgetEntryList->setFeatures(QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, m_dockWidgetEntryList);
     m_entryListWidget = new MXVEntryListWidget(m_dockWidgetEntryList);
@@ -58,7 +57,6 @@ void MXVMainWindow::createEntryDocks()
             &MXVEntryListWidget::slot_entryWidget_currentRowChanged);
 
     m_dockWidgetEntryDate = new QDockWidget(tr("Bauberichts-Kalender"), this);
-    m_dockWidgetEntryDate->setObjectName(QStringLiteral("dockWidgetEntryDate"));
     m_dockWidgetEntryDate->setFeatures(QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, m_dockWidgetEntryDate);
     m_entryDateWidget = new MXVEntryDateWidget(m_dockWidgetEntryDate);

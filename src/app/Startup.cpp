@@ -1,14 +1,27 @@
 #include "Startup.h"
 
 #include "common/SettingsKeys.h"
+#include "document/MXVGlobals.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace Startup {
+
+bool KeyPressEater::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            g_changedByUser = true;
+        return false;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QString programPath(const QString& relative)
 {
@@ -23,10 +36,37 @@ QString userDictionaryFolder()
     return base + QStringLiteral("/Dictionaries");
 }
 
+int defaultLanguageCode(QLocale::Language system)
+{
+    switch (system) {
+    case QLocale::Chinese:
+    case QLocale::English:
+    case QLocale::French:
+    case QLocale::German:
+    case QLocale::Spanish:
+    case QLocale::Ukrainian:
+        return int(system);
+    default:
+        // C, POSIX and every language the program does not offer: its own.
+        return int(QLocale::German);
+    }
+}
+
+bool adoptFormerUserDictionary(const LanguageChoice& choice)
+{
+    if (choice.userDictionary.isEmpty() || choice.formerUserDictionary.isEmpty() ||
+        QFileInfo::exists(choice.userDictionary) || !QFileInfo::exists(choice.formerUserDictionary))
+        return false;
+    QDir().mkpath(QFileInfo(choice.userDictionary).absolutePath());
+    return QFile::copy(choice.formerUserDictionary, choice.userDictionary);
+}
+
 LanguageChoice chooseLanguage(QSettings& settings)
 {
     const int stored =
-        settings.value(QLatin1String(SettingsKeys::Language), int(QLocale::system().language())).toInt();
+        settings
+            .value(QLatin1String(SettingsKeys::Language), defaultLanguageCode(QLocale::system().language()))
+            .toInt();
     struct Row
     {
         int code;
@@ -34,16 +74,15 @@ LanguageChoice chooseLanguage(QSettings& settings)
         QLocale::Country country;
         const char* suffix;
         const char* dictionaryPart; // null: no spell checker
-        bool userDictionaryInProgramFolder;
     };
     static const Row rows[] = {
-        {25, QLocale::Chinese, QLocale::China, "zh_CN", nullptr, false},
-        {31, QLocale::English, QLocale::UnitedKingdom, "en", "EN", false},
-        {37, QLocale::French, QLocale::France, "fr", "FR", true},
-        {42, QLocale::German, QLocale::Germany, "de", "DE", false},
-        {51, QLocale::English, QLocale::UnitedStates, "usa", "USA", false},
-        {111, QLocale::Spanish, QLocale::Spain, "es", "ES", false},
-        {129, QLocale::Ukrainian, QLocale::Ukraine, "uk", "UK", true},
+        {25, QLocale::Chinese, QLocale::China, "zh_CN", nullptr},
+        {31, QLocale::English, QLocale::UnitedKingdom, "en", "EN"},
+        {37, QLocale::French, QLocale::France, "fr", "FR"},
+        {42, QLocale::German, QLocale::Germany, "de", "DE"},
+        {51, QLocale::English, QLocale::UnitedStates, "usa", "USA"},
+        {111, QLocale::Spanish, QLocale::Spain, "es", "ES"},
+        {129, QLocale::Ukrainian, QLocale::Ukraine, "uk", "UK"},
     };
     const Row* row = nullptr;
     for (const Row& r : rows)
@@ -52,6 +91,9 @@ LanguageChoice chooseLanguage(QSettings& settings)
     if (!row) {
         row = &rows[1];
         settings.setValue(QLatin1String(SettingsKeys::Language), 31);
+    } else if (!settings.contains(QLatin1String(SettingsKeys::Language))) {
+        // Kept, so that every part of the program reads the same language.
+        settings.setValue(QLatin1String(SettingsKeys::Language), row->code);
     }
     LanguageChoice choice;
     choice.code = row->code;
@@ -62,9 +104,10 @@ LanguageChoice chooseLanguage(QSettings& settings)
         const QString part = QLatin1String(row->dictionaryPart);
         choice.dictionary = programPath(QStringLiteral("../Dictionaries/mxv_") + part);
         const QString userFile = QStringLiteral("mxv_userDict_") + part + QStringLiteral(".txt");
-        choice.userDictionary = row->userDictionaryInProgramFolder
-                                    ? programPath(QStringLiteral("../Dictionaries/") + userFile)
-                                    : userDictionaryFolder() + QLatin1Char('/') + userFile;
+        // Every language keeps the user's words in the per-user folder; the
+        // program's folder is read-only once installed.
+        choice.userDictionary = userDictionaryFolder() + QLatin1Char('/') + userFile;
+        choice.formerUserDictionary = programPath(QStringLiteral("../Dictionaries/") + userFile);
     }
     return choice;
 }

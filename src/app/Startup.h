@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,17 @@ class QSettings;
 // The steps of program start-up that need no window, apart from main() so
 // they can be tried one by one.
 namespace Startup {
+
+// Every key press in any window counts as a change by the user, except
+// Escape, which only leaves or cancels.
+class KeyPressEater : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // The exit code by which the program asks to be started again.
 inline constexpr int RestartExitCode = 1000;
@@ -24,7 +36,18 @@ struct LanguageChoice
     QString suffix;         // of the translation files
     QString dictionary;     // base path of the dictionary, absolute; empty: no spell checker
     QString userDictionary; // path of the user dictionary, absolute
+    // Where the user dictionary of this language was kept before, in the
+    // program's folder; read once as a start when userDictionary is missing.
+    QString formerUserDictionary;
 };
+
+// The language used while none is stored: the system's when the program
+// offers it, else German, the program's own.
+int defaultLanguageCode(QLocale::Language system);
+
+// Copies the former user dictionary to the per-user folder when only the
+// former exists; true when it was copied.
+bool adoptFormerUserDictionary(const LanguageChoice& choice);
 
 // The path of a folder or file given relative to the program's folder
 // ("../Dictionaries" is a sibling of the folder that holds the executable).

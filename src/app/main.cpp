@@ -38,23 +38,6 @@ public:
     }
 };
 
-// Every key press in any window counts as a change by the user.
-class KeyPressEater : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            g_changedByUser = true;
-            return false;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Loads a translator from the first folder that has the file; installed only when loaded.
 void installTranslator(QApplication& app, std::vector<std::unique_ptr<QTranslator>>& keep,
                        const QString& name, const QStringList& folders)
@@ -114,6 +97,7 @@ int main(int argc, char* argv[])
             nullptr, QObject::tr("Fehler"),
             QObject::tr("Ordner %1 \nzum Speichern der Wörterbücher konnte nicht angelegt werden!")
                 .arg(userFolder));
+    Startup::adoptFormerUserDictionary(language);
     const bool hasSpelling = !language.dictionary.isEmpty();
     const bool dicExists = hasSpelling && QFileInfo(language.dictionary + QStringLiteral(".dic")).isFile();
     const bool affExists = hasSpelling && QFileInfo(language.dictionary + QStringLiteral(".aff")).isFile();
@@ -162,7 +146,7 @@ int main(int argc, char* argv[])
     case Startup::StartPage::None:
         break;
     }
-    KeyPressEater keyPressEater;
+    Startup::KeyPressEater keyPressEater;
     app.installEventFilter(&keyPressEater);
 
     if (hasSpelling) {

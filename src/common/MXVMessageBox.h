@@ -25,6 +25,8 @@ public:
         Icon icon = Information;
         QString title;
         QString text;
+        // A second, smaller text under the main one; empty: none.
+        QString informativeText;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         Qt::TextFormat textFormat = Qt::AutoText;

@@ -1,8 +1,11 @@
 #include "common/ScreenHelpers.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace {
@@ -56,4 +59,28 @@ float screenScaleFactor()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<float>(screen->logicalDotsPerInchX() / 96.0) : 1.0f;
+}
+
+void widenLineEditToShow(QLineEdit* field, const QString& widestText, int reservedRight)
+{
+    // As the field measures its own size hint: the text, the field's inner
+    // margin of two pixels a side and the cursor, then the style's frame.
+    const QMargins text = field->textMargins();
+    const QMargins contents = field->contentsMargins();
+    const int inner = field->fontMetrics().horizontalAdvance(widestText) + 2 * 2 + 1 + text.left() +
+                      text.right() + contents.left() + contents.right() + reservedRight;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const int needed =
+        field->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field->height()), field)
+            .width();
+    if (field->minimumWidth() < needed)
+        field->setMinimumWidth(needed);
+    if (field->maximumWidth() < needed)
+        field->setMaximumWidth(needed);
 }

@@ -9,3 +9,11 @@ void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre);
 
 // The primary screen's logical pixels per inch divided by 96; 1.0 without a screen.
 float screenScaleFactor();
+
+class QLineEdit;
+class QString;
+
+// Widens a one-line field, where its width from the form is too small, so
+// that widestText fits at the field's running font beside reservedRight
+// pixels (a button inside the field).
+void widenLineEditToShow(QLineEdit* field, const QString& widestText, int reservedRight);

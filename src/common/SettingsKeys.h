@@ -49,7 +49,7 @@ inline constexpr const char* ShowWelcomePageOnStart = "tips/showWelcomePageOnSta
 inline constexpr const char* ShowTipsOnStart = "tips/showTipsOnStart";
 // int: the index of the tip of the day shown last (-1: none yet).
 inline constexpr const char* LastShownTip = "tips/lastShownTip";
-// string: the web page the update check asks; unset: the maker's page in the program language.
+// string: the web page the update check asks; unset: the program's own update page in the program language.
 inline constexpr const char* UpdatePageAddress = "update/pageAddress";
 // The project data dialog: its geometry (byte array), and the group of the
 // two company output formats (field keys hold column names of table company,

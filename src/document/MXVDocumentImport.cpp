@@ -34,7 +34,7 @@ bool metaKeyQuery(bool& hasRow)
 // name is absolute or leads out of the folder.
 QString pathInsideFolder(const QString& folder, const QString& storedName)
 {
-    // Names written on Windows use backslashes.
+    // Stored names may separate folders with backslashes.
     QString name = storedName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('/')) ||

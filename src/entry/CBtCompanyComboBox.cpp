@@ -79,7 +79,6 @@ void CBtCompanyComboBox::fill()
 void CBtCompanyComboBox::showEvent(QShowEvent* event)
 {
     QComboBox::showEvent(event);
-    qDebug() << "Combo offen";
     // The list opens as soon as the editor appears.
     const QPoint at(1, 1);
     QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -91,7 +90,6 @@ void CBtCompanyComboBox::showPopup()
 {
     // No entry is cut off.
     view()->setMinimumWidth(view()->sizeHintForColumn(0));
-    qDebug() << "ShowPopup";
     QComboBox::showPopup();
 }
 

@@ -22,8 +22,16 @@ bool digitsValue(const QString& text, int& value)
 bool splitTime(const QString& text, int& hours, int& minutes)
 {
     const int colon = text.indexOf(QLatin1Char(':'));
-    const QString hourPart = colon < 0 ? text : text.left(colon);
-    const QString minutePart = colon < 0 ? QString() : text.mid(colon + 1);
+    QString hourPart = colon < 0 ? text : text.left(colon);
+    QString minutePart = colon < 0 ? QString() : text.mid(colon + 1);
+    // Digits typed without a colon fill the hours, then the minutes, as the
+    // field shows them: "1630" is 16:30, "0730" is 07:30, "7" is 07:00.
+    if (colon < 0) {
+        if (text.size() > 4)
+            return false;
+        hourPart = text.left(2);
+        minutePart = text.mid(2);
+    }
 
     if (!digitsValue(hourPart, hours) || hours > 23)
         return false;

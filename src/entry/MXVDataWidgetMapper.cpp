@@ -2,8 +2,10 @@
 
 #include "document/MXVSqlTableModel.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -30,6 +32,57 @@ QVariant emptyValueLike(const QVariant& value)
         return QVariant(value.type());
     }
 }
+// The cursor of the field the user is typing in: a value written again that
+// reads the same (a store while typing) leaves it where it was.
+class TypingCursor
+{
+public:
+    explicit TypingCursor(QWidget* widget)
+    {
+        if (widget != QApplication::focusWidget())
+            return;
+        if ((m_line = qobject_cast<QLineEdit*>(widget))) {
+            m_text = m_line->text();
+            m_position = m_line->cursorPosition();
+            m_selectionStart = m_line->selectionStart();
+            m_selectionLength = m_line->selectedText().size();
+        } else if ((m_edit = qobject_cast<QTextEdit*>(widget))) {
+            m_text = m_edit->toPlainText();
+            m_position = m_edit->textCursor().position();
+            m_anchor = m_edit->textCursor().anchor();
+            m_scroll = m_edit->verticalScrollBar()->value();
+        }
+    }
+
+    void restore()
+    {
+        if (m_line && m_line->text() == m_text) {
+            if (m_selectionStart >= 0 && m_selectionLength > 0)
+                m_line->setSelection(m_position == m_selectionStart ? m_selectionStart + m_selectionLength
+                                                                    : m_selectionStart,
+                                     m_position == m_selectionStart ? -m_selectionLength : m_selectionLength);
+            else
+                m_line->setCursorPosition(m_position);
+        } else if (m_edit && m_edit->toPlainText() == m_text) {
+            QTextCursor cursor(m_edit->document());
+            cursor.setPosition(m_anchor);
+            cursor.setPosition(m_position, QTextCursor::KeepAnchor);
+            m_edit->setTextCursor(cursor);
+            m_edit->verticalScrollBar()->setValue(m_scroll);
+        }
+    }
+
+private:
+    QLineEdit* m_line = nullptr;
+    QTextEdit* m_edit = nullptr;
+    QString m_text;
+    int m_position = 0;
+    int m_anchor = 0;
+    int m_selectionStart = -1;
+    int m_selectionLength = 0;
+    int m_scroll = 0;
+};
+
 } // namespace
 
 MXVDataWidgetMapper::MXVDataWidgetMapper(QObject* parent) : QObject(parent) {}
@@ -106,8 +159,10 @@ bool MXVDataWidgetMapper::populate(int row, int firstColumn, int lastColumn)
         if (!widget || (firstColumn != -1 && column < firstColumn) ||
             (lastColumn != -1 && column > lastColumn))
             continue;
+        TypingCursor cursor(widget);
         widget->setProperty(m_propertyNames.value(column).constData(),
                             m_model->data(m_model->index(row, column), Qt::EditRole));
+        cursor.restore();
     }
     return true;
 }

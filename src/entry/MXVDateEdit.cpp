@@ -1,5 +1,7 @@
 #include "entry/MXVDateEdit.h"
 
+#include "common/ScreenHelpers.h"
+
 #include "common/MXVMessageBox.h"
 #include "document/MXVGlobals.h"
 #include "resources/RvzResources.h"
@@ -55,6 +57,7 @@ QDate MXVDateEdit::readDate(bool emptyIsNull)
     if (!result.isValid()) {
         result = QDate::currentDate();
         setDate(result);
+        g_changedByUser = true;
         // Deferred, so that a caller in the middle of a focus change or a
         // model write is not interrupted by a modal box.
         QTimer::singleShot(0, this, &MXVDateEdit::showFormatWarning);
@@ -65,8 +68,9 @@ QDate MXVDateEdit::readDate(bool emptyIsNull)
 void MXVDateEdit::setDate(const QDate& date)
 {
     const QDate shown = date.isValid() ? date : QDate::currentDate();
+    // Showing a date is no change by the user: a cell or field that only
+    // shows its date leaves the diary unchanged.
     setText(shown.toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")));
-    g_changedByUser = true;
 }
 
 void MXVDateEdit::showFormatWarning()
@@ -91,7 +95,10 @@ void MXVDateEdit::on_toolButtonPopup_clicked(bool checked)
 void MXVDateEdit::on_calendarWidget_clicked(const QDate& date)
 {
     setDate(date);
+    g_changedByUser = true;
     m_calendar->hide();
+    // A day picked is a date entered, as with Return.
+    emit editingFinished();
 }
 
 bool MXVDateEdit::eventFilter(QObject* object, QEvent* event)
@@ -107,4 +114,17 @@ void MXVDateEdit::resizeEvent(QResizeEvent* event)
     QLineEdit::resizeEvent(event);
     m_popupButton->resize(14, height() - 2);
     m_popupButton->move(width() - m_popupButton->width() - 1, 1);
+}
+
+bool MXVDateEdit::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange ||
+        type == QEvent::StyleChange)
+        widenLineEditToShow(
+            this,
+            QDate(2026, 12, 28).toString(tr("dd.MM.yyyy", "Lang-Format zum Generieren eines Datum-Strings")),
+            14 + 1);
+    return handled;
 }

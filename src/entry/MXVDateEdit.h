@@ -32,6 +32,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Widens the field where its width from the form cannot show its text at the running font.
+    bool event(QEvent* event) override;
 
 private:
     QDate readDate(bool emptyIsNull);

@@ -138,6 +138,13 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
         g_entryTabTitles.append(ui->tabWidget->tabText(i));
 
     updateGui();
+    watchForIdleStore();
+    // A new report date is stored at once, so the header line and the report
+    // list show it.
+    connect(ui->entrydataInspectionDate, &QLineEdit::editingFinished, this, [this] {
+        if (m_mapper && m_currentRow >= 0 && !shownReportIsLocked())
+            actionSubmit();
+    });
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::bindShownSections);
 
     for (const SectionTable& table : sectionTables()) {
@@ -200,6 +207,7 @@ MXVEntryWidget::~MXVEntryWidget()
     // The fields hand their last value to the model as they lose the focus
     // while they are destroyed; the editor must not hear of it any more.
     disconnectModels();
+    disconnect(ui->entrydataInspectionDate, nullptr, this, nullptr);
     delete ui;
 }
 

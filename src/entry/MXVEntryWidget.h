@@ -12,6 +12,7 @@
 #include <functional>
 
 class MXVDataWidgetMapper;
+class QTimer;
 class MXVRichTextEdit;
 class MXVSqlTableModel;
 
@@ -56,6 +57,11 @@ public:
     MXVDataWidgetMapper* mapper() const { return m_mapper; }
     // Id of the shown report; -1 when none is shown.
     int currentEntryId() const;
+
+    // How long after the last key press in the editor the shown report's edits
+    // are stored into the working copy, in milliseconds.
+    static int idleStoreDelay();
+    static void setIdleStoreDelay(int milliseconds);
 
     // The fourteen section tables, in the order in which reports are stored and discarded.
     QList<SectionTable> sectionTables() const;
@@ -247,6 +253,7 @@ private:
 
 protected:
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Ui::MXVEntryWidgetClass* ui;
 
@@ -277,6 +284,16 @@ private:
     void updateDictationIcon();
     // The five rich-text fields in the order of their field numbers.
     QList<MXVRichTextEdit*> richTextFields() const;
+
+    // --- keeping the edits through a crash
+    // Starts the idle store: on the next key press in the editor and whenever
+    // its window loses the focus.
+    void watchForIdleStore();
+    // Stores the shown report's edits into the working copy unless the user is
+    // still in a cell editor or a box; then it waits for the next idle time.
+    void storeWhileIdle();
+    bool isIdleForStore() const;
+    QTimer* m_idleStoreTimer = nullptr;
 
     MXVDocument* m_document = nullptr;
     MXVDataWidgetMapper* m_mapper = nullptr;

@@ -35,6 +35,26 @@ QPointer<MXVSqlTableModel> g_deficiencyDescriptionModel;
 using namespace MXVCellValues;
 
 namespace {
+
+// The time field shows what the cell held, to the minute: leaving it so
+// changes nothing (a time stored with seconds keeps them).
+bool showsStoredTime(MXVTimeEdit* edit, const QVariant& stored)
+{
+    const QTime old = stored.toTime();
+    if (edit->text().isEmpty())
+        return !old.isValid() || (old.hour() == 0 && old.minute() == 0);
+    const QTime shown = edit->timeOrNull();
+    return shown.isValid() && old.isValid() && shown.hour() == old.hour() && shown.minute() == old.minute();
+}
+
+// The date field shows what the cell held.
+bool showsStoredDate(MXVDateEdit* edit, const QVariant& stored)
+{
+    const QDate old = stored.toDate();
+    if (edit->text().isEmpty())
+        return !old.isValid();
+    return edit->dateOrNull() == old;
+}
 const QString kDescription = QStringLiteral("description");
 const QString kEntryId = QStringLiteral("entry_id");
 const QString kId = QStringLiteral("id");
@@ -392,6 +412,9 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     if (isTextKind(kind)) {
         if (auto* edit = qobject_cast<MXVCompleterTextEdit*>(editor)) {
             const QString text = collapseBlanks(edit->toPlainText());
+            // A cell left as it was shown changes nothing.
+            if (text == collapseBlanks(index.data(Qt::EditRole).toString()))
+                return;
             model->setData(index, text, Qt::EditRole);
             if (MXVCompleter* completer = edit->completer())
                 completer->appendEntry(text);
@@ -417,6 +440,8 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     case KindDate:
     case KindProgressDate:
         if (auto* edit = qobject_cast<MXVDateEdit*>(editor)) {
+            if (showsStoredDate(edit, index.data(Qt::EditRole)))
+                return;
             const QDate date = kind == KindDate ? edit->date() : edit->dateOrNull();
             model->setData(index, date.isValid() ? QVariant(date) : nullLike(QVariant::Date), Qt::EditRole);
         }
@@ -424,12 +449,16 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     case KindTime:
     case KindTimeOrNull:
         if (auto* edit = qobject_cast<MXVTimeEdit*>(editor)) {
+            if (showsStoredTime(edit, index.data(Qt::EditRole)))
+                return;
             const QTime time = kind == KindTime ? edit->time() : edit->timeOrNull();
             model->setData(index, time.isValid() ? QVariant(time) : nullLike(QVariant::Time), Qt::EditRole);
         }
         return;
     case KindRecordingTime:
         if (auto* edit = qobject_cast<MXVTimeEdit*>(editor)) {
+            if (showsStoredTime(edit, index.data(Qt::EditRole)))
+                return;
             const bool oldInvalid = !index.data(Qt::EditRole).toTime().isValid();
             const QTime time = edit->timeOrNull();
             model->setData(index, time.isValid() ? QVariant(time) : nullLike(QVariant::Time), Qt::EditRole);
@@ -440,7 +469,8 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
         return;
     case KindEquipmentEntry:
     case KindEquipmentExit:
-        if (auto* edit = qobject_cast<MXVTimeEdit*>(editor); edit && table)
+        if (auto* edit = qobject_cast<MXVTimeEdit*>(editor);
+            edit && table && !showsStoredTime(edit, index.data(Qt::EditRole)))
             setEquipmentTime(table, source.row(), kind == KindEquipmentEntry, edit->timeOrNull());
         return;
     case KindOperatingTime:
@@ -534,6 +564,9 @@ void MXVItemDelegate::setDeficiencyDescription(MXVSpellCheckerCompleterTextEdit*
     const QString plain = editor->toPlainText();
     const QString text = collapseBlanks(plain);
     const QString old = index.data(Qt::EditRole).toString();
+    // A description left as it was shown changes nothing.
+    if (text == collapseBlanks(old) && g_deficiencyDescriptionBackup.isEmpty())
+        return;
 
     if (!text.trimmed().isEmpty()) {
         bool duplicate = false;
@@ -666,6 +699,15 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
             } else if (key->key() == Qt::Key_Tab) {
                 return true;
             }
+        }
+        // Tab and Shift+Tab end the edit and go to the next or previous cell,
+        // as in every other cell; a text editor would take them as text.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            auto* editor = static_cast<QWidget*>(object);
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            emit commitData(editor);
+            emit closeEditor(editor, back ? EditPreviousItem : EditNextItem);
+            return true;
         }
     }
     if (event->type() == QEvent::FocusOut && qobject_cast<CBtCompanyComboBox*>(object)) {

@@ -59,7 +59,6 @@ bool MXVSpellChecker::setDictionary(const QString& dictionaryBasePath)
             const QRegularExpressionMatch match = setLine.match(line);
             if (match.hasMatch()) {
                 m_encodingName = match.captured(1);
-                qDebug().noquote() << QStringLiteral("Encoding set to ") + m_encodingName;
                 break;
             }
         }

@@ -12,6 +12,7 @@
 #include "document/MXVItemDelegateBase.h"
 #include "document/MXVMainWindowInterface.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/MXVItemDelegate.h"
 #include "entry/MXVTableViewDialog.h"
 #include "entry/SectionRowDeletion.h"
 
@@ -28,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -290,6 +292,24 @@ int MXVTableView::scrollBarAreaWidth() const
     return area->isVisible() ? area->width() : qMax(area->sizeHint().width(), bar->sizeHint().width());
 }
 
+int MXVTableView::textWidth(int column) const
+{
+    int width = horizontalHeader()->sectionSizeHint(column);
+    const auto* delegate = qobject_cast<const MXVItemDelegateBase*>(itemDelegate());
+    const int kind = delegate ? delegate->columnKind(column) : 0;
+    QString widest;
+    if (kind == MXVItemDelegate::KindDate || kind == MXVItemDelegate::KindProgressDate)
+        widest = QStringLiteral("28.12.2026");
+    else if (kind == MXVItemDelegate::KindTime || kind == MXVItemDelegate::KindTimeOrNull)
+        widest = QStringLiteral("00:00");
+    if (!widest.isEmpty()) {
+        // The cell's margins and grid line, and the cell editor's button.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        width = qMax(width, fontMetrics().horizontalAdvance(widest) + 2 * margin + 1 + 15);
+    }
+    return width;
+}
+
 void MXVTableView::adjustColumnWidths()
 {
     verticalHeader()->setVisible(model() && model()->rowCount() > 0);
@@ -301,8 +321,14 @@ void MXVTableView::adjustColumnWidths()
     QVector<bool> hidden(count);
     for (int section = 0; section < count; ++section)
         hidden[section] = header->isSectionHidden(section);
-    const QVector<int> widths =
-        ColumnWidthMap::compute(m_widthMap, hidden, header->minimumSectionSize(), available);
+    // The pixel widths were chosen for another font: a column keeps at least
+    // the room its header text and its dates or times need at the running one.
+    ColumnWidthMap::Map map = m_widthMap;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it->first == ColumnWidthMap::Fixed && it.key() >= 0 && it.key() < count)
+            it->second = qMax(it->second, textWidth(it.key()));
+    }
+    const QVector<int> widths = ColumnWidthMap::compute(map, hidden, header->minimumSectionSize(), available);
     for (int section = 0; section < count; ++section) {
         if (widths.at(section) >= 0)
             header->resizeSection(section, widths.at(section));

@@ -31,6 +31,8 @@ public:
 
     // The MXVSqlTableModel behind the view, directly or as the source of a proxy; null otherwise.
     MXVSqlTableModel* sqlModel() const;
+    // A cell editor is open.
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
 
     void setAddButtonVisible(bool visible);
     void setDeleteButtonVisible(bool visible);
@@ -58,6 +60,8 @@ public:
     void adjustColumnWidths();
     // The width of the vertical scroll bar with the buttons above it.
     int scrollBarAreaWidth() const;
+    // The least width that shows a column's header text and, for dates and times, its cells whole.
+    int textWidth(int column) const;
 
     // Makes the row current and selected without publishing the change.
     void gotoRow(int row);

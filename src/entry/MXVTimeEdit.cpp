@@ -1,10 +1,13 @@
 #include "entry/MXVTimeEdit.h"
 
+#include "common/ScreenHelpers.h"
+
 #include "entry/CBtTimeValidator.h"
 #include "entry/MXVTimePickerWidget.h"
 #include "resources/RvzResources.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QToolButton>
 
@@ -78,4 +81,14 @@ void MXVTimeEdit::resizeEvent(QResizeEvent* event)
     QLineEdit::resizeEvent(event);
     m_popupButton->resize(14, height() - 2);
     m_popupButton->move(width() - m_popupButton->width() - 1, 1);
+}
+
+bool MXVTimeEdit::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange ||
+        type == QEvent::StyleChange)
+        widenLineEditToShow(this, QStringLiteral("00:00"), 14 + 1);
+    return handled;
 }

@@ -8,9 +8,8 @@
 
 namespace {
 
-// The marked hour and minute show white on blue. Qt warns about the trailing
-// "; " but keeps the rule it parsed before it.
-const char* const checkedStyle = ":checked { background-color: blue; \tcolor: white;}; ";
+// The marked hour and minute show white on blue.
+const char* const checkedStyle = ":checked { background-color: blue; color: white; }";
 
 // The five-minute button for a minute, or -1 for 58 and 59, which are not
 // rounded up into the next hour.

@@ -14,7 +14,7 @@ class MXVAudioRecordDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The mobile app's page on the maker's web site.
+    // The web page of the mobile app.
     static const QString AppPage;
 
     MXVAudioRecordDialog(MXVDocument* document, int reportRow, QWidget* parent = nullptr);

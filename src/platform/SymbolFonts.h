@@ -4,11 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-// Windows symbol fonts ("Wingdings", "Webdings", "Lucida Sans Unicode") do not
-// exist here. Their symbols put shapes on letter codes (and on the symbol-font
-// area U+F0xx); this layer maps each character the program draws to its
-// Unicode counterpart and names the free font that draws it. Stored family
-// names stay the Windows ones; only what is drawn goes through this table.
+// The symbol fonts that stored drawings name ("Wingdings", "Webdings", "Lucida
+// Sans Unicode") are not installed. Their symbols put shapes on letter codes
+// (and on the symbol-font area U+F0xx); this layer maps each character the
+// program draws to its Unicode counterpart and names the free font that draws
+// it. Stored family names stay as stored; only what is drawn goes through this
+// table.
 namespace SymbolFonts {
 
 inline constexpr const char* Wingdings = "Wingdings";

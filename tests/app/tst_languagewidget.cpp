@@ -104,8 +104,9 @@ private slots:
         dialog.on_pushButtonOk_clicked();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Sprache wurde geändert"));
-        QVERIFY(
-            boxes.last().text.startsWith(QStringLiteral("Soll das Programm jetzt neu gestartet werden?")));
+        QCOMPARE(boxes.last().text, QStringLiteral("Soll das Programm jetzt neu gestartet werden?"));
+        QCOMPARE(boxes.last().informativeText,
+                 QStringLiteral("(Die neue Spracheinstellung erfordert einen Programm-Neustart)"));
         QCOMPARE(boxes.last().buttonTexts.value(QMessageBox::Yes), QStringLiteral("Jetzt neu starten"));
         QCOMPARE(boxes.last().buttonTexts.value(QMessageBox::No), QStringLiteral("Später neu starten"));
         QCOMPARE(storedLanguage(), 51);

@@ -111,6 +111,29 @@ class TestMainWindowDocks : public QObject
     }
 
 private slots:
+    // The window state kept at exit does not bring the search or print
+    // preview dock back at the next start.
+    void savedStateLeavesTheDocksClosed()
+    {
+        MXVMainWindow* first = makeWindow();
+        first->show();
+        first->searchDock()->show();
+        first->previewDock()->show();
+        // The docks have no object names, so the state only keeps the tool bar.
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const QByteArray state = first->saveState(0);
+        qInstallMessageHandler(previous);
+        first->hide();
+
+        MXVMainWindow* next = makeWindow();
+        QVERIFY(next->restoreState(state, 0));
+        next->show();
+        QVERIFY(next->searchDock()->isHidden());
+        QVERIFY(next->previewDock()->isHidden());
+        next->hide();
+    }
+
     void initTestCase() { RvzResources::init(); }
 
     void init()

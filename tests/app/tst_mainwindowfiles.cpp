@@ -702,6 +702,59 @@ private slots:
         QVERIFY(m_window->closeDocument(true));
     }
 
+    // A report the diary refuses to store stops saving, closing and the
+    // clean-up: the box tells why once, the edits stay in the editor, the
+    // diary stays marked as changed and its file as it was.
+    void refusedReportStopsSaving_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("save") << "save";
+        QTest::newRow("close") << "close";
+        QTest::newRow("clean-up") << "clean-up";
+    }
+
+    void refusedReportStopsSaving()
+    {
+        QFETCH(QString, way);
+        const QString diary = path(QStringLiteral("refused.bb2"));
+        QVERIFY(savedDiary(diary));
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON entry "
+                                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")));
+        QVERIFY(editWeather(QStringLiteral("Nebel")));
+        const int row = editor()->currentRow();
+
+        MessageBoxRecorder boxes;
+        if (way == QLatin1String("save")) {
+            m_window->findChild<QAction*>(QStringLiteral("actionFileSave"))->trigger();
+        } else if (way == QLatin1String("close")) {
+            QVERIFY(!m_window->closeDocument(true));
+        } else {
+            boxes.enqueue(QMessageBox::Ok); // what the clean-up does
+            boxes.enqueue(QMessageBox::Ok); // saving first
+            m_window->findChild<QAction*>(QStringLiteral("actionCompactDB"))->trigger();
+        }
+
+        int errors = 0;
+        for (const auto& request : boxes.requests())
+            errors += request.icon == MXVMessageBox::Critical ? 1 : 0;
+        QCOMPARE(errors, 1);
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Dokument geändert")));
+        QVERIFY(doc()->isValid());
+        QVERIFY(g_changedByUser);
+        QVERIFY(editor()->pendingChanges());
+        QCOMPARE(editor()->currentRow(), row);
+        QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString(),
+                 QStringLiteral("Nebel"));
+        QVERIFY(!weatherInFile(diary, QStringLiteral("Nebel")));
+
+        // Once the diary takes the report again, saving writes the edits.
+        QVERIFY(refuse.exec(QStringLiteral("DROP TRIGGER refuse")));
+        MessageBoxRecorder quiet;
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, QStringLiteral("Nebel")));
+    }
+
     void closingWithCancelKeepsTheWindow()
     {
         QVERIFY(savedDiary(path(QStringLiteral("closing.bb2"))));

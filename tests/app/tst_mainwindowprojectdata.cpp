@@ -102,6 +102,25 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
     }
 
+    // With no diary open (after a failed open, a refused second start) the
+    // entries are disabled and open no dialog whose every widget is disabled.
+    void entriesNeedAnOpenDiary()
+    {
+        Window* w = makeWindow();
+        const char* names[] = {"actionSettingsProjectData", "actionSettingsCompanyList",
+                               "actionFormatCompany"};
+        QVERIFY(w->closeDocument(false));
+        for (const char* name : names)
+            QVERIFY2(!action(name)->isEnabled(), name);
+        // Nothing comes up even when the command is given another way.
+        w->on_actionSettingsProjectData_triggered();
+        QVERIFY(!w->projectDataWidget()->isVisible());
+        MessageBoxRecorder boxes;
+        QVERIFY(w->newDocument(0));
+        for (const char* name : names)
+            QVERIFY2(action(name)->isEnabled(), name);
+    }
+
     void printButtonReachesTheWindowsPrintouts()
     {
         makeWindow();

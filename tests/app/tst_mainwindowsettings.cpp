@@ -8,12 +8,14 @@
 #include "entry/CompleterEditor.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterLineEdit.h"
+#include "print/CBtConfig.h"
 
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
 
 #include <QAction>
+#include <QSpinBox>
 
 #include <memory>
 
@@ -149,6 +151,58 @@ private slots:
         });
         m_window->findChild<QAction*>(QStringLiteral("actionExportImportSettings"))->trigger();
         QVERIFY(shown);
+    }
+
+    // The print settings of the settings menu open their dialogs over the window.
+    void printSettingsFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("margins") << "actionPrintoutSettings"
+                                 << "CBtPrintoutSettings";
+        QTest::newRow("fonts") << "actionSchriftarten"
+                               << "CBtConfigDialog";
+        QTest::newRow("print texts") << "actionDrucktexte"
+                                     << "MXVPrintTextsEditor";
+        QTest::newRow("logos") << "actionSettingsProjectLogo"
+                               << "CBtProjectLogoDialog";
+    }
+
+    void printSettingsFromTheMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialogClass);
+        auto* menuAction = m_window->findChild<QAction*>(action);
+        QVERIFY(menuAction);
+        QVERIFY(menuAction->isEnabled());
+        QString shown;
+        QWidget* parent = nullptr;
+        ModalDriver::whenModal([](QWidget* widget) { return qobject_cast<QDialog*>(widget) != nullptr; },
+                               [&](QWidget* dialog) {
+                                   shown = QLatin1String(dialog->metaObject()->className());
+                                   parent = dialog->parentWidget();
+                                   qobject_cast<QDialog*>(dialog)->reject();
+                               });
+        menuAction->trigger();
+        QCOMPARE(shown, dialogClass);
+        QCOMPARE(parent, m_window.get());
+    }
+
+    // A margin changed in "Druckeinstellungen" is what the printouts then use.
+    void printMarginsStoredFromTheMenu()
+    {
+        CBtConfig* config = CBtConfig::instance();
+        const int before = config->leftMargin;
+        const int wanted = before == 30 ? 31 : 30;
+        ModalDriver::whenModal([](QWidget* widget) { return widget->inherits("CBtPrintoutSettings"); },
+                               [&](QWidget* dialog) {
+                                   dialog->findChild<QSpinBox*>(QStringLiteral("sbLeft"))->setValue(wanted);
+                                   ModalDriver::click(*dialog, "pbOk");
+                               });
+        m_window->findChild<QAction*>(QStringLiteral("actionPrintoutSettings"))->trigger();
+        QCOMPARE(config->leftMargin, wanted);
+        config->leftMargin = before;
+        config->save();
     }
 };
 

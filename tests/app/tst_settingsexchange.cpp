@@ -457,11 +457,11 @@ private slots:
         QCOMPARE(stored(QStringLiteral("foto/imagesize")).toInt(), 1200);
     }
 
-    // A file written by Windows: CR LF line ends, sections in another order,
-    // no number where one belongs.
-    void windowsFileInAnyOrder()
+    // A file with CR LF line ends, sections in another order and no number
+    // where one belongs.
+    void crlfFileInAnyOrder()
     {
-        const QString path = file(QStringLiteral("windows.sxf"));
+        const QString path = file(QStringLiteral("crlf.sxf"));
         writeText(path, QStringLiteral("$MXV$Language\r\n42\r\n  $MXV$ImageSize  \r\nviel\r\n"
                                        "$MXV$TOK_SelectedCompanies\r\nA;;B;\r\n"));
         QVERIFY(read(path));

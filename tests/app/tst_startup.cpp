@@ -2,7 +2,10 @@
 
 #include "app/Startup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Startup::FirstFile;
@@ -100,6 +103,74 @@ private slots:
         else
             QVERIFY2(choice.dictionary.endsWith(dictionaryEnd) && !choice.dictionary.contains(".."),
                      qPrintable(choice.dictionary));
+    }
+
+    // With no language stored the system's is used when the program offers
+    // it; any other (C and POSIX too) gives German, the program's own.
+    void defaultLanguage_data()
+    {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("code");
+        QTest::newRow("C") << int(QLocale::C) << 42;
+        QTest::newRow("Swedish") << int(QLocale::Swedish) << 42;
+        QTest::newRow("German") << int(QLocale::German) << 42;
+        QTest::newRow("English") << int(QLocale::English) << 31;
+        QTest::newRow("French") << int(QLocale::French) << 37;
+        QTest::newRow("Ukrainian") << int(QLocale::Ukrainian) << 129;
+    }
+
+    void defaultLanguage()
+    {
+        QFETCH(int, system);
+        QTEST(Startup::defaultLanguageCode(QLocale::Language(system)), "code");
+    }
+
+    void defaultLanguageIsKept()
+    {
+        QSettings settings;
+        settings.remove("language");
+        const Startup::LanguageChoice choice = Startup::chooseLanguage(settings);
+        QCOMPARE(choice.code, Startup::defaultLanguageCode(QLocale::system().language()));
+        QCOMPARE(settings.value("language").toInt(), choice.code);
+    }
+
+    // Every language keeps its user dictionary in the per-user folder; one
+    // left in the program's folder is taken over once, as a start.
+    void userDictionaryPerUser_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("French") << 37 << "mxv_userDict_FR.txt";
+        QTest::newRow("Ukrainian") << 129 << "mxv_userDict_UK.txt";
+        QTest::newRow("German") << 42 << "mxv_userDict_DE.txt";
+    }
+
+    void userDictionaryPerUser()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, file);
+        QSettings settings;
+        settings.setValue("language", stored);
+        Startup::LanguageChoice choice = Startup::chooseLanguage(settings);
+        QCOMPARE(choice.userDictionary, Startup::userDictionaryFolder() + QLatin1Char('/') + file);
+
+        QTemporaryDir dir;
+        choice.formerUserDictionary = dir.filePath(QStringLiteral("program/") + file);
+        choice.userDictionary = dir.filePath(QStringLiteral("user/") + file);
+        QVERIFY(!Startup::adoptFormerUserDictionary(choice));
+        QVERIFY(!QFile::exists(choice.userDictionary));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("program"))));
+        QFile former(choice.formerUserDictionary);
+        QVERIFY(former.open(QIODevice::WriteOnly));
+        former.write("Baustelle\n");
+        former.close();
+        QVERIFY(Startup::adoptFormerUserDictionary(choice));
+        QFile adopted(choice.userDictionary);
+        QVERIFY(adopted.open(QIODevice::ReadOnly));
+        QCOMPARE(adopted.readAll(), QByteArray("Baustelle\n"));
+        adopted.close();
+        // Once only: the user's own words are never replaced.
+        QVERIFY(!Startup::adoptFormerUserDictionary(choice));
     }
 
     void personsMoveFromFormerGroup()

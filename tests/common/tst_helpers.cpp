@@ -113,6 +113,29 @@ private slots:
         QCOMPARE(boxes.requests().at(1).windowIcon, path);
     }
 
+    // The informative text shows under the main text of the real box; the recorder keeps it.
+    void boxInformativeText()
+    {
+        MXVMessageBox::Request request;
+        request.title = QStringLiteral("Sprache");
+        request.text = QStringLiteral("Neu starten?");
+        request.informativeText = QStringLiteral("(Erst nach einem Neustart)");
+        QString main;
+        QString informative;
+        ModalDriver::whenModal<QMessageBox>([&](QMessageBox* box) {
+            main = box->text();
+            informative = box->informativeText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        MXVMessageBox::show(nullptr, request);
+        QCOMPARE(main, request.text);
+        QCOMPARE(informative, request.informativeText);
+
+        MessageBoxRecorder boxes;
+        MXVMessageBox::show(nullptr, request);
+        QCOMPARE(boxes.last().informativeText, request.informativeText);
+    }
+
     void sqlErrorBoxSilentWithoutError()
     {
         MessageBoxRecorder boxes;

@@ -119,7 +119,8 @@ private slots:
         MXVDateEdit edit;
         QVERIFY(edit.setProperty("date", date));
         QCOMPARE(edit.text(), text);
-        QVERIFY(g_changedByUser);
+        // Showing a date changes nothing of the diary.
+        QVERIFY(!g_changedByUser);
     }
 
     void popupReturnsChosenDay()

@@ -187,7 +187,9 @@ private slots:
             ListFixture f(QStringLiteral("AB"));
             QVERIFY(f.ok);
             QCOMPARE(f.visibleFields(), (QStringList{"number", "user_id", "inspection_date"}));
-            QCOMPARE(f.view()->columnWidth(f.view()->columnOfField("user_id")), 40);
+            // 40 pixels, or what the header text needs at the running font.
+            const int author = f.view()->columnOfField("user_id");
+            QCOMPARE(f.view()->columnWidth(author), qMax(40, f.view()->textWidth(author)));
         }
 
         // Author ids appearing and vanishing in an open diary.
@@ -201,9 +203,10 @@ private slots:
         emit f.diary.document()->showUserIds(f.diary.document());
         QCOMPARE(f.visibleFields(), (QStringList{"number", "user_id", "inspection_date"}));
         MXVTableView* view = f.view();
-        QCOMPARE(view->columnWidth(view->columnOfField("user_id")), 40);
+        const int author = qMax(40, view->textWidth(view->columnOfField("user_id")));
+        QCOMPARE(view->columnWidth(view->columnOfField("user_id")), author);
         const int rest = view->width() - view->verticalScrollBar()->width() -
-                         view->verticalHeader()->sizeHint().width() - 5 - 40;
+                         view->verticalHeader()->sizeHint().width() - 5 - author;
         QCOMPARE(view->columnWidth(view->columnOfField("number")), rest * 60 / 100);
         // Not sorted again: the newest number stays on top.
         QCOMPARE(f.number(0), QStringLiteral("004 (Entwurf)"));

@@ -111,6 +111,7 @@ private slots:
     void scalesTimeFieldsWithTheScreen();
     void columnsFollowTheFormTable();
     void headerLine();
+    void newDateReachesHeaderAndList();
     void tabTitle_data();
     void tabTitle();
     void revisitingAReportConnectsItsModelsOnce();
@@ -355,11 +356,20 @@ void TestEntryWidget::scalesTimeFieldsWithTheScreen()
     QFETCH(int, rowHeight);
     g_screenScaleFactor = factor;
     MXVEntryWidget editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
     for (const char* name : {"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo",
                              "entrydataEnvTemperature", "entrydataEnvHumidity", "entrydataEnvTime"}) {
         auto* field = editor.findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(field, name);
-        QCOMPARE(field->maximumWidth(), fieldWidth);
+        if (auto* time = qobject_cast<MXVTimeEdit*>(field)) {
+            // A time field too narrow for its text at the running font grows.
+            const int text = time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 15;
+            QCOMPARE(field->maximumWidth(), qMax(fieldWidth, field->minimumWidth()));
+            QVERIFY(field->maximumWidth() > text);
+        } else {
+            QCOMPARE(field->maximumWidth(), fieldWidth);
+        }
     }
     const int photoHeight = factor == 1.0f ? QWIDGETSIZE_MAX : 24;
     for (const char* name : {"pushButtonPhotos2", "pushButtonPhotos3"})
@@ -479,7 +489,9 @@ void TestEntryWidget::columnsFollowTheFormTable()
             const int width = table.view->columnWidth(logical);
             if (column.second > 0) {
                 // The header never makes a section narrower than its minimum.
-                QCOMPARE(width, qMax(column.second, table.view->horizontalHeader()->minimumSectionSize()));
+                // A header text or date that would not show whole widens the column.
+                QCOMPARE(width, qMax(qMax(column.second, table.view->textWidth(logical)),
+                                     table.view->horizontalHeader()->minimumSectionSize()));
             } else {
                 restLow = qMax(restLow, 100.0 * width / -column.second);
                 restHigh = qMin(restHigh, 100.0 * (width + 1) / -column.second);
@@ -990,6 +1002,37 @@ void TestEntryWidget::listPrintButtonsOpenTheirKind()
         }
     }
     MXVEntryWidget::setListPrintOpener({});
+}
+
+// A date picked or typed into the date field is stored at once: the header
+// line and the report list show it before anything else happens.
+void TestEntryWidget::newDateReachesHeaderAndList()
+{
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.addReport(2, "002 (Entwurf)", "2025-03-05");
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+    auto* field = f.child<MXVDateEdit>("entrydataInspectionDate");
+    MXVAllEntryTableModel* reports = f.diary.document()->modelEntryAll();
+
+    field->on_calendarWidget_clicked(QDate(2025, 3, 10));
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 10), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 10));
+    QVERIFY(
+        f.diary.value("SELECT inspection_date FROM entry WHERE id = 1").toString().startsWith("2025-03-10"));
+
+    field->setFocus();
+    field->setText(QStringLiteral("12.03.2025"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 12), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 12));
+    QVERIFY(boxes.isEmpty());
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)

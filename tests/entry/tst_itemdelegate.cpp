@@ -469,6 +469,45 @@ private slots:
         QVERIFY(!t.delegate->eventFilter(edit, &enter));
     }
 
+    // Tab and Shift+Tab in a multi-line text cell end the edit and go to the
+    // next or previous cell, as in every other cell; no tab is stored.
+    void tabLeavesATextCell_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("comment, Tab") << int(MXVDocument::SectionAttendee) << "comment" << false;
+        QTest::newRow("comment, Shift+Tab") << int(MXVDocument::SectionAttendee) << "comment" << true;
+        QTest::newRow("telephone notice, Tab")
+            << int(MXVDocument::SectionTelephoneNotice) << "description" << false;
+        QTest::newRow("room, Shift+Tab") << int(MXVDocument::SectionDeficiency) << "roomname" << true;
+    }
+
+    void tabLeavesATextCell()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, field);
+        QFETCH(bool, back);
+        Table t(doc()->modelEntrySection(MXVDocument::EntrySection(section), 1));
+        t.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.view));
+        const QModelIndex cell = t.model->indexByField(0, field.toLatin1().constData());
+        QVERIFY(cell.isValid());
+        t.view.setCurrentIndex(cell);
+        t.view.edit(cell);
+        auto* edit = t.view.viewport()->findChild<QTextEdit*>();
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->setPlainText(QStringLiteral("Rohbau"));
+        if (back)
+            QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(cell.data(Qt::EditRole).toString(), QStringLiteral("Rohbau"));
+        QVERIFY(t.view.currentIndex() != cell);
+        QCOMPARE(t.view.currentIndex().column() < cell.column(), back);
+    }
+
     void companyTextSetsTheListsFlag()
     {
         Table t(doc()->modelCompany2());

@@ -231,14 +231,49 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.isLaidOut());
 
+        // The author's 40 pixels, or what its header text needs at the running font.
+        const int author = qMax(40, view.textWidth(view.columnOfField("user_id")));
         const int rest =
-            view.width() - view.scrollBarAreaWidth() - view.verticalHeader()->sizeHint().width() - 5 - 40;
-        QCOMPARE(header->sectionSize(view.columnOfField("user_id")), 40);
+            view.width() - view.scrollBarAreaWidth() - view.verticalHeader()->sizeHint().width() - 5 - author;
+        QCOMPARE(header->sectionSize(view.columnOfField("user_id")), author);
         QCOMPARE(header->sectionSize(view.columnOfField("number")), 60 * rest / 100);
         const int last = view.columnOfField("inspection_date");
         QTRY_COMPARE(header->sectionViewportPosition(last) + header->sectionSize(last),
                      view.viewport()->width());
         QCOMPARE(header->sectionSize(view.columnOfField("locked")), 0);
+    }
+
+    // A pixel width too small for the running font: the header text and the
+    // dates of a date column still show whole.
+    void narrowColumnsShowTheirText()
+    {
+        DiaryFixture f;
+        QVERIFY(openDiary(f));
+        MXVTableView view;
+        QFont font = view.font();
+        font.setPointSize(font.pointSize() * 2);
+        view.setFont(font);
+        view.resize(900, 300);
+        view.setModel(f.document()->modelEntryAll());
+        auto* delegate = new MXVItemDelegate(0, &view);
+        const int number = view.columnOfField("number");
+        const int date = view.columnOfField("inspection_date");
+        delegate->setColumnKind(date, MXVItemDelegate::KindDate);
+        view.setItemDelegate(delegate);
+        view.hideAllColumns();
+        view.setFieldHidden(QStringLiteral("number"), false);
+        view.setFieldHidden(QStringLiteral("inspection_date"), false);
+        view.setFieldColumnWidth("number", ColumnWidthMap::Fixed, 10);
+        view.setFieldColumnWidth("inspection_date", ColumnWidthMap::Fixed, 10);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.isLaidOut());
+
+        QHeaderView* header = view.horizontalHeader();
+        const QString numberTitle = view.model()->headerData(number, Qt::Horizontal).toString();
+        QVERIFY(header->sectionSize(number) > QFontMetrics(header->font()).horizontalAdvance(numberTitle));
+        QVERIFY(header->sectionSize(date) >
+                view.fontMetrics().horizontalAdvance(QStringLiteral("28.12.2026")) + 15);
     }
 
     // --- deleting ---------------------------------------------------------------------------

@@ -66,7 +66,11 @@ private slots:
         QTest::newRow("hour and colon") << "7:" << true;
         QTest::newRow("one-digit minutes") << "07:5" << true;
         QTest::newRow("last minute") << "23:59" << true;
-        QTest::newRow("leading zeros") << "007" << true;
+        QTest::newRow("hours and minutes without colon") << "1630" << true;
+        QTest::newRow("hours and a minute digit") << "163" << true;
+        QTest::newRow("zero-padded hour") << "007:30" << true;
+        QTest::newRow("no minute 75") << "1675" << false;
+        QTest::newRow("five digits") << "16300" << false;
         QTest::newRow("other script digits") << QString::fromUtf8("\u0667:\u0663\u0660") << true;
         QTest::newRow("hour 24") << "24" << false;
         QTest::newRow("minute 60") << "7:60" << false;
@@ -94,9 +98,83 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         QTest::keyClicks(&edit, "7a:6x0");
         QCOMPARE(edit.text(), QStringLiteral("7:6"));
-        edit.clear();
-        QTest::keyClicks(&edit, "2415");
-        QCOMPARE(edit.text(), QStringLiteral("21"));
+    }
+
+    // Typed digits fill the hours, then the minutes; a key that would make
+    // no time is refused and the rest goes on.
+    void typedKeysGiveTime_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("7") << "7"
+                           << "7" << QTime(7, 0);
+        QTest::newRow("0730") << "0730"
+                              << "0730" << QTime(7, 30);
+        QTest::newRow("1630") << "1630"
+                              << "1630" << QTime(16, 30);
+        QTest::newRow("16:30") << "16:30"
+                               << "16:30" << QTime(16, 30);
+        QTest::newRow("2400: no hour 24") << "2400"
+                                          << "200" << QTime(20, 0);
+        QTest::newRow("1675: no minute 75") << "1675"
+                                            << "167" << QTime(16, 7);
+        QTest::newRow("five digits") << "07300"
+                                     << "0730" << QTime(7, 30);
+    }
+
+    void typedKeysGiveTime()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QTime, time);
+        MXVTimeEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTest::keyClicks(&edit, keys);
+        QCOMPARE(edit.text(), shown);
+        // What the report's field mapping reads and stores.
+        QCOMPARE(edit.property("time").toTime(), time);
+        QCOMPARE(edit.text(), time.toString(QStringLiteral("hh:mm")));
+    }
+
+    // The form's width was measured with a smaller font: the field grows
+    // until its text shows whole beside the button.
+    void widthFollowsTheFont()
+    {
+        QWidget form;
+        auto* edit = new MXVTimeEdit(&form);
+        edit->setMinimumWidth(52);
+        edit->setMaximumWidth(52);
+        QFont font = edit->font();
+        font.setPointSize(font.pointSize() * 2);
+        form.setFont(font);
+        edit->setText(QStringLiteral("07:00"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int text = edit->fontMetrics().horizontalAdvance(QStringLiteral("07:00"));
+        QVERIFY2(edit->width() > text + popupButton(*edit)->width(),
+                 qPrintable(QString::number(edit->width())));
+    }
+
+    // The picker's buttons take their style sheet without a word on the console.
+    void pickerStyleParses()
+    {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
+        MXVTimeEdit edit;
+        edit.setText(QStringLiteral("10:15"));
+        MXVTimePickerWidget* picker = openPicker(edit);
+        QWidget* hour = picker ? button(picker, QStringLiteral("pb_hour10")) : nullptr;
+        if (hour)
+            hour->grab();
+        qInstallMessageHandler(previous);
+        QVERIFY(picker && hour);
+        QVERIFY(looksBlue(button(picker, QStringLiteral("pb_hour10"))));
+        QVERIFY2(messages.filter(QStringLiteral("stylesheet"), Qt::CaseInsensitive).isEmpty(),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
     }
 
     void reading_data()
