@@ -26,8 +26,10 @@ int countDiaryPhotos(QSqlDatabase db)
     // The same number as the photo models of every report summed, without
     // building five models per report.
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT count(*) FROM entry_photo p JOIN entry e ON e.id = p.entry_id "
-                                 "WHERE p.type >= :first AND p.type <= :last"));
+    // One pass over the photos against the set of report ids; a join would
+    // scan the photos once per report (entry_photo has no index on entry_id).
+    query.prepare(QStringLiteral("SELECT count(*) FROM entry_photo WHERE type >= :first AND type <= :last "
+                                 "AND entry_id IN (SELECT id FROM entry)"));
     query.bindValue(QStringLiteral(":first"), 1);
     query.bindValue(QStringLiteral(":last"), 5);
     if (!query.exec() || !query.next())
