@@ -51,6 +51,8 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     box.setTextFormat(request.textFormat);
+    if (!request.informativeText.isEmpty())
+        box.setInformativeText(request.informativeText);
     if (!request.windowIcon.isEmpty())
         box.setWindowIcon(QIcon(request.windowIcon));
     for (auto it = request.buttonTexts.cbegin(); it != request.buttonTexts.cend(); ++it) {

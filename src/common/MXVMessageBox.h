@@ -25,6 +25,8 @@ public:
         Icon icon = Information;
         QString title;
         QString text;
+        // A second text under the first one; none when empty.
+        QString informativeText;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         Qt::TextFormat textFormat = Qt::AutoText;

@@ -3,9 +3,11 @@
 #include "common/BtEventsController.h"
 #include "common/CBtSettings.h"
 #include "common/ListConversions.h"
+#include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
+#include "document/ExifDateTaken.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
@@ -13,9 +15,12 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/MXVTableView.h"
 #include "media/EntryPhotoType.h"
+#include "media/MXVDeficiencyAssignDialog.h"
 #include "media/MXVFotoConfigDialog.h"
 #include "media/MXVImageEditorWidget.h"
 #include "media/MXVSketchSizeDialog.h"
+#include "media/PhotoAssignment.h"
+#include "media/PhotoImport.h"
 #include "media/PhotoPanelRules.h"
 
 #include "ui_MXVImageManagerWidget.h"
@@ -112,11 +117,8 @@ MXVImageManagerWidget::MXVImageManagerWidget(int photoType, QWidget* parent)
     m_orderHint->hide();
 
     ui->pbAssignImages2Deficiency->setVisible(photoType == PhotoDeficiency);
-    // Adding, exporting and assigning photos join the panel with their own
-    // slots; until then their buttons are not offered.
-    ui->pbAssignImages2Deficiency->setVisible(false);
-    ui->toolButtonAddImages->setVisible(false);
-    ui->toolButtonAddFolder->setVisible(false);
+    // Exporting photos joins the panel with its own slot; until then its
+    // button is not offered.
     ui->toolButtonExportImages->setVisible(false);
 
     setEnabled(false);
@@ -628,18 +630,8 @@ void MXVImageManagerWidget::on_toolButtonRemoveImages_clicked()
 {
     if (!m_photoModel)
         return;
-    MXVTableView* table = ui->tableViewImages;
-    const int currentRow = photoRowOf(table->currentIndex());
-    QList<int> rows;
-    if (QItemSelectionModel* selection = table->selectionModel()) {
-        for (const QItemSelectionRange& range : selection->selection()) {
-            for (int viewRow = range.top(); viewRow <= range.bottom(); ++viewRow) {
-                const int row = photoRowOf(m_sortModel->index(viewRow, 0));
-                if (row >= 0 && !rows.contains(row))
-                    rows << row;
-            }
-        }
-    }
+    const int currentRow = photoRowOf(ui->tableViewImages->currentIndex());
+    const QList<int> rows = selectedPhotoRows();
     const int n = rows.size();
     if (n == 0)
         return;
@@ -652,6 +644,23 @@ void MXVImageManagerWidget::on_toolButtonRemoveImages_clicked()
         QMessageBox::Ok)
         return;
     removeRows(rows, std::max(currentRow - n, 0));
+}
+
+QList<int> MXVImageManagerWidget::selectedPhotoRows() const
+{
+    QList<int> rows;
+    QItemSelectionModel* selection = ui->tableViewImages->selectionModel();
+    if (!selection || !m_photoModel)
+        return rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int viewRow = range.top(); viewRow <= range.bottom(); ++viewRow) {
+            const int row = photoRowOf(m_sortModel->index(viewRow, 0));
+            if (row >= 0 && !rows.contains(row))
+                rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void MXVImageManagerWidget::on_toolButtonRemoveAll_clicked()
@@ -779,4 +788,160 @@ void MXVImageManagerWidget::offerPhotoAlbum()
     request.buttonTexts.insert(QMessageBox::Cancel, tr("Abbrechen"));
     if (MXVMessageBox::show(this, request) == QMessageBox::Ok)
         g_mainWindow->uploadPhotoAlbum();
+}
+
+// --- adding photos -----------------------------------------------------------------------------
+
+QDateTime MXVImageManagerWidget::exifDateTaken(const QString& path)
+{
+    return ExifDateTaken::read(path);
+}
+
+void MXVImageManagerWidget::on_toolButtonAddImages_clicked()
+{
+    const QStringList paths = getOpenFileNames4Purpose(
+        this, tr("Fotos auswählen"), QString(), tr("Fotos (*.png *.jpg  *.jpeg *.bmp *.gif *.tif *.tiff)"),
+        nullptr, QFileDialog::Options(), FileDialogPurposeImageAdd);
+    if (paths.isEmpty())
+        return;
+    addFiles(paths);
+    g_changedByUser = true;
+}
+
+void MXVImageManagerWidget::on_toolButtonAddFolder_clicked()
+{
+    const QString folder = getExistingDirectory4Purpose(
+        this, tr("Fotos-Ordner wählen"), QFileDialog::ShowDirsOnly, FileDialogPurposeImageAddDirectory);
+    if (folder.isEmpty())
+        return;
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString& name : PhotoImport::imageFilesOfFolder(folder))
+        paths << dir.filePath(name);
+    addFiles(paths);
+}
+
+void MXVImageManagerWidget::addFiles(const QStringList& paths)
+{
+    if (!m_document || !m_photoModel || m_entryId <= 0)
+        return;
+    WaitCursorGuard wait;
+    // What the table holds is in the diary before the first file is read.
+    m_photoModel->submitAllAndFetch();
+    const PhotoImport::Result result = PhotoImport::addFiles(m_document, m_photoType, m_entryId, paths);
+
+    const int count = m_photoModel->rowCount();
+    m_photoModel->submitAllAndFetch();
+    clearPreview();
+    const int firstNew = count - result.newRows.size();
+    wait.stop();
+
+    if (result.portrait) {
+        MXVMessageBox::information(
+            this, tr("Bilder Import"),
+            tr("Bitte nehmen Sie nur dann Fotos im Hochformat auf, wenn das Motiv es nicht anders zulässt. "
+               "Die "
+               "beste Platzausnutzung im Bericht erreichen Sie mit Fotos im Querformat. Hochformate mit "
+               "Seitenverhältnissen größer 4:3 können aus Platzgründen zugeschnitten werden."),
+            QMessageBox::Ok);
+    }
+    bool showFirst = true;
+    if (m_photoType == PhotoDeficiency) {
+        MXVSqlTableModel* deficiencies = m_document->modelEntryDfcy(m_entryId);
+        if (!deficiencies) {
+            showFirst = false;
+        } else {
+            deficiencies->fetchAll();
+            if (deficiencies->rowCount() > 0 && !result.newRows.isEmpty())
+                assignRowsToDeficiency(result.newRows, true);
+        }
+    }
+    if (showFirst && !result.newRows.isEmpty()) {
+        MXVTableView* table = ui->tableViewImages;
+        table->gotoRow(firstNew);
+        if (table->currentIndex().isValid())
+            table->scrollTo(table->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (m_loadedImageId == 0 || m_preview.isNull()) {
+            m_loadedImageId = 0;
+            rowChanged(table->currentIndex(), QModelIndex());
+        }
+        if (!m_preview.isNull() && m_shownImageId != -1)
+            ui->pushButtonStartPhotoEditor->setEnabled(true);
+    }
+    if (!result.notAdded.isEmpty()) {
+        MXVMessageBox::warning(this, tr("Bilder Import"),
+                               tr("Folgende Dateien konnten nicht hinzugefügt werden:\n") +
+                                   result.notAdded.join(QLatin1Char('\n')));
+    }
+}
+
+// --- assigning photos to a deficiency ----------------------------------------------------------
+
+void MXVImageManagerWidget::on_pbAssignImages2Deficiency_clicked()
+{
+    const QList<int> rows = selectedPhotoRows();
+    if (rows.isEmpty()) {
+        MXVMessageBox::warning(this, tr("Bilder einem Mangel zuordnen"),
+                               tr("Sie haben kein Bild ausgewählt!"));
+        return;
+    }
+    assignRowsToDeficiency(rows, false);
+}
+
+int MXVImageManagerWidget::assignPhotoToDeficiency(MXVSqlTableModel* deficiencyModel, int photoId,
+                                                   int deficiencyId)
+{
+    return PhotoAssignment::assignPhotoToDeficiency(deficiencyModel, m_photoModel, photoId, deficiencyId);
+}
+
+void MXVImageManagerWidget::assignRowsToDeficiency(const QList<int>& rows, bool imported)
+{
+    if (!m_document || !m_photoModel)
+        return;
+    MXVSqlTableModel* deficiencies = m_document->modelEntryDfcy(m_entryId);
+    if (!deficiencies)
+        return;
+    deficiencies->fetchAll();
+    const int count = deficiencies->rowCount();
+    const QString title = tr("Bilder einem Mangel zuordnen");
+    if (count == 0) {
+        MXVMessageBox::warning(this, title,
+                               tr("Sie können die ausgewählten Bilder keinem Mangel zuordnen, da der "
+                                  "Bautagesbericht keinen Mangel enthält."));
+        return;
+    }
+    const QString hint = rows.size() == 1 ? multiSelectHint() : QString();
+    int deficiencyId = -1;
+    if (count == 1) {
+        MXVMessageBox::Request request;
+        request.icon = MXVMessageBox::Question;
+        request.title = title;
+        request.text =
+            tr("Sollen die Bilder dem Mangel \n'%1'\n zugeordnet werden?")
+                .arg(deficiencies->dataByRow(0, QStringLiteral("description"), Qt::EditRole).toString());
+        request.informativeText = hint;
+        request.buttons = QMessageBox::Ok | QMessageBox::Abort;
+        if (MXVMessageBox::show(this, request) != QMessageBox::Ok)
+            return;
+        deficiencyId = deficiencies->dataByRow(0, QStringLiteral("id"), Qt::EditRole).toInt();
+    } else {
+        MXVDeficiencyAssignDialog dialog(m_document, m_entryId, imported, hint, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        deficiencyId = dialog.selectedDeficiencyId();
+    }
+
+    int done = 0;
+    for (int row : rows) {
+        const int photoId = m_photoModel->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+        if (assignPhotoToDeficiency(deficiencies, photoId, deficiencyId) == 0)
+            ++done;
+    }
+    if (done > 0) {
+        m_photoModel->submitAllAndFetch();
+        deficiencies->submitAllAndFetch();
+    }
+    if (done < rows.size())
+        MXVMessageBox::warning(this, title,
+                               tr("Es konnten nicht alle ausgewählten Bilder dem Mangel zugeordnet werden."));
 }

@@ -2,6 +2,7 @@
 
 #include "document/MXVSqlTableModel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
@@ -65,11 +66,24 @@ public:
     // The photos of the whole diary.
     int countAllPhotos() const;
 
+    // When the photo in the file was taken; invalid when the file does not say.
+    static QDateTime exifDateTaken(const QString& path);
+    // Adds the files as photos of the bound report and category and ends as
+    // both add buttons do (notices, deficiency assignment, the first new row).
+    void addFiles(const QStringList& paths);
+    // Asks for the deficiency and gives it the photos in rows of the photo model.
+    void assignRowsToDeficiency(const QList<int>& rows, bool imported);
+    // 0 done, -1 the deficiency (or the photo) is not in its model; the caller submits.
+    int assignPhotoToDeficiency(MXVSqlTableModel* deficiencyModel, int photoId, int deficiencyId);
+
 public slots:
     void slotDocumentOpened(MXVDocument* document);
     void slotDocumentClosed(MXVDocument* document);
     void slot_entryWidget_currentRowChanged(int row);
 
+    void on_toolButtonAddImages_clicked();
+    void on_toolButtonAddFolder_clicked();
+    void on_pbAssignImages2Deficiency_clicked();
     void on_toolButtonRemoveImages_clicked();
     void on_toolButtonRemoveAll_clicked();
     void on_pushButtonStartPhotoEditor_clicked();
@@ -111,6 +125,8 @@ private:
     void updateEditorButton();
     void selectAfterShowing(int row);
     int photoRowOf(const QModelIndex& index) const;
+    // The photo model rows selected in the table, each once, in ascending order.
+    QList<int> selectedPhotoRows() const;
     void rotateImage(int angle);
     // Removes the photo rows and shows the row that takes their place.
     void removeRows(const QList<int>& rows, int newRow);

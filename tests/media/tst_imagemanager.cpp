@@ -221,12 +221,31 @@ private slots:
         QCOMPARE(header->visualIndex(9), 6);
     }
 
+    void assignButtonFollowsTheDeficiencies_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("withDeficiency");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("deficiency photos, none") << int(PhotoDeficiency) << false << true << false;
+        QTest::newRow("deficiency photos, one") << int(PhotoDeficiency) << true << true << true;
+        QTest::newRow("work progress") << int(PhotoProgress) << true << false << true;
+    }
     void assignButtonFollowsTheDeficiencies()
     {
-        // The assignment comes with its own slot; the button is not offered yet.
-        PanelFixture f(PhotoDeficiency);
+        QFETCH(int, type);
+        QFETCH(bool, withDeficiency);
+        QFETCH(bool, visible);
+        QFETCH(bool, enabled);
+        PanelFixture f(type);
+        if (withDeficiency)
+            QVERIFY(f.diary.insert(
+                "entry_progress",
+                {{"id", 7}, {"entry_id", 1}, {"type", 4}, {"description", "Riss"}, {"pos", 1}}));
         f.open();
-        QVERIFY(!f.panel->findChild<QPushButton*>("pbAssignImages2Deficiency")->isVisible());
+        auto* button = f.panel->findChild<QPushButton*>("pbAssignImages2Deficiency");
+        QCOMPARE(button->isVisible(), visible);
+        QCOMPARE(button->isEnabled(), enabled);
     }
 
     // --- removal ---------------------------------------------------------------------------------
