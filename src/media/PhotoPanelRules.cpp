@@ -26,10 +26,11 @@ int countDiaryPhotos(QSqlDatabase db)
     // The same number as the photo models of every report summed, without
     // building five models per report.
     QSqlQuery query(db);
-    // One pass over the photos against the set of report ids; a join would
-    // scan the photos once per report (entry_photo has no index on entry_id).
-    query.prepare(QStringLiteral("SELECT count(*) FROM entry_photo WHERE type >= :first AND type <= :last "
-                                 "AND entry_id IN (SELECT id FROM entry)"));
+    // One pass over the photos, each report looked up by its id: reading the
+    // report table itself would read every report's texts.
+    query.prepare(
+        QStringLiteral("SELECT count(*) FROM entry_photo p WHERE p.type >= :first AND p.type <= :last "
+                       "AND EXISTS (SELECT 1 FROM entry e WHERE e.id = p.entry_id)"));
     query.bindValue(QStringLiteral(":first"), 1);
     query.bindValue(QStringLiteral(":last"), 5);
     if (!query.exec() || !query.next())
