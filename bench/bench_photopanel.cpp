@@ -66,6 +66,18 @@ int main(int argc, char** argv)
         });
     }
 
+    // SQLite answers a bare count(*) from the table's pages without reading a
+    // row; this one reads every photo row, as the panel's count must.
+    QList<double> scans;
+    for (int i = 0; i < 20; ++i) {
+        scans << timeMs([&] {
+            QSqlQuery query(db);
+            return query.exec(
+                       QStringLiteral("SELECT count(*) FROM entry_photo WHERE type >= 1 AND type <= 5")) &&
+                   query.next();
+        });
+    }
+
     MXVImageManagerWidget panel(PhotoDeficiency);
     panel.slotDocumentOpened(&document);
     int panelCount = 0;
@@ -99,9 +111,11 @@ int main(int argc, char** argv)
     out << "\nphotos of the diary: " << panelCount << " (bare count of every photo row: " << bareCount
         << ")\n"
         << "  bare SQL count (baseline)   median " << median(bare) << " ms\n"
+        << "  counting scan of the photos median " << median(scans) << " ms\n"
         << "  album count of the panel    median " << median(counts) << " ms\n";
     out.setRealNumberPrecision(2);
-    out << "  panel count / bare count    " << median(counts) / std::max(0.001, median(bare)) << "\n";
+    out << "  panel count / bare count    " << median(counts) / std::max(0.001, median(bare)) << "\n"
+        << "  panel count / counting scan " << median(counts) / std::max(0.001, median(scans)) << "\n";
     out.setRealNumberPrecision(3);
     out << "binding the panel to " << steps << " reports: median " << median(bindings) << " ms, slowest "
         << *std::max_element(bindings.begin(), bindings.end()) << " ms\n";

@@ -747,7 +747,14 @@ void MXVImageManagerWidget::closeEvent(QCloseEvent* event)
 
 int MXVImageManagerWidget::countAllPhotos() const
 {
-    return m_document ? PhotoPanelRules::countDiaryPhotos(*MXVDocument::getDatabase()) : 0;
+    if (!m_document || !m_document->modelEntryAll())
+        return 0;
+    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
+    entries->fetchAll();
+    QSet<int> reportIds;
+    for (int row = 0; row < entries->rowCount(); ++row)
+        reportIds.insert(entries->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt());
+    return PhotoPanelRules::countDiaryPhotos(*MXVDocument::getDatabase(), reportIds);
 }
 
 void MXVImageManagerWidget::offerPhotoAlbum()

@@ -21,21 +21,25 @@ const QString kImageCount = QStringLiteral("image_cnt");
 const QString kPos = QStringLiteral("pos");
 } // namespace
 
-int countDiaryPhotos(QSqlDatabase db)
+int countDiaryPhotos(QSqlDatabase db, const QSet<int>& reportIds)
 {
-    // The same number as the photo models of every report summed, without
-    // building five models per report.
+    // One pass over the photos, counted per report; the reports are the ones
+    // the report list holds. Looking each report up in its table instead
+    // would read the pages of every report's texts.
     QSqlQuery query(db);
-    // One pass over the photos, each report looked up by its id: reading the
-    // report table itself would read every report's texts.
-    query.prepare(
-        QStringLiteral("SELECT count(*) FROM entry_photo p WHERE p.type >= :first AND p.type <= :last "
-                       "AND EXISTS (SELECT 1 FROM entry e WHERE e.id = p.entry_id)"));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT entry_id, count(*) FROM entry_photo WHERE type >= :first AND "
+                                 "type <= :last GROUP BY entry_id"));
     query.bindValue(QStringLiteral(":first"), 1);
     query.bindValue(QStringLiteral(":last"), 5);
-    if (!query.exec() || !query.next())
+    if (!query.exec())
         return -1;
-    return query.value(0).toInt();
+    int count = 0;
+    while (query.next()) {
+        if (reportIds.contains(query.value(0).toInt()))
+            count += query.value(1).toInt();
+    }
+    return count;
 }
 
 AlbumOffer albumOffer(int photoCount, bool firstShown, bool secondShown)

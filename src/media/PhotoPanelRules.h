@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -11,9 +12,9 @@ class MXVSqlTableModel;
 // widgets so that it can be tested without a window.
 namespace PhotoPanelRules {
 
-// The number of photos of every category of every report of the diary; -1
-// when the query fails.
-int countDiaryPhotos(QSqlDatabase db);
+// The number of photos of every category of the reports (by id) of the
+// diary; -1 when the query fails.
+int countDiaryPhotos(QSqlDatabase db, const QSet<int>& reportIds);
 
 // Which step the photo album offer takes after OK.
 enum class AlbumOffer

@@ -639,7 +639,9 @@ private slots:
         QVERIFY(f.addPhoto(1, 0, -1, 9));
         QVERIFY(f.diary.insert(
             "entry_photo", {{"id", 55}, {"entry_id", 1}, {"pos", 2}, {"type", 0}, {"date", "2026-05-04"}}));
-        QCOMPARE(PhotoPanelRules::countDiaryPhotos(f.diary.db()), 1);
+        QCOMPARE(PhotoPanelRules::countDiaryPhotos(f.diary.db(), {1}), 1);
+        f.open(false);
+        QCOMPARE(f.panel->countAllPhotos(), 1);
     }
 
 private:
