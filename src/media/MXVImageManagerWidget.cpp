@@ -57,24 +57,6 @@ constexpr int DateColumnWidth = 70;
 constexpr int FixedWidth = 0;
 constexpr int PercentWidth = 2;
 
-MXVSqlTableModel* photoModelOf(MXVDocument* document, int photoType, int entryId)
-{
-    switch (photoType) {
-    case PhotoProgress:
-        return document->modelEntryPhoto1(entryId);
-    case PhotoDeficiency:
-        return document->modelEntryPhoto2(entryId);
-    case PhotoObstruction:
-        return document->modelEntryPhoto3(entryId);
-    case PhotoConstructionMeasure:
-        return document->modelEntryPhoto4(entryId);
-    case PhotoConstructionMaterial:
-        return document->modelEntryPhoto5(entryId);
-    default:
-        return nullptr;
-    }
-}
-
 bool readList(const char* key, QList<int>& list)
 {
     QVariant value;
@@ -223,7 +205,7 @@ void MXVImageManagerWidget::setEntry(int photoType, int entryId)
         ui->pushButtonStartPhotoEditor->setEnabled(false);
         return;
     }
-    MXVSqlTableModel* model = photoModelOf(m_document, photoType, entryId);
+    MXVSqlTableModel* model = PhotoPanelRules::photoModel(m_document, photoType, entryId);
     if (!model)
         return;
     m_entryId = entryId;

@@ -1,4 +1,5 @@
 #include "media/PhotoImport.h"
+#include "media/PhotoPanelRules.h"
 
 #include "document/ExifDateTaken.h"
 #include "document/MXVDocument.h"
@@ -15,24 +16,6 @@
 namespace PhotoImport {
 
 namespace {
-MXVSqlTableModel* photoModel(MXVDocument* document, int photoType, int entryId)
-{
-    switch (photoType) {
-    case PhotoProgress:
-        return document->modelEntryPhoto1(entryId);
-    case PhotoDeficiency:
-        return document->modelEntryPhoto2(entryId);
-    case PhotoObstruction:
-        return document->modelEntryPhoto3(entryId);
-    case PhotoConstructionMeasure:
-        return document->modelEntryPhoto4(entryId);
-    case PhotoConstructionMaterial:
-        return document->modelEntryPhoto5(entryId);
-    default:
-        return nullptr;
-    }
-}
-
 int appendPhoto(MXVDocument* document, int photoType, int entryId, const QDate& date, const QString& caption,
                 int imageId)
 {
@@ -73,7 +56,7 @@ bool isPortrait(QSize size)
 Result addFiles(MXVDocument* document, int photoType, int entryId, const QStringList& paths)
 {
     Result result;
-    MXVSqlTableModel* photos = document ? photoModel(document, photoType, entryId) : nullptr;
+    MXVSqlTableModel* photos = document ? PhotoPanelRules::photoModel(document, photoType, entryId) : nullptr;
     if (!photos) {
         for (const QString& path : paths)
             result.notAdded << QFileInfo(path).fileName();

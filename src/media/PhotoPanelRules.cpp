@@ -3,6 +3,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
+#include "media/EntryPhotoType.h"
 
 #include <QSqlQuery>
 
@@ -20,6 +21,24 @@ const QString kRelation = QStringLiteral("relation_id");
 const QString kImageCount = QStringLiteral("image_cnt");
 const QString kPos = QStringLiteral("pos");
 } // namespace
+
+MXVSqlTableModel* photoModel(MXVDocument* document, int photoType, int entryId)
+{
+    switch (photoType) {
+    case PhotoProgress:
+        return document->modelEntryPhoto1(entryId);
+    case PhotoDeficiency:
+        return document->modelEntryPhoto2(entryId);
+    case PhotoObstruction:
+        return document->modelEntryPhoto3(entryId);
+    case PhotoConstructionMeasure:
+        return document->modelEntryPhoto4(entryId);
+    case PhotoConstructionMaterial:
+        return document->modelEntryPhoto5(entryId);
+    default:
+        return nullptr;
+    }
+}
 
 int countDiaryPhotos(QSqlDatabase db, const QSet<int>& reportIds)
 {

@@ -12,6 +12,9 @@ class MXVSqlTableModel;
 // widgets so that it can be tested without a window.
 namespace PhotoPanelRules {
 
+// The document's photo model of the report for a category (1 to 5); null for any other.
+MXVSqlTableModel* photoModel(MXVDocument* document, int photoType, int entryId);
+
 // The number of photos of every category of the reports (by id) of the
 // diary; -1 when the query fails.
 int countDiaryPhotos(QSqlDatabase db, const QSet<int>& reportIds);
