@@ -28,10 +28,13 @@
 
 namespace {
 
-class DraggingView : public MXVTableView
+// Starts a drag of the panel's own table view (no cast to a class it is not).
+struct DragStarter : MXVTableView
 {
-public:
-    using MXVTableView::startDrag;
+    static void start(MXVTableView* view, Qt::DropActions actions)
+    {
+        (view->*(&DragStarter::startDrag))(actions);
+    }
 };
 
 // A picture of two colours, wider than high, so a turn shows in its size and
@@ -648,7 +651,7 @@ private:
     // Drags the selected rows of the panel's table onto a row, dropping at once.
     static void drag(PanelFixture& f, int targetRow)
     {
-        auto* view = static_cast<DraggingView*>(f.table());
+        MXVTableView* view = f.table();
         MXVTableView::setDragRunner([&](QDrag* drag, Qt::DropActions supported, Qt::DropAction action) {
             const QPoint target = view->visualRect(f.panel->sortModel()->index(targetRow, 5)).center();
             QDragEnterEvent enter(target, supported, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
@@ -660,7 +663,7 @@ private:
             QApplication::sendEvent(view->viewport(), &drop);
             return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
         });
-        view->startDrag(f.panel->photoModel()->supportedDragActions());
+        DragStarter::start(view, f.panel->photoModel()->supportedDragActions());
         MXVTableView::setDragRunner({});
     }
 };
