@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 #include <malloc.h>
 
@@ -86,6 +88,24 @@ PrintRun measure(const std::function<bool()>& work, const QString& file)
     run.peakKib = statusKib("VmHWM") - before;
     run.pages = ok ? pdfPages(file) : -1;
     return run;
+}
+
+QImage photoLikeImage(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed) + 1);
+    const double fx = 0.002 + 0.001 * (seed % 5), fy = 0.003 + 0.0007 * (seed % 7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(24));
+            const int r = int(120 + 100 * std::sin(x * fx)) + grain;
+            const int g = int(120 + 100 * std::sin(y * fy + seed)) + grain;
+            const int b = int(120 + 100 * std::sin((x + y) * 0.001 * (seed % 3 + 1))) + grain;
+            line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+    }
+    return image;
 }
 
 } // namespace BenchFigures

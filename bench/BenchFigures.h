@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,6 +22,10 @@ qint64 statusKib(const char* field);
 double readAll(QSqlDatabase db, const QString& sql);
 // The page count pdfinfo reads from a PDF file; -1 when unknown.
 int pdfPages(const QString& file);
+
+// Something like a photo: smooth shapes with fine grain, so its JPEG has a
+// realistic size (a few MB for 4000 x 3000) instead of compressing to nothing.
+QImage photoLikeImage(QSize size, int seed);
 
 // One printout written to a PDF file: its time, its pages (-1 when it failed)
 // and how far the peak resident size rose while it ran.

@@ -24,7 +24,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -32,24 +31,9 @@ namespace {
 const int kPhotos = 20;
 const QSize kPhotoSize(4000, 3000);
 
-// Something like a photo: smooth shapes with fine grain, so the JPEG has a
-// realistic size (a few MB) instead of compressing to nothing.
 QImage makePhoto(int seed)
 {
-    QImage image(kPhotoSize, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
-    const double fx = 0.002 + 0.001 * (seed % 5), fy = 0.003 + 0.0007 * (seed % 7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grain = int(random.bounded(24));
-            const int r = int(120 + 100 * std::sin(x * fx)) + grain;
-            const int g = int(120 + 100 * std::sin(y * fy + seed)) + grain;
-            const int b = int(120 + 100 * std::sin((x + y) * 0.001 * (seed % 3 + 1))) + grain;
-            line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
-        }
-    }
-    return image;
+    return BenchFigures::photoLikeImage(kPhotoSize, seed);
 }
 
 using BenchFigures::resetPeak;

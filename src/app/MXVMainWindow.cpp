@@ -3,7 +3,6 @@
 #include "ui_MXVMainWindow.h"
 
 #include "app/MXVLanguageWidget.h"
-#include "export/MXVMailDialog.h"
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
@@ -14,6 +13,7 @@
 #include "entry/MXVSpellChecker.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "entry/MXVSpellCheckerTextEdit.h"
+#include "export/MXVMailDialog.h"
 #include "platform/SystemClock.h"
 #include "platform/WindowPlatform.h"
 #include "print/MXVPrintPreviewWidget.h"
@@ -98,6 +98,7 @@ MXVMainWindow::MXVMainWindow(QWidget* parent, Qt::WindowFlags flags)
     ui->menuBar->setStyleSheet(QLatin1String(MenuStyleSheet));
 
     createEntryDocks();
+    createPhotoPanels();
     createPreviewAndSearchDocks();
     createTipsWidgets();
     m_languageWidget = new MXVLanguageWidget(this);
@@ -211,12 +212,6 @@ void MXVMainWindow::disableActionsWithoutCommand()
 bool MXVMainWindow::hasOpenDiary() const
 {
     return m_document && m_document->isValid();
-}
-
-int MXVMainWindow::deficiencyPhotoPanelEntryId() const
-{
-    // The photo panels are not part of the program yet, so none shows a report.
-    return 0;
 }
 
 void MXVMainWindow::sleepMs(int milliseconds)

@@ -90,6 +90,12 @@ public:
     void addRecentFile(const QString& path) override;
     void compactDatabase(bool withSave) override;
     void updateCompleters() override;
+    // The photo album upload is not part of the program yet: it is not offered.
+    void uploadPhotoAlbum() override;
+    bool canUploadPhotoAlbum() const override { return false; }
+
+    // The photo panel of a photo category (1 to 5); null for any other.
+    MXVImageManagerWidget* photoPanel(int photoType) const;
 
     // Diary life as the user sees it. openDocument and saveDocument return 0
     // done, 1 cancelled, 2 failed or nothing opened.
@@ -308,6 +314,14 @@ public slots:
     void on_actionFileSizeWarning_triggered();
     void on_actionFotos_verkleinern_triggered();
 
+    // The report editor's photo buttons and new sketches: the photo panel of
+    // the category, with that photo row selected (-1: none, the order hint).
+    void on_widgetEntry_displayPhotos1(int row);
+    void on_widgetEntry_displayPhotos2(int row);
+    void on_widgetEntry_displayPhotos3(int row);
+    void on_widgetEntry_displayPhotos4(int row);
+    void on_widgetEntry_displayPhotos5(int row);
+
     // Docks and the report list.
     void slot_dockEntryListViewActionTriggered(bool checked);
     void slot_dockEntryDateViewActionTriggered(bool checked);
@@ -506,6 +520,10 @@ private:
     // Actions whose command this program does not offer yet cannot be chosen.
     void disableActionsWithoutCommand();
     void createTipsWidgets();
+    // The five photo panels, each following the report editor's report.
+    void createPhotoPanels();
+    void connectDocumentToPhotoPanels();
+    void runPhotoPanel(MXVImageManagerWidget* panel, int row);
 
     std::unique_ptr<Ui::MXVMainWindowClass> ui;
     QDockWidget* m_dockWidgetEntryList = nullptr;
@@ -515,10 +533,8 @@ private:
     MXVEntryListWidget* m_entryListWidget = nullptr;
     MXVPrintPreviewWidget* m_printPreviewWidget = nullptr;
     MXVEntryDateWidget* m_entryDateWidget = nullptr;
-    // The following members stay null until their parts of the program exist:
-    // the full-text search, the five photo panels, the project data dialog, the
+    // The full-text search, the five photo panels, the project data dialog, the
     // tips window and welcome page, the language dialog and the mail dialog.
-    // Their connections with the document and the report editor join them.
     MXVSearchWidget* m_searchWidget = nullptr;
     MXVImageManagerWidget* m_imageManager1 = nullptr;
     MXVImageManagerWidget* m_imageManager3 = nullptr;

@@ -3,13 +3,13 @@
 #include "ui_MXVMainWindow.h"
 
 #include "app/MXVFileSizeConfigDialog.h"
-#include "app/MXVFotoConfigDialog.h"
 #include "common/FileNamePart.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "entry/MXVEntrySelectorWidget.h"
 #include "entry/MXVEntryWidget.h"
+#include "media/MXVFotoConfigDialog.h"
 #include "print/CBtPrintoutReport.h"
 
 #include <QFileInfo>

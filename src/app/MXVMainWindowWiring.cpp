@@ -93,6 +93,8 @@ void MXVMainWindow::connectDocumentToDocks()
 
 void MXVMainWindow::connectDocumentToEditor()
 {
+    // The panels let go of the old report before the editor shows the new one.
+    connectDocumentToPhotoPanels();
     connect(m_document, &MXVDocument::documentOpened, ui->widgetEntry, &MXVEntryWidget::slotDocumentOpened);
     connect(m_document, &MXVDocument::documentClosed, ui->widgetEntry, &MXVEntryWidget::slotDocumentClosed);
 }

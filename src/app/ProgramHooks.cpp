@@ -7,6 +7,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 #include "entry/CBtCompanyComboBox.h"
+#include "entry/DeficiencyPhotoPanel.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVEntryWidget.h"
 #include "entry/MXVItemDelegate.h"
@@ -14,10 +15,12 @@
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "masterdata/MXVCompanyDialog.h"
-#include "media/MXVImageEditorWidget.h"
-#include "media/MXVSketchSizeDialog.h"
+#include "media/EntryPhotoType.h"
 #include "media/MXVAudioPlayer.h"
 #include "media/MXVAudioRecordDialog.h"
+#include "media/MXVImageEditorWidget.h"
+#include "media/MXVImageManagerWidget.h"
+#include "media/MXVSketchSizeDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
 #include "script/MXVScriptEnv.h"
 
@@ -62,6 +65,16 @@ int runSketchEditor(QWidget* parent, MXVDocument* document, int entryId, int pho
         return -1;
     return editor.getNewImageId();
 }
+
+// The photos of a report's deficiencies in a panel of their own for one run.
+void runDeficiencyPhotoPanel(QWidget* parent, MXVDocument* document, int entryId, const QString& title)
+{
+    MXVImageManagerWidget panel(PhotoDeficiency, parent);
+    panel.setWindowTitle(title);
+    panel.slotDocumentOpened(document);
+    panel.setEntry(PhotoDeficiency, entryId);
+    panel.exec();
+}
 } // namespace
 
 void installProgramHooks()
@@ -74,6 +87,7 @@ void installProgramHooks()
     MXVDocument::setSettingsBackupWriter([](const QString& path) { return writeSettingsExchangeFile(path); });
     MXVEntryWidget::setListPrintOpener(&CBtMangelListeDialog::run);
     MXVEntryWidget::setSketchEditorRunner(&runSketchEditor);
+    DeficiencyPhotoPanel::setRunner(&runDeficiencyPhotoPanel);
     MXVEntryWidget::setDictationDialogs({&MXVAudioRecordDialog::run, &MXVAudioPlayer::run});
     // The editor's synchronisation button runs the main window's synchronisation.
     MXVEntryWidget::setSynchronisationRunner([] {

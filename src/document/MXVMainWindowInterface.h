@@ -33,6 +33,11 @@ public:
     virtual void compactDatabase(bool withSave) = 0;
     // Brings the stored suggestion lists in step with the text columns that exist.
     virtual void updateCompleters() = 0;
+
+    // The photo album upload (report choice, check for photos, upload dialog).
+    virtual void uploadPhotoAlbum() = 0;
+    // True when the program offers the photo album upload.
+    virtual bool canUploadPhotoAlbum() const = 0;
 };
 
 extern MXVMainWindowInterface* g_mainWindow;

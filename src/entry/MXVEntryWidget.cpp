@@ -685,15 +685,10 @@ void MXVEntryWidget::setEditable(bool editable)
         field->setEnabled(editable);
     for (QWidget* button :
          {static_cast<QWidget*>(ui->pushButtonSketch1), static_cast<QWidget*>(ui->pushButtonSketch2),
-          static_cast<QWidget*>(ui->pushButtonSketch3)})
+          static_cast<QWidget*>(ui->pushButtonSketch3), static_cast<QWidget*>(ui->pushButtonPhotos1),
+          static_cast<QWidget*>(ui->pushButtonPhotos2), static_cast<QWidget*>(ui->pushButtonPhotos3),
+          static_cast<QWidget*>(ui->pushButtonPhotos4), static_cast<QWidget*>(ui->pushButtonPhotos5)})
         button->setEnabled(editable);
-    // Photos are handled by the media tools, which this program
-    // does not have yet: their buttons stay off.
-    for (QWidget* button :
-         {static_cast<QWidget*>(ui->pushButtonPhotos1), static_cast<QWidget*>(ui->pushButtonPhotos2),
-          static_cast<QWidget*>(ui->pushButtonPhotos3), static_cast<QWidget*>(ui->pushButtonPhotos4),
-          static_cast<QWidget*>(ui->pushButtonPhotos5)})
-        button->setEnabled(false);
 
     for (const SectionTable& table : sectionTables()) {
         SectionView* view = table.view;

@@ -150,6 +150,8 @@ public slots:
     void slot_entrydataConcern_addButtonClicked();
     void slot_entrydataEquipment_addButtonClicked();
     void slot_entrydataWorkforce_startTimeRecording(const int row, const int workforceId, const int entryId);
+    // The photos of the report's deficiencies; nothing for a locked report.
+    void slot_entrydataDfcy_startImageAssignDialog(int row, int dfcyId, int entryId);
     void slot_entrydataConstructionMaterialSample_stateChanged(int state);
     void slot_entrydataPrintNotice_stateChanged(int state);
     void slot_entrydataPrintTelephoneNotice_stateChanged(int state);
@@ -176,6 +178,12 @@ public:
     void createSketch(int photoType);
 
 public slots:
+    // The photo buttons: the main window's photo panel of the category.
+    void on_pushButtonPhotos1_clicked();
+    void on_pushButtonPhotos2_clicked();
+    void on_pushButtonPhotos3_clicked();
+    void on_pushButtonPhotos4_clicked();
+    void on_pushButtonPhotos5_clicked();
     void on_pushButtonSketch1_clicked();
     void on_pushButtonSketch2_clicked();
     void on_pushButtonSketch3_clicked();

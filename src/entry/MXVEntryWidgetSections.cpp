@@ -6,6 +6,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/DeficiencyPhotoPanel.h"
 #include "entry/KestrowLink.h"
 #include "entry/MXVTimeRecordingWidget.h"
 
@@ -37,6 +38,8 @@ void MXVEntryWidget::connectSectionSlots()
         connect(add.first, &MXVTableView::signalButtonAddClicked, this, add.second);
     connect(ui->entrydataWorkforce, &MXVTableView::mouseClick4TimeRecording, this,
             &MXVEntryWidget::slot_entrydataWorkforce_startTimeRecording);
+    connect(ui->entrydataDfcy, &MXVTableView::mouseClick4DeficienyImageDialog, this,
+            &MXVEntryWidget::slot_entrydataDfcy_startImageAssignDialog);
     connect(ui->entrydataConstructionMaterialSample, &QCheckBox::stateChanged, this,
             &MXVEntryWidget::slot_entrydataConstructionMaterialSample_stateChanged);
     connect(ui->entrydataPrintNotice, &QCheckBox::stateChanged, this,
@@ -169,6 +172,19 @@ void MXVEntryWidget::slot_entrydataWorkforce_startTimeRecording(const int row, c
                                                   : QVariant(QStringLiteral("")));
     workforce->setDataById(workforceId, QStringLiteral("person_type"), dialog.personTypes());
     updateWorkforceCount();
+}
+
+void MXVEntryWidget::slot_entrydataDfcy_startImageAssignDialog(int row, int dfcyId, int entryId)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(dfcyId);
+    if (!m_document || !m_document->modelEntryAll())
+        return;
+    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
+    const int reportRow = entries->rowById(entryId);
+    if (reportRow >= 0 && entries->dataByRow(reportRow, QStringLiteral("locked"), Qt::DisplayRole).toBool())
+        return;
+    DeficiencyPhotoPanel::run(this, m_document, entryId, tr("Bilder Mängel"));
 }
 
 void MXVEntryWidget::slot_entrydataConstructionMaterialSample_stateChanged(int state)

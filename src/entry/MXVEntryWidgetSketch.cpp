@@ -1,4 +1,5 @@
-// The sketch buttons: each draws a new sketch for the shown report in the
+// The photo and sketch buttons: a photo button asks for the photo panel of its
+// category; a sketch button draws a new sketch for the shown report in the
 // sketch editor and announces the new photo, so the photo panel can show it.
 
 #include "entry/MXVEntryWidget.h"
@@ -55,6 +56,31 @@ void MXVEntryWidget::createSketch(int photoType)
         emit displayPhotos2(row);
     else
         emit displayPhotos3(row);
+}
+
+void MXVEntryWidget::on_pushButtonPhotos1_clicked()
+{
+    emit displayPhotos1(-1);
+}
+
+void MXVEntryWidget::on_pushButtonPhotos2_clicked()
+{
+    emit displayPhotos2(-1);
+}
+
+void MXVEntryWidget::on_pushButtonPhotos3_clicked()
+{
+    emit displayPhotos3(-1);
+}
+
+void MXVEntryWidget::on_pushButtonPhotos4_clicked()
+{
+    emit displayPhotos4(-1);
+}
+
+void MXVEntryWidget::on_pushButtonPhotos5_clicked()
+{
+    emit displayPhotos5(-1);
 }
 
 void MXVEntryWidget::on_pushButtonSketch1_clicked()

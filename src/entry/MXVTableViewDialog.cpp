@@ -3,6 +3,7 @@
 #include "common/ScreenHelpers.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/DeficiencyPhotoPanel.h"
 #include "entry/MXVTableView.h"
 #include "entry/MXVTimeRecordingWidget.h"
 
@@ -15,8 +16,8 @@ MXVTableViewDialog::MXVTableViewDialog(QTableView* parent)
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     connect(ui->tableView, &MXVTableView::mouseClick4TimeRecording, this,
             &MXVTableViewDialog::slot_startTimeRecording);
-    // The photo assignment of a deficiency (mouseClick4DeficienyImageDialog)
-    // opens the deficiency photo panel, which is not part of this program yet.
+    connect(ui->tableView, &MXVTableView::mouseClick4DeficienyImageDialog, this,
+            &MXVTableViewDialog::slot_entrydataDfcy_startImageAssignDialog);
     if (g_mainWindowWidget)
         resize(int(g_mainWindowWidget->width() * 0.9), int(g_mainWindowWidget->height() * 0.9));
     else
@@ -45,4 +46,14 @@ void MXVTableViewDialog::slot_startTimeRecording(int row, int workforceID, int e
     if (!table || !table->document())
         return;
     MXVTimeRecordingWidget::editWorkforceRow(this, table->document(), entryID, workforceID);
+}
+
+void MXVTableViewDialog::slot_entrydataDfcy_startImageAssignDialog(int row, int dfcyId, int entryId)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(dfcyId);
+    MXVSqlTableModel* table = ui->tableView->sqlModel();
+    if (!table || !table->document())
+        return;
+    DeficiencyPhotoPanel::run(this, table->document(), entryId, tr("Bilder Mängel"));
 }

@@ -13,7 +13,8 @@ class MXVTableViewDialogClass;
 // view shows the same model with the same columns, widths, edit settings and
 // selection as the view that opened it. Adding and deleting rows are passed
 // back to that view; a click on a workforce row's persons or hours opens its
-// time recording here as well.
+// time recording here as well, and a click on a deficiency's photo count
+// the photos of the report's deficiencies.
 class MXVTableViewDialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 public slots:
     void on_pushButtonClose_clicked();
     void slot_startTimeRecording(int row, int workforceID, int entryID);
+    // The photos of the report's deficiencies.
+    void slot_entrydataDfcy_startImageAssignDialog(int row, int dfcyId, int entryId);
 
 private:
     Ui::MXVTableViewDialogClass* ui;

@@ -713,7 +713,10 @@ private slots:
         QCOMPARE(g_mainWindow->widget(), static_cast<QWidget*>(w));
         QVERIFY(!g_mainWindow->isAutoSyncFile(QStringLiteral("/tmp/x.bb2")));
         QVERIFY(!g_mainWindow->isAutoSyncFile(QString()));
-        QCOMPARE(g_mainWindow->deficiencyPhotoPanelEntryId(), 0);
+        // The deficiency photo panel follows the report the editor shows.
+        QCOMPARE(g_mainWindow->deficiencyPhotoPanelEntryId(),
+                 w->findChild<MXVEntryWidget*>()->currentEntryId());
+        QVERIFY(!g_mainWindow->canUploadPhotoAlbum());
         auto* synch = get<QWidget>("pbSynch");
         QVERIFY(synch->isHidden());
         g_mainWindow->setSyncButtonVisible(true);

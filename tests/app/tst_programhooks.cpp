@@ -8,17 +8,21 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/CBtCompanyComboBox.h"
+#include "entry/DeficiencyPhotoPanel.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVEntryWidget.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVRichTextEditDialog.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTableView.h"
+#include "entry/MXVTableViewDialog.h"
 #include "masterdata/MXVCompanyDialog.h"
 #include "media/EditorShapes.h"
 #include "media/MXVImageEditorGraphicsScene.h"
 #include "media/MXVImageEditorGraphicsView.h"
 #include "media/MXVImageEditorWidget.h"
+#include "media/MXVImageManagerWidget.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -197,6 +201,72 @@ private slots:
         QCOMPARE(box.currentData().toInt(),
                  diary.value("SELECT id FROM company WHERE lastname = 'Zander'").toInt());
         QVERIFY(doc->isMasterDataChanged());
+    }
+
+    // A click on a deficiency's photo count opens the deficiency photos of
+    // the report in a panel of the editor; a locked report opens nothing.
+    void deficiencyPhotosFromTheEditor()
+    {
+        DiaryFixture diary;
+        QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"inspection_date", "2026-05-04"}}));
+        QVERIFY(diary.insert(
+            "entry", {{"id", 2}, {"number", "002"}, {"inspection_date", "2026-05-05"}, {"locked", 1}}));
+        diary.document()->createModels();
+        installProgramHooks();
+        MXVEntryWidget editor;
+        editor.resize(1100, 600);
+        editor.slotDocumentOpened(diary.document());
+        auto* deficiencies = editor.findChild<MXVTableView*>(QStringLiteral("entrydataDfcy"));
+        QVERIFY(deficiencies);
+
+        int type = 0;
+        int entryId = 0;
+        QString title;
+        QWidget* parent = nullptr;
+        ModalDriver::whenModal<MXVImageManagerWidget>([&](MXVImageManagerWidget* panel) {
+            type = panel->photoType();
+            entryId = panel->entryId();
+            title = panel->windowTitle();
+            parent = panel->parentWidget();
+            panel->findChild<QPushButton*>(QStringLiteral("pushButtonOk"))->click();
+        });
+        emit deficiencies->mouseClick4DeficienyImageDialog(0, 7, 1);
+        QCOMPARE(type, 2);
+        QCOMPARE(entryId, 1);
+        QCOMPARE(title, QStringLiteral("Bilder Mängel"));
+        QCOMPARE(parent, static_cast<QWidget*>(&editor));
+
+        int runs = 0;
+        DeficiencyPhotoPanel::setRunner([&](QWidget*, MXVDocument*, int, const QString&) { ++runs; });
+        emit deficiencies->mouseClick4DeficienyImageDialog(0, 7, 2);
+        QCOMPARE(runs, 0);
+        emit deficiencies->mouseClick4DeficienyImageDialog(0, 7, 1);
+        QCOMPARE(runs, 1);
+        installProgramHooks();
+    }
+
+    // The enlarged deficiency table opens the photos of its report as well.
+    void deficiencyPhotosFromTheEnlargedTable()
+    {
+        DiaryFixture diary;
+        QVERIFY(diary.insert("entry", {{"id", 4}, {"number", "004"}, {"inspection_date", "2026-05-04"}}));
+        QVERIFY(diary.insert("entry_progress",
+                             {{"id", 7}, {"entry_id", 4}, {"type", 4}, {"description", "Riss"}, {"pos", 1}}));
+        diary.document()->createModels();
+        installProgramHooks();
+        QTableView owner;
+        MXVTableViewDialog dialog(&owner);
+        dialog.tableView()->setModel(diary.document()->modelEntryDfcy(4));
+        int entryId = 0;
+        QWidget* parent = nullptr;
+        ModalDriver::whenModal<MXVImageManagerWidget>([&](MXVImageManagerWidget* panel) {
+            entryId = panel->entryId();
+            parent = panel->parentWidget();
+            panel->reject();
+        });
+        emit dialog.tableView()->mouseClick4DeficienyImageDialog(0, 7, 4);
+        QCOMPARE(entryId, 4);
+        QCOMPARE(parent, static_cast<QWidget*>(&dialog));
     }
 };
 

@@ -803,7 +803,7 @@ void TestEntryWidget::lockedReportIsReadOnly()
     f.addReport(2, "002 (Entwurf)", "2025-03-04");
     f.open();
     auto* kestrow = f.child<QPushButton>("pbStartKestrow");
-    const QStringList laterButtons = {"pushButtonPhotos1", "pushButtonPhotos2", "pushButtonPhotos3",
+    const QStringList photoButtons = {"pushButtonPhotos1", "pushButtonPhotos2", "pushButtonPhotos3",
                                       "pushButtonPhotos4", "pushButtonPhotos5"};
     const QStringList sketchButtons = {"pushButtonSketch1", "pushButtonSketch2", "pushButtonSketch3"};
     for (bool kestrowEnabled : {true, false}) {
@@ -822,12 +822,12 @@ void TestEntryWidget::lockedReportIsReadOnly()
             QCOMPARE(table.view->selectionMode(), QAbstractItemView::NoSelection);
             QVERIFY(!table.view->dragEnabled());
         }
-        for (const QString& name : laterButtons + sketchButtons)
+        for (const QString& name : photoButtons + sketchButtons)
             QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
         QVERIFY(f.child<QWidget>("pbPrintDfcyList")->isEnabled());
 
-        // An open report is editable again, the buttons of the media tools still are not.
+        // An open report is editable again, its photo and sketch buttons with it.
         editable.values.clear();
         f.editor->actionGoto(f.rowOfId(2));
         QCoreApplication::processEvents();
@@ -836,10 +836,7 @@ void TestEntryWidget::lockedReportIsReadOnly()
         QVERIFY(f.child<QWidget>("pushButtonFinish")->isEnabled());
         // The dictation button follows the report's editable state.
         QVERIFY(f.child<QWidget>("pbAudio")->isEnabled());
-        for (const QString& name : laterButtons)
-            QVERIFY2(!f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
-        // The sketch buttons follow the editable state like the fields.
-        for (const QString& name : sketchButtons)
+        for (const QString& name : photoButtons + sketchButtons)
             QVERIFY2(f.editor->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(kestrow->isEnabled(), kestrowEnabled);
     }

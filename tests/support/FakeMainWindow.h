@@ -36,6 +36,8 @@ public:
     void addRecentFile(const QString& path) override { addedRecentFiles << path; }
     void compactDatabase(bool withSave) override { compactions << withSave; }
     void updateCompleters() override { ++completerUpdates; }
+    void uploadPhotoAlbum() override { ++photoAlbumUploads; }
+    bool canUploadPhotoAlbum() const override { return photoAlbumUploadOffered; }
 
     QWidget window;
     int deficiencyPanelEntryId = 0;
@@ -46,4 +48,6 @@ public:
     QStringList addedRecentFiles;
     QList<bool> compactions;
     int completerUpdates = 0;
+    int photoAlbumUploads = 0;
+    bool photoAlbumUploadOffered = false;
 };

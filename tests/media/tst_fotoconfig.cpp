@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 #include "TestMain.h"
 
-#include "app/MXVFotoConfigDialog.h"
+#include "media/MXVFotoConfigDialog.h"
 
 #include <QPushButton>
 #include <QSettings>

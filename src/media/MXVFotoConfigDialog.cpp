@@ -1,4 +1,4 @@
-#include "app/MXVFotoConfigDialog.h"
+#include "media/MXVFotoConfigDialog.h"
 
 #include "common/CBtSettings.h"
 #include "common/MXVDialogLayout.h"
