@@ -1,11 +1,15 @@
 #include "BenchFigures.h"
 
+#include "document/MXVAllEntryTableModel.h"
+#include "document/MXVDocument.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextStream>
 #include <QVariant>
 
 #include <algorithm>
@@ -106,6 +110,18 @@ QImage photoLikeImage(QSize size, int seed)
         }
     }
     return image;
+}
+
+MXVAllEntryTableModel* openWholeDiary(MXVDocument& document, const QString& diary, QTextStream& out)
+{
+    bool reportError = true;
+    if (!document.open(diary, &reportError)) {
+        out << "open failed" << Qt::endl;
+        return nullptr;
+    }
+    MXVAllEntryTableModel* entries = document.modelEntryAll();
+    entries->fetchAll();
+    return entries;
 }
 
 } // namespace BenchFigures

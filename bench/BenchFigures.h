@@ -7,6 +7,10 @@
 
 #include <functional>
 
+class MXVAllEntryTableModel;
+class MXVDocument;
+class QTextStream;
+
 // What the benchmarks measure with: times, medians and the memory of this process.
 namespace BenchFigures {
 
@@ -26,6 +30,9 @@ int pdfPages(const QString& file);
 // Something like a photo: smooth shapes with fine grain, so its JPEG has a
 // realistic size (a few MB for 4000 x 3000) instead of compressing to nothing.
 QImage photoLikeImage(QSize size, int seed);
+
+// Opens the diary and reads its whole report list; null (said on out) when it cannot be opened.
+MXVAllEntryTableModel* openWholeDiary(MXVDocument& document, const QString& diary, QTextStream& out);
 
 // One printout written to a PDF file: its time, its pages (-1 when it failed)
 // and how far the peak resident size rose while it ran.

@@ -51,13 +51,9 @@ int main(int argc, char** argv)
         return 1;
 
     MXVDocument document;
-    bool reportError = true;
-    if (!document.open(diary, &reportError)) {
-        out << "open failed" << Qt::endl;
+    MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
+    if (!entries)
         return 1;
-    }
-    MXVAllEntryTableModel* entries = document.modelEntryAll();
-    entries->fetchAll();
     walk = std::min(walk, entries->rowCount());
     QList<int> ids;
     for (int row = 0; row < walk; ++row)

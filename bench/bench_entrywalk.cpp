@@ -49,14 +49,10 @@ int main(int argc, char** argv)
         return 1;
 
     MXVDocument document;
-    bool reportError = true;
-    if (!document.open(diary, &reportError)) {
-        out << "open failed" << Qt::endl;
-        return 1;
-    }
     QList<int> ids;
-    MXVAllEntryTableModel* entries = document.modelEntryAll();
-    entries->fetchAll();
+    MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
+    if (!entries)
+        return 1;
     for (int row = 0; row < entries->rowCount(); ++row)
         ids << entries->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
     out << "diary: " << QFileInfo(diary).size() / (1024 * 1024) << " MiB, " << ids.size() << " reports"

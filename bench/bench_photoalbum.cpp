@@ -102,13 +102,9 @@ int main(int argc, char** argv)
 
     MXVScriptEnv::setScriptFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../Scripts"));
     MXVDocument document;
-    bool reportError = true;
-    if (!document.open(diary, &reportError)) {
-        out << "open failed" << Qt::endl;
+    MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
+    if (!entries)
         return 1;
-    }
-    MXVAllEntryTableModel* entries = document.modelEntryAll();
-    entries->fetchAll();
     QList<int> entryIds;
     for (int row = 0; row < entries->rowCount(); ++row)
         entryIds << entries->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();

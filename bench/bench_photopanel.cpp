@@ -42,13 +42,9 @@ int main(int argc, char** argv)
         return 1;
 
     MXVDocument document;
-    bool reportError = true;
-    if (!document.open(diary, &reportError)) {
-        out << "open failed" << Qt::endl;
+    MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
+    if (!entries)
         return 1;
-    }
-    MXVAllEntryTableModel* entries = document.modelEntryAll();
-    entries->fetchAll();
     const int reports = entries->rowCount();
     out << "diary: " << QFileInfo(diary).size() / (1024 * 1024) << " MiB, " << reports << " reports"
         << Qt::endl;
