@@ -324,7 +324,7 @@ void MXVTableView::adjustColumnWidths()
     // The pixel widths were chosen for another font: a column keeps at least
     // the room its header text and its dates or times need at the running one.
     ColumnWidthMap::Map map = m_widthMap;
-    for (auto it = map.begin(); it != map.end(); ++it) {
+    for (auto it = map.begin(); !m_fixedWidthsAsStored && it != map.end(); ++it) {
         if (it->first == ColumnWidthMap::Fixed && it.key() >= 0 && it.key() < count)
             it->second = qMax(it->second, textWidth(it.key()));
     }

@@ -58,6 +58,8 @@ public:
     void setColumnWidthMap(const ColumnWidthMap::Map& map) { m_widthMap = map; }
     // Applies the width map to the header now.
     void adjustColumnWidths();
+    // Fixed widths the user chose are shown as stored, even narrower than their text.
+    void setFixedWidthsAsStored(bool asStored) { m_fixedWidthsAsStored = asStored; }
     // The width of the vertical scroll bar with the buttons above it.
     int scrollBarAreaWidth() const;
     // The least width that shows a column's header text and, for dates and times, its cells whole.
@@ -150,6 +152,7 @@ private:
     QToolButton* m_bigviewButton = nullptr;
     bool m_handlesDeletion = true;
     ColumnWidthMap::Map m_widthMap;
+    bool m_fixedWidthsAsStored = false;
     bool m_selectingProgrammatically = false;
     bool m_laidOut = false;
     bool m_painted = false;

@@ -3,7 +3,11 @@
 #include "common/BtEvent.h"
 #include "document/MXVGlobals.h"
 
-MXVCompanyTableView::MXVCompanyTableView(QWidget* parent) : MXVTableView(parent) {}
+MXVCompanyTableView::MXVCompanyTableView(QWidget* parent) : MXVTableView(parent)
+{
+    // The project data dialog's widths are the ones the user left the columns at.
+    setFixedWidthsAsStored(true);
+}
 
 void MXVCompanyTableView::setDialogColumnWidths(const ColumnWidthMap::Map& widths)
 {
