@@ -3,6 +3,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -110,6 +111,16 @@ QImage photoLikeImage(QSize size, int seed)
         }
     }
     return image;
+}
+
+bool encodeAsStored(const QImage& picture)
+{
+    const QImage thumbnail = picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray image, thumb;
+    QBuffer imageBuffer(&image), thumbBuffer(&thumb);
+    imageBuffer.open(QIODevice::WriteOnly);
+    thumbBuffer.open(QIODevice::WriteOnly);
+    return picture.save(&imageBuffer, "JPG", 100) && thumbnail.save(&thumbBuffer, "JPG", 100);
 }
 
 MXVAllEntryTableModel* openWholeDiary(MXVDocument& document, const QString& diary, QTextStream& out)

@@ -31,6 +31,9 @@ int pdfPages(const QString& file);
 // realistic size (a few MB for 4000 x 3000) instead of compressing to nothing.
 QImage photoLikeImage(QSize size, int seed);
 
+// Makes the 240-pixel thumbnail of a picture and encodes both as the image store does.
+bool encodeAsStored(const QImage& picture);
+
 // Opens the diary and reads its whole report list; null (said on out) when it cannot be opened.
 MXVAllEntryTableModel* openWholeDiary(MXVDocument& document, const QString& diary, QTextStream& out);
 

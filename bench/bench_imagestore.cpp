@@ -12,7 +12,6 @@
 
 #include "document/MXVDocument.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,12 +74,7 @@ bool bareQImageWork(const QString& path)
     const QImage picture = reader.read();
     if (picture.isNull())
         return false;
-    const QImage thumbnail = picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray image, thumb;
-    QBuffer imageBuffer(&image), thumbBuffer(&thumb);
-    imageBuffer.open(QIODevice::WriteOnly);
-    thumbBuffer.open(QIODevice::WriteOnly);
-    return picture.save(&imageBuffer, "JPG", 100) && thumbnail.save(&thumbBuffer, "JPG", 100);
+    return BenchFigures::encodeAsStored(picture);
 }
 
 } // namespace

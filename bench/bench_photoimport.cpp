@@ -15,7 +15,6 @@
 #include "media/EntryPhotoType.h"
 #include "media/MXVImageManagerWidget.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -60,12 +59,7 @@ bool bareWork(const QString& path)
         return false;
     picture = picture.transformed(QTransform().rotate(90));
     picture = picture.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QImage thumbnail = picture.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray image, thumb;
-    QBuffer imageBuffer(&image), thumbBuffer(&thumb);
-    imageBuffer.open(QIODevice::WriteOnly);
-    thumbBuffer.open(QIODevice::WriteOnly);
-    return picture.save(&imageBuffer, "JPG", 100) && thumbnail.save(&thumbBuffer, "JPG", 100);
+    return encodeAsStored(picture);
 }
 
 } // namespace
