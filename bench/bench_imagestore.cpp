@@ -1,8 +1,10 @@
 // Stores 20 photos of 4000 x 3000 pixels (EXIF orientation 6) through the image
-// store and compares the time per photo with the bare QImage work measured in
-// the same run: decode the file at the photo size, make the thumbnail and
-// encode both as JPEG. Also reports the peak memory each phase adds, next to
-// the size of one photo decoded at full size.
+// store as one import (one transaction, made durable once at its end, as the
+// photo panel's import does) and compares the time per photo with the bare
+// QImage work measured in the same run: decode the file at the photo size,
+// make the thumbnail and encode both as JPEG. Also reports the peak memory
+// each phase adds, next to the size of one photo decoded at full size, and,
+// for comparison, the time per photo when each photo is committed on its own.
 //
 // Run: build/bench/bench_imagestore [rounds]
 #include "BenchFigures.h"
@@ -11,6 +13,7 @@
 #include "TestEnvironment.h"
 
 #include "document/MXVDocument.h"
+#include "document/TransactionGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,11 +22,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -48,15 +52,22 @@ struct Phase
     qint64 peakAddedKiB = -1;
 };
 
-Phase measure(const QStringList& photos, const std::function<bool(const QString&)>& work)
+// Runs work over every photo; an import's closing commit, when given, is timed too.
+Phase measure(const QStringList& photos, const std::function<bool(const QString&)>& work,
+              MXVDocument* import = nullptr)
 {
     const bool peakOk = resetPeak();
     const qint64 rssBefore = statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
-    for (const QString& photo : photos) {
-        if (!work(photo))
-            qFatal("storing %s failed", qPrintable(photo));
+    {
+        std::unique_ptr<TransactionGuard> run(import ? new TransactionGuard(import) : nullptr);
+        for (const QString& photo : photos) {
+            if (!work(photo))
+                qFatal("storing %s failed", qPrintable(photo));
+        }
+        if (run && !run->commit())
+            qFatal("committing the import failed");
     }
     Phase phase;
     phase.msPerPhoto = timer.nsecsElapsed() / 1e6 / photos.size();
@@ -107,33 +118,41 @@ int main(int argc, char** argv)
     if (!diary.isValid())
         qFatal("no diary");
     MXVDocument* doc = diary.document();
+    // As in a diary the program opened: the file is kept locked, so each
+    // commit reuses its journal rather than creating and deleting one.
+    QSqlQuery(diary.db()).exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     auto store = [doc](const QString& path) { return doc->createImage(path) > 0; };
 
     // Warm up caches and lazily loaded plugins.
     bareQImageWork(photos.first());
     store(photos.first());
 
-    QList<double> baseTimes, storeTimes;
+    QList<double> baseTimes, storeTimes, singleTimes;
     qint64 basePeak = 0, storePeak = 0;
     for (int round = 0; round < rounds; ++round) {
         const Phase base = measure(photos, bareQImageWork);
-        const Phase stored = measure(photos, store);
+        const Phase stored = measure(photos, store, doc);
+        const Phase single = measure(photos, store);
         baseTimes << base.msPerPhoto;
         storeTimes << stored.msPerPhoto;
+        singleTimes << single.msPerPhoto;
         basePeak = qMax(basePeak, base.peakAddedKiB);
         storePeak = qMax(storePeak, stored.peakAddedKiB);
         out << "round " << round + 1 << ": baseline " << QString::number(base.msPerPhoto, 'f', 1)
-            << " ms/photo, image store " << QString::number(stored.msPerPhoto, 'f', 1) << " ms/photo\n";
+            << " ms/photo, image store " << QString::number(stored.msPerPhoto, 'f', 1)
+            << " ms/photo, each photo committed alone " << QString::number(single.msPerPhoto, 'f', 1)
+            << " ms/photo\n";
     }
-    std::sort(baseTimes.begin(), baseTimes.end());
-    std::sort(storeTimes.begin(), storeTimes.end());
-    const double base = baseTimes.at(baseTimes.size() / 2);
-    const double stored = storeTimes.at(storeTimes.size() / 2);
+    const double base = BenchFigures::median(baseTimes);
+    const double stored = BenchFigures::median(storeTimes);
+    const double single = BenchFigures::median(singleTimes);
     const double decodedMiB = kPhotoSize.width() * kPhotoSize.height() * 4 / 1048576.0;
 
     out << "median: baseline " << QString::number(base, 'f', 1) << " ms/photo, image store "
         << QString::number(stored, 'f', 1) << " ms/photo, ratio " << QString::number(stored / base, 'f', 2)
         << " (target <= 1.20)\n";
+    out << "each photo committed alone: " << QString::number(single, 'f', 1) << " ms/photo, ratio "
+        << QString::number(single / base, 'f', 2) << "\n";
     if (storePeak >= 0 && basePeak >= 0) {
         out << "peak memory added: baseline " << QString::number(basePeak / 1024.0, 'f', 1)
             << " MiB, image store " << QString::number(storePeak / 1024.0, 'f', 1)

@@ -62,10 +62,15 @@ Result addFiles(MXVDocument* document, int photoType, int entryId, const QString
             result.notAdded << QFileInfo(path).fileName();
         return result;
     }
+    // The whole run is one transaction, made durable once at its end: a
+    // commit of its own per photo would wait for the disk once per file.
+    // Each file keeps a level of its own, so a file that fails takes only
+    // itself back.
+    TransactionGuard run(document);
     for (const QString& path : paths) {
         const QString caption = QFileInfo(path).fileName();
-        TransactionGuard guard(document);
-        bool ok = guard.began();
+        TransactionGuard guard(document, TransactionGuard::Savepoint);
+        bool ok = run.began() && guard.began();
         const int imageId = ok ? document->createImage(path) : -1;
         ok = imageId > 0;
         int row = -1;
@@ -91,6 +96,16 @@ Result addFiles(MXVDocument* document, int photoType, int entryId, const QString
         result.newRows << row;
         if (!result.portrait)
             result.portrait = isPortrait(document->getImagePixmap(imageId).size());
+    }
+    if (!run.commit()) {
+        // Nothing of the run reached the diary.
+        photos->select();
+        photos->fetchAll();
+        result.notAdded = QStringList();
+        for (const QString& path : paths)
+            result.notAdded << QFileInfo(path).fileName();
+        result.newRows.clear();
+        result.portrait = false;
     }
     return result;
 }

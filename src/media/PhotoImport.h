@@ -26,9 +26,12 @@ struct Result
 
 // Adds one photo per file to the report's photos of the category, in the order
 // given, each with its caption (the file name). Each file is stored whole or
-// not at all: picture, photo row and submit in one transaction; a file that
-// cannot be read or stored is listed in notAdded and the run goes on. The
-// portrait test looks at the stored pictures only until it found one.
+// not at all: picture, photo row and submit in one savepoint; a file that
+// cannot be read or stored is listed in notAdded and the run goes on. The run
+// is one transaction, committed before the call returns: what it reports as
+// added is in the diary for good, and when that commit fails, every file is
+// listed in notAdded. The portrait test looks at the stored pictures only
+// until it found one.
 Result addFiles(MXVDocument* document, int photoType, int entryId, const QStringList& paths);
 
 } // namespace PhotoImport

@@ -298,6 +298,55 @@ private slots:
         QCOMPARE(f.panel->photoModel()->rowCount(), 1);
     }
 
+    // What the import reports as added is committed when it returns: a second
+    // connection to the file sees it.
+    void addedPhotosAreCommitted()
+    {
+        ImportFixture f;
+        f.open();
+        f.addThroughButton({f.jpeg("a.jpg"), f.jpeg("b.jpg"), f.jpeg("c.jpg")});
+        QCOMPARE(f.panel->photoModel()->rowCount(), 3);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "second reader");
+            other.setDatabaseName(f.diary.path());
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY(query.exec("SELECT group_concat(caption, ',') FROM (SELECT caption FROM entry_photo "
+                               "WHERE photo_image_id IN (SELECT id FROM image) ORDER BY pos)"));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("a.jpg,b.jpg,c.jpg"));
+        }
+        QSqlDatabase::removeDatabase("second reader");
+    }
+
+    // When the import's closing commit fails, nothing of it stays and every file is listed.
+    void failedCommitAddsNothing()
+    {
+        ImportFixture f;
+        QSqlQuery setup(f.diary.db());
+        QVERIFY(setup.exec("PRAGMA foreign_keys = ON"));
+        QVERIFY(setup.exec("CREATE TABLE late_parent (id INTEGER PRIMARY KEY)"));
+        QVERIFY(setup.exec("CREATE TABLE late_child (parent INTEGER REFERENCES late_parent(id) "
+                           "DEFERRABLE INITIALLY DEFERRED)"));
+        // Checked only when the transaction commits.
+        QVERIFY(setup.exec("CREATE TRIGGER late AFTER INSERT ON entry_photo WHEN new.caption = 'spaet.jpg' "
+                           "BEGIN INSERT INTO late_child (parent) VALUES (42); END"));
+        f.open();
+        MessageBoxRecorder boxes;
+        f.addThroughButton({f.jpeg("frueh.jpg"), f.jpeg("spaet.jpg"), f.jpeg("danach.jpg")});
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.endsWith("\nfrueh.jpg\nspaet.jpg\ndanach.jpg"));
+        QCOMPARE(f.diary.count("entry_photo"), 0);
+        QCOMPARE(f.diary.count("image"), 0);
+        QCOMPARE(f.diary.count("late_child"), 0);
+        QCOMPARE(f.panel->photoModel()->rowCount(), 0);
+        // No transaction is left open: the next import goes through.
+        QVERIFY(setup.exec("DROP TRIGGER late"));
+        f.addThroughButton({f.jpeg("neu.jpg")});
+        QCOMPARE(f.column("SELECT caption FROM entry_photo"), QStringLiteral("neu.jpg"));
+        QCOMPARE(boxes.count(), 1);
+    }
+
     // --- deficiency photos --------------------------------------------------------------------------
 
     void importIntoDeficiencyPhotos_data()
