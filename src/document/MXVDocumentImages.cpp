@@ -7,6 +7,7 @@
 #include "common/SettingsKeys.h"
 #include "document/ExifOrientation.h"
 #include "document/TransactionGuard.h"
+#include "platform/DurableFile.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -18,6 +19,10 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -109,6 +114,32 @@ QByteArray readBlob(const char* sql, int imageId)
 QImage decode(const QByteArray& bytes)
 {
     return MXVDocument::decodeStoredImage(bytes);
+}
+
+// Writes a file that is made afresh whenever it is needed (a picture of the
+// diary for an album): beside path first, then renamed over it, so that no
+// reader ever finds it half-written. It is not synced: after a crash it is
+// made again, and a sync per picture would make an album of many pictures
+// wait for the disk once per file.
+bool writeRegeneratedFile(const QString& path, const QByteArray& bytes)
+{
+    const QString part = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-tmp"));
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        qDebug() << "writing" << path << "failed:" << file.errorString();
+        return false;
+    }
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    QString error = file.errorString();
+    file.close();
+    if (written) {
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
+            return true;
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    qDebug() << "writing" << path << "failed:" << error;
+    QFile::remove(part);
+    return false;
 }
 
 QString imageFileName(int imageId, bool thumbnail)
@@ -409,11 +440,8 @@ QString MXVDocument::writeImageFile(int imageId, bool thumbnail)
     if (folder.isEmpty())
         return QString();
     const QString path = QDir(folder).filePath(imageFileName(imageId, thumbnail));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qDebug() << "writing" << path << "failed:" << file.errorString();
+    if (!writeRegeneratedFile(path, bytes))
         return QString();
-    }
     written.insert(imageId, path);
     return path;
 }

@@ -444,7 +444,9 @@ private slots:
         QCOMPARE(oldFile.readAll(), QByteArray("alt"));
     }
 
-    // Files for photo albums: written once per id, named after the id, listed for upload.
+    // Files for photo albums: written once per id, named after the id, listed for
+    // upload; a file left under that name is replaced whole, and nothing written
+    // on the way stays beside them.
     void albumFiles()
     {
         DiaryFixture f;
@@ -458,6 +460,12 @@ private slots:
                                                        {"image_ct", "image/jpeg"},
                                                        {"thumbnail", thumb},
                                                        {"thumbnail_ct", "image/jpeg"}}));
+
+        const QDir imageFolder = QFileInfo(doc->getImageThumbnailPath(3)).absoluteDir();
+        QFile left(imageFolder.filePath(QStringLiteral("image-12.jpg")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        QVERIFY(left.write(QByteArray(2 * jpeg.size(), 'x')) == 2 * jpeg.size());
+        left.close();
 
         const QString path = doc->getImagePath(12);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("image-12.jpg"));
@@ -492,6 +500,9 @@ private slots:
 
         doc->clearUploadImagePaths();
         QVERIFY(doc->getImageFiles4Upload().isEmpty());
+        // (image-12.jpg was removed above.)
+        QCOMPARE(folder.entryList({QStringLiteral("*image-*")}, QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{"image-12-thumbnail.jpg", "image-3-thumbnail.jpg", "image-3.jpg"}));
 
         QVERIFY(QFile::exists(folder.absoluteFilePath("image-3.jpg")));
         doc->deleteImageFiles();
