@@ -576,6 +576,70 @@ private slots:
         QCOMPARE(readAll(local(aside.first())), QByteArray("ungesicherte Arbeit"));
     }
 
+    // Two computers on one cloud folder: A switches its diary on, B takes it
+    // over, by the first import or by switching on its own older copy and
+    // keeping the cloud version. Both leave B listed and in step, and A's
+    // next save reaches B.
+    void secondComputer_data()
+    {
+        QTest::addColumn<bool>("firstImport");
+        QTest::newRow("first import") << true;
+        QTest::newRow("switched on, cloud version kept") << false;
+    }
+    void secondComputer()
+    {
+        QFETCH(bool, firstImport);
+        const QString onA = path("a/Bau.bb2");
+        const QString onB = path("b/Bau.bb2");
+        QVERIFY(savedDiary(onA, Ten.addSecs(-600)));
+        QCOMPARE(window()->openDocument(onA, true, true), 0);
+        {
+            MessageBoxRecorder boxes;
+            boxes.enqueue(QMessageBox::Ok);
+            QVERIFY(window()->startCloudSync(false));
+        }
+        AppTestWindow::close(m_window);
+        const QByteArray fromA = readAll(cloudFile());
+
+        // Computer B with settings of its own.
+        QSettings().clear();
+        useGoogleDrive();
+        if (firstImport) {
+            MessageBoxRecorder boxes;
+            FileDialogRecorder dialogs;
+            boxes.enqueue(QMessageBox::Ok);
+            boxes.enqueue(QMessageBox::Ok);
+            boxes.enqueue(QMessageBox::No);
+            QVERIFY(QDir().mkpath(path("b")));
+            dialogs.enqueue(path("b"));
+            window()->importFirstDiaryFile(cloudFile());
+        } else {
+            QVERIFY(savedDiary(onB, Ten.addSecs(-1200)));
+            QCOMPARE(window()->openDocument(onB, true, true), 0);
+            MessageBoxRecorder boxes;
+            boxes.enqueue(QMessageBox::Ok);
+            boxes.enqueue(QMessageBox::No); // "Cloud-Version behalten"
+            QVERIFY(window()->startCloudSync(false));
+            QVERIFY(doc()->close());
+        }
+        QCOMPARE(window()->getAutoSyncFilePaths(), QStringList{onB});
+        QCOMPARE(readAll(onB), fromA);
+        QCOMPARE(CloudCopy::lastModifiedInSeconds(onB), CloudCopy::lastModifiedInSeconds(cloudFile()));
+        QCOMPARE(window()->GetDate(onB), CloudCopy::lastModifiedInSeconds(onB));
+        {
+            MessageBoxRecorder boxes;
+            QCOMPARE(window()->syncWithCloud(onB, cloud()), 0);
+            QVERIFY(boxes.isEmpty());
+        }
+        // A saves again: the cloud copy is newer than B's last synchronisation.
+        QVERIFY(writeFile(cloudFile(), fromA + "neu"));
+        QVERIFY(setTime(cloudFile(), window()->GetDate(onB).addSecs(60)));
+        MessageBoxRecorder boxes;
+        QCOMPARE(window()->syncWithCloud(onB, cloud()), 2);
+        QCOMPARE(readAll(onB), fromA + "neu");
+        QCOMPARE(window()->GetDate(onB), CloudCopy::lastModifiedInSeconds(cloudFile()));
+    }
+
     // --- an exchange file ------------------------------------------------------------------
     // database: the "database" value (null: none); name: the file's name;
     // title and text: the warning.
