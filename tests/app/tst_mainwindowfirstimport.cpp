@@ -1,4 +1,5 @@
 #include "AppTestWindow.h"
+#include "CloudTestFiles.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
@@ -26,33 +27,10 @@
 
 namespace {
 
-class Window : public MXVMainWindow
-{
-public:
-    void sleepMs(int) override {}
-};
+using namespace CloudTestFiles;
 
 const QDateTime Ten(QDate(2025, 5, 6), QTime(10, 0));
 const QString Stamp = QStringLiteral(".2024-05-01T08-30-00.bed");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool setTime(const QString& path, const QDateTime& time)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 // One number read from a diary file (reports, persons) through a connection of its own.
 int countIn(const QString& diary, const QString& sql)
@@ -175,6 +153,16 @@ private:
         return false;
     }
 
+    // Answers the import of a diary file up to the name clash in the folder p.
+    void answerUpToTheClash(MessageBoxRecorder& boxes, FileDialogRecorder& dialogs,
+                            QMessageBox::StandardButton clash)
+    {
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(clash);
+        dialogs.enqueue(path("p"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -234,7 +222,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, outcome);
         if (!chosen.isEmpty())
-            QVERIFY(writeFile(path(chosen), "no database"));
+            QVERIFY(write(path(chosen), "no database"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
         boxes.enqueue(QMessageBox::Ok);     // "Weiter"
@@ -425,16 +413,13 @@ private slots:
         QFETCH(QString, otherFolder);
         QFETCH(QString, listed);
         QVERIFY(savedDiary(cloudFile(), Ten.addSecs(60)));
-        QVERIFY(writeFile(local(), "lokal"));
+        QVERIFY(write(local(), "lokal"));
         if (!otherFolder.isEmpty())
             QVERIFY(QDir().mkpath(path(otherFolder)));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::StandardButton(answer));
+        answerUpToTheClash(boxes, dialogs, QMessageBox::StandardButton(answer));
         boxes.enqueue(QMessageBox::No);
-        dialogs.enqueue(path("p"));
         if (answer == QMessageBox::No) {
             if (otherFolder.isEmpty())
                 dialogs.enqueueCancel();
@@ -464,8 +449,8 @@ private slots:
     void nameClashAgainInTheOtherFolder()
     {
         QVERIFY(savedDiary(cloudFile()));
-        QVERIFY(writeFile(local(), "lokal"));
-        QVERIFY(writeFile(path("q/Bau.bb2"), "auch lokal"));
+        QVERIFY(write(local(), "lokal"));
+        QVERIFY(write(path("q/Bau.bb2"), "auch lokal"));
         QVERIFY(QDir().mkpath(path("r")));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
@@ -502,13 +487,10 @@ private slots:
             QVERIFY(big.open(QIODevice::WriteOnly));
             QVERIFY(big.resize(size));
         }
-        QVERIFY(writeFile(local(), "lokal"));
+        QVERIFY(write(local(), "lokal"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Yes); // "Datei ersetzen"
-        dialogs.enqueue(path("p"));
+        answerUpToTheClash(boxes, dialogs, QMessageBox::Yes); // "Datei ersetzen"
         {
             FullDisk full;
             window()->importFirstDiaryFile(cloudFile());
@@ -540,10 +522,7 @@ private slots:
         QVERIFY(doc()->open(local(), &reportError));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Yes); // "Datei ersetzen"
-        dialogs.enqueue(path("p"));
+        answerUpToTheClash(boxes, dialogs, QMessageBox::Yes); // "Datei ersetzen"
         window()->importFirstDiaryFile(cloudFile());
         const MXVMessageBox::Request error = boxes.last();
         QCOMPARE(error.title, QStringLiteral("Fehler"));
@@ -556,16 +535,13 @@ private slots:
     void leftoverWorkingCopyIsPutAside()
     {
         QVERIFY(savedDiary(cloudFile()));
-        QVERIFY(writeFile(local(), "lokal"));
-        QVERIFY(writeFile(MXVDocument::workingCopyPath(local()), "ungesicherte Arbeit"));
+        QVERIFY(write(local(), "lokal"));
+        QVERIFY(write(MXVDocument::workingCopyPath(local()), "ungesicherte Arbeit"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Ok);
-        boxes.enqueue(QMessageBox::Yes); // "Datei ersetzen"
-        boxes.enqueue(QMessageBox::Ok);  // where the working copy went
+        answerUpToTheClash(boxes, dialogs, QMessageBox::Yes); // "Datei ersetzen"
+        boxes.enqueue(QMessageBox::Ok);                       // where the working copy went
         boxes.enqueue(QMessageBox::No);
-        dialogs.enqueue(path("p"));
         window()->importFirstDiaryFile(cloudFile());
         QCOMPARE(readAll(local()), readAll(cloudFile()));
         QVERIFY(window()->isAutoSyncFile(local()));
@@ -632,7 +608,7 @@ private slots:
             QVERIFY(boxes.isEmpty());
         }
         // A saves again: the cloud copy is newer than B's last synchronisation.
-        QVERIFY(writeFile(cloudFile(), fromA + "neu"));
+        QVERIFY(write(cloudFile(), fromA + "neu"));
         QVERIFY(setTime(cloudFile(), window()->GetDate(onB).addSecs(60)));
         MessageBoxRecorder boxes;
         QCOMPARE(window()->syncWithCloud(onB, cloud()), 2);
@@ -877,7 +853,7 @@ private slots:
     void exchangeFileNewDiaryNameClash()
     {
         QVERIFY(exchangeFile(cloudFile("Nord" + Stamp), "Nord.bb2", 1));
-        QVERIFY(writeFile(local("Nord.bb2"), "lokal"));
+        QVERIFY(write(local("Nord.bb2"), "lokal"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
         boxes.enqueue(QMessageBox::Ok);
