@@ -187,6 +187,19 @@ void MXVMainWindow::importFirstDiaryFile(const QString& cloudFile)
         MXVMessageBox::show(this, error);
     };
 
+    // Two local diaries of one name would share one cloud copy.
+    const QString sameName = findAutoSyncFileByName(name);
+    if (!sameName.isEmpty() && QDir::cleanPath(QFileInfo(sameName).absoluteFilePath()) !=
+                                   QDir::cleanPath(QFileInfo(target).absoluteFilePath())) {
+        MXVMessageBox::critical(this, title,
+                                tr("Die automatische Synchronisation kann für das Dokument\n%1\nnicht "
+                                   "eingeschaltet werden.\nSie haben die Synchronisation bereits für ein "
+                                   "anderes Dokument gleichen Namens eingeschaltet\n( %2 )\nSchalten Sie die "
+                                   "vorhandene Synchronisation aus und versuchen Sie es erneut.")
+                                    .arg(target, native(sameName)));
+        return;
+    }
+
     if (replace) {
         // A diary open in a running program is not replaced under it. A
         // working copy nobody holds may keep a crashed session's edits: it is
@@ -218,7 +231,9 @@ void MXVMainWindow::importFirstDiaryFile(const QString& cloudFile)
                                              QLatin1Char('\n') + copied.errorText);
         return;
     }
-    AddFile(target, CloudCopy::lastModifiedInSeconds(cloudFile));
+    // The listed diary taken in again keeps its one entry, now in step.
+    if (!updateLastSync(target))
+        AddFile(target, CloudCopy::lastModifiedInSeconds(cloudFile));
 
     MXVMessageBox::Request done = firstImportBox(
         MXVMessageBox::Information,

@@ -323,6 +323,36 @@ private slots:
         QCOMPARE(dialogs.count(), 0);
     }
 
+    // A second local diary of the name would share the cloud copy with the
+    // listed one; the listed one imported again is taken.
+    void diaryFileOfANameAlreadyListed_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("another folder") << "q/Bau.bb2" << false;
+        QTest::newRow("the same file") << "p/Bau.bb2" << true;
+    }
+    void diaryFileOfANameAlreadyListed()
+    {
+        QFETCH(QString, listed);
+        QFETCH(bool, imported);
+        QVERIFY(savedDiary(cloudFile(), Ten.addSecs(30)));
+        QVERIFY(write(path(listed), "lokal", Ten));
+        window()->AddFile(path(listed), Ten);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::Yes); // "Datei ersetzen" where it exists
+        boxes.enqueue(QMessageBox::No);
+        dialogs.enqueue(path("p"));
+        window()->importFirstDiaryFile(cloudFile());
+        QCOMPARE(window()->getAutoSyncFilePaths(), QStringList{path(listed)});
+        QCOMPARE(window()->GetDate(path(listed)), imported ? Ten.addSecs(30) : Ten);
+        QCOMPARE(QFileInfo::exists(local()), imported);
+        QCOMPARE(anyTextContains(boxes, "anderes Dokument gleichen Namens"), !imported);
+    }
+
     void diaryFileCancelledAtTheStart()
     {
         QVERIFY(savedDiary(cloudFile()));
