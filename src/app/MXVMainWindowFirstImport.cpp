@@ -155,10 +155,9 @@ void MXVMainWindow::importFirstDiaryFile(const QString& cloudFile)
     MXVMessageBox::Request request = firstImportBox(
         MXVMessageBox::Information,
         tr("Das Dokument wird in einen lokalen Ordner kopiert und steht dort zur Bearbeitung zur "
-           "Verfügung.\nBearbeiten Sie immer die Datei in diesem Ordner und nie im Cloud-Ordner!\nStellen "
-           "Sie "
-           "sicher, dass das Dokument nie gleichzeitig auf beiden Geräten bearbeitet wird, da sonst ein "
-           "Konflikt auftritt.\n\nVorgang fortsetzen?"));
+           "Verfügung.\nBearbeiten Sie immer die Datei in diesem Ordner und nie im Cloud-Ordner!\n"
+           "Stellen Sie sicher, dass das Dokument nie gleichzeitig auf beiden Geräten bearbeitet wird, "
+           "da sonst ein Konflikt auftritt.\n\nVorgang fortsetzen?"));
     request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     if (MXVMessageBox::show(this, request) != QMessageBox::Ok)
         return;
