@@ -2,6 +2,7 @@
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -19,6 +20,14 @@
 #include <malloc.h>
 
 namespace BenchFigures {
+
+bool plainSyncedCopy(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {from, to});
+    return cp.waitForFinished(600000) && cp.exitCode() == 0 && DurableFile::syncPath(to);
+}
 
 double median(QList<double> values)
 {

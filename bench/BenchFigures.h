@@ -26,6 +26,9 @@ qint64 statusKib(const char* field);
 double readAll(QSqlDatabase db, const QString& sql);
 // The page count pdfinfo reads from a PDF file; -1 when unknown.
 int pdfPages(const QString& file);
+// `cp` from one file to another and an fsync of the copy: what any safe copy
+// of the file costs, the yardstick of the program's own copies.
+bool plainSyncedCopy(const QString& from, const QString& to);
 
 // Something like a photo: smooth shapes with fine grain, so its JPEG has a
 // realistic size (a few MB for 4000 x 3000) instead of compressing to nothing.

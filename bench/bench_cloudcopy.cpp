@@ -12,30 +12,15 @@
 
 #include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
-#include "platform/DurableFile.h"
 #include "sync/CloudCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-namespace {
-
 using namespace BenchFigures;
-
-// `cp` and an fsync of the copy: what any safe copy of the file costs.
-bool plainSyncedCopy(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {from, to});
-    return cp.waitForFinished(600000) && cp.exitCode() == 0 && DurableFile::syncPath(to);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

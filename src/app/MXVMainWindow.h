@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class MXVAllEntryTableModel;
@@ -254,6 +255,12 @@ public:
     // afterwards) and off (true: not synchronised afterwards).
     bool startCloudSync(bool quiet);
     bool stopCloudSync(bool ask);
+    // First import of a diary another device put into the cloud folder: a
+    // diary file is copied into a local folder of the user's choice, an
+    // exchange file opens its synchronised diary or becomes a new one; either
+    // way the diary ends up on the automatic list.
+    void importFirstDiaryFile(const QString& cloudFile);
+    void importFirstExchangeFile(const QString& exchangeFile, const QString& cloudFolder);
     // For a synchronised open diary: the app's waiting exchange files in (the
     // editor on the first report, master data marked); true when there were any.
     bool importWaitingExchangeFilesOfOpenDiary();
@@ -295,6 +302,8 @@ public slots:
     void on_actionSelectCloud_triggered();
     void on_actionStartCloudSync_triggered();
     void on_actionStopCloudSync_triggered();
+    // Leads the user to a diary or exchange file of the cloud folder and imports it.
+    void on_actionSyncNewCloudFile_triggered();
     void on_actionChangeGoogleDriveFolder_triggered();
     void on_actionShowCloudSyncFiles_triggered();
     // "Diktate verwalten": exports or deletes the dictations of chosen reports.
@@ -450,6 +459,14 @@ private:
     void setProjectDataActionsEnabled(bool enabled);
     // True when a diary is open (the slots of the menus do nothing otherwise).
     bool hasOpenDiary() const;
+    // The local folder of a first import (purpose of the folder dialog): asked
+    // again while it lies in the cloud client's folder; empty when the user ends.
+    QString chooseFirstImportFolder(int purpose);
+    // The target for name in folder; where a file of that name exists, the user
+    // replaces it (*replace true), picks another folder or ends (empty).
+    QString resolveFirstImportClash(const QString& folder, const QString& name, int purpose,
+                                    const std::function<QString(const QString& target)>& clashText,
+                                    bool* replace);
     // What saving an automatically synchronised diary does with its cloud copy.
     struct CloudSave
     {

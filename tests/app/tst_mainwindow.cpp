@@ -61,7 +61,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionGoogleSyncShortHelpChangeFolder"), QStringLiteral("synchronisation")},

@@ -1,4 +1,5 @@
 #include "AppTestWindow.h"
+#include "CloudTestFiles.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
@@ -21,35 +22,9 @@
 
 namespace {
 
-class Window : public MXVMainWindow
-{
-public:
-    void sleepMs(int) override {}
-};
+using namespace CloudTestFiles;
 
 const QDateTime Ten(QDate(2025, 5, 6), QTime(10, 0));
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString& path, const QByteArray& content, const QDateTime& time)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
-        !file.flush())
-        return false;
-    return file.setFileTime(time, QFileDevice::FileModificationTime);
-}
-
-bool setTime(const QString& path, const QDateTime& time)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
-}
 
 } // namespace
 

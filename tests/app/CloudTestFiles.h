@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/MXVMainWindow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// What the tests of the cloud synchronisation work with: a main window that
+// never pauses between copy attempts, and files with contents and times the
+// test chooses.
+namespace CloudTestFiles {
+
+class Window : public MXVMainWindow
+{
+public:
+    void sleepMs(int) override {}
+};
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool setTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// Writes the file (and its folder); an invalid time leaves the one it gets.
+inline bool write(const QString& path, const QByteArray& content, const QDateTime& time = QDateTime())
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+        !file.flush())
+        return false;
+    return !time.isValid() || file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+} // namespace CloudTestFiles
