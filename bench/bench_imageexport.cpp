@@ -13,6 +13,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
 #include "entry/MXVEntryWidget.h"
+#include "resources/RvzResources.h"
 
 #include <QBitArray>
 #include <QDir>
@@ -33,27 +34,37 @@ using namespace BenchFigures;
 QList<int> fillPhotos(MXVMainWindow& window, int photos)
 {
     MXVDocument* document = window.document();
-    if (!document->newDocument(false))
+    if (document->isValid())
+        document->close();
+    if (!document->newDocument(false)) {
+        qWarning("no new diary");
         return {};
+    }
     window.findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry"))->actionNew();
     QSqlQuery entry(*MXVDocument::getDatabase());
-    if (!entry.exec(QStringLiteral("SELECT id FROM entry")) || !entry.next())
+    if (!entry.exec(QStringLiteral("SELECT id FROM entry")) || !entry.next()) {
+        qWarning("no report");
         return {};
+    }
     const int entryId = entry.value(0).toInt();
     QList<int> images;
     QSqlQuery insert(*MXVDocument::getDatabase());
-    insert.prepare(QStringLiteral("INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, date) "
-                                  "VALUES (?, ?, ?, 1, ?, '2026-05-04')"));
+    insert.prepare(QStringLiteral("INSERT INTO entry_photo (id, entry_id, pos, type, photo_image_id, "
+                                  "caption, comment, date) VALUES (?, ?, ?, 1, ?, '', '', '2026-05-04')"));
     for (int i = 1; i <= photos; ++i) {
         const int imageId = document->insertImage(QPixmap::fromImage(photoLikeImage(QSize(1024, 768), i)));
-        if (imageId <= 0)
+        if (imageId <= 0) {
+            qWarning("image not stored");
             return {};
+        }
         insert.addBindValue(i);
         insert.addBindValue(entryId);
         insert.addBindValue(i);
         insert.addBindValue(imageId);
-        if (!insert.exec())
+        if (!insert.exec()) {
+            qWarning("photo row not stored");
             return {};
+        }
         images << imageId;
     }
     images.prepend(entryId);
@@ -65,6 +76,7 @@ QList<int> fillPhotos(MXVMainWindow& window, int photos)
 int main(int argc, char** argv)
 {
     BenchApplication app(argc, argv);
+    RvzResources::init();
     QTextStream out(stdout);
     const int photos = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 500;
     const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
