@@ -23,7 +23,8 @@ int MXVMainWindow::getCurrentEntryRow() const
 
 void MXVMainWindow::on_actionImagesExport_triggered()
 {
-    if (!hasOpenDiary())
+    // The report list the dialog reads holds what the user just typed.
+    if (!prepareOutput())
         return;
     MXVImageExportSelectorDialog dialog(this);
     dialog.setDocument(m_document);
