@@ -84,6 +84,7 @@ public:
     // MXVMainWindowInterface
     QWidget* widget() override { return this; }
     int deficiencyPhotoPanelEntryId() const override;
+    int getCurrentEntryRow() const override;
     void setSyncButtonVisible(bool visible) override;
     bool isAutoSyncFile(const QString& path) const override;
     void sleepMs(int milliseconds) override;
@@ -381,6 +382,8 @@ public slots:
     void on_actionHelpShowHelp_triggered();
     void on_actionHelpInfoDialog_triggered();
     void on_actionUpdateTest_triggered();
+    // "Bilder exportieren": the photos of chosen reports and categories as files.
+    void on_actionImagesExport_triggered();
     void networkReplyFinished(QNetworkReply* reply);
     void on_widgetEntry_doOpenHelp(int section);
     // Company imports: from another diary and from an address text file.

@@ -1,10 +1,14 @@
 #include "app/MXVMainWindow.h"
 
+#include "ui_MXVMainWindow.h"
+
 #include "common/MXVFileExistsDialog.h"
-#include "common/FileNamePart.h"
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVEntryWidget.h"
+#include "media/ImageExportName.h"
+#include "media/MXVImageExportSelectorDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,41 +16,28 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-QString extensionOfFormat(int format)
+int MXVMainWindow::getCurrentEntryRow() const
 {
-    switch (format) {
-    case 2:
-        return QStringLiteral(".jpg");
-    case 3:
-        return QStringLiteral(".tif");
-    case 4:
-        return QStringLiteral(".bmp");
-    default:
-        return QStringLiteral(".png");
-    }
+    return ui->widgetEntry->currentRow();
 }
 
-} // namespace
+void MXVMainWindow::on_actionImagesExport_triggered()
+{
+    // The report list the dialog reads holds what the user just typed.
+    if (!prepareOutput())
+        return;
+    MXVImageExportSelectorDialog dialog(this);
+    dialog.setDocument(m_document);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    exportImages({dialog.getEntryIds(), dialog.getPhotoCategories(), dialog.getExportFolder(),
+                  dialog.getFileFormat()});
+}
 
 QString MXVMainWindow::buildImageExportFileName(const QString& diaryPath, const QString& reportNumber,
                                                 const QString& userId, int photoId, int photoType)
 {
-    QString name = cleanPart(QFileInfo(diaryPath).completeBaseName());
-    if (!name.isEmpty())
-        name += QLatin1Char('_');
-    name += tr("Bericht") + QLatin1Char('_');
-    QString number = cleanPart(numberPart(reportNumber));
-    if (!userId.isEmpty())
-        number += QLatin1Char('-') + cleanPart(userId);
-    name += number + QLatin1Char('_');
-    const QString categories[] = {tr("Leistungsstand"), tr("Mängel"), tr("Behinderungen"), tr("Baumaßnahmen"),
-                                  tr("Baustoffe")};
-    if (photoType >= 1 && photoType <= 5)
-        name += categories[photoType - 1] + QLatin1Char('_');
-    name += QStringLiteral("%1").arg(photoId, 4, 10, QLatin1Char('0'));
-    return name;
+    return ImageExportName::fileName(diaryPath, reportNumber, userId, photoId, photoType);
 }
 
 void MXVMainWindow::exportImages(const ImageExportSelection& selection)
@@ -62,7 +53,7 @@ void MXVMainWindow::exportImages(const ImageExportSelection& selection)
             types << QString::number(bit + 1);
     if (ids.isEmpty() || types.isEmpty() || selection.exportFolder.isEmpty())
         return;
-    const QString extension = extensionOfFormat(selection.fileFormat);
+    const QString extension = ImageExportName::extension(selection.fileFormat);
     const QString title = tr("Bilder Export");
 
     // Only numbers of this program's own lists go into the statement.

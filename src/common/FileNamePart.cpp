@@ -23,6 +23,8 @@ QString numberPart(const QString& number)
     int digits = 0;
     while (digits < number.size() && number.at(digits).isDigit())
         ++digits;
+    if (digits == 0)
+        return QString();
     if (number.size() - digits < 2)
         return number;
     if (number.at(digits) == QLatin1Char(' '))

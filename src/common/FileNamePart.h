@@ -11,5 +11,6 @@ QString fileNamePart(const QString& text);
 QString cleanPart(const QString& text);
 
 // The report number up to its digits and an index letter right after them
-// ("012 (Entwurf)" gives "012", "12a (Entwurf)" gives "12a").
+// ("012 (Entwurf)" gives "012", "12a (Entwurf)" gives "12a"); empty for a
+// number that does not begin with a digit.
 QString numberPart(const QString& number);

@@ -16,6 +16,8 @@ public:
 
     // The report shown by the deficiency photo panel; 0 when it shows none.
     virtual int deficiencyPhotoPanelEntryId() const = 0;
+    // The report editor's current row in the report list; -1 when no report is current.
+    virtual int getCurrentEntryRow() const = 0;
 
     // Shows or hides the report editor's synchronisation button.
     virtual void setSyncButtonVisible(bool visible) = 0;

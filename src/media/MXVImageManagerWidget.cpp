@@ -4,6 +4,7 @@
 #include "common/CBtSettings.h"
 #include "common/ListConversions.h"
 #include "common/MXVFileDialog.h"
+#include "common/MXVFileExistsDialog.h"
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
@@ -15,9 +16,12 @@
 #include "document/MXVSqlTableModel.h"
 #include "entry/MXVTableView.h"
 #include "media/EntryPhotoType.h"
+#include "media/ImageExportName.h"
 #include "media/MXVDeficiencyAssignDialog.h"
 #include "media/MXVFotoConfigDialog.h"
 #include "media/MXVImageEditorWidget.h"
+#include "media/MXVImageExportSelectorDialog.h"
+#include "media/MXVImageFileFormatDialog.h"
 #include "media/MXVSketchSizeDialog.h"
 #include "media/PhotoAssignment.h"
 #include "media/PhotoImport.h"
@@ -27,6 +31,8 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -99,10 +105,6 @@ MXVImageManagerWidget::MXVImageManagerWidget(int photoType, QWidget* parent)
     m_orderHint->hide();
 
     ui->pbAssignImages2Deficiency->setVisible(photoType == PhotoDeficiency);
-    // Exporting photos joins the panel with its own slot; until then its
-    // button is not offered.
-    ui->toolButtonExportImages->setVisible(false);
-
     setEnabled(false);
     connect(this, &QDialog::accepted, this, &MXVImageManagerWidget::actionSave);
     connect(this, &QDialog::rejected, this, &MXVImageManagerWidget::actionSave);
@@ -933,4 +935,148 @@ void MXVImageManagerWidget::assignRowsToDeficiency(const QList<int>& rows, bool 
     if (done < rows.size())
         MXVMessageBox::warning(this, title,
                                tr("Es konnten nicht alle ausgewählten Bilder dem Mangel zugeordnet werden."));
+}
+
+// --- export of selected photos -----------------------------------------------------------------
+
+QString MXVImageManagerWidget::exportFileName(const QString& diaryPath, int row) const
+{
+    QString number;
+    QString userId;
+    MXVAllEntryTableModel* reports = m_document ? m_document->modelEntryAll() : nullptr;
+    if (reports) {
+        const int reportRow = reports->rowById(m_entryId);
+        if (reportRow >= 0) {
+            number =
+                reports->dataByRow(reportRow, QStringLiteral("number"), Qt::EditRole).toString().trimmed();
+            userId =
+                reports->dataByRow(reportRow, QStringLiteral("user_id"), Qt::EditRole).toString().trimmed();
+        }
+    }
+    const int photoId =
+        m_photoModel ? m_photoModel->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt() : 0;
+    return ImageExportName::fileName(diaryPath, number, userId, photoId, m_photoType);
+}
+
+QString MXVImageManagerWidget::completeExportFileName(const QString& fileName, const QString& selectedFilter)
+{
+    const int format = ImageExportName::filters().indexOf(selectedFilter);
+    if (format < 0)
+        return fileName;
+    const QString suffix = ImageExportName::suffixes().at(format);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString current = dot < 0 ? QString() : fileName.mid(dot + 1);
+    if (current == suffix)
+        return fileName;
+    const QString completed = fileName + QLatin1Char('.') + suffix;
+    if (!QFileInfo::exists(completed))
+        return completed;
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Warning;
+    request.title = tr("Bilder Export");
+    request.text = tr("Die Datei\n%1\nexistiert bereits.\n").arg(completed);
+    request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::Ok;
+    request.buttonTexts = {{QMessageBox::Ok, tr("Datei ersetzen")}, {QMessageBox::Cancel, tr("Abbrechen")}};
+    if (MXVMessageBox::show(this, request) != QMessageBox::Ok)
+        return QString();
+    return completed;
+}
+
+void MXVImageManagerWidget::setImageExportPath(const QString& folder)
+{
+    if (!folder.isEmpty())
+        CBtSettings::writeValue(QLatin1String(ImageExportName::ExportPathKey), folder);
+}
+
+QString MXVImageManagerWidget::exportStartFolder() const
+{
+    const QString diaryPath = m_document ? m_document->filepath() : QString();
+    return MXVImageExportSelectorDialog::getDefaultExportFolder(
+        diaryPath.isEmpty() ? QString() : QFileInfo(diaryPath).absolutePath());
+}
+
+void MXVImageManagerWidget::on_toolButtonExportImages_clicked()
+{
+    const QList<int> rows = selectedPhotoRows();
+    if (rows.isEmpty()) {
+        MXVMessageBox::warning(this, tr("Bilder Export"), tr("Sie haben kein Bild ausgewählt!"));
+        return;
+    }
+    if (!m_document)
+        return;
+    if (rows.size() == 1)
+        exportOnePhoto(rows.first());
+    else
+        exportPhotos(rows);
+}
+
+void MXVImageManagerWidget::exportOnePhoto(int row)
+{
+    const QString proposal =
+        exportStartFolder() + QLatin1Char('/') + exportFileName(m_document->filepath(), row);
+    QString selectedFilter;
+    const QString chosen = getSaveFileName4Purpose(
+        this, tr("Bild exportieren"), proposal, ImageExportName::filters().join(QStringLiteral(";;")),
+        &selectedFilter, QFileDialog::Options(), FileDialogPurposeNone);
+    if (chosen.isEmpty())
+        return;
+    const QString file = completeExportFileName(chosen, selectedFilter);
+    if (file.isEmpty())
+        return;
+    setImageExportPath(QFileInfo(file).absolutePath());
+    const int imageId = m_photoModel->dataByRow(row, kImageId, Qt::EditRole).toInt();
+    if (m_document->saveImageToFile(imageId, file) != 0)
+        MXVMessageBox::critical(this, tr("Bilder Export"), tr("Fehler beim Export der Datei\n%1").arg(file));
+}
+
+void MXVImageManagerWidget::exportPhotos(const QList<int>& rows)
+{
+    MXVImageFileFormatDialog formatDialog(this);
+    formatDialog.exec();
+    const QString extension = ImageExportName::extension(formatDialog.getFileFormat());
+
+    const QString chosen =
+        getExistingSubDirectory4Purpose(this, tr("Export-Ordner wählen"), exportStartFolder(),
+                                        QFileDialog::ShowDirsOnly, FileDialogPurposeNone);
+    if (chosen.isNull())
+        return;
+    const QString folder = QDir::fromNativeSeparators(chosen);
+    setImageExportPath(folder);
+
+    const QString title = tr("Bilder Export");
+    const QString diaryPath = m_document->filepath();
+    WaitCursorGuard wait;
+    bool replaceAll = false;
+    bool keepAll = false;
+    int exported = 0;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const int row = *it;
+        const QString name = exportFileName(diaryPath, row);
+        const QString target = folder + QLatin1Char('/') + name + extension;
+        if (!replaceAll && QFileInfo::exists(target)) {
+            if (keepAll)
+                continue;
+            CursorStandAside normalCursor;
+            MXVFileExistsDialog ask(
+                this, title,
+                tr("Es existiert bereits eine Datei\n%1\nim Zielordner.\nMöchten Sie die Datei ersetzen?")
+                    .arg(name));
+            if (ask.exec() == QDialog::Accepted) {
+                replaceAll = ask.isForAll();
+            } else {
+                keepAll = ask.isForAll();
+                continue;
+            }
+        }
+        const int imageId = m_photoModel->dataByRow(row, kImageId, Qt::EditRole).toInt();
+        if (m_document->saveImageToFile(imageId, target) != 0)
+            MXVMessageBox::critical(this, title, tr("Fehler beim Export der Datei\n%1").arg(target));
+        else
+            ++exported;
+    }
+    wait.stop();
+    MXVMessageBox::information(this, title,
+                               exported < 1 ? tr("Es wurden keine Bilder exportiert.")
+                                            : tr("%1 Bilder wurden exportiert.").arg(exported));
 }

@@ -66,6 +66,16 @@ public:
     // The photos of the whole diary.
     int countAllPhotos() const;
 
+    // The export file name (without folder and extension) of a photo row of
+    // the photo model: diary, report number and author, category and photo id.
+    QString exportFileName(const QString& diaryPath, int row) const;
+    // The chosen file name with the extension of the chosen filter appended
+    // when it lacks it (compared case-sensitively); empty when the user
+    // declined to replace an existing file of the name so made.
+    QString completeExportFileName(const QString& fileName, const QString& selectedFilter);
+    // Remembers a non-empty folder as the last export folder.
+    static void setImageExportPath(const QString& folder);
+
     // When the photo in the file was taken; invalid when the file does not say.
     static QDateTime exifDateTaken(const QString& path);
     // Adds the files as photos of the bound report and category and ends as
@@ -86,6 +96,7 @@ public slots:
     void on_pbAssignImages2Deficiency_clicked();
     void on_toolButtonRemoveImages_clicked();
     void on_toolButtonRemoveAll_clicked();
+    void on_toolButtonExportImages_clicked();
     void on_pushButtonStartPhotoEditor_clicked();
     void on_pushButtonEinstellungen_clicked();
     void on_pushButtonSketchSize_clicked();
@@ -131,6 +142,10 @@ private:
     // Removes the photo rows and shows the row that takes their place.
     void removeRows(const QList<int>& rows, int newRow);
     void offerPhotoAlbum();
+    // The folder both ways of the export start in.
+    QString exportStartFolder() const;
+    void exportOnePhoto(int row);
+    void exportPhotos(const QList<int>& rows);
 
     Ui::MXVImageManagerWidgetClass* ui;
     int m_photoType;

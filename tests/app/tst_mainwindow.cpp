@@ -57,7 +57,6 @@ const QStringList ActionsWithoutSlot = {
 // that brings each. Their actions cannot be chosen until then. This list only
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
-    {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},

@@ -1,16 +1,19 @@
 #include "AppTestWindow.h"
-#include "common/MXVFileExistsDialog.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVTipsWidget.h"
+#include "common/MXVFileExistsDialog.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryWidget.h"
+#include "media/MXVImageExportSelectorDialog.h"
 #include "resources/RvzResources.h"
 
 #include "DesktopRecorder.h"
 #include "DiaryFixture.h"
+#include "FileDialogRecorder.h"
+#include "FileExistsAnswerer.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
@@ -23,10 +26,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
@@ -85,33 +90,6 @@ private:
     int m_status;
     QByteArray m_extraHeaders;
     QByteArray m_received;
-};
-
-// Answers every file-exists question as it comes up: ticks "Für alle" when
-// asked to, then presses the button; counts the questions.
-class ExistsAnswerer
-{
-public:
-    ExistsAnswerer(const QString& button, bool forAll)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button, forAll] {
-            auto* dialog = qobject_cast<MXVFileExistsDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
-                return;
-            dialog->setProperty("answered", true);
-            ++questions;
-            texts << dialog->findChild<QLabel*>(QStringLiteral("labelMessage"))->text();
-            dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxForAll"))->setChecked(forAll);
-            dialog->findChild<QPushButton*>(button)->click();
-        });
-        m_timer.start(5);
-    }
-
-    int questions = 0;
-    QStringList texts;
-
-private:
-    QTimer m_timer;
 };
 
 } // namespace
@@ -588,6 +566,57 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("3 Bilder wurden exportiert."));
     }
 
+    // The menu entry runs the selection dialog and exports what it chose:
+    // the reports numbered 12 to 13 with the categories 1 and 3, as JPEG.
+    void exportThroughTheMenu()
+    {
+        const QList<int> ids = photoDiary();
+        QCOMPARE(ids.size(), 3);
+        // The report list shows the numbers the diary now holds.
+        QVERIFY(doc()->modelEntryAll()->select());
+        QAction* exportAction = action("actionImagesExport");
+        QVERIFY(exportAction->isEnabled());
+        QCOMPARE(m_window->getCurrentEntryRow(), editor()->currentRow());
+        QTemporaryDir folder;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(folder.path());
+        MessageBoxRecorder boxes;
+        ModalDriver::whenModal<MXVImageExportSelectorDialog>([](MXVImageExportSelectorDialog* dialog) {
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(g_mainWindowWidget));
+            dialog->findChild<QRadioButton*>(QStringLiteral("rbEntriesByRange"))->setChecked(true);
+            dialog->findChild<QLineEdit*>(QStringLiteral("leFromEntry"))->setText(QStringLiteral("12"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("leToEntry"))->setText(QStringLiteral("13"));
+            for (const char* name : {"cbxDeficiencies", "cbxConstructionMeasures", "cbxConstructionMaterial"})
+                dialog->findChild<QCheckBox*>(QLatin1String(name))->setChecked(false);
+            dialog->findChild<QRadioButton*>(QStringLiteral("rbFormatJPG"))->setChecked(true);
+            ModalDriver::click(*dialog, "pbOk");
+        });
+        exportAction->trigger();
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(filesIn(folder.path()), (QStringList{"Neubau_Bericht_012_Behinderungen_0009.jpg",
+                                                      "Neubau_Bericht_012_Leistungsstand_0007.jpg",
+                                                      "Neubau_Bericht_013a-K1_Behinderungen_0020.jpg"}));
+        for (const QString& file : filesIn(folder.path())) {
+            QImageReader reader(folder.filePath(file));
+            QCOMPARE(reader.format(), QByteArray("jpeg"));
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("3 Bilder wurden exportiert."));
+    }
+
+    // Cancelling the selection exports nothing.
+    void exportThroughTheMenuCancelled()
+    {
+        QCOMPARE(photoDiary().size(), 3);
+        FileDialogRecorder dialogs;
+        MessageBoxRecorder boxes;
+        ModalDriver::whenModal<MXVImageExportSelectorDialog>(
+            [](MXVImageExportSelectorDialog* dialog) { ModalDriver::click(*dialog, "pbCancel"); });
+        action("actionImagesExport")->trigger();
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void exportFormats_data()
     {
         QTest::addColumn<int>("format");
@@ -681,6 +710,9 @@ private slots:
         QTest::newRow("short rest stays") << "/bau/Neubau.bb2"
                                           << "7b"
                                           << "" << 1 << 1 << "Neubau_Bericht_7b_Leistungsstand_0001";
+        QTest::newRow("no leading digits") << "/bau/Neubau.bb2"
+                                           << "abc"
+                                           << "K1" << 3 << 1 << "Neubau_Bericht_-K1_Leistungsstand_0003";
         QTest::newRow("no diary name") << ""
                                        << "001"
                                        << "" << 10 << 3 << "Bericht_001_Behinderungen_0010";
@@ -758,7 +790,7 @@ private slots:
         }
 
         MessageBoxRecorder boxes;
-        ExistsAnswerer answerer(button, forAll);
+        FileExistsAnswerer answerer(button, forAll);
         m_window->exportImages(selection);
         QCOMPARE(answerer.questions, questions);
         QVERIFY2(answerer.texts.value(0).startsWith(

@@ -29,6 +29,7 @@ public:
 
     QWidget* widget() override { return &window; }
     int deficiencyPhotoPanelEntryId() const override { return deficiencyPanelEntryId; }
+    int getCurrentEntryRow() const override { return currentEntryRow; }
     void setSyncButtonVisible(bool visible) override { syncButton << visible; }
     bool isAutoSyncFile(const QString& path) const override { return autoSync.contains(path); }
     void sleepMs(int milliseconds) override { sleeps << milliseconds; }
@@ -41,6 +42,7 @@ public:
 
     QWidget window;
     int deficiencyPanelEntryId = 0;
+    int currentEntryRow = -1;
     QStringList autoSync;
     QList<bool> syncButton;
     QList<int> sleeps;
