@@ -270,15 +270,27 @@ bool MXVReportSynchronisation::isNewerThanHighestReport(const QString& number, c
 
 void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
 {
+    // Only the sections that hold rows, in the diary or in a model already
+    // taken, are read; all of them when the diary cannot say which.
+    bool known = false;
+    const QList<MXVDocument::EntrySection> held = m_document->sectionsWithRows(diaryId, &known);
+    auto sectionModel = [&](MXVDocument::EntrySection section) -> MXVSqlTableModel* {
+        MXVSqlTableModel* model = m_document->existingEntryModel(section, diaryId);
+        if (!model && (!known || held.contains(section)))
+            model = m_document->modelEntrySectionOnly(section, diaryId);
+        if (model)
+            model->fetchAll();
+        return model;
+    };
     for (MXVDocument::EntrySection section : kTextSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, diaryId);
-        model->fetchAll();
-        if (model->rowCount() > 0)
+        MXVSqlTableModel* model = sectionModel(section);
+        if (model && model->rowCount() > 0)
             model->removeRows(0, model->rowCount());
     }
     for (MXVDocument::EntrySection section : kPhotoSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, diaryId);
-        model->fetchAll();
+        MXVSqlTableModel* model = sectionModel(section);
+        if (!model)
+            continue;
         for (int photo = model->rowCount() - 1; photo >= 0; --photo) {
             const int imageId =
                 model->dataByRow(photo, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
@@ -616,10 +628,12 @@ bool MXVReportSynchronisation::submitReport(int newId, QString* errorText)
     // A new report is read back alone, not the whole list.
     if (!m_document->modelEntryAll()->submitAllAndFetchChanged(errorText))
         return false;
-    if (!m_document->modelMxv()->submitAllAndFetch(errorText))
+    // Models without changes have nothing to write; their rows stay as read.
+    if (m_document->modelMxv()->isDirty() && !m_document->modelMxv()->submitAllAndFetch(errorText))
         return false;
+    // A section the report only added rows to reads back those rows alone.
     for (MXVSqlTableModel* model : m_document->existingEntryModels(newId)) {
-        if (!model->submitAllAndFetch(errorText))
+        if (model->isDirty() && !model->submitAllAndFetchAppended(errorText))
             return false;
     }
     return true;
@@ -638,8 +652,10 @@ void MXVReportSynchronisation::revertReport(int entryId)
 
 bool MXVReportSynchronisation::renumberPhotos(int entryId)
 {
-    for (MXVDocument::EntrySection section : kPhotoSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, entryId);
+    // A photo section without a model got no rows from the file.
+    for (MXVSqlTableModel* model : m_document->existingEntryModels(entryId)) {
+        if (model->tableName() != QLatin1String("entry_photo"))
+            continue;
         model->fetchAll();
         bool changed = false;
         for (int row = 0; row < model->rowCount(); ++row) {

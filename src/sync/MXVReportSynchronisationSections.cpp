@@ -27,8 +27,9 @@ int MXVReportSynchronisation::appendToSection(int section, int entryId,
                                               const QHash<QString, QVariant>& fields)
 {
     // Taken at each append: the document may have dropped a report's models
-    // that held nothing pending since the last call.
-    MXVSqlTableModel* model = m_document->modelEntrySection(static_cast<Section>(section), entryId);
+    // that held nothing pending since the last call. Only the sections the
+    // report writes are built.
+    MXVSqlTableModel* model = m_document->modelEntrySectionOnly(static_cast<Section>(section), entryId);
     return model ? model->appendRecord(fields) : -1;
 }
 
@@ -132,9 +133,10 @@ int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, int source
                               appendToSection(MXVDocument::SectionWorkforce, targetEntryId, fields);
                           if (appended < 0)
                               return false;
-                          const int newId = m_document->modelEntryWorkforce(targetEntryId)
-                                                ->dataByRow(appended, kId, Qt::EditRole)
-                                                .toInt();
+                          const int newId =
+                              m_document->modelEntrySectionOnly(MXVDocument::SectionWorkforce, targetEntryId)
+                                  ->dataByRow(appended, kId, Qt::EditRole)
+                                  .toInt();
                           workforceIds.append(qMakePair(newId, row.value(kId).toInt()));
                           return true;
                       });
@@ -212,9 +214,11 @@ int MXVReportSynchronisation::importEntryProgress(int targetEntryId, int sourceE
             if (count)
                 ++*count;
             else
-                deficiencyIds.insert(row.value(kId).toInt(), m_document->modelEntryDfcy(targetEntryId)
-                                                                 ->dataByRow(appended, kId, Qt::EditRole)
-                                                                 .toInt());
+                deficiencyIds.insert(
+                    row.value(kId).toInt(),
+                    m_document->modelEntrySectionOnly(MXVDocument::SectionDeficiency, targetEntryId)
+                        ->dataByRow(appended, kId, Qt::EditRole)
+                        .toInt());
             return true;
         });
     return rows < 0 ? -1 : 0;
