@@ -11,6 +11,8 @@
 #include "sync/ExchangeFileRules.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -363,6 +365,8 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
                                             const QDateTime& importVersion)
 {
     *reportsDone = 0;
+    // The file's section tables are read anew for each file.
+    m_fileRows.reset();
     QSqlQuery query(exchangeDb);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -409,6 +413,15 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             delete result;
         }
     };
+    // The report calendar hears of the new dates once, after the run: after
+    // each report it would read every report's date again.
+    QPointer<MXVAllEntryTableModel> reportList = m_document->modelEntryAll();
+    if (reportList)
+        reportList->setDateUpdatesHeld(true);
+    const auto releaseDates = qScopeGuard([reportList]() {
+        if (reportList)
+            reportList->setDateUpdatesHeld(false);
+    });
     const QSqlRecord layout = query.record();
     while (query.next()) {
         ++*reportsDone;
@@ -462,6 +475,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
     }
     commitRun();
     m_index.reset();
+    m_fileRows.reset();
     return 0;
 }
 
