@@ -2,8 +2,10 @@
 // whose texts fill about twenty pages out into page pictures, with the search
 // term marked, next to a baseline measured in the same run: QTextDocument
 // laying the same texts out at the same width and drawing its pages into
-// pictures. Prints pages per second, the time against the baseline and the
-// rise of the peak memory.
+// pictures. The preview's result is a picture file per page; the baseline
+// saves its pictures to files as well, so both do the same work (the ratio
+// without the baseline's files is printed too). Prints pages per second, the
+// time against the baseline and the rise of the peak memory.
 //
 // Run: build/bench/bench_printpreview [rounds]   (default 5)
 #include "BenchApplication.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
 
@@ -57,8 +60,10 @@ bool fillDiary(DiaryFixture& diary)
 }
 
 // The same texts through QTextDocument at the body width of the printed page
-// (170 mm, in the pictures' HIMETRIC units), page by page into pictures.
-bool baseline(int* pages)
+// (170 mm, in the pictures' HIMETRIC units), page by page into pictures; with
+// a folder, each picture is saved there into a file of its own, and the files
+// are removed again, as the preview's are.
+bool baseline(int* pages, const QString& folder = QString())
 {
     QTextDocument document;
     QFont font(QStringLiteral("Liberation Sans"));
@@ -81,6 +86,12 @@ bool baseline(int* pages)
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(0, i * page.height(), page.width(), page.height());
         document.documentLayout()->draw(&painter, context);
+        painter.end();
+        if (!folder.isEmpty()) {
+            const QString file = folder + QStringLiteral("/page%1.pic").arg(i);
+            if (!picture.save(file) || !QFile::remove(file))
+                return false;
+        }
     }
     return *pages > 0;
 }
@@ -103,8 +114,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    QTemporaryDir files;
+    if (!files.isValid()) {
+        out << "no folder for the baseline's pictures\n";
+        return 1;
+    }
     QList<double> previewMs;
     QList<double> baselineMs;
+    QList<double> drawnOnlyMs;
     int previewPages = 0;
     int baselinePages = 0;
     qint64 peakKib = 0;
@@ -122,18 +139,23 @@ int main(int argc, char** argv)
             return previewPages > 0;
         });
         peakKib = qMax(peakKib, BenchFigures::statusKib("VmHWM") - before);
-        baselineMs << BenchFigures::timeMs([&] { return baseline(&baselinePages); });
+        baselineMs << BenchFigures::timeMs([&] { return baseline(&baselinePages, files.path()); });
+        drawnOnlyMs << BenchFigures::timeMs([&] { return baseline(&baselinePages); });
     }
 
     const double preview = BenchFigures::median(previewMs);
     const double base = BenchFigures::median(baselineMs);
+    const double drawnOnly = BenchFigures::median(drawnOnlyMs);
     out << "preview of one report with a search term: " << previewPages << " pages in " << preview << " ms ("
         << (preview > 0 ? previewPages * 1000.0 / preview : 0) << " pages/s), peak memory +" << peakKib
         << " KiB\n";
-    out << "QTextDocument, same texts and width: " << baselinePages << " pages in " << base << " ms ("
-        << (base > 0 ? baselinePages * 1000.0 / base : 0) << " pages/s)\n";
-    out << "ratio per page (preview / QTextDocument): "
-        << (base > 0 && previewPages > 0 ? (preview / previewPages) / (base / baselinePages) : 0)
-        << " (target within 3)\n";
+    out << "QTextDocument, same texts and width, page pictures saved to files: " << baselinePages
+        << " pages in " << base << " ms (" << (base > 0 ? baselinePages * 1000.0 / base : 0) << " pages/s)\n";
+    out << "QTextDocument, pictures drawn but not saved: " << drawnOnly << " ms\n";
+    auto ratio = [&](double baseMs) {
+        return baseMs > 0 && previewPages > 0 ? (preview / previewPages) / (baseMs / baselinePages) : 0;
+    };
+    out << "ratio per page (preview / QTextDocument): " << ratio(base) << " (target within 3)\n";
+    out << "ratio per page against the pictures not saved: " << ratio(drawnOnly) << "\n";
     return 0;
 }

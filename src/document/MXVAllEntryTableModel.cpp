@@ -15,7 +15,25 @@ void MXVAllEntryTableModel::scheduleUpdate(QModelIndex topLeft, QModelIndex bott
     const int column = fieldIndex(QStringLiteral("inspection_date"));
     // One pending update covers every change made before it runs: a run per
     // change would read all reports once for each appended report.
-    if (column >= topLeft.column() && column <= bottomRight.column() && !m_updatePending) {
+    if (column < topLeft.column() || column > bottomRight.column())
+        return;
+    if (m_updatesHeld) {
+        m_updateWanted = true;
+        return;
+    }
+    if (!m_updatePending) {
+        m_updatePending = true;
+        QTimer::singleShot(0, this, &MXVAllEntryTableModel::updateDates);
+    }
+}
+
+void MXVAllEntryTableModel::setDateUpdatesHeld(bool held)
+{
+    m_updatesHeld = held;
+    if (held || !m_updateWanted)
+        return;
+    m_updateWanted = false;
+    if (!m_updatePending) {
         m_updatePending = true;
         QTimer::singleShot(0, this, &MXVAllEntryTableModel::updateDates);
     }

@@ -13,6 +13,11 @@ class MXVAllEntryTableModel : public MXVSqlTableModel
 public:
     MXVAllEntryTableModel(int modelType, QObject* parent, QSqlDatabase db);
 
+    // While held, date changes only note that the dates are to be announced;
+    // the announcement follows once they are released. For a run that
+    // writes many reports one after another.
+    void setDateUpdatesHeld(bool held);
+
 signals:
     void reportDatesChanged(QList<QDate> reportDateList);
 
@@ -24,4 +29,6 @@ private slots:
 
 private:
     bool m_updatePending = false;
+    bool m_updatesHeld = false;
+    bool m_updateWanted = false;
 };

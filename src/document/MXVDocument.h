@@ -224,6 +224,17 @@ public:
     {
         return modelEntrySection(SectionEquipment, entryId);
     }
+    // The section model of a report; builds that one alone when it is missing,
+    // for callers that write a few sections of many reports.
+    MXVSqlTableModel* modelEntrySectionOnly(EntrySection section, int entryId);
+    // The sections of which the diary holds rows of a report, in section order.
+    // ok, when given, is false when they could not be read.
+    QList<EntrySection> sectionsWithRows(int entryId, bool* ok = nullptr);
+    // The section model of a report when it exists, without building it.
+    MXVSqlTableModel* existingEntryModel(EntrySection section, int entryId) const
+    {
+        return m_entryModels[section].value(entryId);
+    }
     // The section models of a report that exist, without building any.
     QList<MXVSqlTableModel*> existingEntryModels(int entryId) const;
 
@@ -714,6 +725,10 @@ private:
     // The two passes over the report list that the report list model shows
     // once they are written: draft suffixes and report texts as HTML.
     void updateEntryListTexts();
+    // Marks the report whose section models were asked for last.
+    void noteEntryModelsUsed(int entryId);
+    // Builds one section model of a report; false when it existed.
+    bool buildEntryModel(EntrySection section, int entryId);
     // Deletes the section models of reports used long ago (see RecentEntryModelCount).
     void dropUnusedEntryModels();
     bool isEntryModelInUse(int entryId) const;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -533,37 +534,92 @@ MXVDocument::SectionRows MXVDocument::sectionRows(EntrySection section)
     return rows;
 }
 
-void MXVDocument::loadEntryModels(int entryId)
+void MXVDocument::noteEntryModelsUsed(int entryId)
 {
     if (m_recentEntryIds.isEmpty() || m_recentEntryIds.last() != entryId) {
         m_recentEntryIds.removeOne(entryId);
         m_recentEntryIds.append(entryId);
     }
-    const QList<SectionSpec>& specs = sectionSpecs();
+}
+
+bool MXVDocument::buildEntryModel(EntrySection section, int entryId)
+{
+    if (m_entryModels[section].contains(entryId))
+        return false;
+    const SectionSpec& spec = sectionSpecs().at(section);
+    auto* model = new MXVSqlTableModel(spec.modelType, this, *getDatabase());
+    if (spec.sectionCode != MXVSqlTableModel::SectionNone)
+        model->setSectionCode(spec.sectionCode);
+    model->setEntryId(entryId);
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->setTable(QString::fromLatin1(spec.table));
+    QString filter = QStringLiteral("entry_id = '%1'").arg(entryId);
+    if (spec.rowType != 0)
+        filter += QStringLiteral(" AND type = '%1'").arg(spec.rowType);
+    model->setFilter(filter);
+    model->setSort(model->fieldIndex(QStringLiteral("pos")), Qt::AscendingOrder);
+    configureColumns(model, spec.columns);
+    model->select();
+    m_entryModels[section].insert(entryId, model);
+    attachIdGenerator(model);
+    return true;
+}
+
+void MXVDocument::loadEntryModels(int entryId)
+{
+    noteEntryModelsUsed(entryId);
     bool built = false;
-    for (EntrySection section : kLoadOrder) {
-        if (m_entryModels[section].contains(entryId))
-            continue;
-        const SectionSpec& spec = specs.at(section);
-        auto* model = new MXVSqlTableModel(spec.modelType, this, *getDatabase());
-        if (spec.sectionCode != MXVSqlTableModel::SectionNone)
-            model->setSectionCode(spec.sectionCode);
-        model->setEntryId(entryId);
-        model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        model->setTable(QString::fromLatin1(spec.table));
-        QString filter = QStringLiteral("entry_id = '%1'").arg(entryId);
-        if (spec.rowType != 0)
-            filter += QStringLiteral(" AND type = '%1'").arg(spec.rowType);
-        model->setFilter(filter);
-        model->setSort(model->fieldIndex(QStringLiteral("pos")), Qt::AscendingOrder);
-        configureColumns(model, spec.columns);
-        model->select();
-        m_entryModels[section].insert(entryId, model);
-        attachIdGenerator(model);
-        built = true;
-    }
+    for (EntrySection section : kLoadOrder)
+        built = buildEntryModel(section, entryId) || built;
     if (built)
         dropUnusedEntryModels();
+}
+
+MXVSqlTableModel* MXVDocument::modelEntrySectionOnly(EntrySection section, int entryId)
+{
+    noteEntryModelsUsed(entryId);
+    if (buildEntryModel(section, entryId))
+        dropUnusedEntryModels();
+    return m_entryModels[section].value(entryId);
+}
+
+QList<MXVDocument::EntrySection> MXVDocument::sectionsWithRows(int entryId, bool* ok)
+{
+    // One statement over every section table: which tables, and which row
+    // types of the shared ones, hold rows of the report.
+    const QList<SectionSpec>& specs = sectionSpecs();
+    QStringList parts;
+    QStringList tables;
+    for (const SectionSpec& spec : specs) {
+        const QString table = QString::fromLatin1(spec.table);
+        if (tables.contains(table))
+            continue;
+        tables << table;
+        parts << (spec.rowType != 0
+                      ? QStringLiteral("SELECT DISTINCT '%1', type FROM %1 WHERE entry_id = ?").arg(table)
+                      : QStringLiteral("SELECT '%1', 0 WHERE EXISTS (SELECT 1 FROM %1 WHERE entry_id = ?)")
+                            .arg(table));
+    }
+    QList<EntrySection> sections;
+    QSqlQuery query(*getDatabase());
+    query.setForwardOnly(true);
+    bool done = query.prepare(parts.join(QStringLiteral(" UNION ALL ")));
+    for (int i = 0; done && i < tables.size(); ++i)
+        query.bindValue(i, entryId);
+    done = done && query.exec();
+    if (!done)
+        qWarning() << "section rows of report" << entryId << ":" << query.lastError().text();
+    QSet<QPair<QString, int>> held;
+    while (done && query.next())
+        held.insert(qMakePair(query.value(0).toString(), query.value(1).toInt()));
+    for (int section = 0; section < specs.size(); ++section) {
+        const SectionSpec& spec = specs.at(section);
+        if (held.contains(qMakePair(QString::fromLatin1(spec.table), spec.rowType)))
+            sections << EntrySection(section);
+    }
+    if (ok)
+        *ok = done;
+    return sections;
 }
 
 bool MXVDocument::isEntryModelInUse(int entryId) const

@@ -661,9 +661,52 @@ void MXVSqlTableModel::noteIdsChanged(int first, int last)
     }
 }
 
+void MXVSqlTableModel::setSort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    QSqlTableModel::setSort(column, order);
+}
+
+bool MXVSqlTableModel::readAppendedRows(const QList<int>& rows)
+{
+    QStringList marks;
+    QVariantList ids;
+    const int idColumn = fieldIndex(kId);
+    for (int row : rows) {
+        if (row >= rowCount() || !selectRow(row))
+            return false;
+        const QVariant id = data(index(row, idColumn), Qt::EditRole);
+        if (id.isNull())
+            return false;
+        ids << id;
+        marks << QStringLiteral("?");
+    }
+    // Every row read back still belongs to the model's rows.
+    if (filter().isEmpty())
+        return true;
+    QSqlQuery count(database());
+    count.setForwardOnly(true);
+    if (!count.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND %3 IN (%4)")
+                           .arg(database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                                filter(), database().driver()->escapeIdentifier(kId, QSqlDriver::FieldName),
+                                marks.join(QLatin1Char(',')))))
+        return false;
+    for (int i = 0; i < ids.size(); ++i)
+        count.bindValue(i, ids.at(i));
+    return count.exec() && count.next() && count.value(0).toInt() == ids.size();
+}
+
 bool MXVSqlTableModel::select()
 {
-    if (m_readingChangedRows) {
+    if (m_readingAppendedRows) {
+        QList<int> rows = m_changedRows.values();
+        std::sort(rows.begin(), rows.end());
+        m_changedRows.clear();
+        if (readAppendedRows(rows))
+            return true;
+        // The whole table, as without the shortcut.
+    } else if (m_readingChangedRows) {
         // What submitAll wrote, row by row.
         QList<int> rows = m_changedRows.values();
         std::sort(rows.begin(), rows.end());
@@ -690,6 +733,49 @@ bool MXVSqlTableModel::submitAllAndFetchChanged(QString* errorText)
     m_readingChangedRows = true;
     const bool ok = submitAllAndFetch(errorText);
     m_readingChangedRows = false;
+    return ok;
+}
+
+bool MXVSqlTableModel::submitAllAndFetchAppended(QString* errorText)
+{
+    if (m_tracksRows)
+        return submitAllAndFetchChanged(errorText);
+    fetchAll();
+    const int rows = rowCount();
+    const int idColumn = fieldIndex(kId);
+    // Rows read back alone, at most; more are cheaper read whole.
+    const int limit = 64;
+    bool alone = m_sortColumn >= 0 && m_sortOrder == Qt::AscendingOrder && idColumn >= 0;
+    int firstAppended = rows;
+    for (int row = rows - 1; alone && row >= 0; --row) {
+        const QString mark = QSqlTableModel::headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+        if (mark != QLatin1String("*"))
+            break;
+        firstAppended = row;
+    }
+    alone = alone && firstAppended < rows && rows - firstAppended <= limit;
+    // The rows before are as read; the appended ones follow them in sort order.
+    for (int row = 0; alone && row < firstAppended; ++row)
+        alone = !isDirty(index(row, 0));
+    qint64 previous = 0;
+    bool hasPrevious = false;
+    for (int row = qMax(0, firstAppended - 1); alone && row < rows; ++row) {
+        const QVariant value = data(index(row, m_sortColumn), Qt::EditRole);
+        bool number = false;
+        const qint64 key = value.toLongLong(&number);
+        alone = !value.isNull() && number && (!hasPrevious || key > previous);
+        previous = key;
+        hasPrevious = true;
+    }
+    if (!alone)
+        return submitAllAndFetch(errorText);
+    m_changedRows.clear();
+    for (int row = firstAppended; row < rows; ++row)
+        m_changedRows.insert(row);
+    m_readingAppendedRows = true;
+    const bool ok = submitAllAndFetch(errorText);
+    m_readingAppendedRows = false;
+    m_changedRows.clear();
     return ok;
 }
 

@@ -209,6 +209,13 @@ public:
     // back those rows alone instead of the whole table. After a removal, a
     // move or a few hundred rows read alone the whole table is read again.
     bool submitAllAndFetchChanged(QString* errorText = nullptr);
+    // As submitAllAndFetch, for a model sorted in ascending order: when the
+    // only changes are rows appended after the rows read, in strictly
+    // ascending order of the sort column, those rows alone are read back (by
+    // id) instead of the whole table, which leaves the model as a whole read
+    // would. Otherwise, or when a row read back no longer belongs to the
+    // model's filter, the whole table is read.
+    bool submitAllAndFetchAppended(QString* errorText = nullptr);
     // Gives the values of one new row, one for each field in their order.
     // values still holds those of the row before (nulls for the first row).
     using RowValues = std::function<void(int row, QVector<QVariant>& values)>;
@@ -265,8 +272,9 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Reads the table again (the changed rows alone while
-    // submitAllAndFetchChanged writes them).
+    // submitAllAndFetchChanged or submitAllAndFetchAppended writes them).
     bool select() override;
+    void setSort(int column, Qt::SortOrder order) override;
 
     // --- drag and drop -----------------------------------------------------------
     // The table's own format: "application/vnd.duzezorizuz2." + table name.
@@ -328,6 +336,11 @@ private:
     QSet<int> m_changedRows;
     bool m_readAllAfterSubmit = false;
     bool m_readingChangedRows = false;
+    // Set while submitAllAndFetchAppended reads back the appended rows.
+    bool m_readingAppendedRows = false;
+    bool readAppendedRows(const QList<int>& rows);
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_insertingRows = false;
     int m_rowsReadAlone = 0;
     // rowById's index: the first row of each id, and each row's id.

@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -304,5 +306,26 @@ private:
     QStringList m_progressTexts;
     qint64 m_statementStepLimit = ExchangeConnection::DefaultStepLimit;
     std::unique_ptr<ReportIndex> m_index;
+    // The section tables of the file being merged, each read once and grouped
+    // by report (see importRows).
+    struct FileRows
+    {
+        struct Table
+        {
+            // False: the statement runs per report.
+            bool grouped = false;
+            QSqlRecord layout;
+            // By entry id and (for a statement that also takes one) workforce id.
+            QHash<QPair<qint64, qint64>, QVector<QVector<QVariant>>> rows;
+        };
+        QHash<const char*, Table> tables;
+    };
+    std::unique_ptr<FileRows> m_fileRows;
+    // The rows of the file's table that the statement with these binds
+    // selects, in the statement's order; nullptr when the table cannot be
+    // read at once, and the statement is to run on its own.
+    const QVector<QVector<QVariant>>* groupedRows(const SectionTable& table,
+                                                  const QHash<QString, QVariant>& binds,
+                                                  QSqlDatabase exchangeDb, QSqlRecord* layout);
     std::unique_ptr<QMessageBox> m_progressBox;
 };

@@ -35,7 +35,7 @@ void MXVReportSynchronisation::recordDocumentLinks(int entryId)
         {MXVDocument::SectionConstructionMaterial, kMaterials},
         {MXVDocument::SectionScheduledDelivery, kDeliveries}};
     for (const auto& section : sections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section.first, entryId);
+        MXVSqlTableModel* model = m_document->modelEntrySectionOnly(section.first, entryId);
         model->fetchAll();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString name = model->dataByRow(row, kDocument, Qt::EditRole).toString();

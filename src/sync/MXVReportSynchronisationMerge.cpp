@@ -11,6 +11,8 @@
 #include "sync/ExchangeFileRules.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -270,15 +272,27 @@ bool MXVReportSynchronisation::isNewerThanHighestReport(const QString& number, c
 
 void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
 {
+    // Only the sections that hold rows, in the diary or in a model already
+    // taken, are read; all of them when the diary cannot say which.
+    bool known = false;
+    const QList<MXVDocument::EntrySection> held = m_document->sectionsWithRows(diaryId, &known);
+    auto sectionModel = [&](MXVDocument::EntrySection section) -> MXVSqlTableModel* {
+        MXVSqlTableModel* model = m_document->existingEntryModel(section, diaryId);
+        if (!model && (!known || held.contains(section)))
+            model = m_document->modelEntrySectionOnly(section, diaryId);
+        if (model)
+            model->fetchAll();
+        return model;
+    };
     for (MXVDocument::EntrySection section : kTextSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, diaryId);
-        model->fetchAll();
-        if (model->rowCount() > 0)
+        MXVSqlTableModel* model = sectionModel(section);
+        if (model && model->rowCount() > 0)
             model->removeRows(0, model->rowCount());
     }
     for (MXVDocument::EntrySection section : kPhotoSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, diaryId);
-        model->fetchAll();
+        MXVSqlTableModel* model = sectionModel(section);
+        if (!model)
+            continue;
         for (int photo = model->rowCount() - 1; photo >= 0; --photo) {
             const int imageId =
                 model->dataByRow(photo, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
@@ -351,6 +365,8 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
                                             const QDateTime& importVersion)
 {
     *reportsDone = 0;
+    // The file's section tables are read anew for each file.
+    m_fileRows.reset();
     QSqlQuery query(exchangeDb);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -397,6 +413,15 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             delete result;
         }
     };
+    // The report calendar hears of the new dates once, after the run: after
+    // each report it would read every report's date again.
+    QPointer<MXVAllEntryTableModel> reportList = m_document->modelEntryAll();
+    if (reportList)
+        reportList->setDateUpdatesHeld(true);
+    const auto releaseDates = qScopeGuard([reportList]() {
+        if (reportList)
+            reportList->setDateUpdatesHeld(false);
+    });
     const QSqlRecord layout = query.record();
     while (query.next()) {
         ++*reportsDone;
@@ -450,6 +475,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
     }
     commitRun();
     m_index.reset();
+    m_fileRows.reset();
     return 0;
 }
 
@@ -616,10 +642,12 @@ bool MXVReportSynchronisation::submitReport(int newId, QString* errorText)
     // A new report is read back alone, not the whole list.
     if (!m_document->modelEntryAll()->submitAllAndFetchChanged(errorText))
         return false;
-    if (!m_document->modelMxv()->submitAllAndFetch(errorText))
+    // Models without changes have nothing to write; their rows stay as read.
+    if (m_document->modelMxv()->isDirty() && !m_document->modelMxv()->submitAllAndFetch(errorText))
         return false;
+    // A section the report only added rows to reads back those rows alone.
     for (MXVSqlTableModel* model : m_document->existingEntryModels(newId)) {
-        if (!model->submitAllAndFetch(errorText))
+        if (model->isDirty() && !model->submitAllAndFetchAppended(errorText))
             return false;
     }
     return true;
@@ -638,8 +666,10 @@ void MXVReportSynchronisation::revertReport(int entryId)
 
 bool MXVReportSynchronisation::renumberPhotos(int entryId)
 {
-    for (MXVDocument::EntrySection section : kPhotoSections) {
-        MXVSqlTableModel* model = m_document->modelEntrySection(section, entryId);
+    // A photo section without a model got no rows from the file.
+    for (MXVSqlTableModel* model : m_document->existingEntryModels(entryId)) {
+        if (model->tableName() != QLatin1String("entry_photo"))
+            continue;
         model->fetchAll();
         bool changed = false;
         for (int row = 0; row < model->rowCount(); ++row) {

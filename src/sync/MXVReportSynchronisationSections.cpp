@@ -4,6 +4,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,15 +28,145 @@ int MXVReportSynchronisation::appendToSection(int section, int entryId,
                                               const QHash<QString, QVariant>& fields)
 {
     // Taken at each append: the document may have dropped a report's models
-    // that held nothing pending since the last call.
-    MXVSqlTableModel* model = m_document->modelEntrySection(static_cast<Section>(section), entryId);
+    // that held nothing pending since the last call. Only the sections the
+    // report writes are built.
+    MXVSqlTableModel* model = m_document->modelEntrySectionOnly(static_cast<Section>(section), entryId);
     return model ? model->appendRecord(fields) : -1;
+}
+
+const QVector<QVector<QVariant>>* MXVReportSynchronisation::groupedRows(const SectionTable& table,
+                                                                        const QHash<QString, QVariant>& binds,
+                                                                        QSqlDatabase exchangeDb,
+                                                                        QSqlRecord* layout)
+{
+    // The statements select "... FROM table WHERE entry_id = :entryId" (the
+    // time recordings also by workforce id): one scan of the table per report.
+    // A long file would be read over and over, so each table is read once per
+    // file and its rows are grouped by those ids, in the order of the table.
+    static const QString kEntryBind = QStringLiteral(":entryId");
+    static const QString kWorkforceBind = QStringLiteral(":workforceId");
+    const bool byWorkforce = binds.contains(kWorkforceBind);
+    if (!binds.contains(kEntryBind) || binds.size() != (byWorkforce ? 2 : 1))
+        return nullptr;
+    if (!m_fileRows)
+        m_fileRows = std::make_unique<FileRows>();
+    auto found = m_fileRows->tables.find(table.statement);
+    if (found == m_fileRows->tables.end()) {
+        found = m_fileRows->tables.insert(table.statement, FileRows::Table());
+        FileRows::Table& grouped = *found;
+        static const QRegularExpression parts(
+            QStringLiteral("^SELECT\\s+(.+)\\s+FROM\\s+(\\w+)\\s+WHERE\\s+(.+)$"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch match = parts.match(QString::fromLatin1(table.statement).trimmed());
+        QString condition = match.captured(3);
+        condition.remove(QRegularExpression(QStringLiteral("[\\s;]")));
+        const QString expected = byWorkforce ? QStringLiteral("workforce_id=:workforceIdANDentry_id=:entryId")
+                                             : QStringLiteral("entry_id=:entryId");
+        if (!match.hasMatch() || condition != expected)
+            return nullptr;
+        // The ids to group by first, then the statement's own columns.
+        const int keys = byWorkforce ? 2 : 1;
+        QSqlQuery query(exchangeDb);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT entry_id, %1 %2 FROM %3")
+                            .arg(byWorkforce ? QStringLiteral("workforce_id,") : QString(), match.captured(1),
+                                 match.captured(2))))
+            return nullptr;
+        grouped.layout = query.record();
+        for (int i = 0; i < keys; ++i)
+            grouped.layout.remove(0);
+        const int count = grouped.layout.count();
+        while (query.next()) {
+            // Only whole numbers are grouped: another kind of id compares
+            // with the bound number as the database decides, so such a
+            // table is left to its statement.
+            qint64 key[2] = {0, 0};
+            for (int i = 0; i < keys; ++i) {
+                const QVariant value = query.value(i);
+                if (value.isNull())
+                    key[i] = -1;
+                else if (value.userType() == QMetaType::LongLong || value.userType() == QMetaType::Int)
+                    key[i] = value.toLongLong();
+                else {
+                    grouped.rows.clear();
+                    return nullptr;
+                }
+            }
+            // A row without id matches no report.
+            if (key[0] == -1 || (byWorkforce && key[1] == -1))
+                continue;
+            QVector<QVariant> values(count);
+            for (int i = 0; i < count; ++i)
+                values[i] = query.value(keys + i);
+            grouped.rows[qMakePair(key[0], byWorkforce ? key[1] : 0)].append(values);
+        }
+        if (query.lastError().isValid()) {
+            grouped.rows.clear();
+            return nullptr;
+        }
+        grouped.grouped = true;
+    }
+    if (!found->grouped)
+        return nullptr;
+    *layout = found->layout;
+    static const QVector<QVector<QVariant>> none;
+    const auto rows = found->rows.constFind(qMakePair(
+        binds.value(kEntryBind).toLongLong(), byWorkforce ? binds.value(kWorkforceBind).toLongLong() : 0));
+    return rows == found->rows.constEnd() ? &none : &*rows;
 }
 
 int MXVReportSynchronisation::importRows(const SectionTable& table, const QHash<QString, QVariant>& binds,
                                          int targetEntryId, QSqlDatabase exchangeDb,
                                          const QString& exchangeFilePath, const RowSink& sink)
 {
+    const QStringList columns = names(table.columns);
+    const QStringList emptyWhenNull = names(table.emptyWhenNull);
+    const QStringList nullTimes = names(table.nullTimes);
+    const QStringList nullDates = names(table.nullDates);
+    // One row: its value at each index of the layout, and the row as a record.
+    auto importRow = [&](const QHash<QString, int>& index, const std::function<QVariant(int)>& valueAt,
+                         const QSqlRecord& row) {
+        QHash<QString, QVariant> fields;
+        fields.insert(kEntryId, targetEntryId);
+        for (const QString& column : columns) {
+            const int i = index.value(column);
+            QVariant value = i >= 0 ? valueAt(i) : QVariant();
+            if (value.isNull()) {
+                if (emptyWhenNull.contains(column))
+                    value = QString(QLatin1String(""));
+                else if (nullTimes.contains(column))
+                    value = QVariant(QVariant::Time);
+                else if (nullDates.contains(column))
+                    value = QVariant(QVariant::Date);
+            }
+            fields.insert(column, value);
+        }
+        return sink(fields, row);
+    };
+    // Columns by name, not by their place in the statement.
+    auto indexOf = [&](const QSqlRecord& layout) {
+        QHash<QString, int> index;
+        for (const QString& column : columns)
+            index.insert(column, layout.indexOf(column));
+        return index;
+    };
+
+    QSqlRecord groupedLayout;
+    if (const QVector<QVector<QVariant>>* rows = groupedRows(table, binds, exchangeDb, &groupedLayout)) {
+        const QHash<QString, int> index = indexOf(groupedLayout);
+        int count = 0;
+        for (const QVector<QVariant>& values : *rows) {
+            QSqlRecord row = groupedLayout;
+            for (int i = 0; i < values.size(); ++i)
+                row.setValue(i, values.at(i));
+            if (!importRow(
+                    index, [&](int i) { return values.at(i); }, row))
+                return -1;
+            ++count;
+        }
+        return count;
+    }
+
     QSqlQuery query(exchangeDb);
     query.setForwardOnly(true);
     bool ok = query.prepare(QString::fromLatin1(table.statement));
@@ -51,36 +182,11 @@ int MXVReportSynchronisation::importRows(const SectionTable& table, const QHash<
     if (!query.isActive())
         return 0;
 
-    const QStringList columns = names(table.columns);
-    const QStringList emptyWhenNull = names(table.emptyWhenNull);
-    const QStringList nullTimes = names(table.nullTimes);
-    const QStringList nullDates = names(table.nullDates);
-
-    // Columns by name, not by their place in the statement.
-    const QSqlRecord layout = query.record();
-    QHash<QString, int> index;
-    for (const QString& column : columns)
-        index.insert(column, layout.indexOf(column));
-
+    const QHash<QString, int> index = indexOf(query.record());
     int count = 0;
     while (query.next()) {
-        const QSqlRecord row = query.record();
-        QHash<QString, QVariant> fields;
-        fields.insert(kEntryId, targetEntryId);
-        for (const QString& column : columns) {
-            const int i = index.value(column);
-            QVariant value = i >= 0 ? query.value(i) : QVariant();
-            if (value.isNull()) {
-                if (emptyWhenNull.contains(column))
-                    value = QString(QLatin1String(""));
-                else if (nullTimes.contains(column))
-                    value = QVariant(QVariant::Time);
-                else if (nullDates.contains(column))
-                    value = QVariant(QVariant::Date);
-            }
-            fields.insert(column, value);
-        }
-        if (!sink(fields, row))
+        if (!importRow(
+                index, [&](int i) { return query.value(i); }, query.record()))
             return -1;
         ++count;
     }
@@ -132,9 +238,10 @@ int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, int source
                               appendToSection(MXVDocument::SectionWorkforce, targetEntryId, fields);
                           if (appended < 0)
                               return false;
-                          const int newId = m_document->modelEntryWorkforce(targetEntryId)
-                                                ->dataByRow(appended, kId, Qt::EditRole)
-                                                .toInt();
+                          const int newId =
+                              m_document->modelEntrySectionOnly(MXVDocument::SectionWorkforce, targetEntryId)
+                                  ->dataByRow(appended, kId, Qt::EditRole)
+                                  .toInt();
                           workforceIds.append(qMakePair(newId, row.value(kId).toInt()));
                           return true;
                       });
@@ -212,9 +319,11 @@ int MXVReportSynchronisation::importEntryProgress(int targetEntryId, int sourceE
             if (count)
                 ++*count;
             else
-                deficiencyIds.insert(row.value(kId).toInt(), m_document->modelEntryDfcy(targetEntryId)
-                                                                 ->dataByRow(appended, kId, Qt::EditRole)
-                                                                 .toInt());
+                deficiencyIds.insert(
+                    row.value(kId).toInt(),
+                    m_document->modelEntrySectionOnly(MXVDocument::SectionDeficiency, targetEntryId)
+                        ->dataByRow(appended, kId, Qt::EditRole)
+                        .toInt());
             return true;
         });
     return rows < 0 ? -1 : 0;

@@ -143,6 +143,111 @@ private slots:
         QCOMPARE(model->editStrategy(), QSqlTableModel::OnManualSubmit);
     }
 
+    void sectionsWithRowsNameTheSectionAndBuildItAlone_data() { sectionRowsStayInTheirModel_data(); }
+
+    void sectionsWithRowsNameTheSectionAndBuildItAlone()
+    {
+        QFETCH(Section, section);
+        QFETCH(QString, table);
+        QFETCH(int, type);
+
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        QVERIFY(f.insert("entry", report(2, "002 (Entwurf)")));
+        QVariantMap row{{"id", 100}, {"entry_id", 1}, {"pos", 1}};
+        if (type)
+            row.insert("type", type);
+        QVERIFY(f.insert(table, row));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+
+        bool ok = false;
+        QCOMPARE(doc->sectionsWithRows(1, &ok), QList<Section>{section});
+        QVERIFY(ok);
+        QVERIFY(doc->sectionsWithRows(2, &ok).isEmpty());
+        QVERIFY(ok);
+
+        MXVSqlTableModel* model = doc->modelEntrySectionOnly(section, 1);
+        QVERIFY(model);
+        QCOMPARE(doc->existingEntryModels(1), QList<MXVSqlTableModel*>{model});
+        QCOMPARE(doc->existingEntryModel(section, 1), model);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->dataByRow(0, "id").toInt(), 100);
+        // Asked again, the same model; asked for all sections, the others join it.
+        QCOMPARE(doc->modelEntrySectionOnly(section, 1), model);
+        QCOMPARE(doc->modelEntrySection(section, 1), model);
+        QCOMPARE(doc->existingEntryModels(1).size(), int(MXVDocument::EntrySectionCount));
+    }
+
+    // A section model that only got rows appended reads back just those rows,
+    // and must then show what reading the whole table shows.
+    void appendedRowsReadBackAsTheTableShowsThem_data()
+    {
+        QTest::addColumn<QList<int>>("stored");   // positions of the delays in the file
+        QTest::addColumn<QList<int>>("appended"); // positions of the rows appended
+        QTest::addColumn<QList<int>>("types");    // their types (1: delay)
+        QTest::newRow("after the rows read") << QList<int>{1} << QList<int>{2, 3} << QList<int>{1, 1};
+        QTest::newRow("into an empty section") << QList<int>{} << QList<int>{1, 2} << QList<int>{1, 1};
+        QTest::newRow("out of order") << QList<int>{1} << QList<int>{3, 2} << QList<int>{1, 1};
+        QTest::newRow("same position as a row read") << QList<int>{2} << QList<int>{2} << QList<int>{1};
+        QTest::newRow("before the rows read") << QList<int>{5} << QList<int>{1} << QList<int>{1};
+        QTest::newRow("a row of another section") << QList<int>{1} << QList<int>{2, 3} << QList<int>{1, 2};
+    }
+
+    void appendedRowsReadBackAsTheTableShowsThem()
+    {
+        QFETCH(QList<int>, stored);
+        QFETCH(QList<int>, appended);
+        QFETCH(QList<int>, types);
+
+        DiaryFixture f;
+        QVERIFY(f.insert("entry", report(1, "001 (Entwurf)")));
+        for (int i = 0; i < stored.size(); ++i)
+            QVERIFY(f.insert("entry_progress", {{"id", 10 + i},
+                                                {"entry_id", 1},
+                                                {"type", 1},
+                                                {"description", QString("alt %1").arg(i)},
+                                                {"roomname", ""},
+                                                {"roombook_number", ""},
+                                                {"pos", stored.at(i)}}));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry_progress"}, {"id_counter", 20}}));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* delays = doc->modelEntrySectionOnly(MXVDocument::SectionDelay, 1);
+        auto shown = [&]() {
+            delays->fetchAll();
+            QStringList rows;
+            for (int row = 0; row < delays->rowCount(); ++row) {
+                QStringList values;
+                for (int column = 0; column < delays->columnCount(); ++column)
+                    values << delays->data(delays->index(row, column), Qt::EditRole).toString();
+                rows << values.join('|') + "#" + delays->headerData(row, Qt::Vertical).toString();
+            }
+            return rows;
+        };
+        for (int i = 0; i < appended.size(); ++i)
+            QVERIFY(delays->appendRecord({{"entry_id", 1},
+                                          {"type", types.at(i)},
+                                          {"description", QString("neu %1").arg(i)},
+                                          {"roomname", ""},
+                                          {"roombook_number", ""},
+                                          {"pos", appended.at(i)}}) >= 0);
+        QVERIFY(delays->submitAllAndFetchAppended());
+        QVERIFY(!delays->isDirty());
+        QCOMPARE(f.count("entry_progress"), stored.size() + appended.size());
+        const QStringList afterSubmit = shown();
+        delays->select();
+        QCOMPARE(afterSubmit, shown());
+
+        // A row read back is a row of the file: removing it deletes it there.
+        const int last = delays->rowCount() - 1;
+        const int lastId = delays->dataByRow(last, "id", Qt::EditRole).toInt();
+        QVERIFY(delays->submitAllAndFetchAppended());
+        QVERIFY(delays->removeRows(last, 1));
+        QVERIFY(delays->submitAllAndFetchAppended());
+        QCOMPARE(f.count("entry_progress", QString("id = %1").arg(lastId)), 0);
+    }
+
     void sectionModelsAreBuiltTogetherAndKept()
     {
         DiaryFixture f;

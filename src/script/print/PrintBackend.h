@@ -52,9 +52,12 @@ protected:
 // including its first line feed; it loses its last word, then its last unit,
 // until `fits` accepts it or one unit is left, and then takes the blanks that
 // follow it. Under a `fits` that accepts every prefix of an accepted text,
-// the candidates are found by bisection, so a long paragraph costs a few
-// measurements instead of one per word and unit.
-unsigned fitTextUnits(const std::u16string& text, const std::function<bool(const std::u16string&)>& fits);
+// the candidates are found by galloping and bisection, so a long paragraph
+// costs a few measurements instead of one per word and unit. `expected`, a
+// guess of the units that fit (0: none), only says where the search starts;
+// the result is the same.
+unsigned fitTextUnits(const std::u16string& text, const std::function<bool(const std::u16string&)>& fits,
+                      std::u16string::size_type expected = 0);
 
 } // namespace backend
 

@@ -77,6 +77,7 @@ void PrintQTBackend::setDevice(QPaintDevice* device)
 {
     m_painter.reset();
     m_device = device;
+    m_fontHeights.clear();
     if (m_device == nullptr)
         return;
     m_painter = std::make_unique<QPainter>(m_device);
@@ -136,6 +137,7 @@ bool PrintQTBackend::createFont(PrintManager* manager, const helper::Font& font)
         qfont->setItalic(true);
     qfont->setStyleHint(QFont::AnyStyle, QFont::PreferAntialias);
     m_fonts[font.name()] = std::move(qfont);
+    m_fontHeights.erase(font.name());
     return true;
 }
 
@@ -144,8 +146,13 @@ bool PrintQTBackend::fontHeight(PrintManager* manager, const std::u16string& fon
     const QFont* qfont = font(fontName);
     if (qfont == nullptr)
         return false;
-    const QFontMetrics metrics = m_device != nullptr ? QFontMetrics(*qfont, m_device) : QFontMetrics(*qfont);
-    height = helper::Scale(manager->nativeUnit(), metrics.height());
+    auto known = m_fontHeights.find(fontName);
+    if (known == m_fontHeights.end()) {
+        const QFontMetrics metrics =
+            m_device != nullptr ? QFontMetrics(*qfont, m_device) : QFontMetrics(*qfont);
+        known = m_fontHeights.emplace(fontName, metrics.height()).first;
+    }
+    height = helper::Scale(manager->nativeUnit(), known->second);
     return true;
 }
 
@@ -178,11 +185,20 @@ bool PrintQTBackend::fitText(PrintManager* manager, const std::u16string& fontNa
     fontHeight(manager, fontName, height);
     const QRect box(0, 0, manager->toNativeUnit(width.value, width.unit), height.value);
     m_painter->setFont(*qfont);
-    count = fitTextUnits(text, [&](const std::u16string& candidate) {
-        const QRect bounds = m_painter->boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                                     toQString(candidate));
-        return bounds.width() <= box.width();
-    });
+    // Lines of one paragraph hold about as many units: the last one says
+    // where to start looking.
+    double& unitsPerWidth = m_unitsPerWidth[fontName];
+    const auto expected = static_cast<std::u16string::size_type>(unitsPerWidth * std::max(box.width(), 0));
+    count = fitTextUnits(
+        text,
+        [&](const std::u16string& candidate) {
+            const QRect bounds = m_painter->boundingRect(
+                box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQString(candidate));
+            return bounds.width() <= box.width();
+        },
+        expected);
+    if (box.width() > 0 && count > 0 && count < text.size() && text[count - 1] != u'\n')
+        unitsPerWidth = double(count) / box.width();
     return true;
 }
 

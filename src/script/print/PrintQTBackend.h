@@ -52,6 +52,11 @@ private:
     QPaintDevice* m_device;
     std::unique_ptr<QPainter> m_painter;
     std::map<std::u16string, std::unique_ptr<QFont>> m_fonts;
+    // Per font, the units per native width unit of the last line broken by
+    // fitText: where the next line's search starts.
+    std::map<std::u16string, double> m_unitsPerWidth;
+    // Line heights by font name on the current device, read once per device.
+    std::map<std::u16string, int> m_fontHeights;
 };
 
 } // namespace backend

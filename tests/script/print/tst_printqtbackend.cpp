@@ -127,6 +127,7 @@ private slots:
     void fitTextAgreesWithTheLiteralLoop_data();
     void fitTextAgreesWithTheLiteralLoop();
     void fitTextMeasuresFewCandidates();
+    void fitTextStartsAtTheExpectedLength();
     void unknownFontFailsEveryTextOperation();
     void drawsTextColours_data();
     void drawsTextColours();
@@ -263,13 +264,44 @@ void TestPrintQtBackend::fitTextMeasuresFewCandidates()
         text += u"wort ";
     for (int room : {0, 3, 7, 52, 640, 2000}) {
         int measured = 0;
+        int longest = 0;
         const unsigned count = backend::fitTextUnits(text, [&](const std::u16string& candidate) {
             ++measured;
+            longest = std::max(longest, int(candidate.size()));
             return int(candidate.size()) <= room;
         });
         QVERIFY2(measured <= 20, qPrintable(QString::number(measured)));
+        // A short line measures short candidates, not half the paragraph.
+        QVERIFY2(longest <= std::max(2 * room + 10, 10), qPrintable(QString::number(longest)));
         QCOMPARE(count,
                  room < 4 ? unsigned(std::max(room, 1)) : unsigned(std::min((room + 1) / 5 * 5, 1000)));
+    }
+}
+
+void TestPrintQtBackend::fitTextStartsAtTheExpectedLength()
+{
+    // Words of varied length; the guess only moves where the search starts.
+    std::u16string text;
+    for (int i = 0; i < 150; ++i)
+        text += std::u16string(std::size_t(1 + i % 7), u'x') + u" ";
+    for (int room : {0, 3, 7, 52, 333, 640, 2000}) {
+        auto fits = [&](const std::u16string& candidate) { return int(candidate.size()) <= room; };
+        const unsigned unguided = backend::fitTextUnits(text, fits);
+        for (std::u16string::size_type expected : {1, 5, 50, 52, 60, 400, 5000}) {
+            QCOMPARE(backend::fitTextUnits(text, fits, expected), unguided);
+        }
+        // A right guess costs a measurement on either side of the boundary.
+        if (room >= 7 && room < int(text.size())) {
+            int measured = 0;
+            backend::fitTextUnits(
+                text,
+                [&](const std::u16string& candidate) {
+                    ++measured;
+                    return fits(candidate);
+                },
+                unguided);
+            QVERIFY2(measured <= 2, qPrintable(QString::number(measured)));
+        }
     }
 }
 
