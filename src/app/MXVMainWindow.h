@@ -92,6 +92,7 @@ public:
     void updateCompleters() override;
     // The photo album upload is not part of the program yet: it is not offered.
     void uploadPhotoAlbum() override;
+    // The album upload is offered once "Hochladen" can send an album.
     bool canUploadPhotoAlbum() const override { return false; }
 
     // The photo panel of a photo category (1 to 5); null for any other.
@@ -498,8 +499,8 @@ private:
     QString projectNameForFile() const;
     // Lets the report editor store its pending edits; false without a diary.
     bool prepareOutput();
-    // "Sie haben keinen Bautagesbericht ausgewählt!"
-    void warnNoReportChosen();
+    // "Sie haben keinen Bautagesbericht ausgewählt!", titled "Hinweis" unless given.
+    void warnNoReportChosen(const QString& title = QString());
     // Runs the e-mail dialog for the report; the editor stays where it is.
     void mailReport(int entryId);
     // Prints (mode 0), writes as PDF (1) or previews (2) the report in row of
@@ -580,6 +581,7 @@ public slots:
     void slot_dockWidgetSearch_entryClicked(int entryId, QString searchText, bool caseSensitive,
                                             bool wholeWord);
     void on_actionViewPhotoAlbum_triggered();
+    void on_actionUploadPhotoAlbum_triggered();
     void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
 
 private:

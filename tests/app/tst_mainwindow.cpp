@@ -59,7 +59,6 @@ const QStringList ActionsWithoutSlot = {
 const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
-    {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
