@@ -93,7 +93,7 @@ public:
     // The photo album upload is not part of the program yet: it is not offered.
     void uploadPhotoAlbum() override;
     // The album upload is offered once "Hochladen" can send an album.
-    bool canUploadPhotoAlbum() const override { return false; }
+    bool canUploadPhotoAlbum() const override { return true; }
 
     // The photo panel of a photo category (1 to 5); null for any other.
     MXVImageManagerWidget* photoPanel(int photoType) const;

@@ -715,7 +715,7 @@ private slots:
         // The deficiency photo panel follows the report the editor shows.
         QCOMPARE(g_mainWindow->deficiencyPhotoPanelEntryId(),
                  w->findChild<MXVEntryWidget*>()->currentEntryId());
-        QVERIFY(!g_mainWindow->canUploadPhotoAlbum());
+        QVERIFY(g_mainWindow->canUploadPhotoAlbum());
         auto* synch = get<QWidget>("pbSynch");
         QVERIFY(synch->isHidden());
         g_mainWindow->setSyncButtonVisible(true);

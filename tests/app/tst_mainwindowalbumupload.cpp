@@ -6,6 +6,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "entry/MXVEntrySelectorWidget.h"
 #include "entry/MXVEntryWidget.h"
+#include "media/MXVImageManagerWidget.h"
 #include "resources/RvzResources.h"
 #include "script/album/MXVPhotoAlbumUploadDialog.h"
 
@@ -177,18 +178,17 @@ private slots:
         }
     }
 
-    // The menu entry reaches the same entry; it cannot be chosen until an
-    // album can be sent.
+    // The menu entry reaches the same entry.
     void menuEntry()
     {
         QVERIFY(diary({1}));
         auto* action = m_window->findChild<QAction*>(QStringLiteral("actionUploadPhotoAlbum"));
         QVERIFY(action);
-        QCOMPARE(action->isEnabled(), g_mainWindow->canUploadPhotoAlbum());
+        QVERIFY(g_mainWindow->canUploadPhotoAlbum());
+        QVERIFY(action->isEnabled());
         Seen seen;
         {
             const auto answer = answerModals(0, &seen);
-            action->setEnabled(true);
             action->trigger();
         }
         QCOMPARE(seen.dialogPhotos, 1);
@@ -203,6 +203,25 @@ private slots:
         }
         QCOMPARE(seen.dialogPhotos, -1);
         QVERIFY(!seen.selector);
+    }
+
+    // A photo panel closed with many photos in the diary offers the album,
+    // and accepting the offer opens the upload.
+    void photoPanelOffer()
+    {
+        QVERIFY(diary({25}));
+        MXVImageManagerWidget* panel = m_window->photoPanel(1);
+        QVERIFY(panel);
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        Seen seen;
+        {
+            const auto answer = answerModals(0, &seen);
+            panel->findChild<QPushButton*>(QStringLiteral("pushButtonOk"))->click();
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Kostenloser Harventis Speicher"));
+        QCOMPARE(seen.dialogPhotos, 25);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class MXVDocument;
 class MXVFtpHandler;
@@ -47,6 +48,17 @@ public:
     QString userFolderId(bool* created);
     static QString newUserFolderId();
 
+    // Starts the remote part for the target folder: walks into it, lists it,
+    // queues the pages and the change into the image folder.
+    void startTransfer();
+    // Lists a folder whose files are then removed (stage 1 the user folder,
+    // 2 its image folder).
+    void cleanRemoteFolder(const QString& folder, int stage);
+    // With true: the progress reset, "Hochladen abgebrochen." shown, the upload marked as stopped.
+    void setAborted(bool aborted);
+    // The handler that sends the album (its port is the tests' way to their server).
+    MXVFtpHandler* ftpHandler() const;
+
     QString layoutScriptPath() const { return m_layoutScriptPath; }
     int photoCount() const { return m_photoCount; }
     int serverDataStatus() const { return m_serverDataStatus; }
@@ -79,6 +91,14 @@ private slots:
 
 private:
     void resetUploadState();
+    bool confirmLayoutFromSettings();
+    static QString storedUserFolderId();
+    // Queues the pages (steps after the listing) and the change into the image folder.
+    void queuePages();
+    bool uploadFile(bool connectFirst);
+    void uploadImages();
+    void continueCleanup();
+    void showServerDataMessage();
 
     Ui::MXVPhotoAlbumUploadDialogClass* ui;
     MXVDocument* m_document;
@@ -88,4 +108,36 @@ private:
     int m_photoCount = 0;
     QString m_host;
     int m_serverDataStatus = 0;
+    // The layout path came from the settings and is not confirmed yet.
+    bool m_layoutFromSettings = false;
+
+    // The running upload.
+    bool m_aborted = false;
+    bool m_stoppedAfterListing = false;
+    bool m_walking = false;
+    QStringList m_folderParts;
+    int m_partIndex = 0;
+    bool m_askBeforeCreatingFolders = true;
+    bool m_connected = false;
+    QString m_remotePageName;
+    QString m_remoteFirstPageName;
+    QString m_baseName;
+    QString m_suffix;
+    QString m_targetFolderPath;
+    QString m_localPagePath;
+    QString m_firstLocalPagePath;
+    QString m_localImageFolder;
+    QString m_imageFolderName;
+    qint64 m_bytesTotal = 0;
+    qint64 m_bytesFinished = 0;
+    qint64 m_currentTransferSize = 0;
+    bool m_cleaning = false;
+    QString m_folderBeingCleaned;
+    int m_filesToRemove = 0;
+    int m_filesRemoved = 0;
+    QString m_userFolderPath;
+    QString m_userImageFolderPath;
+    int m_cleanupStage = 0;
+    // A folder id made by this upload: kept in the settings once the upload has succeeded.
+    QString m_pendingUserFolderId;
 };
