@@ -1,3 +1,4 @@
+#include "AlbumBrowserCheck.h"
 #include "DesktopRecorder.h"
 #include "FakeSecretStore.h"
 #include "FileDialogRecorder.h"
@@ -363,6 +364,16 @@ private slots:
         const QString html = QString::fromUtf8(first.readAll());
         QVERIFY(html.contains(QLatin1String("href=\"fotos_1.html\"")));
         QVERIFY(html.contains(QLatin1String("src=\"fotos_images/")));
+        // The uploaded album works in a browser.
+        if (!AlbumBrowserCheck::chromium().isEmpty()) {
+            const QStringList findings =
+                AlbumBrowserCheck::browse(root() + QStringLiteral("/projekte/projekt-1/fotos.html"),
+                                          m_temp.filePath(QStringLiteral("profile")));
+            QVERIFY2(findings.contains(QStringLiteral("DONE")), qPrintable(findings.join(QLatin1Char('\n'))));
+            for (const QString& finding : findings)
+                QVERIFY2(!finding.startsWith(QLatin1String("FAIL")), qPrintable(finding));
+            QVERIFY(findings.contains(QStringLiteral("PAGES 2")));
+        }
         // The local pages are gone.
         QVERIFY(!QFileInfo::exists(doc()->lastScriptTempFile()));
         QVERIFY(!QFileInfo::exists(doc()->lastScriptTempFile().chopped(5) + QStringLiteral("_1.html")));
