@@ -572,6 +572,31 @@ private slots:
         QCOMPARE(dialog.serverDataStatus(), 1);
     }
 
+    // A failed reading of the server data is told with every failed login,
+    // whichever server is chosen.
+    void serverDataMessageAfterAFailedLogin()
+    {
+        MessageBoxRecorder boxes;
+        MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), {1001});
+        makerServer(dialog);
+        upload(dialog);
+        QCOMPARE(dialog.serverDataStatus(), 1);
+        boxes.clear();
+        ownServer(dialog, QStringLiteral("fotos.html"));
+        get<QLineEdit>(dialog, "password_")->setText(QStringLiteral("falsch"));
+        upload(dialog);
+        QStringList titles;
+        for (const auto& box : boxes.requests())
+            titles << box.title;
+        QCOMPARE(titles, (QStringList{"FTP-Fehler", "Upload-Fehler", "Fotoalbum hochladen"}));
+        QCOMPARE(
+            boxes.requests().at(1).text,
+            QStringLiteral("Upload-Fehler 1: keine Serverdaten.\nBitte wenden Sie sich an den Support."));
+        QCOMPARE(boxes.last().text, QStringLiteral("Hochladen fehlgeschlagen."));
+        QVERIFY(!boxes.requests().at(0).text.contains(QLatin1String("falsch")));
+        QVERIFY(!m_server->log().contains(QLatin1String("STOR")));
+    }
+
     // A clean-up listing that failed never turns a later listing into a clean-up.
     void failedCleanupDeletesNothingLater()
     {
