@@ -306,8 +306,8 @@ void MXVPhotoAlbumUploadDialog::resetUploadState()
     m_remotePageName.clear();
     m_remoteFirstPageName.clear();
     m_targetFolderPath.clear();
-    // A clean-up listing that failed must never make a later listing count as one.
     m_stoppedAfterListing = false;
+    // A clean-up listing that failed must never make a later listing count as one.
     m_cleaning = false;
     m_cleanupStage = 0;
     m_filesToRemove = 0;
