@@ -5,8 +5,11 @@
 // (decode, scale into 240 x 240, encode) and the sqlite3 shell writing every
 // stored picture and thumbnail with writefile(). Prints the times, the ratios
 // against their targets and the peak memory the album build adds.
+// First it counts the photos of all reports of a generated 3,000-report diary
+// as the upload entry does, against the sqlite3 shell counting the same rows.
 //
 // Run: build/bench/bench_photoalbum [reports] [--keep FILE | --diary FILE] [--rounds N]
+#include "AlbumBenchDiary.h"
 #include "BenchApplication.h"
 #include "BenchFigures.h"
 #include "LargeDiaryGenerator.h"
@@ -15,6 +18,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "script/MXVScriptEnv.h"
+#include "script/album/MXVPhotoAlbumUploadDialog.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,6 +68,59 @@ bool scaleAll(const QList<QByteArray>& pictures)
     return true;
 }
 
+// The sqlite3 shell counting the album photos of every report; -1 on failure.
+int shellCountPhotos(const QString& diary)
+{
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-readonly"), diary,
+         QStringLiteral("SELECT count(*) FROM entry_photo WHERE type BETWEEN 1 AND 5 AND entry_id IN "
+                        "(SELECT id FROM entry);")});
+    if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int count = sqlite.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? count : -1;
+}
+
+// The upload entry's photo count over all reports of a 3,000-report diary
+// against the sqlite3 shell; false when a count failed or they differ.
+bool measurePhotoCount(const QString& folder, int rounds, QTextStream& out)
+{
+    const QString diary = folder + QStringLiteral("/Zaehlung.bb2");
+    const QString copy = folder + QStringLiteral("/Zaehlung-Kopie.bb2");
+    LargeDiaryGenerator::Options options;
+    options.verbose = false;
+    if (!LargeDiaryGenerator::prepare(diary, options, QString(), QString(), out) || !QFile::copy(diary, copy))
+        return false;
+    MXVDocument document;
+    MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
+    if (!entries)
+        return false;
+    const QList<int> ids = AlbumBenchDiary::reportIds(entries);
+    QList<double> countTimes, shellTimes;
+    int count = -1, shellCount = -2;
+    for (int round = 0; round < rounds; ++round) {
+        countTimes << BenchFigures::timeMs([&] {
+            count = MXVPhotoAlbumUploadDialog::countPhotos(ids);
+            return count >= 0;
+        });
+        shellTimes << BenchFigures::timeMs([&] {
+            shellCount = shellCountPhotos(copy);
+            return shellCount >= 0;
+        });
+    }
+    const double countMs = BenchFigures::median(countTimes);
+    const double shellMs = BenchFigures::median(shellTimes);
+    out << "photo count of the upload entry, " << ids.size() << " reports: " << count << " photos in "
+        << QString::number(countMs, 'f', 1) << " ms, sqlite3 shell " << shellCount << " in "
+        << QString::number(shellMs, 'f', 1)
+        << " ms; count / shell: " << QString::number(countMs / shellMs, 'f', 2) << "   (target within 2)"
+        << Qt::endl;
+    return count == shellCount;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,23 +130,15 @@ int main(int argc, char** argv)
     MessageBoxRecorder boxes;
 
     const QStringList args = app.arguments().mid(1);
-    LargeDiaryGenerator::Arguments parsed =
-        LargeDiaryGenerator::parseArguments(args, {QStringLiteral("--rounds")});
-    LargeDiaryGenerator::Options options = parsed.options;
-    bool countGiven = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i).startsWith(QLatin1String("--")))
-            ++i;
-        else
-            countGiven = true;
-    }
-    if (!countGiven)
-        options.reports = 200;
-    options.photos = 1000;
-    options.pictureSize = QSize(4000, 3000);
+    const LargeDiaryGenerator::Arguments parsed = AlbumBenchDiary::arguments(args);
+    const LargeDiaryGenerator::Options& options = parsed.options;
     const int rounds = parsed.number(QStringLiteral("--rounds"), 3, 1);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-photoalbum-XXXXXX"));
+    if (!measurePhotoCount(dir.path(), rounds, out)) {
+        out << "the photo count failed" << Qt::endl;
+        return 1;
+    }
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
     const QString shellCopy = dir.filePath(QStringLiteral("Kopie.bb2"));
     if (!LargeDiaryGenerator::prepare(diary, options, parsed.source, parsed.keep, out))
@@ -105,9 +154,7 @@ int main(int argc, char** argv)
     MXVAllEntryTableModel* entries = BenchFigures::openWholeDiary(document, diary, out);
     if (!entries)
         return 1;
-    QList<int> entryIds;
-    for (int row = 0; row < entries->rowCount(); ++row)
-        entryIds << entries->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    const QList<int> entryIds = AlbumBenchDiary::reportIds(entries);
 
     QList<QByteArray> pictures;
     qint64 pictureBytes = 0, thumbnailBytes = 0;

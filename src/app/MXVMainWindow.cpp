@@ -207,6 +207,9 @@ void MXVMainWindow::disableActionsWithoutCommand()
         if (meta->indexOfSlot(slot.constData()) < 0)
             action->setEnabled(false);
     }
+    // The album upload's command exists before it can send an album.
+    if (!canUploadPhotoAlbum())
+        ui->actionUploadPhotoAlbum->setEnabled(false);
 }
 
 bool MXVMainWindow::hasOpenDiary() const

@@ -94,7 +94,8 @@ public:
     void updateCompleters() override;
     // The photo album upload is not part of the program yet: it is not offered.
     void uploadPhotoAlbum() override;
-    bool canUploadPhotoAlbum() const override { return false; }
+    // The album upload is offered once "Hochladen" can send an album.
+    bool canUploadPhotoAlbum() const override { return true; }
 
     // The photo panel of a photo category (1 to 5); null for any other.
     MXVImageManagerWidget* photoPanel(int photoType) const;
@@ -518,8 +519,8 @@ private:
     QString projectNameForFile() const;
     // Lets the report editor store its pending edits; false without a diary.
     bool prepareOutput();
-    // "Sie haben keinen Bautagesbericht ausgewählt!"
-    void warnNoReportChosen();
+    // "Sie haben keinen Bautagesbericht ausgewählt!", titled "Hinweis" unless given.
+    void warnNoReportChosen(const QString& title = QString());
     // Runs the e-mail dialog for the report; the editor stays where it is.
     void mailReport(int entryId);
     // Prints (mode 0), writes as PDF (1) or previews (2) the report in row of
@@ -600,6 +601,7 @@ public slots:
     void slot_dockWidgetSearch_entryClicked(int entryId, QString searchText, bool caseSensitive,
                                             bool wholeWord);
     void on_actionViewPhotoAlbum_triggered();
+    void on_actionUploadPhotoAlbum_triggered();
     void slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message);
 
 private:

@@ -43,9 +43,10 @@ QString paddedTo(QString number, int digits)
 
 } // namespace
 
-void MXVMainWindow::warnNoReportChosen()
+void MXVMainWindow::warnNoReportChosen(const QString& title)
 {
-    MXVMessageBox::warning(this, tr("Hinweis"), tr("Sie haben keinen Bautagesbericht ausgewählt!"));
+    MXVMessageBox::warning(this, title.isEmpty() ? tr("Hinweis") : title,
+                           tr("Sie haben keinen Bautagesbericht ausgewählt!"));
 }
 
 void MXVMainWindow::on_actionFileNew_triggered()

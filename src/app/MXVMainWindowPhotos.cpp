@@ -59,11 +59,6 @@ int MXVMainWindow::deficiencyPhotoPanelEntryId() const
     return m_imageManager2 ? m_imageManager2->entryId() : 0;
 }
 
-void MXVMainWindow::uploadPhotoAlbum()
-{
-    // canUploadPhotoAlbum() is false, so the photo panels never ask for it.
-}
-
 void MXVMainWindow::runPhotoPanel(MXVImageManagerWidget* panel, int row)
 {
     if (!panel)

@@ -1,6 +1,6 @@
 // The Pocket PC report entries, which run the import and export scripts, the
 // preview of a search hit, which runs the print scripts, the local photo
-// album, and the box that shows a script's error.
+// album and its upload, and the box that shows a script's error.
 
 #include "app/MXVMainWindow.h"
 
@@ -10,10 +10,12 @@
 #include "common/WaitCursor.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVEntrySelectorWidget.h"
 #include "entry/MXVEntryWidget.h"
 #include "print/MXVPrintPreviewWidget.h"
 #include "script/MXVScriptEnv.h"
 #include "script/album/MXVPhotoAlbumDialog.h"
+#include "script/album/MXVPhotoAlbumUploadDialog.h"
 
 #include <QDockWidget>
 
@@ -83,6 +85,50 @@ void MXVMainWindow::on_actionViewPhotoAlbum_triggered()
         return;
     MXVPhotoAlbumDialog dialog(this, m_document);
     dialog.exec();
+}
+
+void MXVMainWindow::on_actionUploadPhotoAlbum_triggered()
+{
+    if (hasOpenDiary())
+        uploadPhotoAlbum();
+}
+
+void MXVMainWindow::uploadPhotoAlbum()
+{
+    if (!hasOpenDiary())
+        return;
+    const QString title = tr("Fotoalbum hochladen");
+    MXVAllEntryTableModel* reports = m_document->modelEntryAll();
+    reports->fetchAll();
+    const bool single = reports->rowCount() == 1;
+    QList<int> ids;
+    if (single) {
+        ids << reports->dataByRow(0, QStringLiteral("id"), Qt::EditRole).toInt();
+    } else {
+        int pdfRequested = 0;
+        QString pdfName;
+        const int result = selectEntries(ids, MXVEntrySelectorWidget::SelectionAll,
+                                         tr("Bitte wählen Sie hier die Bauberichte aus, deren Fotos in das "
+                                            "Fotoalbum übernommen werden sollen."),
+                                         MXVEntrySelectorWidget::ModePhotoAlbum, pdfRequested, pdfName);
+        if (result == -1)
+            warnNoReportChosen(title);
+        if (result != 1)
+            return;
+    }
+    if (MXVPhotoAlbumUploadDialog::countPhotos(ids) > 0) {
+        MXVPhotoAlbumUploadDialog dialog(this, m_document, ids);
+        dialog.exec();
+        return;
+    }
+    QString text;
+    if (single)
+        text = tr("Der Bautagesbericht enthält keine Fotos!");
+    else if (ids.size() == 1)
+        text = tr("Der ausgewählte Bautagesbericht enthält keine Fotos!");
+    else
+        text = tr("Die ausgewählten Bautagesberichte enthalten keine Fotos!");
+    MXVMessageBox::warning(this, title, text);
 }
 
 void MXVMainWindow::slot_scriptEnv_scriptErrorOccured(QString file, int line, QString message)

@@ -23,6 +23,7 @@
 #include "media/MXVSketchSizeDialog.h"
 #include "print/lists/CBtMangelListeDialog.h"
 #include "script/MXVScriptEnv.h"
+#include "script/album/MXVPhotoAlbumUploadDialog.h"
 
 namespace {
 // The large-editor button of a report text opens the enlarged rich-text editor
@@ -96,4 +97,6 @@ void installProgramHooks()
     });
     // Scripts run from the program's "Scripts" folder.
     MXVScriptEnv::setScriptFolder(Startup::programPath(QStringLiteral("../Scripts")));
+    // The photo server's access data are looked for beside the program.
+    MXVPhotoAlbumUploadDialog::setProgramFolder(Startup::programPath(QStringLiteral(".")));
 }

@@ -89,4 +89,21 @@ inline constexpr const char* ListPrintCompanyOutput = "MangelPrintDialog/company
 inline constexpr const char* ListPrintImagesInList = "MangelPrintDialog/imagesInListOutput";
 inline constexpr const char* ListPrintImagesAsAnnex = "MangelPrintDialog/imagesAsAnnexOutput";
 inline constexpr const char* ListPrintUnrelatedImages = "MangelPrintDialog/unrelatedImagesOutput";
+// The photo album upload dialog's form. int: the album layout (0 to 3);
+// string: the own layout script (used with layout 3 only), the own FTP
+// server's host, user and target file; bool: its password is remembered
+// (in the keyring under PhotoAlbumUploadPassword, never in the settings);
+// int: 1 the program maker's server, anything else the own server; string:
+// the installation's folder id on the maker's server.
+inline constexpr const char* PhotoAlbumUploadLayoutIndex = "PhotoAlbumUploadDialog/Layout-Index";
+inline constexpr const char* PhotoAlbumUploadLayout = "PhotoAlbumUploadDialog/Layout";
+inline constexpr const char* PhotoAlbumUploadHost = "PhotoAlbumUploadDialog/Host";
+inline constexpr const char* PhotoAlbumUploadUserId = "PhotoAlbumUploadDialog/User-ID";
+inline constexpr const char* PhotoAlbumUploadPassword = "PhotoAlbumUploadDialog/LIP";
+inline constexpr const char* PhotoAlbumUploadFilename = "PhotoAlbumUploadDialog/Filename";
+inline constexpr const char* PhotoAlbumUploadRemember = "PhotoAlbumUploadDialog/remember";
+inline constexpr const char* PhotoAlbumUploadServerSelection = "PhotoAlbumUploadDialog/serverSelection";
+inline constexpr const char* PhotoAlbumUploadUserFolder = "PhotoAlbumUploadDialog/harventisServerUserFolder";
+// int: the key of the scrambled server data file of the maker's photo server (0 when unset).
+inline constexpr const char* PhotoAlbumServerKey = "PhotoAlbumServer/Key";
 } // namespace SettingsKeys

@@ -1,8 +1,8 @@
 #include "export/MXVMailServerDialog.h"
 
 #include "common/CBtSettings.h"
+#include "common/KeptSecret.h"
 #include "common/MXVMessageBox.h"
-#include "platform/SecretStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,21 +24,6 @@ const QString kServer = QStringLiteral("MailServer/Server");
 const QString kPort = QStringLiteral("MailServer/Port");
 const QString kSavePassword = QStringLiteral("MailServer/SavePassword");
 const QString kConnectionType = QStringLiteral("MailServer/ConnectionType");
-// The keyring entry of the password.
-const QString kPasswordSecret = QStringLiteral("MailServer/Password");
-
-// Without a keyring the password is kept here until the program ends.
-QString& runPassword()
-{
-    static QString password;
-    return password;
-}
-
-bool& keyringSeen()
-{
-    static bool seen = true;
-    return seen;
-}
 
 QVariant setting(const QString& key)
 {
@@ -215,42 +200,15 @@ void MXVMailServerDialog::slotSendButton()
 
 bool MXVMailServerDialog::keyringAvailable()
 {
-    return keyringSeen();
+    return KeptSecret::keyringAvailable();
 }
 
 QString MXVMailServerDialog::storedPassword()
 {
-    SecretStore* store = SecretStore::instance();
-    // A password left in the clear by an earlier version goes into the keyring.
-    const QString clear = setting(kPassword).toString();
-    if (!clear.isEmpty()) {
-        const SecretStore::Result written = store->write(kPasswordSecret, clear);
-        keyringSeen() = written != SecretStore::Unavailable;
-        if (!keyringSeen())
-            runPassword() = clear;
-        CBtSettings::writeValue(kPassword, QString());
-        return clear;
-    }
-    if (!setting(kSavePassword).toBool())
-        return QString();
-    if (!runPassword().isEmpty())
-        return runPassword();
-    QString secret;
-    const SecretStore::Result read = store->read(kPasswordSecret, &secret);
-    keyringSeen() = read != SecretStore::Unavailable;
-    return read == SecretStore::Done ? secret : QString();
+    return KeptSecret::load(kPassword, setting(kSavePassword).toBool());
 }
 
 void MXVMailServerDialog::storePassword(const QString& password, bool save)
 {
-    CBtSettings::writeValue(kPassword, QString());
-    SecretStore* store = SecretStore::instance();
-    runPassword().clear();
-    if (!save) {
-        keyringSeen() = store->remove(kPasswordSecret) != SecretStore::Unavailable;
-        return;
-    }
-    keyringSeen() = store->write(kPasswordSecret, password) != SecretStore::Unavailable;
-    if (!keyringSeen())
-        runPassword() = password;
+    KeptSecret::keep(kPassword, password, save);
 }

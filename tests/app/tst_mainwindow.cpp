@@ -58,7 +58,6 @@ const QStringList ActionsWithoutSlot = {
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
-    {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
     {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},
@@ -714,7 +713,7 @@ private slots:
         // The deficiency photo panel follows the report the editor shows.
         QCOMPARE(g_mainWindow->deficiencyPhotoPanelEntryId(),
                  w->findChild<MXVEntryWidget*>()->currentEntryId());
-        QVERIFY(!g_mainWindow->canUploadPhotoAlbum());
+        QVERIFY(g_mainWindow->canUploadPhotoAlbum());
         auto* synch = get<QWidget>("pbSynch");
         QVERIFY(synch->isHidden());
         g_mainWindow->setSyncButtonVisible(true);
