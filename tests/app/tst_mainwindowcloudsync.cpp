@@ -125,25 +125,29 @@ private:
                                 {"inspection_date", QDate(2030, 1, n).toString(Qt::ISODate)},
                                 {"user_id", "App"},
                                 {"env_weather1", QStringLiteral("App %1").arg(n)},
-                                {"creation_date", QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}}) <= 0)
+                                {"creation_date",
+                                 QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}}) <= 0)
                 return false;
         }
         return true;
     }
     bool exchangeFilesExist()
     {
-        return QFileInfo::exists(cloud() + "/" + exchangeName(1)) && QFileInfo::exists(cloud() + "/" + exchangeName(2));
+        return QFileInfo::exists(cloud() + "/" + exchangeName(1)) &&
+               QFileInfo::exists(cloud() + "/" + exchangeName(2));
     }
     bool exchangeFilesGone()
     {
-        return !QFileInfo::exists(cloud() + "/" + exchangeName(1)) && !QFileInfo::exists(cloud() + "/" + exchangeName(2));
+        return !QFileInfo::exists(cloud() + "/" + exchangeName(1)) &&
+               !QFileInfo::exists(cloud() + "/" + exchangeName(2));
     }
     // The weather texts of the reports in the diary file as saved.
     QStringList savedWeather(const QString& file)
     {
         QStringList texts;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("savedWeather"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("savedWeather"));
             db.setDatabaseName(file);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (db.open()) {
@@ -526,7 +530,8 @@ private slots:
         const MXVMessageBox::Request question = boxes.requests().first();
         QVERIFY2(question.text.startsWith("Es stehen noch 2 Austauschdateien zum Import an."),
                  qPrintable(question.text));
-        QCOMPARE(question.buttonTexts.value(QMessageBox::Yes), QStringLiteral("Austauschdateien importieren"));
+        QCOMPARE(question.buttonTexts.value(QMessageBox::Yes),
+                 QStringLiteral("Austauschdateien importieren"));
         QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (imported ? 2 : 0));
         // What came in is in the diary file, not only in the open document.
         QCOMPARE(savedWeather(local()).contains("App 2"), imported);
@@ -547,6 +552,20 @@ private slots:
         const int reportsBefore = doc()->modelEntryAll()->rowCount();
         QVERIFY(window()->closeDocument(false));
         QVERIFY(twoExchangeFiles());
+        // A third changes the diary's last report, which the editor shows on
+        // opening: its replacement moves rows under the editor.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("last"));
+            db.setDatabaseName(local());
+            QSqlQuery last(db);
+            QVERIFY(db.open() && last.exec("SELECT max(id) FROM entry") && last.next());
+            const int lastId = last.value(0).toInt();
+            last = QSqlQuery();
+            db.close();
+            ExchangeFileWriter file(cloud() + "/" + exchangeName(3), "Bau.bb2", QDateTime::currentDateTime());
+            QVERIFY(file.addReport({{"id", lastId}, {"env_weather1", "geändert"}}) > 0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("last"));
 
         // The save that follows the import still finds the files; they go after it.
         int saves = 0;
@@ -561,10 +580,13 @@ private slots:
         QCOMPARE(saves, 1);
         QVERIFY(filesDuringSave);
         QVERIFY(exchangeFilesGone());
+        QVERIFY(!QFileInfo::exists(cloud() + "/" + exchangeName(3)));
         QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + 2);
         QCOMPARE(editor()->currentRow(), 0);
-        const QStringList saved = savedWeather(local());
-        QVERIFY(saved.contains("App 1") && saved.contains("App 2"));
+        // Every report keeps its own content.
+        QStringList saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "App 1", "App 2", "geändert"}));
         QVERIFY(!g_changedByUser);
         // The saved diary went on into the cloud.
         QCOMPARE(readAll(cloudCopy()), readAll(local()));
