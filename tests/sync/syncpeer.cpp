@@ -16,6 +16,8 @@
 //   open <path>              opens the diary; result as openDocument
 //   add <text>               a new report with <text> as its weather
 //   company <name>           a new company of that name
+//   word <text>              <text> added to the room names offered in defects
+//   words                    the room names offered, joined by "|"
 //   save                     saves without a question; result as saveDocument
 //   on / off                 switches synchronisation on / off (menu actions)
 //   stamp <seconds>          the open diary, its cloud copy and its last
@@ -36,6 +38,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/MXVCompleter.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
 #include "resources/RvzResources.h"
@@ -227,6 +230,13 @@ public:
             g_changedByUser = true;
             return "1";
         }
+        if (action == QLatin1String("word")) {
+            const QStringList words = readCompleterValues(roomNames()) << argument;
+            saveCompleterValues(2, QStringLiteral("Mängel"), QStringLiteral("Raumname"), words);
+            return "1";
+        }
+        if (action == QLatin1String("words"))
+            return readCompleterValues(roomNames()).join(QLatin1Char('|')).toUtf8();
         if (action == QLatin1String("save"))
             return QByteArray::number(m_window->saveDocument(false, true));
         if (action == QLatin1String("on")) {
@@ -254,6 +264,8 @@ public:
     }
 
 private:
+    static QString roomNames() { return completerLanguageGroup() + QStringLiteral("/Mängel/Raumname"); }
+
     bool stamp(const QDateTime& time)
     {
         const QString path = m_window->document()->filepath();

@@ -43,6 +43,10 @@ public:
         env.insert("XDG_RUNTIME_DIR", home + "/runtime");
         env.insert("TMPDIR", home + "/tmp");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // A German computer: its suggestion lists are of a language that travels.
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.insert("LANG", "de_DE.UTF-8");
         env.insert("QT_LOGGING_RULES", "*.debug=false");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -386,6 +390,8 @@ private slots:
         QCOMPARE(markers(diaryB()), markers(cloudCopy()));
     }
 
+    // The app's reports reach both diaries; A's new company reaches the
+    // master-data file and a room name A added reaches B's suggestions.
     void appReportsAndMasterDataTravel()
     {
         QVERIFY(QDir().mkpath(cloud()));
@@ -400,9 +406,18 @@ private slots:
                          texts.contains("A1 vom Tablet") && !texts.contains("A1"),
                      qPrintable(texts.join(',')));
             QCOMPARE(markers(cloudCopy()), texts);
-            QVERIFY(
-                a->script({{"stamp 120", "1"}, {"company Nordbau", "1"}, {"save", "0"}, {"stamp 180", "1"}}));
+            QVERIFY(a->script({{"stamp 120", "1"},
+                               {"company Nordbau", "1"},
+                               {"word Kellerraum", "1"},
+                               {"save", "0"},
+                               {"stamp 180", "1"}}));
         }
+        // The suggestion file A wrote is of a later moment than B's last look at it.
+        QFile completer(cloud() + "/Completer.xml");
+        QVERIFY(completer.open(QIODevice::ReadWrite) &&
+                completer.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                      QFileDevice::FileModificationTime));
+        completer.close();
         const MasterDataFileReader mdd(cloud() + "/Bau.mdd");
         QVERIFY(mdd.isValid());
         bool found = false;
@@ -412,6 +427,7 @@ private slots:
         auto b = peerB();
         QVERIFY(b && b->script({{"open " + diaryB(), "0"}}));
         QCOMPARE(markers(diaryB()), markers(diaryA()));
+        QVERIFY(b->act("words").split('|').contains("Kellerraum"));
     }
 
     // A killed at a step of its work: nothing is lost or half written, A's
