@@ -110,9 +110,7 @@ int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile,
     syncCompleterTexts();
     bool imported = false;
     bool masterDataImported = false;
-    if (!waiting.isEmpty()) {
-        MXVReportSynchronisation engine(m_document);
-        engine.importExchangeFiles(cloudFolder, waiting, &masterDataImported);
+    if (!waiting.isEmpty() && importWaitingExchangeFiles(cloudFolder, &masterDataImported)) {
         updateGui();
         ui->widgetEntry->actionToFirst();
         ui->widgetEntry->updateGui();

@@ -9,6 +9,7 @@
 #include "sync/CloudCopy.h"
 #include "sync/SyncLists.h"
 
+#include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,6 +28,12 @@ namespace {
 using namespace CloudTestFiles;
 
 const QDateTime Ten(QDate(2025, 5, 6), QTime(10, 0));
+
+// The name the app gives its n-th exchange file for Bau.bb2.
+QString exchangeName(int n)
+{
+    return QStringLiteral("Bau.%1.bed").arg(n, 19, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -78,6 +87,53 @@ private:
             return false;
         g_changedByUser = false;
         return true;
+    }
+    // Two exchange files of the app, one new report each, numbered above
+    // the diary's own and carrying the weather "App 1" and "App 2".
+    bool twoExchangeFiles()
+    {
+        for (int n = 1; n <= 2; ++n) {
+            ExchangeFileWriter file(cloud() + "/" + exchangeName(n), "Bau.bb2");
+            if (!file.isValid() ||
+                file.addReport({{"id", 500 + n},
+                                {"number", QString::number(700 + n)},
+                                {"inspection_date", QDate(2030, 1, n).toString(Qt::ISODate)},
+                                {"user_id", "App"},
+                                {"env_weather1", QStringLiteral("App %1").arg(n)},
+                                {"creation_date",
+                                 QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}}) <= 0)
+                return false;
+        }
+        return true;
+    }
+    bool exchangeFilesExist()
+    {
+        return QFileInfo::exists(cloud() + "/" + exchangeName(1)) &&
+               QFileInfo::exists(cloud() + "/" + exchangeName(2));
+    }
+    bool exchangeFilesGone()
+    {
+        return !QFileInfo::exists(cloud() + "/" + exchangeName(1)) &&
+               !QFileInfo::exists(cloud() + "/" + exchangeName(2));
+    }
+    // The weather texts of the reports in the diary file as saved.
+    QStringList savedWeather(const QString& file)
+    {
+        QStringList texts;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("savedWeather"));
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("SELECT env_weather1 FROM entry ORDER BY id"));
+                while (query.next())
+                    texts << query.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("savedWeather"));
+        return texts;
     }
     QString weather()
     {
@@ -349,6 +405,29 @@ private slots:
         QVERIFY(g_changedByUser);
     }
 
+    void largeDiaryGetsTheLongerNotice()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        // SQLite ignores bytes past the pages its header counts: the diary
+        // stays sound at 300,000,000 bytes.
+        QVERIFY(QFile::resize(local(), 300000000));
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        QVERIFY(window()->startCloudSync(false));
+        QCOMPARE(QFileInfo(cloudCopy()).size(), Q_INT64_C(300000000));
+        QVERIFY(boxes.hasTitle("Automatische Synchronisation"));
+        bool copyNotice = false;
+        for (const MXVMessageBox::Request& request : boxes.requests())
+            copyNotice = copyNotice || request.text == "Das Dokument wird in den Cloud-Ordner kopiert.";
+        QVERIFY(copyNotice);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Das Dokument wird jetzt im Hintergrund von der Cloud-Software hochgeladen.\n"
+                                "Dieser Vorgang kann mehrere Minuten dauern (Dateigröße: 300 MB)\n"
+                                "Anschließend steht das Dokument zur Bearbeitung auf dem Mobilgerät zur "
+                                "Verfügung.\n"));
+    }
+
     // --- switching off -----------------------------------------------------------------------
     void switchingOffRemovesTheCloudFiles()
     {
@@ -397,6 +476,125 @@ private slots:
         QVERIFY(window()->stopCloudSync(false));
         QVERIFY(boxes.isEmpty());
         QVERIFY(!window()->isAutoSyncFile(local()));
+    }
+
+    void switchingOffWithWaitingExchangeFiles_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<bool>("filesStay");
+        QTest::newRow("import") << int(QMessageBox::Yes) << true << false;
+        QTest::newRow("delete") << int(QMessageBox::No) << false << false;
+        QTest::newRow("leave for later") << int(QMessageBox::Cancel) << false << true;
+    }
+    void switchingOffWithWaitingExchangeFiles()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, imported);
+        QFETCH(bool, filesStay);
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        const int reportsBefore = doc()->modelEntryAll()->rowCount();
+        QVERIFY(twoExchangeFiles());
+        boxes.clear();
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        boxes.enqueue(QMessageBox::Yes); // deleting them: really
+        QVERIFY(window()->stopCloudSync(false));
+        const MXVMessageBox::Request question = boxes.requests().first();
+        QVERIFY2(question.text.startsWith("Es stehen noch 2 Austauschdateien zum Import an."),
+                 qPrintable(question.text));
+        QCOMPARE(question.buttonTexts.value(QMessageBox::Yes),
+                 QStringLiteral("Austauschdateien importieren"));
+        QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (imported ? 2 : 0));
+        // What came in is in the diary file, not only in the open document.
+        QCOMPARE(savedWeather(local()).contains("App 2"), imported);
+        QCOMPARE(exchangeFilesExist(), filesStay);
+        if (!filesStay)
+            QVERIFY(exchangeFilesGone());
+        QVERIFY(!window()->isAutoSyncFile(local()));
+        QVERIFY(!QFileInfo::exists(cloudCopy()));
+    }
+
+    // --- opening -------------------------------------------------------------------------------
+    void openingImportsWaitingExchangeFiles()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        const int reportsBefore = doc()->modelEntryAll()->rowCount();
+        QVERIFY(window()->closeDocument(false));
+        QVERIFY(twoExchangeFiles());
+        // A third changes the diary's last report, which the editor shows on
+        // opening: its replacement moves rows under the editor.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("last"));
+            db.setDatabaseName(local());
+            QSqlQuery last(db);
+            QVERIFY(db.open() && last.exec("SELECT max(id) FROM entry") && last.next());
+            const int lastId = last.value(0).toInt();
+            last = QSqlQuery();
+            db.close();
+            ExchangeFileWriter file(cloud() + "/" + exchangeName(3), "Bau.bb2", QDateTime::currentDateTime());
+            QVERIFY(file.addReport({{"id", lastId}, {"env_weather1", "geändert"}}) > 0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("last"));
+
+        // The save that follows the import still finds the files; they go after it.
+        int saves = 0;
+        bool filesDuringSave = false;
+        MXVDocument::setSaveHook([&] {
+            ++saves;
+            filesDuringSave = exchangeFilesExist();
+        });
+        const int opened = window()->openDocument(local(), true, true);
+        MXVDocument::setSaveHook({});
+        QCOMPARE(opened, 0);
+        QCOMPARE(saves, 1);
+        QVERIFY(filesDuringSave);
+        QVERIFY(exchangeFilesGone());
+        QVERIFY(!QFileInfo::exists(cloud() + "/" + exchangeName(3)));
+        QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + 2);
+        QCOMPARE(editor()->currentRow(), 0);
+        // Every report keeps its own content.
+        QStringList saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "App 1", "App 2", "geändert"}));
+        QVERIFY(!g_changedByUser);
+        // The saved diary went on into the cloud.
+        QCOMPARE(readAll(cloudCopy()), readAll(local()));
+        QVERIFY(window()->isAutoSyncFile(local()));
+    }
+
+    // --- closing --------------------------------------------------------------------------------
+    void closingOffersTheSynchronisation_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("localAfter");
+        QTest::newRow("start it") << int(QMessageBox::Yes) << QByteArray("C");
+        QTest::newRow("not now") << int(QMessageBox::No) << QByteArray("L");
+    }
+    void closingOffersTheSynchronisation()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, localAfter);
+        useGoogleDrive();
+        window();
+        // The cloud copy changed since the last synchronisation.
+        QVERIFY(write(local(), "L", Ten));
+        QVERIFY(write(cloudCopy(), "C", Ten.addSecs(420)));
+        window()->AddFile(local(), Ten);
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        QVERIFY(window()->close());
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Automatische Synchronisation"));
+        QVERIFY(boxes.requests().first().text.contains(local()));
+        QCOMPARE(boxes.requests().first().buttonTexts.value(QMessageBox::Yes),
+                 QStringLiteral("Automatische Synchronisation starten"));
+        QCOMPARE(readAll(local()), localAfter);
+        QCOMPARE(readAll(cloudCopy()), QByteArray("C"));
     }
 
     // --- saving -------------------------------------------------------------------------------
