@@ -317,6 +317,8 @@ public slots:
     void on_actionCloudSyncShortHelpMobile_triggered();
     void on_actionCloudSyncShortHelpNotebook_triggered();
     void on_actionGoogleSyncShortHelpChangeFolder_triggered();
+    // "Rivuvoroziz Folgedatei anlegen": the follow-up diary, opened in place of this one.
+    void on_actionExportMasterData_triggered();
     // "Diktate verwalten": exports or deletes the dictations of chosen reports.
     void on_actionDictationManager_triggered();
 

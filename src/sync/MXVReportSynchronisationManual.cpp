@@ -12,6 +12,7 @@
 #include "platform/FileManagerReveal.h"
 #include "sync/ExchangeConnection.h"
 #include "sync/ExchangeFileRules.h"
+#include "sync/SameFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,16 +35,6 @@ qint64 rowCount(QSqlDatabase db, const char* table)
         !query.next())
         return 0;
     return query.value(0).toLongLong();
-}
-
-// True when both paths name the same file: by its identity (links followed)
-// or, for files that do not exist yet, by the path they resolve to.
-bool isSameFile(const QString& a, const QString& b)
-{
-    const DurableFile::FileIdentity first = DurableFile::identityOf(a);
-    if (first.valid)
-        return first == DurableFile::identityOf(b);
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 } // namespace

@@ -60,7 +60,6 @@ const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionImagesExport"), QStringLiteral("photo export (media)")},
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
     {QStringLiteral("actionUploadPhotoAlbum"), QStringLiteral("photo album (scripts)")},
-    {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionSyncNewCloudFile"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionViewSaveRevertButtons"), QStringLiteral("hidden by design, no command yet")},
     {QStringLiteral("actionCompleter"), QStringLiteral("text suggestions switch")},
