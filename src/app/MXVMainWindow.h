@@ -105,8 +105,10 @@ public:
     int openDocument(const QString& path, bool noRecentFile, bool noSaveQuestion);
     int saveDocument(bool saveAs, bool noQuestion);
     bool newDocument(int hideSyncButton);
-    // Reads the reports of a report exchange file into the open diary; false
-    // when nothing was imported (the user has been told why).
+    // Reads the reports of a report exchange file (an empty path: the user
+    // picks one) into its diary: the open one, the listed diary of its name,
+    // one the user picks or a new one. False when it ended before the import
+    // ran (the user has been told why or chose so).
     bool importReportExchangeFile(const QString& path);
     bool closeDocument(bool askSave);
     void updateRecentFileMenu();
@@ -244,7 +246,12 @@ public:
     bool createCloudCompleterFile();
     QDateTime getLastCompleterSync() const;
     void setLastCompleterSync(const QDateTime& time);
+    // After master data of a manually synchronised diary changed: offers to
+    // export them for the devices at once, and clears the change flags.
     void askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked);
+    // Puts the diary on the manual list; an automatically synchronised diary
+    // only when the user agrees to switch that off. True when it is listed.
+    bool addManualSyncFile(const QString& path);
     // Automatic synchronisation of one diary with its cloud copy: -7 to 2 (see
     // MXVMainWindowCloudSync.cpp); -6, -4, -3 and -2 end its synchronisation.
     int syncWithCloud(const QString& localPath, const QString& cloudFolder);
@@ -308,6 +315,21 @@ public slots:
     void on_actionSyncNewCloudFile_triggered();
     void on_actionChangeGoogleDriveFolder_triggered();
     void on_actionShowCloudSyncFiles_triggered();
+    // Synchronisation by hand: the diary or its master data by e-mail, memory
+    // card or USB cable, the import of an exchange file, the short guides.
+    void on_actionExportDatabaseByEmail_triggered();
+    void on_actionExportDatabaseBySdCard_triggered();
+    void on_actionExportDatabaseByUSB_triggered();
+    void on_actionExportMasterDataByEmail_triggered();
+    void on_actionExportMasterDataBySdCard_triggered();
+    void on_actionExportMasterDataByUSB_triggered();
+    void on_actionExchangeReport_triggered();
+    void on_actionExchangeReport_2_triggered();
+    void on_actionCloudSyncShortHelpMobile_triggered();
+    void on_actionCloudSyncShortHelpNotebook_triggered();
+    void on_actionGoogleSyncShortHelpChangeFolder_triggered();
+    // "Rivuvoroziz Folgedatei anlegen": the follow-up diary, opened in place of this one.
+    void on_actionExportMasterData_triggered();
     // "Diktate verwalten": exports or deletes the dictations of chosen reports.
     void on_actionDictationManager_triggered();
 
@@ -514,6 +536,19 @@ private:
     // The end of a save or of discarding: the editor back on its report.
     void showReportAgain(int row);
     void remindOfManualMasterDataExport();
+    // The manual export of the diary file (diary true) or of its master data,
+    // by e-mail, memory card or USB cable.
+    enum class ManualTransfer
+    {
+        Mail,
+        SdCard,
+        Usb
+    };
+    void exportManually(bool diary, ManualTransfer transfer);
+    // Saves the diary in place (empty target) or as target before a manual
+    // exchange; false when it was not saved (the user has been told why).
+    bool saveForManualSync(const QString& target);
+    void showSyncShortHelp(const QString& title, const QString& icon, const QString& text, bool small);
     void warnAboutFileSize();
     // The project's name as part of a proposed file name.
     QString projectNameForFile() const;

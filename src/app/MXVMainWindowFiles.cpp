@@ -140,8 +140,8 @@ void MXVMainWindow::warnAboutFileSize()
         m_document->setNoFileSizeWarning();
         saveDocument(false, true);
     }
-    // "OK" proposes the follow-up diary made by the master-data export, which
-    // comes with the synchronisation.
+    if (dialog.isOkClicked())
+        on_actionExportMasterData_triggered();
 }
 
 int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)

@@ -501,9 +501,3 @@ int MXVMainWindow::tableColumnCount(const QString& tableName) const
 {
     return TableRowCopy::columnCount(*MXVDocument::getDatabase(), tableName);
 }
-
-void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool reportsLocked)
-{
-    Q_UNUSED(companyOrderChanged)
-    Q_UNUSED(reportsLocked)
-}

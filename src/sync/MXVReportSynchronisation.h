@@ -228,6 +228,40 @@ public:
     // when the mail dialog was accepted.
     bool writeMasterDataForMail(const QString& diaryPath);
 
+    // --- manual exchange by memory card, USB cable and by hand ----------------
+    // The folder a memory-card export starts in: the last one used, else the
+    // documents folder, else the home folder.
+    static QString sdCardExportFolder();
+    // Copies the diary file to a file the user chooses (memory card). The
+    // open diary itself is never the target; the copy appears under the
+    // chosen name only when complete. False when cancelled, refused or failed
+    // (the user has been told why).
+    bool copyDatabaseToSdCard();
+    // Asks to copy the diary file to the device and shows it in the file manager; always true.
+    bool exportDatabaseForUsb();
+
+    // What a first look into a report exchange file found (read-only).
+    struct ExchangeFileProbe
+    {
+        bool opened = false;
+        QString errorText; // the driver's text when it did not open
+        // The "database" value names a diary file (a bare file name).
+        bool valid = false;
+        QString database;
+        bool hasCompanies = false;
+        bool hasProject = false;
+    };
+    static ExchangeFileProbe probeExchangeFile(const QString& path);
+    // Runs the import of one file into the open diary with its notice and
+    // result box. saveNow saves the diary at once ("Jetzt speichern"; its
+    // argument: master data came in) and tells whether it was saved. A ticked
+    // request to delete the file is carried out only once the diary is saved.
+    // 1 reports read without master data; 0 the file was refused or its
+    // reports unreadable; -1 not opened, master data refused, or master data
+    // came in (*masterDataImported then stays true unless saved at once).
+    int importExchangeFile(const QString& path, bool* masterDataImported,
+                           const std::function<bool(bool masterData)>& saveNow);
+
 public slots:
     void slotRenameCheckboxStateChanged(int state);
 

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 namespace {
 
@@ -257,14 +256,7 @@ bool MXVReportSynchronisation::writeMasterDataForUsb()
 
 bool MXVReportSynchronisation::writeMasterDataToSdCard()
 {
-    CBtSettings settings;
-    const QString key = QStringLiteral("manualSynch/sdCardExportDir");
-    QString folder = settings.value(key).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-    }
+    const QString folder = sdCardExportFolder();
     MXVFileDialog::Request request;
     request.kind = MXVFileDialog::SaveFileName;
     request.caption = tr("Export-Ordner wählen");
@@ -275,7 +267,7 @@ bool MXVReportSynchronisation::writeMasterDataToSdCard()
     if (!answer.accepted || answer.paths.isEmpty() || answer.paths.first().isEmpty())
         return false;
     const QString path = answer.paths.first();
-    settings.setValue(key, QFileInfo(path).absolutePath());
+    CBtSettings().setValue(QStringLiteral("manualSynch/sdCardExportDir"), QFileInfo(path).absolutePath());
 
     const QString failed = tr("Der Stammdaten-Export konnte nicht durchgeführt werden!");
     const QFileInfo existing(path);

@@ -58,18 +58,6 @@ const QStringList ActionsWithoutSlot = {
 // ever shrinks.
 const QMap<QString, QString> CommandsStillToCome = {
     {QStringLiteral("actionBerichte_bearbeiten"), QStringLiteral("report designer (not offered)")},
-    {QStringLiteral("actionExportMasterData"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionCloudSyncShortHelpMobile"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionCloudSyncShortHelpNotebook"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionGoogleSyncShortHelpChangeFolder"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExchangeReport"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExchangeReport_2"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportDatabaseByEmail"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportDatabaseBySdCard"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportDatabaseByUSB"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportMasterDataByEmail"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportMasterDataBySdCard"), QStringLiteral("synchronisation")},
-    {QStringLiteral("actionExportMasterDataByUSB"), QStringLiteral("synchronisation")},
     {QStringLiteral("actionViewSaveRevertButtons"), QStringLiteral("hidden by design, no command yet")},
     {QStringLiteral("actionCompleter"), QStringLiteral("text suggestions switch")},
 };

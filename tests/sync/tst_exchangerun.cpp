@@ -133,6 +133,50 @@ private slots:
         QVERIFY(m_boxes->isEmpty());
     }
 
+    // One file imported by hand: what the caller is told, and saving at once.
+    void oneFileByHand_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("imported");
+        QTest::newRow("reports read") << "sound" << 1 << 1;
+        QTest::newRow("another diary's file") << "foreign" << 0 << 0;
+        QTest::newRow("no database") << "text" << 0 << 0;
+        QTest::newRow("not opened") << "missing" << -1 << 0;
+    }
+    void oneFileByHand()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        QFETCH(int, imported);
+        QString path = m_cloud + "/" + name(1);
+        if (kind == "sound") {
+            writeFile(1, 1);
+        } else if (kind == "foreign") {
+            ExchangeFileWriter file(path, "Anderes.bb2");
+            QVERIFY(file.addReport({{"id", 5}, {"number", "040"}}) > 0);
+        } else if (kind == "text") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keine Datenbank");
+        }
+        int saves = 0;
+        bool masterData = false;
+        MXVReportSynchronisation engine(m_doc.get());
+        m_boxes->enqueue(QMessageBox::Save);
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) {
+                                               ++saves;
+                                               return true;
+                                           }),
+                 result);
+        QCOMPARE(reports(), imported);
+        QCOMPARE(saves, imported);
+        QVERIFY(!masterData);
+        QVERIFY(box(QStringLiteral("Import einer Austauschdatei")));
+        QVERIFY(engine.results().isEmpty());
+    }
+
     // The second file vanishes after the listing: the run stops there.
     void fileGoneAfterListing()
     {

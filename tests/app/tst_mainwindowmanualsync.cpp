@@ -1,0 +1,795 @@
+#include "../export/MailFixture.h"
+#include "AppTestWindow.h"
+#include "app/MXVMainWindow.h"
+#include "app/MXVSyncShortHelpDialog.h"
+#include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
+#include "document/NamedConnection.h"
+#include "entry/MXVEntryWidget.h"
+#include "platform/DurableFile.h"
+#include "platform/FileManagerReveal.h"
+#include "resources/RvzResources.h"
+#include "sync/MXVSynchronisationMailDialog.h"
+#include "sync/SyncLists.h"
+
+#include "ExchangeFileWriter.h"
+#include "FileDialogRecorder.h"
+#include "MasterDataFileReader.h"
+#include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
+#include "TestMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+namespace {
+
+class Window : public MXVMainWindow
+{
+public:
+    void sleepMs(int) override {}
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A value read from a diary file on disk (not the open working copy).
+QVariant valueInFile(const QString& path, const QString& sql)
+{
+    NamedConnection connection(QStringLiteral("CHECK_FILE"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlQuery query(connection.db());
+    if (!query.exec(sql) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+// Every copy into a file ends with a full disk.
+class FullDisk : public DurableFile::Operations
+{
+public:
+    FullDisk() { DurableFile::setOperations(this); }
+    ~FullDisk() override { DurableFile::setOperations(nullptr); }
+    int copy(int, int, qint64) override { return ENOSPC; }
+};
+
+// Records the files shown in the file manager while it lives.
+struct RevealRecorder
+{
+    QStringList paths;
+    RevealRecorder()
+    {
+        FileManagerReveal::setHandler([this](const QString& path) {
+            paths << path;
+            return true;
+        });
+    }
+    ~RevealRecorder() { FileManagerReveal::setHandler({}); }
+};
+
+} // namespace
+
+class TestMainWindowManualSync : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_realHome;
+    QByteArray m_realTmp;
+    std::unique_ptr<Window> m_window;
+
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    QString nord() const { return path(QStringLiteral("p/Nord.bb2")); }
+    Window* window()
+    {
+        if (!m_window)
+            m_window = AppTestWindow::open<Window>();
+        return m_window.get();
+    }
+    MXVDocument* doc() { return window()->document(); }
+    MXVEntryWidget* editor() { return window()->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry")); }
+    void trigger(const char* action)
+    {
+        QAction* a = window()->findChild<QAction*>(QLatin1String(action));
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+        a->trigger();
+    }
+
+    // A saved diary with one report at file, open in the window.
+    bool savedDiary(const QString& file)
+    {
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!doc()->newDocument(false) || doc()->save(file) != MXVDocument::SaveDone)
+            return false;
+        g_changedByUser = false;
+        return true;
+    }
+    bool newDiary()
+    {
+        MessageBoxRecorder boxes;
+        if (doc()->isValid())
+            doc()->close();
+        g_changedByUser = false;
+        return doc()->newDocument(false);
+    }
+    void editWeather(const QString& text)
+    {
+        g_changedByUser = true;
+        QVERIFY(doc()->modelEntryAll()->setDataByRow(editor()->currentRow(), "env_weather1", text));
+    }
+    int reportCount()
+    {
+        doc()->modelEntryAll()->fetchAll();
+        return doc()->modelEntryAll()->rowCount();
+    }
+    // An exchange file of the app for the diary name with reports numbered 050 on.
+    void writeExchangeFile(const QString& file, const QString& database, int reports = 1,
+                           bool companies = false, bool project = false)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ExchangeFileWriter writer(file, database);
+        QVERIFY(writer.isValid());
+        for (int i = 0; i < reports; ++i)
+            QVERIFY(writer.addReport(
+                        {{"id", 200 + i},
+                         {"number", QString::number(50 + i).rightJustified(3, '0')},
+                         {"inspection_date", QDate(2030, 1, 1).addDays(i).toString(Qt::ISODate)},
+                         {"user_id", "APP"},
+                         {"creation_date",
+                          QDateTime(QDate(2030, 1, 1), QTime(8, 0)).addSecs(i).toString(Qt::ISODate)},
+                         {"env_weather1", "vom Telefon"}}) > 0);
+        if (companies)
+            QVERIFY(writer.insert("company", {{"id", 7}, {"category", 2}, {"company", "Firma"}, {"pos", 1}}) >
+                    0);
+        if (project)
+            QVERIFY(writer.insert("mxv",
+                                  {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) > 0);
+    }
+    QString bed(const QString& folder = QStringLiteral("in")) const
+    {
+        return path(folder + QStringLiteral("/Nord.2030-01-01-08-00-00.bed"));
+    }
+    void useGoogleDrive()
+    {
+        CBtSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ActiveCloud), 2);
+        settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path(QStringLiteral("drive")));
+        QDir().mkpath(path(QStringLiteral("drive/Apps/Harventis")));
+    }
+    QStringList manualList()
+    {
+        CBtSettings settings;
+        return SyncLists::loadManual(settings);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RvzResources::init();
+        m_realHome = qgetenv("HOME");
+        m_realTmp = qgetenv("TMPDIR");
+        // The program's private temporary folder is made once, in the real one.
+        QVERIFY(!MXVDocument::privateTempPath().isEmpty());
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", QFile::encodeName(m_dir->path()));
+        // The system's temporary folder is a folder of its own: the test's
+        // files lie outside it, as a file the user picked does.
+        QDir().mkpath(path(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
+        QSettings().clear();
+        g_changedByUser = false;
+    }
+    void cleanup()
+    {
+        AppTestWindow::close(m_window);
+        QSettings().clear();
+        qputenv("HOME", m_realHome);
+        if (m_realTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_realTmp);
+        m_dir.reset();
+    }
+
+    // --- export flows ----------------------------------------------------------------------
+    void commandsCanBeChosen()
+    {
+        for (const char* name :
+             {"actionExportDatabaseByEmail", "actionExportDatabaseBySdCard", "actionExportDatabaseByUSB",
+              "actionExportMasterDataByEmail", "actionExportMasterDataBySdCard",
+              "actionExportMasterDataByUSB", "actionExchangeReport", "actionExchangeReport_2",
+              "actionCloudSyncShortHelpMobile", "actionCloudSyncShortHelpNotebook"})
+            QVERIFY2(window()->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+    }
+
+    void newDiaryIsSavedFirstOrNothingHappens()
+    {
+        QVERIFY(newDiary());
+        {
+            MessageBoxRecorder boxes;
+            FileDialogRecorder dialogs;
+            boxes.enqueue(QMessageBox::Cancel);
+            trigger("actionExportDatabaseBySdCard");
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Neues Rivuvoroziz"));
+            QCOMPARE(dialogs.count(), 0);
+            QVERIFY(doc()->isNew());
+            QVERIFY(manualList().isEmpty());
+        }
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::Save);
+        dialogs.enqueue(nord());
+        dialogs.enqueue(path("karte/Nord.bb2"));
+        QDir().mkpath(path("karte"));
+        QDir().mkpath(path("p"));
+        trigger("actionExportDatabaseBySdCard");
+        QCOMPARE(dialogs.count(), 2);
+        QCOMPARE(dialogs.requests().first().caption, QStringLiteral("Rivuvoroziz speichern"));
+        QVERIFY(!doc()->isNew());
+        QVERIFY(QFileInfo::exists(nord()));
+        QVERIFY(window()->recentFiles().contains(nord()));
+        QCOMPARE(readAll(path("karte/Nord.bb2")), readAll(nord()));
+        QCOMPARE(manualList(), QStringList{nord()});
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Das Rivuvoroziz wurde erfolgreich in den Export-Ordner kopiert."));
+    }
+
+    void diaryByMailCarriesUnsavedEdits()
+    {
+        QVERIFY(savedDiary(nord()));
+        editWeather(QStringLiteral("Regen"));
+        doc()->setMasterDataChanged(true);
+        FakeMailProgram mail;
+        MessageBoxRecorder boxes;
+        QString attachment;
+        ModalDriver::whenModal<MXVSynchronisationMailDialog>([&](MXVSynchronisationMailDialog* dialog) {
+            attachment = dialog->attachment();
+            QCOMPARE(dialog->kind(), 1);
+            ModalDriver::click(*dialog, "pbSend");
+        });
+        trigger("actionExportDatabaseByEmail");
+        QCOMPARE(attachment, nord());
+        QCOMPARE(valueInFile(nord(), "SELECT env_weather1 FROM entry").toString(), QStringLiteral("Regen"));
+        QVERIFY(!g_changedByUser);
+        QVERIFY(!doc()->isMasterDataChanged());
+        QVERIFY(window()->isManualSyncFile(nord()));
+        const QStringList args = mail.arguments();
+        QCOMPARE(args.at(args.indexOf("--attach") + 1), nord());
+    }
+
+    void masterDataByMailLeavesReportEditsUnsaved()
+    {
+        QVERIFY(savedDiary(nord()));
+        editWeather(QStringLiteral("Sonne"));
+        const QByteArray before = readAll(nord());
+        FakeMailProgram mail;
+        MessageBoxRecorder boxes;
+        int kind = 0;
+        QString attachment;
+        ModalDriver::whenModal<MXVSynchronisationMailDialog>([&](MXVSynchronisationMailDialog* dialog) {
+            kind = dialog->kind();
+            attachment = dialog->attachment();
+            ModalDriver::click(*dialog, "pbSend");
+        });
+        trigger("actionExportMasterDataByEmail");
+        QCOMPARE(kind, 2);
+        QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("Nord.mdd"));
+        QVERIFY(MasterDataFileReader(attachment).isValid());
+        QCOMPARE(readAll(nord()), before);
+        QVERIFY(g_changedByUser);
+    }
+
+    void automaticallySynchronisedDiaryAsksFirst_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("declined") << false;
+        QTest::newRow("agreed") << true;
+    }
+    void automaticallySynchronisedDiaryAsksFirst()
+    {
+        QFETCH(bool, agree);
+        useGoogleDrive();
+        QVERIFY(savedDiary(nord()));
+        const QString cloudCopy = path("drive/Apps/Harventis/Nord.bb2");
+        QVERIFY(QFile::copy(nord(), cloudCopy));
+        window()->AddFile(nord(), QDateTime::currentDateTime());
+        RevealRecorder reveal;
+        MessageBoxRecorder boxes;
+        boxes.enqueue(agree ? QMessageBox::Yes : QMessageBox::No);
+        trigger("actionExportDatabaseByUSB");
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("manuelle Synchronisation"));
+        QVERIFY(boxes.requests().first().text.contains(QDir::toNativeSeparators(nord())));
+        QCOMPARE(window()->isAutoSyncFile(nord()), !agree);
+        QCOMPARE(window()->isManualSyncFile(nord()), agree);
+        QCOMPARE(reveal.paths.size(), agree ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(cloudCopy), !agree);
+        if (agree) {
+            QVERIFY(window()->findChild<QAction*>("actionStartCloudSync")->isEnabled());
+            QVERIFY(!window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
+        }
+    }
+
+    // --- memory card and USB ---------------------------------------------------------------------
+    void diaryItselfIsNeverTheTarget_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("directly") << "direct";
+        QTest::newRow("dot path") << "dot";
+        QTest::newRow("symbolic link") << "link";
+    }
+    void diaryItselfIsNeverTheTarget()
+    {
+        QFETCH(QString, how);
+        QVERIFY(savedDiary(nord()));
+        doc()->setMasterDataChanged(true);
+        const QByteArray before = readAll(nord());
+        QString target = nord();
+        if (how == "dot")
+            target = path("p/./Nord.bb2");
+        if (how == "link") {
+            QDir().mkpath(path("karte"));
+            target = path("karte/Nord.bb2");
+            QVERIFY(QFile::link(nord(), target));
+        }
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(target);
+        trigger("actionExportDatabaseBySdCard");
+        QCOMPARE(readAll(nord()), before);
+        QVERIFY(boxes.last().text.contains("nicht auf sich selbst kopiert"));
+        QVERIFY(doc()->isMasterDataChanged());
+        QVERIFY(doc()->isValid());
+    }
+
+    void fullCardKeepsTheOldCopyAndTheFlags()
+    {
+        QVERIFY(savedDiary(nord()));
+        doc()->setCompanyOrderChanged(true);
+        QDir().mkpath(path("karte"));
+        QFile old(path("karte/Nord.bb2"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alte Kopie");
+        old.close();
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path("karte/Nord.bb2"));
+        {
+            FullDisk full;
+            trigger("actionExportDatabaseBySdCard");
+        }
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbank-Export"));
+        QVERIFY2(boxes.last().text.startsWith(
+                     "Das Rivuvoroziz konnte nicht in den Export-Ordner kopiert werden.\n"),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(readAll(path("karte/Nord.bb2")), QByteArray("alte Kopie"));
+        QCOMPARE(QDir(path("karte")).entryList(QDir::Files | QDir::Hidden), QStringList{"Nord.bb2"});
+        QVERIFY(doc()->isCompanyOrderChanged());
+    }
+
+    void cardFolderIsRememberedForBothKinds()
+    {
+        QVERIFY(savedDiary(nord()));
+        QDir().mkpath(path("karte"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path("karte/Nord.bb2"));
+        trigger("actionExportDatabaseBySdCard");
+        QCOMPARE(CBtSettings().value("manualSynch/sdCardExportDir").toString(), path("karte"));
+        dialogs.enqueueCancel();
+        trigger("actionExportMasterDataBySdCard");
+        QCOMPARE(dialogs.last().directory, QDir::toNativeSeparators(path("karte/Nord.mdd")));
+    }
+
+    void usbHintsAndTheFileManager_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("verb");
+        QTest::newRow("diary") << "actionExportDatabaseByUSB"
+                               << "Nord.bb2"
+                               << "kopieren";
+        QTest::newRow("master data") << "actionExportMasterDataByUSB"
+                                     << "Nord.mdd"
+                                     << "verschieben";
+    }
+    void usbHintsAndTheFileManager()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(QString, verb);
+        QVERIFY(savedDiary(nord()));
+        doc()->setMasterDataChanged(true);
+        RevealRecorder reveal;
+        MessageBoxRecorder boxes;
+        trigger(action.toLatin1().constData());
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbank-Export"));
+        QVERIFY(boxes.last().text.contains(shown + " " + verb) || boxes.last().text.contains(shown + " auf"));
+        QVERIFY(boxes.last().text.contains(verb));
+        QCOMPARE(reveal.paths, QStringList{QDir::toNativeSeparators(path("p/" + shown))});
+        QVERIFY(!doc()->isMasterDataChanged());
+    }
+
+    // --- prompts -----------------------------------------------------------------------------------
+    void registrationAsksOnlyForAutomaticDiaries()
+    {
+        QVERIFY(savedDiary(nord()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->addManualSyncFile(nord()));
+        QVERIFY(window()->addManualSyncFile(path("p/../p/Nord.bb2")));
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(manualList(), QStringList{nord()});
+    }
+
+    void exportPromptTexts_data()
+    {
+        QTest::addColumn<bool>("companyOrder");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("company order") << true << false << "Die Reihenfolge der Firmen";
+        QTest::newRow("master data") << false << false << "Die Stammdaten des Dokuments";
+        QTest::newRow("locked reports") << false << true << "Die Stammdaten des Dokuments";
+    }
+    void exportPromptTexts()
+    {
+        QFETCH(bool, companyOrder);
+        QFETCH(bool, locked);
+        QFETCH(QString, start);
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->addManualSyncFile(nord()));
+        doc()->setMasterDataChanged(true);
+        doc()->setLockedReportsChanged(true);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::No);
+        boxes.setCheckBoxAnswer(true);
+        window()->askForManualMasterDataExport(companyOrder, locked);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.startsWith(start));
+        QCOMPARE(boxes.last().checkBoxText,
+                 QStringLiteral("manuelle Synchronisation für dieses Dokument ausschalten"));
+        QCOMPARE(boxes.last().buttonTexts.values(),
+                 (QList<QString>{"Email", "SD-Karte", "Abbrechen", "USB"}));
+        // "Abbrechen" with the box ticked: off the list, nothing exported, flags cleared.
+        QVERIFY(!window()->isManualSyncFile(nord()));
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(!QFileInfo::exists(path("p/Nord.mdd")));
+        QVERIFY(!doc()->isMasterDataChanged());
+        QVERIFY(!doc()->isLockedReportsChanged());
+    }
+
+    void exportPromptRunsTheChosenPlacement()
+    {
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->addManualSyncFile(nord()));
+        doc()->setMasterDataChanged(true);
+        RevealRecorder reveal;
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Apply);
+        window()->askForManualMasterDataExport(false, false);
+        QVERIFY(MasterDataFileReader(path("p/Nord.mdd")).isValid());
+        QCOMPARE(reveal.paths, QStringList{QDir::toNativeSeparators(path("p/Nord.mdd"))});
+        QVERIFY(window()->isManualSyncFile(nord()));
+        QVERIFY(!doc()->isMasterDataChanged());
+    }
+
+    void savingAManualDiaryRemindsOfTheCompanyOrder()
+    {
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->addManualSyncFile(nord()));
+        doc()->setCompanyOrderChanged(true);
+        g_changedByUser = true;
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::No);
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QCOMPARE(boxes.last().title, QStringLiteral("Synchronisation"));
+        QVERIFY(boxes.last().text.startsWith("Die Reihenfolge der Firmen"));
+        QVERIFY(!doc()->isCompanyOrderChanged());
+    }
+
+    void shortGuides_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("mobile")
+            << "actionCloudSyncShortHelpMobile"
+            << "Kurzanleitung automatische Synchronisation"
+            << "\nSynchronisation von Bautagebüchern mit einem Mobilgerät (Smartphone, Tablet-PC)";
+        QTest::newRow("notebook") << "actionCloudSyncShortHelpNotebook"
+                                  << "Kurzanleitung automatische Synchronisation"
+                                  << "\nSynchronisation von Bautagebüchern mit einem Notebook";
+        QTest::newRow("google drive") << "actionGoogleSyncShortHelpChangeFolder"
+                                      << "Kurzanleitung Google Drive Ordner"
+                                      << "\nSie müssen den Google Drive Ordner im Rivuvoroziz ändern";
+    }
+    void shortGuides()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, start);
+        QString shownTitle;
+        QString text;
+        bool readOnly = false;
+        ModalDriver::whenModal<MXVSyncShortHelpDialog>([&](MXVSyncShortHelpDialog* dialog) {
+            shownTitle = dialog->windowTitle();
+            text = dialog->text();
+            readOnly = dialog->findChild<QPlainTextEdit*>("teHelpText")->isReadOnly();
+            ModalDriver::click(*dialog, "pbClose");
+        });
+        QMetaObject::invokeMethod(window(), ("on_" + action + "_triggered").toLatin1().constData());
+        QCOMPARE(shownTitle, title);
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+        QVERIFY(readOnly);
+        if (action != "actionGoogleSyncShortHelpChangeFolder")
+            QVERIFY(text.contains("WARNUNG\n"));
+    }
+
+    // --- import by hand ------------------------------------------------------------------------------
+    void fileOfTheOpenDiaryIsImportedWithoutQuestion()
+    {
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(bed());
+        boxes.enqueue(QMessageBox::Cancel); // "Später speichern"
+        trigger("actionExchangeReport");
+        QVERIFY(!boxes.hasTitle("Manuelle Synchronisation"));
+        QCOMPARE(boxes.last().title, QStringLiteral("Ergebnis der Synchronisation"));
+        QVERIFY(boxes.last().text.contains(
+            "Nach dem Import von Berichten sollte das Rivuvoroziz gespeichert werden."));
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Austausch-Datei wählen"));
+        QCOMPARE(reportCount(), 2);
+        QVERIFY(window()->isManualSyncFile(nord()));
+        QVERIFY(g_changedByUser);
+    }
+
+    void listedDiaryIsOpenedForItsFile_data()
+    {
+        QTest::addColumn<bool>("otherSaved");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("another diary open, Abbrechen") << true << false;
+        QTest::newRow("another diary open, Datei öffnen") << true << true;
+        QTest::newRow("fresh new diary") << false << true;
+    }
+    void listedDiaryIsOpenedForItsFile()
+    {
+        QFETCH(bool, otherSaved);
+        QFETCH(bool, open);
+        QVERIFY(savedDiary(path("p/AltNord.bb2")));
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->addManualSyncFile(path("p/AltNord.bb2")));
+        QVERIFY(window()->addManualSyncFile(nord()));
+        if (otherSaved)
+            QVERIFY(savedDiary(path("q/Sued.bb2")));
+        else
+            QVERIFY(newDiary());
+        writeExchangeFile(bed(), "Nord.bb2");
+        MessageBoxRecorder boxes;
+        if (otherSaved)
+            boxes.enqueue(open ? QMessageBox::Ok : QMessageBox::No);
+        boxes.enqueue(QMessageBox::Cancel);
+        window()->importReportExchangeFile(bed());
+        if (otherSaved) {
+            QCOMPARE(boxes.requests().first().text,
+                     QString("Die gewählte Austauschdatei gehört zur Rivuvoroziz-Datei %1.\nSoll die "
+                             "Rivuvoroziz-Datei jetzt geöffnet werden, um die Austauschdatei zu importieren?")
+                         .arg(QDir::toNativeSeparators(nord())));
+        } else {
+            QVERIFY(!boxes.hasTitle("Manuelle Synchronisation"));
+        }
+        QCOMPARE(doc()->filepath(), open ? nord() : path("q/Sued.bb2"));
+        QCOMPARE(reportCount(), open ? 2 : 1);
+        QVERIFY(QFileInfo::exists(bed()));
+    }
+
+    void appDiaryWithoutProjectData()
+    {
+        QVERIFY(savedDiary(path("q/Sued.bb2")));
+        writeExchangeFile(bed(), "Nord.bb2", 1, true, false);
+        const QString before = doc()->filepath();
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Cancel);
+        window()->importReportExchangeFile(bed());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die gewählte Austauschdatei enthält keine Projektdaten.\n\n"
+                                "Möchten Sie die Austauschdatei dennoch importieren?"));
+        QCOMPARE(doc()->filepath(), before);
+        QCOMPARE(reportCount(), 1);
+    }
+
+    void existingDiaryChosenByName()
+    {
+        QVERIFY(savedDiary(path("other/Nord.bb2")));
+        QVERIFY(savedDiary(path("other/Falsch.bb2")));
+        QVERIFY(savedDiary(path("q/Sued.bb2")));
+        writeExchangeFile(bed(), "Nord.bb2");
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::Ok);   // "Importieren" without master data
+        boxes.enqueue(QMessageBox::Open); // "Vorhandenes Rivuvoroziz auswählen"
+        dialogs.enqueue(path("other/Falsch.bb2"));
+        boxes.enqueue(QMessageBox::Ok); // choose again
+        dialogs.enqueue(path("other/Nord.bb2"));
+        boxes.enqueue(QMessageBox::Cancel);
+        window()->importReportExchangeFile(bed());
+        QVERIFY(boxes.requests().at(2).text.startsWith(
+            "Sie müssen eine Datei mit dem Namen Nord.bb2 auswählen."));
+        QCOMPARE(QFileInfo(doc()->filepath()).absoluteFilePath(), path("other/Nord.bb2"));
+        QCOMPARE(reportCount(), 2);
+        QVERIFY(window()->isManualSyncFile(path("other/Nord.bb2")));
+    }
+
+    void newAppDiaryReplacesAFileOfItsName()
+    {
+        QVERIFY(savedDiary(path("ziel/Nord.bb2")));
+        QVERIFY(savedDiary(path("q/Sued.bb2")));
+        writeExchangeFile(bed(), "Nord.bb2", 2);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        boxes.enqueue(QMessageBox::Ok);   // "Importieren" without master data
+        boxes.enqueue(QMessageBox::Save); // "Neues Rivuvoroziz von App importieren"
+        boxes.enqueue(QMessageBox::Ok);   // the hint on the folder
+        dialogs.enqueue(path("ziel"));
+        boxes.enqueue(QMessageBox::Ok);   // "Datei ersetzen"
+        boxes.enqueue(QMessageBox::Save); // "Jetzt speichern"
+        boxes.setCheckBoxAnswer(false);
+        window()->importReportExchangeFile(bed());
+        MXVMessageBox::Request clash;
+        for (const auto& r : boxes.requests())
+            if (r.text.startsWith("Die Datei Nord.bb2 existiert bereits"))
+                clash = r;
+        QCOMPARE(clash.buttonTexts.values(),
+                 (QList<QString>{"Datei ersetzen", "Anderen Ordner wählen", "Abbrechen"}));
+        QCOMPARE(doc()->filepath(), QDir::toNativeSeparators(path("ziel/Nord.bb2")));
+        QCOMPARE(valueInFile(path("ziel/Nord.bb2"), "SELECT COUNT(*) FROM entry").toInt(), 2);
+        QCOMPARE(valueInFile(path("ziel/Nord.bb2"), "SELECT MIN(number) FROM entry").toString().left(3),
+                 QStringLiteral("050"));
+        QVERIFY(QFileInfo::exists(bed()));
+    }
+
+    void refusedDiaryNames_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("parent folder") << "../evil.bb2";
+        QTest::newRow("absolute path") << "/home/u/x.bb2";
+        QTest::newRow("empty") << "";
+    }
+    void refusedDiaryNames()
+    {
+        QFETCH(QString, database);
+        QVERIFY(savedDiary(path("q/Sued.bb2")));
+        writeExchangeFile(bed(), "Nord.bb2");
+        {
+            NamedConnection file(QStringLiteral("EDIT"), bed());
+            QSqlQuery query(file.db());
+            query.prepare("UPDATE meta SET value = :v WHERE key = 'database'");
+            query.bindValue(":v", database);
+            QVERIFY(query.exec());
+        }
+        const QStringList before = QDir(path("in")).entryList(QDir::Files);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        window()->importReportExchangeFile(bed());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Synchronisationsfehler"));
+        QVERIFY(boxes.last().text.contains("keine gültige Austauschdatei"));
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(QDir(path("in")).entryList(QDir::Files), before);
+        QVERIFY(!QFileInfo::exists(path("evil.bb2")));
+        QCOMPARE(doc()->filepath(), path("q/Sued.bb2"));
+    }
+
+    void missingFileCreatesNothing()
+    {
+        QVERIFY(savedDiary(nord()));
+        MessageBoxRecorder boxes;
+        window()->importReportExchangeFile(path("in/fehlt.bed"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY(boxes.last().text.startsWith("Fehler beim Öffnen der Datei\n"));
+        QVERIFY(!QFileInfo::exists(path("in/fehlt.bed")));
+    }
+
+    void temporaryFolderFileOffersNoDeletion()
+    {
+        QVERIFY(savedDiary(nord()));
+        const QString attachment = path("tmp/Nord.2030-01-01-08-00-00.bed");
+        writeExchangeFile(attachment, "Nord.bb2");
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(attachment);
+        QCOMPARE(boxes.last().title, QStringLiteral("Ergebnis der Synchronisation"));
+        QVERIFY(boxes.last().checkBoxText.isEmpty());
+        QVERIFY(QFileInfo::exists(attachment));
+    }
+
+    void importedFileGoesOnlyAfterTheSave()
+    {
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        const QByteArray diaryBefore = readAll(nord());
+        MessageBoxRecorder boxes;
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Cancel); // closing the box: "Später speichern"
+        window()->importReportExchangeFile(bed());
+        QCOMPARE(boxes.last().checkBoxText,
+                 QStringLiteral("Importierte Austauschdatei %1 löschen").arg(QFileInfo(bed()).fileName()));
+        QVERIFY(boxes.last().buttonTexts.values().contains("Später speichern"));
+        QVERIFY(QFileInfo::exists(bed()));
+        QVERIFY(g_changedByUser);
+        QCOMPARE(readAll(nord()), diaryBefore);
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QVERIFY(!QFileInfo::exists(bed()));
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+    }
+
+    void saveNowDeletesTheFileAfterTheSave()
+    {
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        MessageBoxRecorder boxes;
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QVERIFY(!QFileInfo::exists(bed()));
+        QVERIFY(!g_changedByUser);
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+    }
+
+    void unremovableFileIsReportedAfterTheSave()
+    {
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        MessageBoxRecorder boxes;
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Cancel);
+        window()->importReportExchangeFile(bed());
+        // Something else took the file's place meanwhile.
+        QVERIFY(QFile::remove(bed()));
+        QVERIFY(QDir().mkpath(bed() + "/inhalt"));
+        boxes.clear();
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QVERIFY(boxes.hasTitle("Dateifehler"));
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+    }
+
+    void commandLineImportStartsFromANewDiary()
+    {
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->addManualSyncFile(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        AppTestWindow::close(m_window);
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Cancel);
+        // What start-up does with a ".bed" file named on the command line.
+        QVERIFY(window()->newDocument(1));
+        QVERIFY(window()->importReportExchangeFile(bed()));
+        QCOMPARE(doc()->filepath(), nord());
+        QCOMPARE(reportCount(), 2);
+        QVERIFY(!boxes.hasTitle("Manuelle Synchronisation"));
+    }
+};
+
+RVZ_TEST_MAIN(TestMainWindowManualSync)
+#include "tst_mainwindowmanualsync.moc"
