@@ -29,6 +29,17 @@ bool plainSyncedCopy(const QString& from, const QString& to)
     return cp.waitForFinished(600000) && cp.exitCode() == 0 && DurableFile::syncPath(to);
 }
 
+bool shellScriptSynced(const QString& database, const QString& script)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {database});
+    if (!shell.waitForStarted(10000))
+        return false;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    return shell.waitForFinished(600000) && shell.exitCode() == 0 && DurableFile::syncPath(database);
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());

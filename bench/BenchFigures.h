@@ -29,6 +29,9 @@ int pdfPages(const QString& file);
 // `cp` from one file to another and an fsync of the copy: what any safe copy
 // of the file costs, the yardstick of the program's own copies.
 bool plainSyncedCopy(const QString& from, const QString& to);
+// The sqlite3 shell running a script against a database file, then an fsync of
+// the file: the yardstick of the program's own writing of whole files.
+bool shellScriptSynced(const QString& database, const QString& script);
 
 // Something like a photo: smooth shapes with fine grain, so its JPEG has a
 // realistic size (a few MB for 4000 x 3000) instead of compressing to nothing.

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -54,13 +53,7 @@ bool shellCopy(const QString& diary, const QString& schema, const QString& targe
             "time('now'), time('now'), time('now'), '', '', '', '', '', '', '', '', '', '', 0, '', 0, 0);\n"
             "COMMIT;\n")
             .arg(quoted);
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {target});
-    if (!shell.waitForStarted(10000))
-        return false;
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    return shell.waitForFinished(600000) && shell.exitCode() == 0 && DurableFile::syncPath(target);
+    return shellScriptSynced(target, script);
 }
 
 } // namespace

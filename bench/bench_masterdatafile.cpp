@@ -10,13 +10,11 @@
 #include "MessageBoxRecorder.h"
 
 #include "document/MXVDocument.h"
-#include "platform/DurableFile.h"
 #include "sync/MXVReportSynchronisation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -61,13 +59,7 @@ bool shellCopy(const QString& diary, const QString& schema, const QString& targe
             "INSERT INTO locked_reports SELECT id, user_id, creation_date FROM d.entry WHERE locked != 0;\n"
             "COMMIT;\n")
             .arg(QString(diary).replace(QLatin1Char('\''), QStringLiteral("''")));
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {target});
-    if (!shell.waitForStarted(10000))
-        return false;
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    return shell.waitForFinished(600000) && shell.exitCode() == 0 && DurableFile::syncPath(target);
+    return shellScriptSynced(target, script);
 }
 
 } // namespace
