@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/MXVMainWindow.h"
+#include "document/NamedConnection.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 // What the tests of the cloud synchronisation work with: a main window that
 // never pauses between copy attempts, and files with contents and times the
@@ -41,6 +44,16 @@ inline bool write(const QString& path, const QByteArray& content, const QDateTim
         !file.flush())
         return false;
     return !time.isValid() || file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// A value read from a diary file on disk (not the open working copy).
+inline QVariant valueInFile(const QString& path, const QString& sql)
+{
+    NamedConnection connection(QStringLiteral("CHECK_FILE"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlQuery query(connection.db());
+    if (!query.exec(sql) || !query.next())
+        return QVariant();
+    return query.value(0);
 }
 
 } // namespace CloudTestFiles

@@ -1,4 +1,5 @@
 #include "AppTestWindow.h"
+#include "CloudTestFiles.h"
 #include "app/MXVFileSizeDialog.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
@@ -25,20 +26,8 @@
 
 namespace {
 
-class Window : public MXVMainWindow
-{
-public:
-    void sleepMs(int) override {}
-};
-
-QVariant valueInFile(const QString& path, const QString& sql)
-{
-    NamedConnection connection(QStringLiteral("CHECK_FILE"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QSqlQuery query(connection.db());
-    if (!query.exec(sql) || !query.next())
-        return QVariant();
-    return query.value(0);
-}
+using CloudTestFiles::valueInFile;
+using CloudTestFiles::Window;
 
 // Copies into one folder end with a full disk; all others go through.
 class FullFolder : public DurableFile::Operations

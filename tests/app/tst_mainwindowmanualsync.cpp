@@ -1,5 +1,6 @@
 #include "../export/MailFixture.h"
 #include "AppTestWindow.h"
+#include "CloudTestFiles.h"
 #include "app/MXVMainWindow.h"
 #include "app/MXVSyncShortHelpDialog.h"
 #include "common/CBtSettings.h"
@@ -23,36 +24,18 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <cerrno>
 
 namespace {
 
-class Window : public MXVMainWindow
-{
-public:
-    void sleepMs(int) override {}
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A value read from a diary file on disk (not the open working copy).
-QVariant valueInFile(const QString& path, const QString& sql)
-{
-    NamedConnection connection(QStringLiteral("CHECK_FILE"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QSqlQuery query(connection.db());
-    if (!query.exec(sql) || !query.next())
-        return QVariant();
-    return query.value(0);
-}
+using CloudTestFiles::readAll;
+using CloudTestFiles::valueInFile;
+using CloudTestFiles::Window;
 
 // Every copy into a file ends with a full disk.
 class FullDisk : public DurableFile::Operations
