@@ -180,6 +180,9 @@ int main(int argc, char** argv)
     qint64 albumPeak = -1;
     int pages = 0, files = 0;
     bool ok = true;
+    // Notices of the diaries' generation (a four-digit report number, say) are
+    // no failure of the album.
+    boxes.clear();
     for (int round = 0; round < rounds && ok; ++round) {
         // Every round writes the album's pictures afresh.
         document.deleteImageFiles();
