@@ -385,8 +385,14 @@ private slots:
     {
         QTemporaryDir cloud;
         const QString path = cloud.filePath("Bau.mdd");
+        // A killed child never removes its own temporary diary: it makes it in
+        // a folder this test removes.
+        QTemporaryDir childTemp;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), childTemp.path());
         auto run = [&](int version, int pause) {
             QProcess child;
+            child.setProcessEnvironment(environment);
             child.start(QStringLiteral(RVZ_MDDWRITE_CHILD),
                         {cloud.path(), QString::number(version), QString::number(pause)});
             if (!child.waitForStarted(30000))
