@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     // synced copy). Each save is bracketed by its floor, measured on the same
     // file right before and right after it: how fast a file copies depends on
     // the state of the memory pages it reads and writes (on a virtual machine,
-    // pages the host has not handed out lately copy many times slower), which
+    // pages that were not touched lately can copy many times slower), which
     // the copies of the open rounds, taken minutes earlier from another file,
     // do not share.
     QList<double> saves;
