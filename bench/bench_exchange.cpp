@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtDebug>
 
 namespace {
 
@@ -160,6 +161,14 @@ bool emptyDiary(const QString& path)
                            "headline_right, footer_left, footer_center, footer_right, createdate, "
                            "entrycounter, email_subject, email_body, display_empty_categories) "
                            "VALUES (1, 'Bench', 0, '', '', '', '', '', '', '2010-01-01', 0, '', '', 0)"));
+        // The meta rows a new diary starts with, so it opens as a current one.
+        QSqlQuery meta(db);
+        meta.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?), (?, ?)"));
+        meta.addBindValue(QStringLiteral("fileversion"));
+        meta.addBindValue(QString::fromLatin1(MXVDocument::kFileVersion));
+        meta.addBindValue(QStringLiteral("documentImport"));
+        meta.addBindValue(QStringLiteral("noAction"));
+        ok = ok && meta.exec();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("BENCH_EMPTY"));
@@ -174,16 +183,21 @@ struct Run
     int replaced = 0;
 };
 
-// Merges the file into the diary at path (opened for the run, closed after):
+// Merges the file into the diary at path, opened as the program opens a
+// diary (working copy, lock, indexes) and closed after, saved when asked:
 // through the merge alone, or through the whole import run over its folder.
-Run merge(const QString& diaryPath, const QString& exchange, bool wholeRun = false)
+Run merge(const QString& diaryPath, const QString& exchange, bool wholeRun = false, bool saveAfter = false)
 {
     Run run;
     MXVDocument document;
-    if (!document.openDiaryConnection(diaryPath))
-        return run;
-    document.setFilepath(diaryPath);
-    document.createModels();
+    {
+        MessageBoxRecorder boxes;
+        bool reportError = true;
+        if (!document.open(diaryPath, &reportError))
+            return run;
+        for (const MXVMessageBox::Request& request : boxes.requests())
+            qWarning() << "bench: on opening:" << request.title << request.text;
+    }
     {
         MessageBoxRecorder boxes;
         // The renumber question, answered once for the whole run.
@@ -218,8 +232,12 @@ Run merge(const QString& diaryPath, const QString& exchange, bool wholeRun = fal
         file = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("BENCH_FILE"));
     }
-    document.deleteModels();
-    document.closeDiaryConnection();
+    {
+        MessageBoxRecorder boxes;
+        if (saveAfter && document.save() != MXVDocument::SaveDone)
+            run.imported = -1;
+        document.close();
+    }
     return run;
 }
 
@@ -258,7 +276,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Run a = merge(emptyPath, exchange);
+    const Run a = merge(emptyPath, exchange, false, true);
     const Run c = merge(emptyPath, exchange);
     const QString runPath = dir.filePath(QStringLiteral("run/bench.bb2"));
     QDir().mkpath(QFileInfo(runPath).absolutePath());

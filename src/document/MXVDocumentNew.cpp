@@ -80,6 +80,9 @@ bool MXVDocument::newDocument(bool hideSyncButton)
             return abandonNewDocument(name, initTitle, initText);
         }
 
+        // As an opened diary has them, so that a new one filled by an import
+        // reads each report's rows without scanning whole tables.
+        createSectionIndexes();
         createModels();
         m_fileVersion = QString::fromLatin1(kFileVersion);
 

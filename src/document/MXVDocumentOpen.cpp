@@ -639,6 +639,14 @@ void MXVDocument::createSectionIndexes()
                 QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_entry_id ON %1 (entry_id)").arg(name)))
             qWarning() << "open: index on" << name << "not made:" << query.lastError().text();
     }
+    // Removing a photo asks how many photos show its picture.
+    if (existing.contains(QStringLiteral("entry_photo")) &&
+        getDatabase()->record(QStringLiteral("entry_photo")).indexOf(QStringLiteral("photo_image_id")) >= 0) {
+        QSqlQuery query(*getDatabase());
+        if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entry_photo_photo_image_id ON "
+                                       "entry_photo (photo_image_id)")))
+            qWarning() << "open: index on the photos' pictures not made:" << query.lastError().text();
+    }
 }
 
 void MXVDocument::showMissingDocumentsNotice()

@@ -528,6 +528,59 @@ bool MXVSqlTableModel::insertRecordAt(int row, const QHash<QString, QVariant>& v
     return true;
 }
 
+bool MXVSqlTableModel::overwriteRecord(int row, const QHash<QString, QVariant>& values)
+{
+    fetchAll();
+    const int idColumn = fieldIndex(kId);
+    if (row < 0 || row >= rowCount() || idColumn < 0)
+        return false;
+    const QVariant id = QSqlTableModel::data(index(row, idColumn), Qt::EditRole);
+    if (id.isNull() || values.contains(kId))
+        return false;
+    QSet<QString>& given = m_rewrittenFields[id.toLongLong()];
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        given.insert(it.key());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QModelIndex idx = index(row, fieldIndex(it.key()));
+        if (!idx.isValid())
+            return false;
+        // A value equal to the one shown would be left out of the write, and
+        // the stored text may differ from it (a date without milliseconds):
+        // the field is emptied first. A field empty before and after stays
+        // out, as it is empty already.
+        if (!setData(idx, QVariant(), Qt::EditRole) || !setData(idx, it.value(), Qt::EditRole))
+            return false;
+    }
+    return true;
+}
+
+bool MXVSqlTableModel::updateRowInTable(int row, const QSqlRecord& values)
+{
+    const int idColumn = fieldIndex(kId);
+    const auto found = idColumn >= 0 && !m_rewrittenFields.isEmpty()
+                           ? m_rewrittenFields.find(values.value(idColumn).toLongLong())
+                           : m_rewrittenFields.end();
+    if (found == m_rewrittenFields.end())
+        return QSqlTableModel::updateRowInTable(row, values);
+    // The row goes and comes again with its id and the fields it was given;
+    // the others take the table's defaults, as in a row appended anew.
+    QSqlRecord record = values;
+    for (int i = 0; i < record.count(); ++i)
+        record.setGenerated(i, i == idColumn || found->contains(record.fieldName(i)));
+    if (!deleteRowFromTable(row) || !insertRowIntoTable(record))
+        return false;
+    m_rewrittenFields.erase(found);
+    return true;
+}
+
+void MXVSqlTableModel::revertRow(int row)
+{
+    const int idColumn = fieldIndex(kId);
+    if (!m_rewrittenFields.isEmpty() && idColumn >= 0 && row >= 0 && row < rowCount())
+        m_rewrittenFields.remove(QSqlTableModel::data(index(row, idColumn), Qt::EditRole).toLongLong());
+    QSqlTableModel::revertRow(row);
+}
+
 void MXVSqlTableModel::primePresetId(int row, QSqlRecord& record)
 {
     Q_UNUSED(row);
@@ -699,6 +752,8 @@ bool MXVSqlTableModel::readAppendedRows(const QList<int>& rows)
 
 bool MXVSqlTableModel::select()
 {
+    // Whatever was given is written, or dropped with the model's changes.
+    m_rewrittenFields.clear();
     if (m_readingAppendedRows) {
         QList<int> rows = m_changedRows.values();
         std::sort(rows.begin(), rows.end());

@@ -187,6 +187,12 @@ public:
     void fetchAll();
     int appendRecord(const QHash<QString, QVariant>& values);
     bool insertRecordAt(int row, const QHash<QString, QVariant>& values);
+    // Gives the row the values, field by field as insertRecordAt would, for a
+    // row that is replaced by one with the same id: the submit deletes the
+    // stored row and inserts it with its id and the given fields, as removing
+    // it and appending one would. The row keeps its place in the model, and a
+    // model that tracks its changed rows reads it back alone.
+    bool overwriteRecord(int row, const QHash<QString, QVariant>& values);
     QVariant dataByRow(int row, const QString& field, int role = Qt::DisplayRole) const;
     QVariant dataById(int id, const QString& field, int role = Qt::DisplayRole);
     bool setDataByRow(int row, const QString& field, const QVariant& value, int role = Qt::EditRole);
@@ -275,6 +281,7 @@ public:
     // submitAllAndFetchChanged or submitAllAndFetchAppended writes them).
     bool select() override;
     void setSort(int column, Qt::SortOrder order) override;
+    void revertRow(int row) override;
 
     // --- drag and drop -----------------------------------------------------------
     // The table's own format: "application/vnd.duzezorizuz2." + table name.
@@ -299,6 +306,10 @@ signals:
 public slots:
     void slotHoursChangedByUser(QModelIndex index);
     void slotTimeRecordingTimeChangedByUser(QModelIndex index, bool from);
+
+protected:
+    // A row given its values by overwriteRecord is deleted and inserted anew.
+    bool updateRowInTable(int row, const QSqlRecord& values) override;
 
 private slots:
     void primePresetId(int row, QSqlRecord& record);
@@ -347,4 +358,6 @@ private:
     QHash<int, int> m_rowOfId;
     QVector<int> m_idOfRow;
     bool m_idIndexValid = false;
+    // Rows given new values by overwriteRecord, by id: the fields given.
+    QHash<qint64, QSet<QString>> m_rewrittenFields;
 };

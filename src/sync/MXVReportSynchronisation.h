@@ -128,17 +128,19 @@ public:
     int findReportByIdentity(int sourceId, const QString& userId, const QDateTime& creationDate, int* row);
     // Whether the diary's report may be replaced by a file of that import version.
     bool isImportVersionCurrent(int diaryId, const QDateTime& importVersion);
-    // Marks the report and its section rows for removal; collects its pictures
-    // that no other photo uses and its dictation for deletion after the submit.
+    // Marks the report's section rows for removal; collects its pictures that
+    // no other photo uses and its dictation for deletion after the submit. The
+    // report's row is written anew by insertReportRow.
     void removeReportForReplace(int diaryId, int row);
     // Whether a report of that number, date and time comes after the diary's
     // highest-numbered report; highestNumber and highestRow receive that report's
     // number value and row (-1 without reports).
     bool isNewerThanHighestReport(const QString& number, const QDate& inspectionDate, const QTime& timeFrom,
                                   int* highestNumber, int* highestRow);
-    // Appends the report row from the file's values (by field name), widening
-    // the report numbers when they reach 999 or 9999. The report's id, or -1;
-    // row receives the new row.
+    // Appends the report row from the file's values (by field name), or for a
+    // replacement writes them over the row of diaryId, widening the report
+    // numbers when they reach 999 or 9999. The report's id, or -1; row
+    // receives the report's row.
     int insertReportRow(bool replace, int diaryId, QHash<QString, QVariant> values,
                         const QDateTime& importVersion, int* row);
     // A report number as results show it: leading digits and index letter.

@@ -303,11 +303,11 @@ void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
                 m_imagesToDelete.append(imageId);
         }
     }
+    // The report's row itself takes the file's values in insertReportRow.
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
     const int audioId = entries->dataByRow(row, kAudioId, Qt::EditRole).toInt();
     if (audioId > 0)
         m_audiosToDelete.append(audioId);
-    entries->removeRows(row, 1);
 }
 
 // --- the report row ---------------------------------------------------------------
@@ -349,11 +349,22 @@ int MXVReportSynchronisation::insertReportRow(bool replace, int diaryId, QHash<Q
     // As text: a bound date-time would carry milliseconds.
     values.insert(kImportVersion, ExchangeFile::dateTimeText(importVersion));
 
+    if (replace) {
+        // The replaced report's row is written anew where it stands, with
+        // every field, and keeps its id. Removed from the list, it would
+        // leave the list only with a read of the whole list. The report's
+        // id is drawn from the counter as for a new row, so the counter
+        // moves as it always has with a replacement.
+        const int existing = entries->rowById(diaryId);
+        if (existing < 0 || m_document->reserveIds(QStringLiteral("entry"), 1) <= 0 ||
+            !entries->overwriteRecord(existing, values))
+            return -1;
+        *row = existing;
+        return diaryId;
+    }
     const int appended = entries->appendRecord(values);
     *row = appended;
     if (appended < 0)
-        return -1;
-    if (replace && !entries->setDataByRow(appended, kId, diaryId))
         return -1;
     return entries->dataByRow(appended, kId, Qt::EditRole).toInt();
 }

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTextDocument>
@@ -840,6 +841,79 @@ private slots:
         QCOMPARE(entries->rowById(1), -1);
         QCOMPARE(entries->rowById(4), 2);
         QVERIFY(sameAsTable());
+    }
+
+    // A report row replaced by one with the same id: given new values where it
+    // stands, or removed and appended anew. The file must end the same.
+    void overwrittenRowIsStoredAsAppendedAnew_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("removed and appended") << false;
+        QTest::newRow("overwritten in place") << true;
+    }
+
+    void overwrittenRowIsStoredAsAppendedAnew()
+    {
+        QFETCH(bool, overwrite);
+        DiaryFixture f;
+        for (int id = 1; id <= 3; ++id)
+            QVERIFY(f.insert("entry", report(id, QStringLiteral("00%1").arg(id))));
+        QVERIFY(f.insert("id_generator", {{"id_table", "entry"}, {"id_counter", 3}}));
+        // Stored in another form than the model writes, and a field the new
+        // values leave out.
+        QVERIFY(f.db()
+                    .exec("UPDATE entry SET creation_date = '2015-03-10T08:00:00', user_id = 'A', "
+                          "progress_audio_id = 7 WHERE id = 2")
+                    .lastError()
+                    .type() == QSqlError::NoError);
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MXVSqlTableModel* entries = doc->modelEntryAll();
+        QHash<QString, QVariant> values;
+        const QSqlRecord old = entries->record(1);
+        for (int i = 0; i < old.count(); ++i)
+            values.insert(old.fieldName(i), old.value(i));
+        values.remove("id");
+        values.remove("progress_audio_id");
+        values.insert("number", "002a");
+        values.insert("creation_date", QDateTime(QDate(2015, 3, 10), QTime(8, 0)));
+        values.insert("tests", QVariant(QVariant::String));
+        for (const char* time : {"inspection_time_from", "inspection_time_to", "env_time"})
+            values.insert(time, QTime(7, 30));
+
+        QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
+        if (overwrite) {
+            QVERIFY(entries->overwriteRecord(1, values));
+        } else {
+            QVERIFY(entries->removeRows(1, 1));
+            values.insert("id", 2);
+            QVERIFY(entries->appendRecord(values) >= 0);
+        }
+        QVERIFY(entries->submitAllAndFetchChanged());
+        QVERIFY(!entries->isDirty());
+        QCOMPARE(entries->rowCount(), 3);
+        QCOMPARE(entries->rowById(2), 1);
+        QCOMPARE(entries->dataByRow(1, "number").toString(), QString("002a"));
+        // In place, the row is read back alone.
+        QCOMPARE(resets.count(), overwrite ? 0 : 1);
+        QStringList columns;
+        for (int i = 0; i < old.count(); ++i)
+            columns << QStringLiteral("quote(%1)").arg(old.fieldName(i));
+        QSqlQuery stored = f.db().exec(QStringLiteral("SELECT %1 FROM entry WHERE id = 2")
+                                           .arg(columns.join(QStringLiteral(" || '|' || "))));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(),
+                 QString("2|0|NULL|NULL|'002a'|'2026-03-02'|'07:30:00.000'|'07:30:00.000'|'07:30:00.000'|"
+                         "''|''|''|''|''|'<p>ok</p>'|''|NULL|'<p>ok</p>'|'<p>ok</p>'|0|'<p>ok</p>'|0|0|NULL|"
+                         "'A'|'2015-03-10T08:00:00.000'|NULL|NULL"));
+
+        // Given values that were taken back leave the next write a plain update.
+        QVERIFY(entries->overwriteRecord(2, {{"number", "003b"}}));
+        entries->revertAll();
+        QVERIFY(entries->setDataByRow(2, "notice", "<p>neu</p>"));
+        QVERIFY(entries->submitAllAndFetchChanged());
+        QCOMPARE(f.value("SELECT number || progress FROM entry WHERE id = 3").toString(),
+                 QString("003 (Entwurf)<p>ok</p>"));
     }
 };
 
