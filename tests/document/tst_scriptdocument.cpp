@@ -115,6 +115,31 @@ private slots:
         QCOMPARE(f.value("SELECT caption FROM entry_photo").toString(), QString("Kran"));
     }
 
+    // A script that reads one section of many reports (an album reads the
+    // photos) builds that section of each report, not every section.
+    void sectionsAreBuiltAsAsked()
+    {
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        QScriptEngine engine;
+        doc->registerScriptDocument(&engine);
+
+        QCOMPARE(run(engine,
+                     "document.modelEntryPhoto3(1).rowCount() + document.modelEntryWorkforce(1).rowCount()")
+                     .toInt32(),
+                 1);
+        QCOMPARE(doc->existingEntryModels(1).size(), 2);
+        QVERIFY(
+            doc->existingEntryModels(1).contains(doc->modelEntrySectionOnly(MXVDocument::SectionPhoto3, 1)));
+        QVERIFY(doc->existingEntryModels(1).contains(
+            doc->modelEntrySectionOnly(MXVDocument::SectionWorkforce, 1)));
+        // The document's own accessors still build the rest.
+        QCOMPARE(doc->modelEntryWorkforce(1)->rowCount(), 1);
+        QCOMPARE(doc->existingEntryModels(1).size(), int(MXVDocument::EntrySectionCount));
+    }
+
     void values_data()
     {
         QTest::addColumn<QVariant>("value");
