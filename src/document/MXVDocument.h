@@ -821,6 +821,8 @@ private:
     QString m_tempFolder;
     QHash<int, QString> m_imageFiles;
     QHash<int, QString> m_thumbnailFiles;
+    // The image folder as last made; writing into it makes it only when it differs.
+    QString m_imageFolderMade;
     QStringList m_scriptTempFiles;
     QString m_lastScriptTempFile;
     QString m_photoAlbumDir;

@@ -6,6 +6,7 @@
 #include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
 #include "document/ExifOrientation.h"
+#include "document/NamedConnection.h"
 #include "document/TransactionGuard.h"
 #include "platform/DurableFile.h"
 
@@ -20,9 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -116,31 +115,44 @@ QImage decode(const QByteArray& bytes)
     return MXVDocument::decodeStoredImage(bytes);
 }
 
-// Writes a file that is made afresh whenever it is needed (a picture of the
-// diary for an album): beside path first, then renamed over it, so that no
-// reader ever finds it half-written. It is not synced: after a crash it is
-// made again, and a sync per picture would make an album of many pictures
-// wait for the disk once per file.
-bool writeRegeneratedFile(const QString& path, const QByteArray& bytes)
+// The stored picture or thumbnail of an image, read through the diary's
+// SQLite handle for a file of an album: the bytes stay in SQLite's buffer
+// until the row goes, so they reach the file without a copy in between.
+class StoredImageRow
 {
-    const QString part = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-tmp"));
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        qDebug() << "writing" << path << "failed:" << file.errorString();
-        return false;
+public:
+    StoredImageRow(sqlite3* db, int imageId, bool thumbnail)
+    {
+        const char* sql =
+            thumbnail ? "SELECT thumbnail FROM image WHERE id = ?" : "SELECT image FROM image WHERE id = ?";
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK ||
+            sqlite3_bind_int(m_statement, 1, imageId) != SQLITE_OK) {
+            qDebug() << "reading image" << imageId << "failed:" << sqlite3_errmsg(db);
+            return;
+        }
+        const int result = sqlite3_step(m_statement);
+        m_found = result == SQLITE_ROW;
+        if (!m_found && result != SQLITE_DONE)
+            qDebug() << "reading image" << imageId << "failed:" << sqlite3_errmsg(db);
     }
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    QString error = file.errorString();
-    file.close();
-    if (written) {
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
-            return true;
-        error = QString::fromLocal8Bit(std::strerror(errno));
+    ~StoredImageRow() { sqlite3_finalize(m_statement); }
+    StoredImageRow(const StoredImageRow&) = delete;
+    StoredImageRow& operator=(const StoredImageRow&) = delete;
+
+    // Empty when there is no such row or no bytes in it; valid while the row lives.
+    QByteArray bytes() const
+    {
+        if (!m_found)
+            return QByteArray();
+        const char* data = static_cast<const char*>(sqlite3_column_blob(m_statement, 0));
+        const int size = sqlite3_column_bytes(m_statement, 0);
+        return data ? QByteArray::fromRawData(data, size) : QByteArray();
     }
-    qDebug() << "writing" << path << "failed:" << error;
-    QFile::remove(part);
-    return false;
-}
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_found = false;
+};
 
 QString imageFileName(int imageId, bool thumbnail)
 {
@@ -421,8 +433,13 @@ QString MXVDocument::imageFolder()
     // Creating or opening a diary makes the folder; should none exist yet, make one now.
     if (m_tempFolder.isEmpty())
         m_tempFolder = makeTempFileName();
-    if (m_tempFolder.isEmpty() || !QDir().mkpath(m_tempFolder))
+    if (m_tempFolder.isEmpty())
         return QString();
+    if (m_imageFolderMade != m_tempFolder) {
+        if (!QDir().mkpath(m_tempFolder))
+            return QString();
+        m_imageFolderMade = m_tempFolder;
+    }
     return m_tempFolder;
 }
 
@@ -433,15 +450,29 @@ QString MXVDocument::writeImageFile(int imageId, bool thumbnail)
     if (known != written.constEnd())
         return *known;
 
-    const QByteArray bytes = thumbnail ? getThumbnailData(imageId) : getImageData(imageId);
+    sqlite3* db = sqliteHandleOf(*getDatabase());
+    if (!db)
+        return QString();
+    const StoredImageRow row(db, imageId, thumbnail);
+    const QByteArray bytes = row.bytes();
     if (bytes.isEmpty())
         return QString();
-    const QString folder = imageFolder();
+    QString folder = imageFolder();
     if (folder.isEmpty())
         return QString();
-    const QString path = QDir(folder).filePath(imageFileName(imageId, thumbnail));
-    if (!writeRegeneratedFile(path, bytes))
+    const QString path = folder + QLatin1Char('/') + imageFileName(imageId, thumbnail);
+    DurableFile::Result result = DurableFile::writeRegenerated(path, bytes.constData(), bytes.size());
+    if (!result.ok) {
+        // The folder may have gone behind the program's back: made again, one more try.
+        m_imageFolderMade.clear();
+        folder = imageFolder();
+        if (!folder.isEmpty())
+            result = DurableFile::writeRegenerated(path, bytes.constData(), bytes.size());
+    }
+    if (!result.ok) {
+        qDebug() << "writing" << path << "failed:" << result.errorText;
         return QString();
+    }
     written.insert(imageId, path);
     return path;
 }

@@ -166,164 +166,114 @@ QObject* MXVScriptDocument::modelEntryAll()
     return wrap(m_document ? m_document->modelEntryAll() : nullptr);
 }
 
-QObject* MXVScriptDocument::modelEntryAttendee(int entry_id)
+// A script reads one section at a time: only the section asked for is built,
+// so walking one section over many reports does not build every other
+// section of each report as well.
+QObject* MXVScriptDocument::sectionModel(int section, int entryId)
 {
     if (!m_document)
         return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryAttendee(entry_id));
+    return wrap(m_document->modelEntrySectionOnly(static_cast<MXVDocument::EntrySection>(section), entryId));
+}
+
+QObject* MXVScriptDocument::modelEntryAttendee(int entry_id)
+{
+    return sectionModel(MXVDocument::SectionAttendee, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryWorkforce(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryWorkforce(entry_id));
+    return sectionModel(MXVDocument::SectionWorkforce, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryTimeRecording(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryTimeRecording(entry_id));
+    return sectionModel(MXVDocument::SectionTimeRecording, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryDelay(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryDelay(entry_id));
+    return sectionModel(MXVDocument::SectionDelay, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryObstruction(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryObstruction(entry_id));
+    return sectionModel(MXVDocument::SectionObstruction, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryDfcy(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryDfcy(entry_id));
+    return sectionModel(MXVDocument::SectionDeficiency, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryAcceptance(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryAcceptance(entry_id));
+    return sectionModel(MXVDocument::SectionAcceptance, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryPhoto1(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryPhoto1(entry_id));
+    return sectionModel(MXVDocument::SectionPhoto1, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryPhoto2(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryPhoto2(entry_id));
+    return sectionModel(MXVDocument::SectionPhoto2, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryPhoto3(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryPhoto3(entry_id));
+    return sectionModel(MXVDocument::SectionPhoto3, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryPhoto4(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryPhoto4(entry_id));
+    return sectionModel(MXVDocument::SectionPhoto4, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryPhoto5(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryPhoto5(entry_id));
+    return sectionModel(MXVDocument::SectionPhoto5, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryDirective(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryDirective(entry_id));
+    return sectionModel(MXVDocument::SectionDirective, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryAuxiliaryservice(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryAuxiliaryservice(entry_id));
+    return sectionModel(MXVDocument::SectionAuxiliaryService, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryConstructionmeasure(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryConstructionmeasure(entry_id));
+    return sectionModel(MXVDocument::SectionConstructionMeasure, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryConstructionmaterial(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryConstructionmaterial(entry_id));
+    return sectionModel(MXVDocument::SectionConstructionMaterial, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryScheduleddelivery(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryScheduleddelivery(entry_id));
+    return sectionModel(MXVDocument::SectionScheduledDelivery, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryTelephoneNotice(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryTelephoneNotice(entry_id));
+    return sectionModel(MXVDocument::SectionTelephoneNotice, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryConcern(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryConcern(entry_id));
+    return sectionModel(MXVDocument::SectionConcern, entry_id);
 }
 
 QObject* MXVScriptDocument::modelEntryEquipment(int entry_id)
 {
-    if (!m_document)
-        return nullptr;
-    m_document->loadEntryModels(entry_id);
-    return wrap(m_document->modelEntryEquipment(entry_id));
+    return sectionModel(MXVDocument::SectionEquipment, entry_id);
 }
 
 // --- new rows -------------------------------------------------------------------------

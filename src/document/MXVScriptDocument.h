@@ -100,6 +100,8 @@ public:
 
 private:
     QObject* wrap(MXVSqlTableModel* model);
+    // A section of MXVDocument::EntrySection of a report, wrapped.
+    QObject* sectionModel(int section, int entryId);
 
     QPointer<MXVDocument> m_document;
 };

@@ -438,6 +438,25 @@ Result link(const QString& source, const QString& newName)
     return syncedAfter(newName);
 }
 
+Result writeRegenerated(const QString& path, const char* data, qint64 size)
+{
+    const QString part = uniqueSiblingName(path, QStringLiteral("rvz-tmp"));
+    Fd out(::open(encoded(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.fd < 0)
+        return failure(path, errno);
+    int error = 0;
+    if (size < 0 || !writeAll(out.fd, data, size_t(size)))
+        error = size < 0 ? EINVAL : errno;
+    if (::close(out.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && !renamePath(part, path))
+        error = errno;
+    if (error == 0)
+        return success();
+    ::unlink(encoded(part).constData());
+    return failure(path, error);
+}
+
 Result replace(const QString& from, const QString& to)
 {
     if (!renamePath(from, to))

@@ -97,6 +97,14 @@ private:
     QString m_target;
 };
 
+// Writes a file that is made again whenever it is needed (a copy of stored
+// bytes, say): beside path first, then renamed over it, so that no reader
+// ever finds it half-written and an older file is replaced whole. Unlike
+// everything else here it is not synced: after a crash it is simply made
+// again, and a sync per file would make a caller that writes many of them
+// wait for the disk once per file. On failure nothing is left beside path.
+Result writeRegenerated(const QString& path, const char* data, qint64 size);
+
 // Copies source over target through a prepared copy (prepare + commit).
 Result copy(const QString& source, const QString& target, bool sync = true);
 

@@ -510,6 +510,13 @@ private slots:
         QVERIFY(!QFile::exists(thumbPath));
         // Forgotten with the files: a new request writes the file again.
         QVERIFY(QFile::exists(doc->getImagePath(12)));
+
+        // A folder removed behind the program's back is made again.
+        doc->deleteImageFiles();
+        QVERIFY(QDir(folder.absolutePath()).removeRecursively());
+        QFile again(doc->getImageThumbnailPath(12));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), thumb);
     }
 };
 

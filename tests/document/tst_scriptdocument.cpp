@@ -53,6 +53,20 @@ private slots:
         QScriptEngine engine;
         doc->registerScriptDocument(&engine);
 
+        // A script that reads one section of many reports (an album reads the
+        // photos) builds that section of each report, not every section.
+        QCOMPARE(run(engine,
+                     "document.modelEntryPhoto3(1).rowCount() + document.modelEntryWorkforce(1).rowCount()")
+                     .toInt32(),
+                 1);
+        const QList<MXVSqlTableModel*> built = doc->existingEntryModels(1);
+        QCOMPARE(built.size(), 2);
+        QVERIFY(built.contains(doc->modelEntrySectionOnly(MXVDocument::SectionPhoto3, 1)));
+        QVERIFY(built.contains(doc->modelEntrySectionOnly(MXVDocument::SectionWorkforce, 1)));
+        // The document's own accessors still build the rest.
+        QCOMPARE(doc->modelEntryWorkforce(1)->rowCount(), 1);
+        QCOMPARE(doc->existingEntryModels(1).size(), int(MXVDocument::EntrySectionCount));
+
         // A new report with an attendee, written and read back through a second wrapper.
         const QScriptValue id = run(engine, R"(
             var entries = document.modelEntryAll();

@@ -209,7 +209,8 @@ private slots:
     // Every operation syncs the new file before it gets its name and the
     // folder after; a failure at any step leaves the target as it was (or
     // reports the missing folder sync), and a move to another file system
-    // removes its source once the copy is in place.
+    // removes its source once the copy is in place. A file that is made
+    // again whenever it is needed only gets its name, without a sync.
     void durableSteps_data()
     {
         QTest::addColumn<QString>("operation");
@@ -281,6 +282,12 @@ private slots:
             << "reserve" << false << "sync tmp" << EIO << QStringList(ownWriterSteps.mid(0, 1)) << false
             << false << QByteArray("old") << true;
 
+        QTest::newRow("regenerated file") << "regenerate" << false << "" << 0 << QStringList{"rename tmp dst"}
+                                          << true << false << QByteArray("new") << true;
+        QTest::newRow("regenerated file, rename fails")
+            << "regenerate" << false << "rename" << EACCES << QStringList{"rename tmp dst"} << false << false
+            << QByteArray("old") << true;
+
         QTest::newRow("link") << "link" << false << "" << 0 << QStringList{"link src new", "sync dir:a"}
                               << true << false << QByteArray("new") << true;
         QTest::newRow("link or copy, links refused")
@@ -333,6 +340,8 @@ private slots:
                 result = copyFromOpenFile(source, destination);
             else if (operation == QLatin1String("reserve"))
                 result = writeThroughReserved(destination, "new");
+            else if (operation == QLatin1String("regenerate"))
+                result = DurableFile::writeRegenerated(destination, "new", 3);
             else
                 result = DurableFile::linkOrCopy(source, destination);
         }
