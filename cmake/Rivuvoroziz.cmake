@@ -38,6 +38,12 @@ endfunction()
 # benchmarks). GCC only takes a precompiled header made under the same macros
 # its headers test, so every target gets the same Qt module macros.
 option(RVZ_PCH "Reuse one precompiled header of the Qt modules in every target" ON)
+# The program's libraries compile as unity builds: a few units of several
+# sources each, so the precompiled header is loaded, and Qt's inline functions
+# are emitted, once per batch instead of once per source. A source that does
+# not compile beside others gets SKIP_UNITY_BUILD_INCLUSION in its folder.
+option(RVZ_UNITY "Compile the libraries as unity builds" ON)
+set(RVZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unit of a library's unity build")
 
 set(RVZ_QT_MODULE_DEFINITIONS
   QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_PRINTSUPPORT_LIB QT_SCRIPT_LIB
@@ -61,17 +67,16 @@ if(RVZ_PCH)
     target_link_libraries(${pch} PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::PrintSupport Qt5::Test)
     target_compile_definitions(${pch} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
     target_precompile_headers(${pch} PRIVATE "<${pch}.h>")
+    # The carriers need no moc, and an empty moc unit would still load the header.
+    set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endforeach()
 endif()
 
 # rvz_use_shared_pch(<dir>): every C++ library and executable defined in <dir>
 # and below reuses the shared precompiled header; targets that link Qt Test
-# take the one with it. Called once from the top folder, after all
+# take the one with it. The libraries become unity builds (RVZ_UNITY). Called once from the top folder, after all
 # targets exist, so a new folder or target needs nothing of its own.
 function(rvz_use_shared_pch dir)
-  if(NOT RVZ_PCH)
-    return()
-  endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
     if(t STREQUAL "rvz_pch" OR t STREQUAL "rvz_pch_test")
@@ -79,6 +84,17 @@ function(rvz_use_shared_pch dir)
     endif()
     get_target_property(type ${t} TYPE)
     if(NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE"))
+      continue()
+    endif()
+    if(RVZ_UNITY AND type STREQUAL "STATIC_LIBRARY")
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RVZ_UNITY_BATCH_SIZE})
+      # GCC takes a source included into a unity unit for a header, and warns
+      # about its classes that use its own anonymous namespace.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
+    if(NOT RVZ_PCH)
       continue()
     endif()
     # Targets that link Qt Test (directly or through the test harness) take
@@ -92,6 +108,19 @@ function(rvz_use_shared_pch dir)
     endif()
     target_compile_definitions(${t} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
     target_precompile_headers(${t} REUSE_FROM ${pch})
+    # Loading the precompiled header costs each unit some seconds, most of
+    # them page faults. A test's own source includes its moc output, which
+    # leaves the unit AUTOMOC adds for the moc output of headers empty: it
+    # gets no precompiled header (should a program's header need moc, that
+    # unit still compiles, only without the head start).
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(automoc ${t} AUTOMOC)
+      get_target_property(bindir ${t} BINARY_DIR)
+      if(automoc)
+        set_source_files_properties(${bindir}/${t}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
