@@ -74,8 +74,9 @@ endif()
 
 # rvz_use_shared_pch(<dir>): every C++ library and executable defined in <dir>
 # and below reuses the shared precompiled header; targets that link Qt Test
-# take the one with it. The libraries become unity builds (RVZ_UNITY). Called once from the top folder, after all
-# targets exist, so a new folder or target needs nothing of its own.
+# take the one with it. The libraries become unity builds (RVZ_UNITY). Called
+# once from the top folder, after all targets exist, so a new folder or target
+# needs nothing of its own.
 function(rvz_use_shared_pch dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
