@@ -53,8 +53,8 @@ const char* const kSectionTexts[] = {
     "SELECT entry_id, description FROM entry_telephone_notice WHERE entry_id IN %1 ORDER BY entry_id, pos",
     "SELECT entry_id, material FROM entry_constructionmaterial WHERE entry_id IN %1 ORDER BY entry_id, pos",
     "SELECT entry_id, comment FROM entry_scheduleddelivery WHERE entry_id IN %1 ORDER BY entry_id, pos",
-    "SELECT entry_id, equipment || ' ' || comment FROM entry_equipment WHERE entry_id IN %1 ORDER BY "
-    "entry_id, pos",
+    ("SELECT entry_id, equipment || ' ' || comment FROM entry_equipment WHERE entry_id IN %1 ORDER BY "
+     "entry_id, pos"),
 };
 
 QList<int> chosenReports(int count)

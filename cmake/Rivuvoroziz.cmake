@@ -9,12 +9,14 @@ function(rvz_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# rvz_add_test(<name> LABEL <unit|gui|net> SOURCES <files...> LINKS <targets...>)
+# rvz_add_test(<name> LABEL <unit|gui|net> [TIMEOUT <s>] [COST <s>] SOURCES <files...> LINKS <targets...>)
 # One Qt Test executable, registered with CTest, run headless. Qt Test's own
 # watchdog per test function gets the same limit as the whole test (its
 # default of 300 s would stop a slow sanitizer run on a busy machine first).
+# COST, about the seconds a sanitizer run takes, lets CTest start the long
+# tests first in a fresh build folder, so that none of them runs alone at the end.
 function(rvz_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;COST" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -23,20 +25,89 @@ function(rvz_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  rvz_moc_own_sources(${name})
   target_link_libraries(${name} PRIVATE rvz_testsupport Qt5::Test ${ARG_LINKS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
+endfunction()
+
+# rvz_moc_own_sources(<target>): a test's QObject classes live in its own
+# source, which ends with #include "<name>.moc". That file is made by running
+# moc on the source alone, with the target's macros but without following its
+# includes, instead of through AUTOMOC, whose per-target step (scanning, a
+# compiler run for the predefined macros, moc reading every Qt header the
+# source names, an extra empty unit) cost more than compiling a small test.
+# So a test's slots must not depend on macros its headers define.
+function(rvz_moc_own_sources target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  get_target_property(bindir ${target} BINARY_DIR)
+  set(mocdir ${bindir}/${target}_moc)
+  file(MAKE_DIRECTORY ${mocdir})
+  set(defines "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^$>")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${srcdir})
+    get_filename_component(base ${source} NAME_WE)
+    add_custom_command(OUTPUT ${mocdir}/${base}.moc
+      COMMAND Qt5::moc --no-notes "$<$<BOOL:${defines}>:-D$<JOIN:${defines},;-D>>" ${path} -o ${mocdir}/${base}.moc
+      DEPENDS ${path} Qt5::moc
+      COMMAND_EXPAND_LISTS VERBATIM)
+    target_sources(${target} PRIVATE ${mocdir}/${base}.moc)
+    set_source_files_properties(${mocdir}/${base}.moc TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${mocdir})
+endfunction()
+
+# rvz_without_autogen_unless_needed(<target>): an executable none of whose
+# sources (nor the headers of the same name beside them) declares a QObject,
+# includes a form or lists a form or resource file gets no AUTOMOC/AUTOUIC/
+# AUTORCC step. Its sources are configure dependencies, so adding a QObject
+# to one turns the step back on.
+function(rvz_without_autogen_unless_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(scanned)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(ui|qrc)$")
+      return()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${srcdir})
+    list(APPEND scanned ${path})
+    if(path MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
+      if(EXISTS ${header})
+        list(APPEND scanned ${header})
+      endif()
+    endif()
+  endforeach()
+  foreach(path IN LISTS scanned)
+    if(EXISTS ${path})
+      file(STRINGS ${path} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include [\"<](ui_|moc_)|\\.moc[\">]")
+      if(hits)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_property(DIRECTORY ${srcdir} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scanned})
 endfunction()
 
 # Shared precompiled headers. Parsing Qt's headers again in every unit was most
 # of the build's cost, so one header of the Qt modules is precompiled once per
 # configuration and reused by every target (rvz_pch for the program's
 # libraries and tools, rvz_pch_test with Qt Test for the tests and
-# benchmarks). GCC only takes a precompiled header made under the same macros
-# its headers test, so every target gets the same Qt module macros.
+# benchmarks). The compiler only takes a precompiled header made under the
+# same macros its headers test, so every target gets the same Qt module macros.
 option(RVZ_PCH "Reuse one precompiled header of the Qt modules in every target" ON)
 # The program's libraries compile as unity builds: a few units of several
 # sources each, so the precompiled header is loaded, and Qt's inline functions
@@ -67,6 +138,11 @@ if(RVZ_PCH)
     target_link_libraries(${pch} PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::PrintSupport Qt5::Test)
     target_compile_definitions(${pch} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
     target_precompile_headers(${pch} PRIVATE "<${pch}.h>")
+    # The compiler cache can only reuse units of a Clang header made without
+    # the time of its making in it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${pch} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     # The carriers need no moc, and an empty moc unit would still load the header.
     set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endforeach()
@@ -95,6 +171,12 @@ function(rvz_use_shared_pch dir)
         target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
       endif()
     endif()
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(automoc ${t} AUTOMOC)
+      if(automoc)
+        rvz_without_autogen_unless_needed(${t})
+      endif()
+    endif()
     if(NOT RVZ_PCH)
       continue()
     endif()
@@ -109,11 +191,10 @@ function(rvz_use_shared_pch dir)
     endif()
     target_compile_definitions(${t} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
     target_precompile_headers(${t} REUSE_FROM ${pch})
-    # Loading the precompiled header costs each unit some seconds, most of
-    # them page faults. A test's own source includes its moc output, which
-    # leaves the unit AUTOMOC adds for the moc output of headers empty: it
-    # gets no precompiled header (should a program's header need moc, that
-    # unit still compiles, only without the head start).
+    # An executable's unit for the moc output of headers is empty unless one
+    # of its headers declares a QObject: it gets no precompiled header
+    # (should one need moc, that unit still compiles, only without the head
+    # start).
     if(type STREQUAL "EXECUTABLE")
       get_target_property(automoc ${t} AUTOMOC)
       get_target_property(bindir ${t} BINARY_DIR)

@@ -2,6 +2,9 @@
 // configuration and reused by every library and program.
 #pragma once
 
+// All of Qt Core: the compiler reads from a precompiled header only what a
+// unit uses, and the module header is what Qt Test pulls into every test.
+#include <QtCore/QtCore>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
-// The shared Qt headers and Qt Test, for the tests and benchmarks.
+// The shared Qt headers and all of Qt Test (which brings all of Qt Core), for
+// the tests and benchmarks.
 #pragma once
 
 #include "rvz_pch.h"
 
-#include <QtTest/QSignalSpy>
-#include <QtTest/QTest>
+#include <QtTest/QtTest>

@@ -20,7 +20,7 @@ MXVFotoConfigDialog::MXVFotoConfigDialog(QWidget* parent)
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("lblPicture"));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    const QPixmap sample(QLatin1String(MXVPhotoSize::samplePicture));
+    const QPixmap sample{QLatin1String(MXVPhotoSize::samplePicture)};
     if (!sample.isNull())
         picture->setPixmap(sample.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 

@@ -86,7 +86,7 @@ QString MXVReportSynchronisation::masterDataFileName(const QString& diaryPath)
 
 bool MXVReportSynchronisation::exportMasterData(QSqlDatabase target)
 {
-    const auto cannotCreate = [this] {
+    const auto cannotCreate = [] {
         MXVMessageBox::critical(g_mainWindowWidget, tr("Fehler"),
                                 tr("Export-Datenbank konnte nicht erstellt werden!"));
         return false;

@@ -24,7 +24,7 @@ struct Signals
         QObject::connect(&h, &MXVFtpHandler::ftpLoginFinished,
                          [add](bool e) { add(QStringLiteral("loginFinished %1").arg(e)); });
         QObject::connect(
-            &h, &MXVFtpHandler::ftpListFinished, [this, add](bool e, QList<FtpListEntry> listing) {
+            &h, &MXVFtpHandler::ftpListFinished, [add](bool e, QList<FtpListEntry> listing) {
                 QStringList names;
                 for (const FtpListEntry& entry : listing)
                     names << entry.name + (entry.isDir ? QStringLiteral("/") : QString());
