@@ -138,11 +138,6 @@ if(RVZ_PCH)
     target_link_libraries(${pch} PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::PrintSupport Qt5::Test)
     target_compile_definitions(${pch} PRIVATE ${RVZ_QT_MODULE_DEFINITIONS})
     target_precompile_headers(${pch} PRIVATE "<${pch}.h>")
-    # The compiler cache can only reuse units of a Clang header made without
-    # the time of its making in it.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_compile_options(${pch} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    endif()
     # The carriers need no moc, and an empty moc unit would still load the header.
     set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endforeach()
