@@ -93,9 +93,13 @@ private slots:
         QCOMPARE(manager.shown(), QStringList{QUrl::fromLocalFile(path).toString()});
         QVERIFY(desktop.urls.isEmpty());
         QDBusConnection::disconnectFromBus(QStringLiteral("filemanager"));
+        // Only the thread an object lives in can hand it on: the manager goes
+        // home from its own thread before that thread ends.
+        QThread* const home = QThread::currentThread();
+        QVERIFY(QMetaObject::invokeMethod(
+            &manager, [&manager, home] { manager.moveToThread(home); }, Qt::BlockingQueuedConnection));
         thread.quit();
         thread.wait();
-        manager.moveToThread(QThread::currentThread());
     }
 
     void aHandlerTakesTheAbsolutePath()
