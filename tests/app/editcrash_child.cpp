@@ -49,6 +49,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
+    TestEnvironment::keepScreensPastExit();
     RvzResources::init();
     const QStringList args = app.arguments();
     if (args.size() != 4)

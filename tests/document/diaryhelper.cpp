@@ -53,6 +53,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
+    TestEnvironment::keepScreensPastExit();
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 2;

@@ -3,6 +3,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Qt's offscreen platform never deletes its screens. Held in a list that lives
+// to the end, they are no leaks to the sanitizers' leak checker, which would
+// otherwise report them at every exit and start a symbolizer to match them
+// against its suppressions: about a third of a second for every process.
+void keepScreens()
+{
+    static auto* const kept = new QList<QScreen*>;
+    *kept += QGuiApplication::screens();
+}
+
+} // namespace
 
 TestEnvironment::TestEnvironment() : m_root(QDir::tempPath() + QStringLiteral("/rvz-test-XXXXXX"))
 {
@@ -25,6 +41,15 @@ TestEnvironment::TestEnvironment() : m_root(QDir::tempPath() + QStringLiteral("/
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepScreensPastExit();
+}
+
+void TestEnvironment::keepScreensPastExit()
+{
+    // Post routines run first thing in the application object's destructor,
+    // while its screens still exist.
+    static const bool added = (qAddPostRoutine(keepScreens), true);
+    Q_UNUSED(added)
 }
 
 QString TestEnvironment::makeFolder(const QString& name) const

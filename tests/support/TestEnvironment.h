@@ -14,6 +14,10 @@ public:
     // A fresh folder below the test root.
     QString makeFolder(const QString& name) const;
 
+    // Keeps the application's screens from being taken for leaks at exit;
+    // for helper programs that run without a TestEnvironment.
+    static void keepScreensPastExit();
+
     // Organisation and application names as the program sets them.
     static void setApplicationNames();
 

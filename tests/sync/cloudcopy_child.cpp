@@ -1,5 +1,7 @@
 // Copies a diary into a cloud folder as the program does; a test kills it
 // part-way through. Prints one line when the copy starts.
+#include "TestEnvironment.h"
+
 #include "sync/CloudCopy.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    TestEnvironment::keepScreensPastExit();
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 2;

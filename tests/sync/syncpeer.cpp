@@ -293,6 +293,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestEnvironment::setApplicationNames();
+    TestEnvironment::keepScreensPastExit();
     RvzResources::init();
     Peer peer;
     std::string line;
