@@ -13,6 +13,8 @@ endfunction()
 # One Qt Test executable, registered with CTest, run headless. Qt Test's own
 # watchdog per test function gets the same limit as the whole test (its
 # default of 300 s would stop a slow sanitizer run on a busy machine first).
+# The limits are set for the release build; the sanitizer build runs the same
+# test three or four times slower, so it gets three times the limit.
 # COST, about the seconds a sanitizer run takes, lets CTest start the long
 # tests first in a fresh build folder, so that none of them runs alone at the end.
 function(rvz_add_test name)
@@ -22,6 +24,9 @@ function(rvz_add_test name)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if(SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
