@@ -71,12 +71,24 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
+    void suggestionsComeBackDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8");
+        QTest::newRow("Latin-1") << QByteArray("ISO8859-1");
+    }
     void suggestionsComeBackDecoded()
     {
-        auto checker = german(QString());
-        QVERIFY(checker);
-        QVERIFY(checker->suggest(QStringLiteral("Baustele")).contains(QStringLiteral("Baustelle")));
-        QVERIFY(checker->suggest(QStringLiteral("Mängl")).contains(QStringLiteral("Mängel")));
+        QFETCH(QByteArray, encoding);
+        const QString base = writeSmallDictionary(m_dir.path(), encoding);
+        QVERIFY(!base.isEmpty());
+        MXVSpellChecker checker{QString()};
+        QVERIFY(checker.setDictionary(base));
+        QCOMPARE(checker.encodingName(), QString::fromLatin1(encoding));
+        QVERIFY(!checker.isCorrect(QStringLiteral("Mängl")));
+        QCOMPARE(checker.suggest(QStringLiteral("Baustele")), QStringList{QStringLiteral("Baustelle")});
+        QCOMPARE(checker.suggest(QStringLiteral("Mängl")), QStringList{QStringLiteral("Mängel")});
+        QCOMPARE(checker.suggest(QStringLiteral("Grße")), QStringList{QStringLiteral("Größe")});
     }
 
     void missingUserDictionaryIsCreatedEmpty()
@@ -214,8 +226,8 @@ private slots:
     // written twice.
     void switchedOffKeepsWords()
     {
-        auto checker = german(userDict());
-        QVERIFY(checker);
+        auto checker = std::make_unique<MXVSpellChecker>(userDict());
+        QVERIFY(checker->setDictionary(writeSmallDictionary(m_dir.path())));
         QVERIFY(checker->isActive());
         checker->addToSession(QStringLiteral("Qwertzhaus"));
         checker->setActive(false);

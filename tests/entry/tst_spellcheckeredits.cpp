@@ -157,6 +157,7 @@ private slots:
 
     void contextMenuOffersSuggestions()
     {
+        QVERIFY(m_checker->setDictionary(writeSmallDictionary(m_dir.path())));
         MXVSpellCheckerTextEdit edit;
         edit.resize(400, 200);
         edit.show();
@@ -234,6 +235,7 @@ private slots:
 
     void dialogWalksReplaceIgnoreAdd()
     {
+        QVERIFY(m_checker->setDictionary(writeSmallDictionary(m_dir.path())));
         MessageBoxRecorder boxes;
         MXVSpellCheckerTextEdit edit;
         edit.setPlainText(QStringLiteral("Die Baustele hat Qwertzmängel und 3Asdfgbau."));
