@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTextCodec>
 
 // The program's own dictionaries, laid out by the build beside bin/ (and so
