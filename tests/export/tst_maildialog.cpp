@@ -111,6 +111,16 @@ class TestMailDialog : public QObject
         return id;
     }
 
+    // The address of the list's blind-copy row.
+    void setBlindCopyAddress(const QString& address)
+    {
+        QSqlQuery q(m_mail->diary().db());
+        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 72");
+        q.addBindValue(address);
+        QVERIFY(q.exec());
+        items(MailFixture::ListId)->select();
+    }
+
     // Opens the dialog for the report, chooses the list and presses "Speichern && Senden".
     int sendThroughDialog(int listId, bool attach, bool listNames)
     {
@@ -677,11 +687,7 @@ private slots:
     {
         QFETCH(QString, address);
         FakeMailProgram program;
-        QSqlQuery q(m_mail->diary().db());
-        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 72");
-        q.addBindValue(address);
-        QVERIFY(q.exec());
-        items(MailFixture::ListId)->select();
+        setBlindCopyAddress(address);
         MessageBoxRecorder boxes;
         sendThroughDialog(MailFixture::ListId, false, false);
         QCOMPARE(boxes.count(), 1);
@@ -701,11 +707,7 @@ private slots:
     {
         QFETCH(QString, address);
         FakeMailProgram program;
-        QSqlQuery q(m_mail->diary().db());
-        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 72");
-        q.addBindValue(address);
-        QVERIFY(q.exec());
-        items(MailFixture::ListId)->select();
+        setBlindCopyAddress(address);
         MessageBoxRecorder boxes;
         sendThroughDialog(MailFixture::ListId, false, false);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));

@@ -470,11 +470,7 @@ private slots:
 
     void addressesAreChecked()
     {
-        QSqlQuery q(m_mail->diary().db());
-        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 71");
-        q.addBindValue(QStringLiteral("a@b\r\nRCPT TO:<x@y>"));
-        QVERIFY(q.exec());
-        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+        setAddress(71, QStringLiteral("a@b\r\nRCPT TO:<x@y>"));
         const QStringList seen = m_plain->commands();
         MessageBoxRecorder boxes;
         QVERIFY(!send({input(0)}));
