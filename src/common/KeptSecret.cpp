@@ -53,18 +53,21 @@ QString load(const QString& key, bool saved)
     return read == SecretStore::Done ? secret : QString();
 }
 
-void keep(const QString& key, const QString& password, bool save)
+bool keep(const QString& key, const QString& password, bool save)
 {
     CBtSettings::writeValue(key, QString());
     SecretStore* store = SecretStore::instance();
     runPasswords().remove(key);
     if (!save) {
         noteAnswer(store->remove(key));
-        return;
+        return true;
     }
-    noteAnswer(store->write(key, password));
-    if (!keyringSeen())
-        runPasswords().insert(key, password);
+    const SecretStore::Result written = store->write(key, password);
+    noteAnswer(written);
+    if (written == SecretStore::Done)
+        return true;
+    runPasswords().insert(key, password);
+    return false;
 }
 
 bool keyringAvailable()

@@ -15,7 +15,9 @@ namespace KeptSecret {
 QString load(const QString& key, bool saved);
 
 // Remembers the password (save) or forgets it; the settings key becomes empty.
-void keep(const QString& key, const QString& password, bool save);
+// False when the keyring did not take a password to remember: it is then kept
+// for this run only.
+bool keep(const QString& key, const QString& password, bool save);
 
 // False once the keyring failed to answer: passwords then last for the run only.
 bool keyringAvailable();

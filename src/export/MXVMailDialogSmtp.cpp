@@ -41,6 +41,7 @@ QByteArray fileContent(const QString& path)
 
 void MXVMailDialog::slot_SmtpError(SmtpClient::SmtpError error)
 {
+    const auto* client = qobject_cast<const SmtpClient*>(sender());
     switch (error) {
     case SmtpClient::ConnectionTimeoutError:
         m_lastSmtpError = tr("Timeout bei der Verbindung zum Mailserver.\nÜberprüfen Sie die Serveradresse.");
@@ -52,7 +53,12 @@ void MXVMailDialog::slot_SmtpError(SmtpClient::SmtpError error)
         m_lastSmtpError = tr("Timeout beim Übermitteln der Mail");
         break;
     case SmtpClient::AuthenticationFailedError:
-        m_lastSmtpError = tr("Login-Fehler.\nBitte überprüfen sie die Anmeldedaten.");
+        if (client && client->loginNeedsEncryption())
+            m_lastSmtpError = tr("Der Mailserver bietet die Anmeldung nur über eine verschlüsselte "
+                                 "Verbindung an.\nBitte wählen Sie STARTTLS oder SSL/TLS als "
+                                 "Verbindungssicherheit.");
+        else
+            m_lastSmtpError = tr("Login-Fehler.\nBitte überprüfen sie die Anmeldedaten.");
         break;
     case SmtpClient::ServerError:
         m_lastSmtpError =
@@ -63,11 +69,14 @@ void MXVMailDialog::slot_SmtpError(SmtpClient::SmtpError error)
         m_lastSmtpError = tr("Unbekannter Fehler.");
         break;
     }
-    // A refused certificate says why, on a line of its own.
-    if (auto* client = qobject_cast<SmtpClient*>(sender())) {
-        if (error == SmtpClient::ServerError && !client->tlsErrorText().isEmpty())
-            m_lastSmtpError += QLatin1Char('\n') + client->tlsErrorText();
-    }
+    if (!client)
+        return;
+    // A refused certificate, or a command the server refused, says why on a
+    // line of its own. A refused login keeps its text: it names the cause.
+    if (error == SmtpClient::ServerError && !client->tlsErrorText().isEmpty())
+        m_lastSmtpError += QLatin1Char('\n') + client->tlsErrorText();
+    if (error != SmtpClient::AuthenticationFailedError && !client->refusalText().isEmpty())
+        m_lastSmtpError += QLatin1Char('\n') + client->refusalText();
 }
 
 bool MXVMailDialog::sendMailViaSmtp(int addresslistId)

@@ -184,7 +184,13 @@ void MXVMailServerDialog::slotSendButton()
     CBtSettings::writeValue(kPort, m_editPort->text());
     CBtSettings::writeValue(kSavePassword, save);
     CBtSettings::writeValue(kConnectionType, m_comboConnectionType->currentData());
-    storePassword(m_editPassword->text(), save);
+    // The user asked to keep the password: a keyring that refused is told now,
+    // not only by the next dialog.
+    if (!storePassword(m_editPassword->text(), save)) {
+        MXVMessageBox::warning(this, tr("Passwort speichern"),
+                               tr("Der Schlüsselbund hat das Passwort nicht gespeichert: es gilt nur bis "
+                                  "zum Programmende."));
+    }
 
     m_senderName = m_editSenderName->text();
     m_mailAddress = m_editMailAddress->text();
@@ -208,7 +214,7 @@ QString MXVMailServerDialog::storedPassword()
     return KeptSecret::load(kPassword, setting(kSavePassword).toBool());
 }
 
-void MXVMailServerDialog::storePassword(const QString& password, bool save)
+bool MXVMailServerDialog::storePassword(const QString& password, bool save)
 {
-    KeptSecret::keep(kPassword, password, save);
+    return KeptSecret::keep(kPassword, password, save);
 }

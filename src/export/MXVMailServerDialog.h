@@ -33,7 +33,8 @@ public:
     // found in the settings (which is moved into the keyring on the way).
     static QString storedPassword();
     // Keeps the password by the box; the settings key is always left empty.
-    static void storePassword(const QString& password, bool save);
+    // False when the keyring did not take a password to remember.
+    static bool storePassword(const QString& password, bool save);
     // Whether the last keyring access found a keyring.
     static bool keyringAvailable();
 

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 int& timeoutSetting()
@@ -19,6 +21,24 @@ int& timeoutSetting()
 const char* const kAttachingPrograms[] = {"thunderbird", "icedove",    "seamonkey", "evolution",
                                           "kmail",       "claws-mail", "sylpheed",  "balsa"};
 
+bool isAsciiAlnum(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+// What a local part may hold unquoted (RFC 5322 atext and dots, letters of
+// internationalised addresses). The helper percent-encodes every sign of it in
+// the mailto: address it builds; nothing here can end an argument, a header or
+// a protocol command.
+bool isLocalPartChar(QChar c)
+{
+    static const QString signs = QStringLiteral("!#$%&'*+-/=?^_`{|}~.");
+    if (c.unicode() < 0x80)
+        return isAsciiAlnum(c) || signs.contains(c);
+    return c.isLetterOrNumber() || c.isMark();
+}
+
 } // namespace
 
 void MailProgram::setHandOverTimeout(int ms)
@@ -33,22 +53,36 @@ int MailProgram::handOverTimeout()
 
 bool MailProgram::isValidAddress(const QString& address)
 {
-    if (address.isEmpty() || address.startsWith(QLatin1Char('-')))
+    // A leading "-" would read as an option of the helper.
+    if (address.startsWith(QLatin1Char('-')))
         return false;
-    if (address.count(QLatin1Char('@')) != 1)
+    const int at = address.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')) || at == address.size() - 1)
         return false;
-    static const QString forbidden = QStringLiteral("\"'<>,;?&%");
-    for (const QChar c : address) {
-        if (!c.isPrint() || c.isSpace() || forbidden.contains(c))
-            return false;
+    const QStringRef local = address.leftRef(at);
+    const QStringRef domain = address.midRef(at + 1);
+    if (!std::all_of(local.begin(), local.end(), isLocalPartChar))
+        return false;
+    if (domain.startsWith(QLatin1Char('[')) && domain.endsWith(QLatin1Char(']')) && domain.size() > 2) {
+        const QStringRef literal = domain.mid(1, domain.size() - 2);
+        return std::all_of(literal.begin(), literal.end(), [](QChar c) {
+            return isAsciiAlnum(c) || c == QLatin1Char('.') || c == QLatin1Char(':');
+        });
     }
-    return true;
+    return std::all_of(domain.begin(), domain.end(), [](QChar c) {
+        return c.unicode() < 0x80 ? isAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('.')
+                                  : c.isLetterOrNumber() || c.isMark();
+    });
 }
 
 QStringList MailProgram::arguments(const Message& message)
 {
-    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject,
-                     QStringLiteral("--body"), message.body};
+    // The helper refuses an option with an empty value.
+    QStringList args{QStringLiteral("--utf8")};
+    if (!message.subject.isEmpty())
+        args << QStringLiteral("--subject") << message.subject;
+    if (!message.body.isEmpty())
+        args << QStringLiteral("--body") << message.body;
     for (const QString& file : message.attachments)
         args << QStringLiteral("--attach") << file;
     for (const QString& address : message.bcc)

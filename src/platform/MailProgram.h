@@ -40,10 +40,12 @@ public:
     // Checks every address, then the helper and the mail handler, then starts xdg-email.
     static Result send(const Message& message);
 
-    // An address that xdg-email can take as one recipient and nothing more.
+    // An address that xdg-email and a mail server can take as one recipient and
+    // nothing more: letters, digits, the signs RFC 5322 allows unquoted and dots
+    // before the "@"; a host name or an address literal after it.
     static bool isValidAddress(const QString& address);
 
-    // The helper's arguments for the message.
+    // The helper's arguments for the message; an empty subject or body is left out.
     static QStringList arguments(const Message& message);
 
     // Whether a desktop file (x-scheme-handler/mailto) names a program that

@@ -216,12 +216,20 @@ bool SmtpClient::readReply(int timeout, SmtpError onTimeout)
     }
 }
 
+bool SmtpClient::refused(SmtpError error)
+{
+    m_refusalText = QString::number(m_replyCode);
+    if (!m_replyLines.isEmpty())
+        m_refusalText += QLatin1Char(' ') + m_replyLines.join(QLatin1Char(' '));
+    return fail(error);
+}
+
 bool SmtpClient::command(const QByteArray& line, int expected, SmtpError onRefusal)
 {
     if (!writeLine(line) || !readReply(timeouts().response))
         return false;
     if (m_replyCode != expected)
-        return fail(onRefusal);
+        return refused(onRefusal);
     return true;
 }
 
@@ -267,6 +275,7 @@ bool SmtpClient::encrypt()
 bool SmtpClient::connectToHost()
 {
     m_tlsErrorText.clear();
+    m_refusalText.clear();
     m_buffer.clear();
     m_socket = std::make_unique<QSslSocket>();
     m_socket->connectToHost(m_host, quint16(m_port));
@@ -280,7 +289,7 @@ bool SmtpClient::connectToHost()
     if (!readReply(timeouts().response))
         return false;
     if (m_replyCode != 220)
-        return fail(ServerError);
+        return refused(ServerError);
     if (!hello())
         return false;
     if (m_type != TlsConnection)
@@ -297,6 +306,8 @@ bool SmtpClient::connectToHost()
 
 bool SmtpClient::login()
 {
+    m_refusalText.clear();
+    m_loginNeedsEncryption = false;
     QString methods;
     for (const QString& extension : qAsConst(m_extensions))
         if (extension.startsWith(QLatin1String("AUTH ")) || extension.startsWith(QLatin1String("AUTH=")))
@@ -313,11 +324,15 @@ bool SmtpClient::login()
                command(user.toBase64(), 334, AuthenticationFailedError) &&
                command(password.toBase64(), 235, AuthenticationFailedError);
     }
+    // Many servers offer the login only once the connection is encrypted.
+    m_loginNeedsEncryption =
+        offered.isEmpty() && m_type == TcpConnection && m_extensions.contains(QStringLiteral("STARTTLS"));
     return fail(AuthenticationFailedError);
 }
 
 bool SmtpClient::sendMail(const Message& message)
 {
+    m_refusalText.clear();
     if (!command("MAIL FROM:<" + message.from.address.toUtf8() + ">", 250, ClientError))
         return false;
     for (const QList<Address>* list : {&message.to, &message.bcc}) {
@@ -325,7 +340,7 @@ bool SmtpClient::sendMail(const Message& message)
             if (!writeLine("RCPT TO:<" + recipient.address.toUtf8() + ">") || !readReply(timeouts().response))
                 return false;
             if (m_replyCode != 250 && m_replyCode != 251)
-                return fail(ClientError);
+                return refused(ClientError);
         }
     }
     if (!command("DATA", 354, ClientError))
@@ -343,7 +358,7 @@ bool SmtpClient::sendMail(const Message& message)
     if (!readReply(timeouts().send, SendDataTimeoutError))
         return false;
     if (m_replyCode != 250)
-        return fail(ClientError);
+        return refused(ClientError);
     return true;
 }
 

@@ -77,6 +77,11 @@ public:
 
     // Why the server's certificate or the TLS handshake was refused; empty otherwise.
     QString tlsErrorText() const { return m_tlsErrorText; }
+    // The server's reply (code and text) that refused the last call's command; empty otherwise.
+    QString refusalText() const { return m_refusalText; }
+    // True when login() failed because the plain connection offers no login
+    // while the server offers STARTTLS: it wants an encrypted connection.
+    bool loginNeedsEncryption() const { return m_loginNeedsEncryption; }
 
     // The message as sent after DATA (before dot-stuffing), lines ended by CR LF.
     static QByteArray buildMessage(const Message& message, const QDateTime& date);
@@ -96,6 +101,8 @@ private:
     // Reads one reply; false (the error emitted) when none came in time.
     bool readReply(int timeout, SmtpError onTimeout = ResponseTimeoutError);
     bool command(const QByteArray& line, int expected, SmtpError onRefusal);
+    // Keeps the reply just read as the refusal and reports error.
+    bool refused(SmtpError error);
     bool hello();
     bool encrypt();
 
@@ -110,4 +117,6 @@ private:
     QStringList m_replyLines;
     QStringList m_extensions;
     QString m_tlsErrorText;
+    QString m_refusalText;
+    bool m_loginNeedsEncryption = false;
 };

@@ -35,7 +35,8 @@ private:
 };
 
 // xdg-email and xdg-mime stand-ins first on PATH while the object lives. The
-// helper records its arguments and ends as FAKE_MAIL_EXIT says: a number,
+// helper records its arguments, refuses an option with an empty value as the
+// real one does (exit 1), and otherwise ends as FAKE_MAIL_EXIT says: a number,
 // "crash" or "sleep".
 class FakeMailProgram
 {

@@ -111,6 +111,16 @@ class TestMailDialog : public QObject
         return id;
     }
 
+    // The address of the list's blind-copy row.
+    void setBlindCopyAddress(const QString& address)
+    {
+        QSqlQuery q(m_mail->diary().db());
+        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 72");
+        q.addBindValue(address);
+        QVERIFY(q.exec());
+        items(MailFixture::ListId)->select();
+    }
+
     // Opens the dialog for the report, chooses the list and presses "Speichern && Senden".
     int sendThroughDialog(int listId, bool attach, bool listNames)
     {
@@ -608,6 +618,45 @@ private slots:
         }
     }
 
+    // The real helper refuses an option without a value; an empty subject or
+    // body is left out instead.
+    void emptySubjectOrBody_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty subject") << ""
+                                       << "Text";
+        QTest::newRow("empty body") << "Betreff"
+                                    << "";
+        QTest::newRow("both empty") << ""
+                                    << "";
+    }
+
+    void emptySubjectOrBody()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        FakeMailProgram program;
+        MessageBoxRecorder boxes;
+        dialog().setEntryId(MailFixture::EntryId);
+        const int result = ModalDriver::exec(dialog(), [&] {
+            chooseList(MailFixture::ListId);
+            child<QLineEdit>("lineEditMailSubject")->setText(subject);
+            child<QTextEdit>("textEditMailContent")->setPlainText(body);
+            child<QPushButton>("pushButtonSend")->click();
+        });
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QStringList args = program.arguments();
+        QCOMPARE(args.contains("--subject"), !subject.isEmpty());
+        QCOMPARE(args.contains("--body"), !body.isEmpty());
+        if (!subject.isEmpty())
+            QCOMPARE(args.at(args.indexOf("--subject") + 1), subject);
+        if (!body.isEmpty())
+            QCOMPARE(args.at(args.indexOf("--body") + 1), body);
+        QCOMPARE(args.last(), QStringLiteral("mueller@example.test"));
+    }
+
     void aBusyHelperCountsAsHandedOver()
     {
         FakeMailProgram program;
@@ -638,17 +687,32 @@ private slots:
     {
         QFETCH(QString, address);
         FakeMailProgram program;
-        QSqlQuery q(m_mail->diary().db());
-        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 72");
-        q.addBindValue(address);
-        QVERIFY(q.exec());
-        items(MailFixture::ListId)->select();
+        setBlindCopyAddress(address);
         MessageBoxRecorder boxes;
         sendThroughDialog(MailFixture::ListId, false, false);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Hinweis"));
         QCOMPARE(boxes.last().text, QStringLiteral("Die E-Mail-Adresse %1 ist ungültig.").arg(address));
         QVERIFY(!program.wasStarted());
+    }
+
+    void unusualAddressesGoToTheMailProgram_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("apostrophe") << "o'brien@example.test";
+        QTest::newRow("ampersand, percent, question mark") << "bau&technik%hof?x@example.test";
+    }
+
+    void unusualAddressesGoToTheMailProgram()
+    {
+        QFETCH(QString, address);
+        FakeMailProgram program;
+        setBlindCopyAddress(address);
+        MessageBoxRecorder boxes;
+        sendThroughDialog(MailFixture::ListId, false, false);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        const QStringList args = program.arguments();
+        QCOMPARE(args.mid(args.size() - 3), (QStringList{"--bcc", address, "mueller@example.test"}));
     }
 
     void aHandlerWithoutAttachmentsFails()

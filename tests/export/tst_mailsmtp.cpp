@@ -133,6 +133,16 @@ class TestMailSmtp : public QObject
 
     QString logsFolder() const { return m_mail->folder() + QStringLiteral("/fixture-Mail Logs"); }
 
+    void setAddress(int itemId, const QString& address)
+    {
+        QSqlQuery q(m_mail->diary().db());
+        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = ?");
+        q.addBindValue(address);
+        q.addBindValue(itemId);
+        QVERIFY(q.exec());
+        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -266,6 +276,9 @@ private slots:
         QTest::newRow("no keyring") << true << false << ""
                                     << ""
                                     << "secret";
+        QTest::newRow("no keyring, unchecked") << false << false << ""
+                                               << ""
+                                               << "";
     }
 
     void passwordsLiveInTheKeyring()
@@ -291,8 +304,20 @@ private slots:
             in.port = "25";
             in.savePassword = save;
             fill(&dialog, in);
+            MessageBoxRecorder boxes;
             dialog.slotSendButton();
             QCOMPARE(dialog.password(), QStringLiteral("secret"));
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            // A keyring that does not keep the password is named at once, in this dialog.
+            if (save && !keyring) {
+                QCOMPARE(boxes.count(), 1);
+                QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+                QCOMPARE(boxes.last().text,
+                         QStringLiteral("Der Schlüsselbund hat das Passwort nicht gespeichert: es gilt nur "
+                                        "bis zum Programmende."));
+            } else {
+                QVERIFY(boxes.isEmpty());
+            }
         }
         QCOMPARE(m_secrets->secrets.value("MailServer/Password", ""), keyring ? inKeyring : "vorher");
         QCOMPARE(QSettings().value("MailServer/Password").toString(), QString());
@@ -445,11 +470,7 @@ private slots:
 
     void addressesAreChecked()
     {
-        QSqlQuery q(m_mail->diary().db());
-        q.prepare("UPDATE addresslist_item SET email = ? WHERE id = 71");
-        q.addBindValue(QStringLiteral("a@b\r\nRCPT TO:<x@y>"));
-        QVERIFY(q.exec());
-        m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
+        setAddress(71, QStringLiteral("a@b\r\nRCPT TO:<x@y>"));
         const QStringList seen = m_plain->commands();
         MessageBoxRecorder boxes;
         QVERIFY(!send({input(0)}));
@@ -468,6 +489,90 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Der Bautagesbericht konnte nicht als PDF-Datei erstellt "
                                                    "werden.\nDie E-Mail wurde nicht versandt."));
         QCOMPARE(m_plain->commands(), seen);
+    }
+
+    // Addresses with any sign a local part may hold reach the server as they are.
+    void unusualAddressesReachTheServer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("apostrophe") << "o'brien@example.test";
+        QTest::newRow("ampersand, percent, question mark") << "bau&technik%hof?x@example.test";
+        QTest::newRow("other signs") << "a=b/c{d}|~!#$*+^_`@example.test";
+    }
+
+    void unusualAddressesReachTheServer()
+    {
+        QFETCH(QString, address);
+        setAddress(71, address);
+        const int before = m_plain->mailCount();
+        MessageBoxRecorder boxes;
+        QVERIFY(send({input(0)}));
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        QCOMPARE(m_plain->envelope(before + 1), QStringLiteral("from=bl@example.test\nto=%1,"
+                                                               "statik@example.test\nauth=True\n")
+                                                    .arg(address));
+        const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
+        QCOMPARE(mail.value("to").toString(), QStringLiteral("Müller <%1>").arg(address));
+    }
+
+    // --- what the server refuses ------------------------------------------------------------------
+
+    // The step's text and the kit's text stay; the server's reply says why.
+    void serverRefusals_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("refused recipient")
+            << "bl@example.test"
+            << "unbekannt@example.test"
+            << "550 5.1.1 <unbekannt@example.test>: Recipient address rejected: User unknown";
+        QTest::newRow("sender the login may not use")
+            << "fremd@example.test"
+            << "mueller@example.test"
+            << "553 5.7.1 <fremd@example.test>: Sender address rejected: not owned by user tester";
+        QTest::newRow("message too large after DATA") << "bl@example.test"
+                                                      << "zu-gross@example.test"
+                                                      << "552 5.3.4 Message size exceeds fixed limit";
+        QTest::newRow("message refused after DATA") << "bl@example.test"
+                                                    << "abgelehnt@example.test"
+                                                    << "554 5.7.1 Message refused";
+    }
+
+    void serverRefusals()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, recipient);
+        QFETCH(QString, reply);
+        setAddress(71, recipient);
+        const int before = m_plain->mailCount();
+        ServerInput in = input(0);
+        in.address = sender;
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({in, cancel()}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Das Senden der Mail ist fehlgeschlagen.\nUnbekannter Fehler.\n") + reply);
+        QCOMPARE(m_plain->mailCount(), before);
+        QVERIFY(QDir(logsFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    // "Keine" for a server that offers the login only after STARTTLS.
+    void loginOnlyOverAnEncryptedConnection()
+    {
+        ServerInput in = input(1);
+        in.type = 0;
+        const int before = m_startTls->mailCount();
+        MessageBoxRecorder boxes;
+        QVERIFY(!send({in, cancel()}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Anmeldung auf dem Mailserver ist fehlgeschlagen.\n"
+                                "Der Mailserver bietet die Anmeldung nur über eine verschlüsselte Verbindung "
+                                "an.\nBitte wählen Sie STARTTLS oder SSL/TLS als Verbindungssicherheit."));
+        QCOMPARE(m_startTls->mailCount(), before);
     }
 
     // --- the receipt ------------------------------------------------------------------------------

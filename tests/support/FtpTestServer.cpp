@@ -22,6 +22,8 @@ bool FtpTestServer::start()
     QStringList args{script, root(), m_dir.filePath(QStringLiteral("server.log"))};
     if (m_mode == ListOnly)
         args << QStringLiteral("--no-mlsd");
+    if (!m_refusedFile.isEmpty())
+        args << QStringLiteral("--refuse-stor") << m_refusedFile << m_refusal;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(20000)) {

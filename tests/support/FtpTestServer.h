@@ -22,6 +22,13 @@ public:
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;
 
+    // Before start(): an upload of a file of that name is answered with reply.
+    void refuseUpload(const QString& fileName, const QString& reply)
+    {
+        m_refusedFile = fileName;
+        m_refusal = reply;
+    }
+
     // Starts the server and waits until it listens; false with the reason in errorText().
     bool start();
     // Stops the server and waits for its end.
@@ -39,4 +46,6 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_errorText;
+    QString m_refusedFile;
+    QString m_refusal;
 };

@@ -4,6 +4,9 @@
 #        [--no-starttls-offer]
 # Every mail is written to OUTDIR as NNNN.eml plus NNNN.env (from=, to=, auth=); every
 # AUTH attempt and MAIL command is noted in OUTDIR/commands.log (never a password).
+# Some addresses are refused as real servers refuse them: a sender starting "fremd"
+# (553, not the login's), a recipient starting "unbekannt" (550), and the message
+# after DATA when a recipient starts "zu-gross" (552) or "abgelehnt" (554).
 import argparse, itertools, pathlib, signal, ssl
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -30,10 +33,23 @@ def note(line):
 class Handler:
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         note("MAIL")
+        if address.startswith("fremd"):
+            return f"553 5.7.1 <{address}>: Sender address rejected: not owned by user {a.user}"
         envelope.mail_from = address
         return "250 OK"
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("unbekannt"):
+            return f"550 5.1.1 <{address}>: Recipient address rejected: User unknown"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        for address in envelope.rcpt_tos:
+            if address.startswith("zu-gross"):
+                return "552 5.3.4 Message size exceeds fixed limit"
+            if address.startswith("abgelehnt"):
+                return "554 5.7.1 Message refused"
         n = next(counter)
         (out / f"{n:04d}.eml").write_bytes(envelope.original_content or envelope.content)
         (out / f"{n:04d}.env").write_text(

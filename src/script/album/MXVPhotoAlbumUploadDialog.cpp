@@ -119,6 +119,7 @@ MXVPhotoAlbumUploadDialog::MXVPhotoAlbumUploadDialog(QWidget* parent, MXVDocumen
     readSettings();
     connect(ui->fotoLayout_, qOverload<int>(&QComboBox::activated), this,
             &MXVPhotoAlbumUploadDialog::fotoLayoutSelection);
+    offerMakerServerOnlyWithItsData();
 
     m_photoCount = countAlbumPhotos();
     ui->lblPhotoCnt->setText(tr("Das Fotoalbum umfasst %1 Fotos.").arg(m_photoCount));
@@ -253,6 +254,21 @@ int MXVPhotoAlbumUploadDialog::countPhotos(const QList<int>& reportIds)
 int MXVPhotoAlbumUploadDialog::countAlbumPhotos() const
 {
     return countPhotos(m_reportIds);
+}
+
+void MXVPhotoAlbumUploadDialog::offerMakerServerOnlyWithItsData()
+{
+    QString host, user, password;
+    readServerAccess(&host, &user, &password);
+    const bool haveData = m_serverDataStatus == PhotoAlbumServerAccess::Read;
+    ui->lblServerData->setVisible(!haveData);
+    if (haveData)
+        return;
+    // No account is built in: an upload there could only end asking for a host name.
+    ui->lblServerData->setText(tr("Für den Harventis-Server sind keine Zugangsdaten hinterlegt. Das "
+                                  "Fotoalbum kann nur auf einen eigenen Server hochgeladen werden."));
+    ui->rbtCustomServer_->setChecked(true);
+    ui->rbtHarventisServer_->setEnabled(false);
 }
 
 void MXVPhotoAlbumUploadDialog::readServerAccess(QString* host, QString* user, QString* password)

@@ -91,6 +91,9 @@ private slots:
 
 private:
     void resetUploadState();
+    // Without readable server data the maker's server is not offered: the own
+    // server is chosen and a sentence says why.
+    void offerMakerServerOnlyWithItsData();
     bool confirmLayoutFromSettings();
     static QString storedUserFolderId();
     // Queues the pages (steps after the listing) and the change into the image folder.

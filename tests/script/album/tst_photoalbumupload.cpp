@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -401,6 +402,56 @@ private slots:
         QCOMPARE(settings.value("PhotoAlbumUploadDialog/Host").toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(settings.value("PhotoAlbumUploadDialog/serverSelection").toInt(), 2);
         QCOMPARE(settings.value("PhotoAlbumUploadDialog/LIP").toString(), QString());
+    }
+
+    // A page the server does not store ends the upload; the album stays here.
+    void refusedPage_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("452") << "452 Insufficient storage space";
+        QTest::newRow("451") << "451 Requested action aborted: local error in processing";
+    }
+
+    void refusedPage()
+    {
+        QFETCH(QString, reply);
+        m_server = std::make_unique<FtpTestServer>();
+        m_server->refuseUpload(QStringLiteral("fotos_1.html"), reply);
+        QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+        MessageBoxRecorder boxes;
+        MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), m_reports);
+        ownServer(dialog, QStringLiteral("fotos.html"), 3);
+        // A success dialog would count the album as uploaded.
+        bool succeeded = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &dialog, [&succeeded] {
+            if (auto* success =
+                    qobject_cast<MXVPhotoAlbumUploadSuccessDialog*>(QApplication::activeModalWidget())) {
+                succeeded = true;
+                success->reject();
+            }
+        });
+        watch.start(20);
+        upload(dialog);
+        watch.stop();
+
+        QVERIFY(!succeeded);
+        QStringList texts;
+        for (const auto& box : boxes.requests())
+            texts << box.title + QLatin1String(": ") + box.text;
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.first().startsWith(QLatin1String("FTP-Fehler: ")) && texts.first().contains(reply),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+        QCOMPARE(texts.last(), QStringLiteral("Fotoalbum hochladen: Hochladen fehlgeschlagen."));
+        QCOMPARE(get<QLabel>(dialog, "lblProgressBar_")->text(), QStringLiteral("Hochladen fehlgeschlagen."));
+        QVERIFY(get<QPushButton>(dialog, "upload_")->isEnabled());
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!tree(root()).contains(QStringLiteral("fotos_1.html")));
+        QVERIFY(!tree(root()).contains(QStringLiteral("fotos_images/")));
+        // The pictures stay on this computer; the pages, temporary either way, are built anew.
+        QCOMPARE(uploadImageNames().size(), 10);
+        for (const QString& image : doc()->getImageFiles4Upload())
+            QVERIFY2(QFileInfo::exists(image), qPrintable(image));
     }
 
     void intoTheLoginFolder()

@@ -194,26 +194,33 @@ private slots:
         QTest::addColumn<bool>("ownServer");
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("remember");
+        QTest::addColumn<bool>("serverData"); // a good server data file beside the program
         const QString shipped = QStringLiteral("{scripts}/photoalbum%1.upload.js");
         QTest::newRow("nothing stored")
-            << QVariantMap() << 0 << shipped.arg("-tab") << false << QString() << false;
+            << QVariantMap() << 0 << shipped.arg("-tab") << false << QString() << false << true;
         QTest::newRow("serverSelection 7: own server")
             << QVariantMap{{"PhotoAlbumUploadDialog/serverSelection", 7},
                            {"PhotoAlbumUploadDialog/Host", "ftp.example.org"},
                            {"PhotoAlbumUploadDialog/remember", true}}
-            << 0 << shipped.arg("-tab") << true << "ftp.example.org" << true;
+            << 0 << shipped.arg("-tab") << true << "ftp.example.org" << true << true;
         QTest::newRow("serverSelection 1") << QVariantMap{{"PhotoAlbumUploadDialog/serverSelection", 1}} << 0
-                                           << shipped.arg("-tab") << false << QString() << false;
+                                           << shipped.arg("-tab") << false << QString() << false << true;
         QTest::newRow("own layout with index 3")
             << QVariantMap{{"PhotoAlbumUploadDialog/Layout-Index", 3},
                            {"PhotoAlbumUploadDialog/Layout", "/srv/eigen/layout.js"}}
-            << 3 << "/srv/eigen/layout.js" << false << QString() << false;
+            << 3 << "/srv/eigen/layout.js" << false << QString() << false << true;
         QTest::newRow("stored layout ignored with index 1")
             << QVariantMap{{"PhotoAlbumUploadDialog/Layout-Index", 1},
                            {"PhotoAlbumUploadDialog/Layout", "/srv/eigen/layout.js"}}
-            << 1 << shipped.arg("") << false << QString() << false;
+            << 1 << shipped.arg("") << false << QString() << false << true;
         QTest::newRow("index 2") << QVariantMap{{"PhotoAlbumUploadDialog/Layout-Index", 2}} << 2
-                                 << shipped.arg("-ot") << false << QString() << false;
+                                 << shipped.arg("-ot") << false << QString() << false << true;
+        // Without server data the maker's server cannot be reached: the own server is chosen.
+        QTest::newRow("no server data")
+            << QVariantMap() << 0 << shipped.arg("-tab") << true << QString() << false << false;
+        QTest::newRow("no server data, serverSelection 1")
+            << QVariantMap{{"PhotoAlbumUploadDialog/serverSelection", 1}} << 0 << shipped.arg("-tab") << true
+            << QString() << false << false;
     }
 
     void settingsRead()
@@ -224,13 +231,37 @@ private slots:
         QFETCH(bool, ownServer);
         QFETCH(QString, host);
         QFETCH(bool, remember);
+        QFETCH(bool, serverData);
         {
             QSettings settings;
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
                 settings.setValue(it.key(), it.value());
+            settings.setValue(QLatin1String(SettingsKeys::PhotoAlbumServerKey), SchemeKey);
         }
+        const QString serverPath = m_program.filePath(QStringLiteral("Qt5Ssd.dll"));
+        if (serverData)
+            writeServerFile(serverFile(QStringLiteral("ftp.fotos.test"), QStringLiteral("album"),
+                                       QStringLiteral("kennwort")));
+        else
+            QFile::remove(serverPath);
         FakeSecretStore store;
         MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), {10});
+        QFile::remove(serverPath);
+        auto* maker = get<QRadioButton>(dialog, "rbtHarventisServer_");
+        auto* note = get<QLabel>(dialog, "lblServerData");
+        QVERIFY(note);
+        QCOMPARE(maker->isEnabled(), serverData);
+        QCOMPARE(note->isHidden(), serverData);
+        if (!serverData) {
+            QCOMPARE(note->text(), QStringLiteral("Für den Harventis-Server sind keine Zugangsdaten "
+                                                  "hinterlegt. Das Fotoalbum kann nur auf einen eigenen "
+                                                  "Server hochgeladen werden."));
+            // A click on the disabled choice changes nothing.
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTest::mouseClick(maker, Qt::LeftButton);
+            QVERIFY(!maker->isChecked());
+        }
         QCOMPARE(get<QComboBox>(dialog, "fotoLayout_")->currentIndex(), layout);
         const QString expected = QString(path).replace(
             QLatin1String("{scripts}"), QDir::cleanPath(m_program.filePath(QStringLiteral("../Scripts"))));
@@ -312,8 +343,13 @@ private slots:
     {
         FakeSecretStore store;
         FileDialogRecorder files;
+        // With server data both servers are offered.
+        QSettings().setValue(QLatin1String(SettingsKeys::PhotoAlbumServerKey), SchemeKey);
+        writeServerFile(serverFile(QStringLiteral("ftp.fotos.test"), QStringLiteral("album"),
+                                   QStringLiteral("kennwort")));
         {
             MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), {10, 12});
+            QFile::remove(m_program.filePath(QStringLiteral("Qt5Ssd.dll")));
             QCOMPARE(dialog.photoCount(), 7);
             QCOMPARE(doc()->getPhotoAlbumPhotosPerPage(), 7);
             auto* frame = get<QFrame>(dialog, "frame");
