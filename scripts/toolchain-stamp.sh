@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/test: keeps each build folder in step with the system
 # packages it was built with.
 #

@@ -32,7 +32,7 @@ packages() {
 }
 packages 2.36-9 1
 
-# shellcheck source=../../scripts/toolchain-stamp.sh
+# shellcheck source=scripts/toolchain-stamp.sh
 . "$SRC/scripts/toolchain-stamp.sh"
 
 mkdir -p "$WORK/project/include" "$WORK/project/src"
