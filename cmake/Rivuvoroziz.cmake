@@ -126,8 +126,7 @@ set(RVZ_QT_MODULE_DEFINITIONS
   QT_MULTIMEDIA_LIB QT_NETWORK_LIB QT_SVG_LIB QT_TESTLIB_LIB)
 
 # Qt Test hands every unit the absolute build folder for QFINDTESTDATA, which no
-# test uses; it made every test unit's compiler-cache key depend on where the
-# tree was checked out.
+# test uses: it is left out.
 get_target_property(_rvz_test_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
 if(_rvz_test_defs)
   list(FILTER _rvz_test_defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")

@@ -7,6 +7,7 @@
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,10 +67,27 @@ class TestMainWindowCrash : public QObject
 private slots:
     void initTestCase() { RvzResources::init(); }
 
-    // What the user typed into the shown report and left for a moment is in
-    // the working copy: a crash afterwards loses none of it.
+    // What the user typed into the shown report is in the working copy once
+    // the user leaves it for a moment, or leaves the window; while a cell
+    // editor or a box is open the store waits, and it follows when that
+    // closes. A crash afterwards loses none of it.
+    void editsSurviveAKill_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("typing stops") << "typing" << 50 << false;
+        // No pause would store within the test: leaving the window does.
+        QTest::newRow("window left") << "window left" << 600000 << false;
+        QTest::newRow("cell editor open") << "cell editor" << 50 << true;
+        QTest::newRow("box open") << "box" << 50 << true;
+    }
+
     void editsSurviveAKill()
     {
+        QFETCH(QString, step);
+        QFETCH(int, delay);
+        QFETCH(bool, waits);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));
@@ -78,6 +96,10 @@ private slots:
             MXVDocument document;
             QVERIFY(document.newDocument(false));
             QVERIFY(document.modelEntryAll()->rowCount() > 0);
+            // A concern of the shown report, for its cell editor.
+            QSqlQuery concern(*MXVDocument::getDatabase());
+            QVERIFY(concern.exec(QStringLiteral("INSERT INTO entry_concern (id, entry_id, description, pos) "
+                                                "SELECT 9001, min(id), 'Statik', 1 FROM entry")));
             QCOMPARE(document.save(diary), int(MXVDocument::SaveDone));
             QVERIFY(document.close());
         }
@@ -85,14 +107,25 @@ private slots:
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(childPath(), {diary, QStringLiteral("Nebelschwaden"), QStringLiteral("50")});
+        // Settings of its own: what an earlier child kept (the typed text as
+        // a suggestion) would open a suggestion list under this one's typing.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const QString folder = dir.filePath(QLatin1String(name));
+            QVERIFY(QDir().mkpath(folder));
+            environment.insert(QLatin1String(name), folder);
+        }
+        child.setProcessEnvironment(environment);
+        child.start(childPath(), {diary, QStringLiteral("Nebelschwaden"), QString::number(delay), step});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         QByteArray said;
-        const bool typed = waitForLine(child, "typed", &said);
-        const bool stored = typed && waitForLine(child, "stored", &said);
+        bool reached = waitForLine(child, "typed", &said);
+        if (waits)
+            reached = reached && waitForLine(child, "waited", &said);
+        reached = reached && waitForLine(child, "stored", &said);
         child.kill();
         child.waitForFinished();
-        QVERIFY2(typed && stored, said.constData());
+        QVERIFY2(reached, said.constData());
         // Only the working copy has it; the diary file changes when the user saves.
         QVERIFY(weatherInFile(diary) != QStringLiteral("Nebelschwaden"));
 

@@ -12,6 +12,7 @@
 
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionRows.h"
 #include "TestMain.h"
 
 #include <QCheckBox>
@@ -318,8 +319,8 @@ private slots:
         QFETCH(bool, dialog);
         QFETCH(int, result);
         QFETCH(bool, written);
-        if (readOnly && geteuid() == 0)
-            QSKIP("every file is writable for root");
+        if (readOnly)
+            RVZ_ROW_NEEDS_FILE_PERMISSIONS();
 
         const QString diary = path(QStringLiteral("decisions.bb2"));
         const QString other = path(QStringLiteral("other.bb2"));

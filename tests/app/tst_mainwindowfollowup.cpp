@@ -3,16 +3,20 @@
 #include "app/MXVFileSizeDialog.h"
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
+#include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/NamedConnection.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
 #include "resources/RvzResources.h"
+#include "sync/SyncLists.h"
 
 #include "DiaryFixture.h"
+#include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "PermissionRows.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 
 namespace {
 
+using CloudTestFiles::readAll;
 using CloudTestFiles::valueInFile;
 using CloudTestFiles::Window;
 
@@ -51,6 +56,19 @@ private:
 };
 
 const char* const ExportedTo = "SELECT value FROM meta WHERE key = 'exportedTo'";
+const char* const ProgressTable = "SELECT sql FROM sqlite_master WHERE name = 'entry_progress'";
+
+// Runs statements on a diary file no document has open.
+bool runOnFile(const QString& path, const QStringList& statements)
+{
+    NamedConnection connection(QStringLiteral("CHANGE_FILE"), path);
+    for (const QString& sql : statements) {
+        QSqlQuery query(connection.db());
+        if (!query.exec(sql))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -90,6 +108,41 @@ private:
             return false;
         g_changedByUser = false;
         return true;
+    }
+    QString cloud() const { return path(QStringLiteral("drive/Apps/Harventis")); }
+    void useGoogleDrive()
+    {
+        CBtSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::ActiveCloud), 2);
+        settings.setValue(QLatin1String(SettingsKeys::ActiveGDriveFolder), path(QStringLiteral("drive")));
+        QDir().mkpath(cloud());
+    }
+    // The diaries the stored settings list for the automatic synchronisation.
+    QStringList storedAutoSyncFiles()
+    {
+        CBtSettings settings;
+        QStringList files;
+        for (const SyncFileEntry& entry : SyncLists::loadAuto(settings))
+            files << entry.filePath;
+        return files;
+    }
+    // Nord.bb2 with two reports, saved and switched to the automatic synchronisation.
+    bool autoSyncedNord()
+    {
+        useGoogleDrive();
+        if (!savedDiary(nord()))
+            return false;
+        MessageBoxRecorder boxes;
+        if (doc()->modelEntryAll()->rowCount() < 2) {
+            window()->findChild<MXVEntryWidget*>(QStringLiteral("widgetEntry"))->actionNew();
+            if (window()->saveDocument(false, true) != 0)
+                return false;
+        }
+        return window()->startCloudSync(true) && window()->isAutoSyncFile(nord());
+    }
+    QString exchangeFile(int n) const
+    {
+        return cloud() + QStringLiteral("/Nord.%1.bed").arg(n, 19, 10, QLatin1Char('0'));
     }
     QStringList privateTemporaries() const
     {
@@ -246,6 +299,173 @@ private slots:
         QCOMPARE(window()->openDocument(nord(), true, true), 0);
         QCOMPARE(doc()->filepath(), next());
         QCOMPARE(valueInFile(nord(), ExportedTo).toString(), next());
+    }
+    // --- the hand-over of the automatic synchronisation -----------------------------------------
+    void automaticSynchronisationMovesToTheFollowUp_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("moved") << true;
+        QTest::newRow("kept on the predecessor") << false;
+    }
+    void automaticSynchronisationMovesToTheFollowUp()
+    {
+        QFETCH(bool, move);
+        QVERIFY(autoSyncedNord());
+        const QString nordInCloud = cloud() + QStringLiteral("/Nord.bb2");
+        const QString nextInCloud = cloud() + QStringLiteral("/Nord-2.bb2");
+        QVERIFY(QFileInfo::exists(nordInCloud));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        boxes.enqueue(move ? QMessageBox::Yes : QMessageBox::No);
+        boxes.enqueue(QMessageBox::Ok); // switching off: go on
+        window()->on_actionExportMasterData_triggered();
+        const MXVMessageBox::Request question = boxes.requests().first();
+        QCOMPARE(question.title, QStringLiteral("Automatische Synchronisation"));
+        QCOMPARE(question.text,
+                 QString("Für die Datei\n%1\nist die automatische Synchronisation eingeschaltet.\n\n"
+                         "Automatische Synchronisation jetzt ausschalten und für Datei \n%2\neinschalten?")
+                     .arg(QDir::toNativeSeparators(nord()), QDir::toNativeSeparators(next())));
+        QCOMPARE(doc()->filepath(), next());
+        QCOMPARE(valueInFile(nord(), ExportedTo).toString(), next());
+        if (move) {
+            QCOMPARE(storedAutoSyncFiles(), QStringList{next()});
+            QVERIFY(!QFileInfo::exists(nordInCloud));
+            QCOMPARE(readAll(nextInCloud), readAll(next()));
+            QVERIFY(window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
+            QVERIFY(!window()->findChild<QAction*>("actionStartCloudSync")->isEnabled());
+        } else {
+            QCOMPARE(storedAutoSyncFiles(), QStringList{nord()});
+            QCOMPARE(readAll(nordInCloud), readAll(nord()));
+            QVERIFY(!QFileInfo::exists(nextInCloud));
+        }
+    }
+
+    // The app's reports waiting in the cloud folder go into the predecessor,
+    // and the follow-up numbers its first report after them.
+    void waitingExchangeFilesGoIntoThePredecessor()
+    {
+        QVERIFY(autoSyncedNord());
+        for (int n = 1; n <= 2; ++n) {
+            ExchangeFileWriter file(exchangeFile(n), "Nord.bb2");
+            QVERIFY(file.isValid());
+            QVERIFY(file.addReport({{"id", 500 + n},
+                                    {"number", QString::number(700 + n)},
+                                    {"inspection_date", QDate(2030, 1, n).toString(Qt::ISODate)},
+                                    {"user_id", "App"},
+                                    {"env_weather1", QStringLiteral("App %1").arg(n)},
+                                    {"creation_date",
+                                     QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}}) > 0);
+        }
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        boxes.enqueue(QMessageBox::No); // the synchronisation stays with the predecessor
+        window()->on_actionExportMasterData_triggered();
+        QCOMPARE(doc()->filepath(), next());
+        QVERIFY(!QFileInfo::exists(exchangeFile(1)));
+        QVERIFY(!QFileInfo::exists(exchangeFile(2)));
+        QCOMPARE(valueInFile(nord(), "SELECT group_concat(env_weather1) FROM entry WHERE user_id = 'App'")
+                     .toString(),
+                 QStringLiteral("App 1,App 2"));
+        QCOMPARE(valueInFile(next(), "SELECT count(*) FROM entry").toInt(), 1);
+        // The app's numbers count as used, and the draft goes on after them.
+        QCOMPARE(valueInFile(next(), "SELECT group_concat(substr(number, 1, 3)) FROM (SELECT number FROM "
+                                     "external_entry_number WHERE number LIKE '70%' ORDER BY number)")
+                     .toString(),
+                 QStringLiteral("701,702"));
+        QCOMPARE(valueInFile(next(), "SELECT substr(number, 1, 3) FROM entry").toString(),
+                 QStringLiteral("703"));
+    }
+
+    // --- refusals ---------------------------------------------------------------------------------
+    void refusedDiaries_data()
+    {
+        QTest::addColumn<bool>("sample");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sample diary")
+            << true << "Ein Stammdaten-Export ist für das Musterprojekt nicht möglich.";
+        QTest::newRow("read-only diary")
+            << false
+            << "Der Stammdaten Export kann für dieses Dokument nicht durchgeführt werden,\nda die Datei %1 "
+               "schreibgeschützt ist.";
+    }
+    void refusedDiaries()
+    {
+        QFETCH(bool, sample);
+        QFETCH(QString, text);
+        if (!sample)
+            RVZ_ROW_NEEDS_FILE_PERMISSIONS();
+        QVERIFY(savedDiary(nord()));
+        if (sample) {
+            QVERIFY(window()->closeDocument(false));
+            QVERIFY(runOnFile(nord(), {"INSERT INTO meta (key, value) VALUES ('isdp', '42')"}));
+            MessageBoxRecorder opening;
+            QCOMPARE(window()->openDocument(nord(), true, true), 0);
+            QVERIFY(doc()->isSampleProject());
+        } else {
+            QVERIFY(QFile::setPermissions(nord(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        const QByteArray before = readAll(nord());
+        const QStringList files = QDir(path("p")).entryList(QDir::Files | QDir::Hidden);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        window()->findChild<QAction*>("actionExportMasterData")->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("Stammdaten Export"));
+        QCOMPARE(boxes.last().text, sample ? text : text.arg(QDir::toNativeSeparators(nord())));
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(doc()->filepath(), nord());
+        QCOMPARE(QDir(path("p")).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(readAll(nord()), before);
+        QVERIFY(valueInFile(nord(), ExportedTo).isNull());
+        QFile::setPermissions(nord(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // --- a diary of an earlier file format --------------------------------------------------------
+    void earlierFormatIsSavedInTheCurrentOneFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("saved") << int(QMessageBox::Ok);
+        QTest::newRow("cancelled") << int(QMessageBox::Cancel);
+    }
+    void earlierFormatIsSavedInTheCurrentOneFirst()
+    {
+        QFETCH(int, answer);
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(window()->closeDocument(false));
+        // The deficiencies' date was once required.
+        QVERIFY(runOnFile(nord(), {"DROP TABLE entry_progress",
+                                   "CREATE TABLE entry_progress(id INTEGER NOT NULL PRIMARY KEY,entry_id "
+                                   "INTEGER NOT NULL,type INTEGER NOT NULL,description TEXT NOT "
+                                   "NULL,company_id INTEGER,date DATE NOT NULL)"}));
+        {
+            MessageBoxRecorder opening;
+            QCOMPARE(window()->openDocument(nord(), true, true), 0);
+        }
+        QVERIFY(doc()->isStructureUpgraded());
+        QVERIFY(valueInFile(nord(), ProgressTable).toString().contains("date DATE NOT NULL"));
+        const bool save = answer == int(QMessageBox::Ok);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        window()->on_actionExportMasterData_triggered();
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Stammdaten Export"));
+        QVERIFY(boxes.requests().first().text.startsWith(
+            "Das Dokument wurde mit einer früheren Programmversion erstellt.\nUm den Stammdaten Export "
+            "durchführen zu können, muss es jetzt im aktuellen Dateiformat gespeichert werden."));
+        // Saved, the predecessor is in the current format and no longer asks.
+        QCOMPARE(valueInFile(nord(), ProgressTable).toString().contains("date DATE NOT NULL"), !save);
+        QCOMPARE(dialogs.count(), save ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(next()), save);
+        QCOMPARE(doc()->filepath(), save ? next() : nord());
+        if (save)
+            QCOMPARE(valueInFile(nord(), ExportedTo).toString(), next());
+        else
+            QVERIFY(doc()->isStructureUpgraded());
     }
 };
 

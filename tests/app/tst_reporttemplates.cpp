@@ -15,6 +15,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "PermissionRows.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -498,8 +499,8 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, asRoot);
-        if (!asRoot && geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        if (!asRoot)
+            RVZ_ROW_NEEDS_FILE_PERMISSIONS();
         const QString readOnly = makeFolder(QStringLiteral("readonly"));
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         writeFile(m_dir.filePath(QStringLiteral("afile")), "x");

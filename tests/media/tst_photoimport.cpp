@@ -169,6 +169,29 @@ private slots:
             QCOMPARE(taken, QDateTime(QDate(2019, 7, 31), QTime(16, 20, 5)));
     }
 
+    // An imported photo is filed under the day it was taken, not the day its
+    // file was last written (a copy from the camera is younger than the photo).
+    void importedPhotoKeepsTheDayItWasTaken_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("taken earlier than written") << QByteArray("2019:07:31 16:20:05") << "2019-07-31";
+        QTest::newRow("no date taken") << QByteArray() << Modified.date().toString(Qt::ISODate);
+    }
+    void importedPhotoKeepsTheDayItWasTaken()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, expected);
+        ImportFixture f;
+        f.open();
+        const QString path = f.files.filePath(QStringLiteral("kamera.jpg"));
+        QVERIFY(ExifJpeg::writeWithDates(path, picture(80, 60), original));
+        QVERIFY(setModified(path));
+        MessageBoxRecorder boxes;
+        f.addThroughButton({path});
+        QCOMPARE(f.column("SELECT caption || ':' || date FROM entry_photo"), "kamera.jpg:" + expected);
+    }
+
     // --- the folder ------------------------------------------------------------------------------
 
     void folderListing()

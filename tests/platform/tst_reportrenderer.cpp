@@ -2,6 +2,7 @@
 #include "platform/ReportPreviewWindow.h"
 #include "platform/ReportRenderer.h"
 
+#include "PermissionRows.h"
 #include "TestMain.h"
 
 #include <QDate>
@@ -330,8 +331,8 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, asRoot);
-        if (!asRoot && geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        if (!asRoot)
+            RVZ_ROW_NEEDS_FILE_PERMISSIONS();
         QDir(m_dir.path()).mkdir(QStringLiteral("readonly"));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("readonly")),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);

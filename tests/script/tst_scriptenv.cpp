@@ -661,9 +661,27 @@ private slots:
         QCOMPARE(trace(), QStringList{QStringLiteral("importexport-common.js")});
     }
 
-    // A script that ends inside its transaction leaves nothing behind.
+    // A script that ends inside its transaction leaves nothing behind, whichever
+    // runner ran it: each closes what its scripts left open and names the last
+    // script of its run.
+    void anOpenTransactionIsRolledBack_data()
+    {
+        QTest::addColumn<QString>("runner");
+        QTest::addColumn<QString>("lastScript");
+        QTest::newRow("import/export") << "importexport"
+                                       << "importexport-common.js";
+        QTest::newRow("upload") << "upload"
+                                << "album.upload.js";
+        QTest::newRow("photo album") << "album"
+                                     << "photoalbum-tab.js";
+        QTest::newRow("print") << "print"
+                               << "print-entries.js";
+    }
+
     void anOpenTransactionIsRolledBack()
     {
+        QFETCH(QString, runner);
+        QFETCH(QString, lastScript);
         QVERIFY(putScript(QStringLiteral("common.js"), R"(
             document.beginTransaction();
             var entries = document.modelEntryAll();
@@ -671,21 +689,32 @@ private slots:
             entries.submitAll();
             throw new Error("mitten drin");
         )"));
-        QVERIFY(putTracer(QStringLiteral("importexport-common.js")));
+        // The print run has no "io" for a tracer: its other scripts are empty.
+        for (const char* name : {"importexport-common.js", "album.upload.js", "photoalbum-tab.js",
+                                 "print-common.js", "print-entries.js"})
+            QVERIFY(putScript(QLatin1String(name), QByteArray()));
         StatementTrace statements(m_diary->db());
         MXVScriptEnv env;
         ErrorLog log(env);
-        env.runImportExport(0, 0, doc(), -1);
+        QStringList pages;
+        if (runner == QLatin1String("importexport"))
+            env.runImportExport(0, 0, doc(), -1);
+        else if (runner == QLatin1String("upload"))
+            QVERIFY(env.runUploadScript(doc(), QStringLiteral("album.upload.js"), QString()).isNull());
+        else if (runner == QLatin1String("album"))
+            QVERIFY(env.runPhotoAlbumScript(doc(), 0));
+        else
+            QVERIFY(env.runPrintScript(3, 0, doc(), {1}, QString(), &pages, QString(), false, false));
         QCOMPARE(doc()->transactionDepth(), 0);
         QVERIFY(!StatementTrace::inTransaction(m_diary->db()));
         QCOMPARE(m_diary->count("entry"), 1);
         QCOMPARE(statements.count(QStringLiteral("ROLLBACK")) +
                      statements.count(QStringLiteral("ROLLBACK TRANSACTION")),
                  1);
-        QCOMPARE(log.errors.size(), 2);
+        QVERIFY2(log.errors.size() == 2, qPrintable(log.messages().join(QLatin1Char('\n'))));
         QVERIFY(log.errors[0].message.startsWith(QLatin1String("Error: mitten drin")));
         // The notice names the last script of the run.
-        QCOMPARE(log.errors[1].file, QDir::cleanPath(scriptPath(QStringLiteral("importexport-common.js"))));
+        QCOMPARE(log.errors[1].file, QDir::cleanPath(scriptPath(lastScript)));
         QCOMPARE(log.errors[1].line, 0);
         QCOMPARE(log.errors[1].message,
                  QStringLiteral(
