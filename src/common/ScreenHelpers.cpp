@@ -1,12 +1,15 @@
 #include "common/ScreenHelpers.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 QRect availableArea()
@@ -83,4 +86,21 @@ void widenLineEditToShow(QLineEdit* field, const QString& widestText, int reserv
         field->setMinimumWidth(needed);
     if (field->maximumWidth() < needed)
         field->setMaximumWidth(needed);
+}
+
+void resizeToShowWrappedText(QWidget* window, int preferredWidth)
+{
+    QLayout* layout = window ? window->layout() : nullptr;
+    if (!layout)
+        return;
+    layout->activate();
+    const QRect area = availableArea();
+    int width = std::max(layout->totalSizeHint().width(), preferredWidth);
+    if (area.isValid())
+        width = std::min(width, area.width());
+    width = std::max(width, layout->totalMinimumSize().width());
+    int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    height = std::max(height, layout->totalMinimumSize().height());
+    window->resize(width, height);
 }

@@ -6,6 +6,10 @@ class QWidget;
 void centerWidgetOnScreen(QWidget* widget);
 void resizeToScreenPercent(QWidget* widget, int widthPercent, int heightPercent, bool centre);
 void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre);
+// Sizes a window with word-wrapped texts so that its layout shows every line:
+// as wide as its layout asks, at least preferredWidth, at most the screen's
+// width, and as high as its texts need at that width.
+void resizeToShowWrappedText(QWidget* window, int preferredWidth);
 
 // The primary screen's logical pixels per inch divided by 96; 1.0 without a screen.
 float screenScaleFactor();
