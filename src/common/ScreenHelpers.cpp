@@ -104,3 +104,16 @@ void resizeToShowWrappedText(QWidget* window, int preferredWidth)
     height = std::max(height, layout->totalMinimumSize().height());
     window->resize(width, height);
 }
+
+void fitIntoScreen(QWidget* window)
+{
+    const QRect area = availableArea();
+    if (!window || !area.isValid())
+        return;
+    // The title bar is not part of the window's size but takes screen room too.
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QSize room(area.width(), area.height() - titleBar);
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    window->move(area.x() + std::max(0, (room.width() - window->width()) / 2),
+                 area.y() + titleBar + std::max(0, (room.height() - window->height()) / 2));
+}

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -22,26 +24,39 @@ inline QStringList cutTextsAndButtons(QWidget* window)
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if ((!label || label->text().isEmpty()) && !button)
             continue;
-        if (label && label->wordWrap()) {
+        // A widget the form places itself (its parent has no layout) keeps
+        // the form's size; only whether it is clipped counts.
+        const bool laidOut = widget->parentWidget() && widget->parentWidget()->layout();
+        if (laidOut && label && label->wordWrap()) {
             if (label->height() < label->heightForWidth(label->width()))
                 note(label, "lines cut");
-        } else if (widget->width() < widget->minimumSizeHint().width() ||
-                   (label && widget->width() < widget->sizeHint().width())) {
+        } else if (laidOut && (widget->width() < widget->minimumSizeHint().width() ||
+                               (label && widget->width() < widget->sizeHint().width()))) {
             note(widget, "too narrow");
-        } else if (button && !button->text().isEmpty() && widget->width() < widget->sizeHint().width()) {
+        } else if (laidOut && button && !button->text().isEmpty() &&
+                   widget->width() < widget->sizeHint().width()) {
             note(widget, "text cut");
         }
-        if (widget->height() < widget->minimumSizeHint().height())
+        if (laidOut && widget->height() < widget->minimumSizeHint().height())
             note(widget, "too low");
-        // Clipped by a parent or by the window's edge.
-        if (!QRegion(widget->rect()).subtracted(widget->visibleRegion()).isEmpty())
+        // Clipped by a parent or by the window's edge; of a label only the
+        // part its text takes counts.
+        QRect shown = widget->rect();
+        if (label)
+            shown.setSize(shown.size().boundedTo(label->sizeHint()));
+        if (!QRegion(shown).subtracted(widget->visibleRegion()).isEmpty())
             note(widget, "clipped");
     }
     return cut;
 }
 
 // A 1366 x 768 screen less a task bar of 40 pixels and a title bar of 30.
+inline bool fitsSmallScreen(QSize windowSize)
+{
+    return windowSize.width() <= 1366 && windowSize.height() <= 768 - 40 - 30;
+}
+
 inline bool fitsSmallScreen(const QWidget* window)
 {
-    return window->width() <= 1366 && window->height() <= 768 - 40 - 30;
+    return fitsSmallScreen(window->size());
 }
