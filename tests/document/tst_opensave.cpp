@@ -274,33 +274,14 @@ private slots:
         QVERIFY(makeDiary(path, QStringLiteral("datei")));
         const bool sample = situation == QLatin1String("this user, sample");
         if (sample) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO meta (key, value) VALUES ('isdp', '42')")));
-            query.finish();
-            db.close();
-        }
-        if (sample) {
-            QSqlDatabase::removeDatabase(QStringLiteral("sample"));
+            QVERIFY(execOn(path, QStringLiteral("INSERT INTO meta (key, value) VALUES ('isdp', '42')")));
             situation = QStringLiteral("this user");
         }
 
         // A working copy with an edit the diary file does not have.
         if (situation != QLatin1String("none") && situation != QLatin1String("held")) {
             QVERIFY(QFile::copy(path, workingCopy));
-            {
-                QSqlDatabase db =
-                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-                db.setDatabaseName(workingCopy);
-                QVERIFY(db.open());
-                QSqlQuery query(db);
-                QVERIFY(query.exec(QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
-                query.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+            QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
             if (situation != QLatin1String("no lock-info"))
                 QVERIFY(LockInfoFile::write(lockInfo));
         }
