@@ -6,6 +6,7 @@
 #include "entry/MXVTimeEdit.h"
 #include "entry/MXVTimePickerWidget.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -216,7 +217,8 @@ private slots:
         other->move(0, 40);
         edit->setTime(before);
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
