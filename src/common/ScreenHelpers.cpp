@@ -1,12 +1,15 @@
 #include "common/ScreenHelpers.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 QRect availableArea()
@@ -83,4 +86,34 @@ void widenLineEditToShow(QLineEdit* field, const QString& widestText, int reserv
         field->setMinimumWidth(needed);
     if (field->maximumWidth() < needed)
         field->setMaximumWidth(needed);
+}
+
+void resizeToShowWrappedText(QWidget* window, int preferredWidth)
+{
+    QLayout* layout = window ? window->layout() : nullptr;
+    if (!layout)
+        return;
+    layout->activate();
+    const QRect area = availableArea();
+    int width = std::max(layout->totalSizeHint().width(), preferredWidth);
+    if (area.isValid())
+        width = std::min(width, area.width());
+    width = std::max(width, layout->totalMinimumSize().width());
+    int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    height = std::max(height, layout->totalMinimumSize().height());
+    window->resize(width, height);
+}
+
+void fitIntoScreen(QWidget* window)
+{
+    const QRect area = availableArea();
+    if (!window || !area.isValid())
+        return;
+    // The title bar is not part of the window's size but takes screen room too.
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QSize room(area.width(), area.height() - titleBar);
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    window->move(area.x() + std::max(0, (room.width() - window->width()) / 2),
+                 area.y() + titleBar + std::max(0, (room.height() - window->height()) / 2));
 }

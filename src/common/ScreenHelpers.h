@@ -6,6 +6,13 @@ class QWidget;
 void centerWidgetOnScreen(QWidget* widget);
 void resizeToScreenPercent(QWidget* widget, int widthPercent, int heightPercent, bool centre);
 void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre);
+// Shrinks a window to the free area of the primary screen (never below its
+// minimum size) and centres it there, its title bar never above the area.
+void fitIntoScreen(QWidget* window);
+// Sizes a window with word-wrapped texts so that its layout shows every line:
+// as wide as its layout asks, at least preferredWidth, at most the screen's
+// width, and as high as its texts need at that width.
+void resizeToShowWrappedText(QWidget* window, int preferredWidth);
 
 // The primary screen's logical pixels per inch divided by 96; 1.0 without a screen.
 float screenScaleFactor();

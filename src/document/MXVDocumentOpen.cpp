@@ -173,8 +173,9 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
                  "Benutzer oder auf einem anderen Computer wurde gefunden.");
         break;
     case LeftoverReason::ReplacedFromCloud:
-        why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden, als die Datei "
-                 "durch ihre Cloud-Kopie ersetzt wurde.");
+        why =
+            tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden, als die Datei "
+               "durch ihre Cloud-Kopie ersetzt wurde.");
         outcome = tr("Die Datei wird durch die Cloud-Kopie ersetzt.");
         break;
     }
@@ -224,10 +225,11 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
         return false;
     const bool recovering = QFileInfo::exists(workingCopy);
-    if (recovering)
-        showRecoveryNotice();
+    // Read first: the recovery notice must not offer a save the sample diary refuses.
     if (!readSampleProjectFlag(path))
         return false;
+    if (recovering)
+        showRecoveryNotice();
 
     bool madeWorkingCopy = false;
     if (!recovering) {
@@ -356,11 +358,16 @@ bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& 
 
 void MXVDocument::showRecoveryNotice()
 {
+    const QString keeping =
+        m_sampleProject
+            ? tr("Das Musterprojekt kann jedoch weder gespeichert noch mit 'Speichern unter' unter einem "
+                 "anderen Namen gespeichert werden, daher kann dieser Stand nicht behalten werden.")
+            : tr("Speichern Sie die Datei, wenn Sie diesen Stand behalten wollen.");
     MXVMessageBox::information(
         g_mainWindowWidget, tr("Datei öffnen"),
         tr("Die letzte Bearbeitung der Rivuvoroziz-Datei wurde nicht ordnungsgemäß abgeschlossen.\nDer "
-           "letzte Bearbeitungsstand wird geöffnet. Speichern Sie die Datei, wenn Sie diesen Stand "
-           "behalten wollen."));
+           "letzte Bearbeitungsstand wird geöffnet. %1")
+            .arg(keeping));
 }
 
 bool MXVDocument::readSampleProjectFlag(const QString& path)

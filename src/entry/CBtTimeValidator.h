@@ -2,8 +2,9 @@
 
 #include <QValidator>
 
-// Lets through what can still become a time of day "h" or "h:m" on a 24-hour
-// clock. Never answers Intermediate, so a half-typed wrong value cannot stay.
+// Lets through what can still become a time of day on a 24-hour clock: "h",
+// "h:m", or digits alone (one or two the hour, three H MM, four HH MM).
+// Digits on the way to a time ("61" before "615") are Intermediate.
 class CBtTimeValidator : public QValidator
 {
     Q_OBJECT

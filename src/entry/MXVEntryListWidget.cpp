@@ -194,9 +194,12 @@ void MXVEntryListWidget::selectRememberedReport()
     view->viewport()->update();
 }
 
-void MXVEntryListWidget::slot_entryWidget_currentRowChanged(int)
+void MXVEntryListWidget::slot_entryWidget_currentRowChanged(int row)
 {
-    // The list follows the editor through the event bus, not through this slot.
+    // The list itself follows the editor through the event bus. The calendar
+    // learns the date of every report the editor shows, the first one of a
+    // diary just opened too, which comes without a change of the list's row.
+    tellDateOfRow(row);
 }
 
 // --- switching reports ---------------------------------------------------------------
@@ -230,13 +233,18 @@ void MXVEntryListWidget::on_tableViewEntriesAll_clicked(QModelIndex index)
 
 void MXVEntryListWidget::finishSwitch(int row)
 {
-    if (m_entryModel) {
-        const QDate date =
-            QDate::fromString(m_entryModel->dataByRow(row, kDate).toString(), QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid())
-            emit dateSelected(date);
-    }
+    tellDateOfRow(row);
     BtEventsController::instance()->publish(RestoreTableLayoutEvent, reportId(row));
+}
+
+void MXVEntryListWidget::tellDateOfRow(int row)
+{
+    if (!m_entryModel || row < 0)
+        return;
+    const QDate date =
+        QDate::fromString(m_entryModel->dataByRow(row, kDate).toString(), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        emit dateSelected(date);
 }
 
 void MXVEntryListWidget::customEvent(QEvent* event)

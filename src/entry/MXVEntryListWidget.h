@@ -58,7 +58,7 @@ signals:
     void doEntryAllDelete(int row);
     void doEntryAllMail(int row);
     void doEntryAllChangeUID(int row);
-    // The date of the report just chosen.
+    // The date of the report just chosen in the list or shown by the editor.
     void dateSelected(const QDate& date);
     void rowChangedToLockedEntry();
     void rowChangedToUnlockedEntry();
@@ -87,6 +87,8 @@ private:
     void layOutColumns(bool withUserIds);
     // The report switched to: the calendar follows its date, the section tables its layout.
     void finishSwitch(int row);
+    // Tells the calendar the date of the report at that row.
+    void tellDateOfRow(int row);
     void emitForPieRow(void (MXVEntryListWidget::*signal)(int));
     // The report model reads its rows anew (a store, a re-sort): the list's
     // current report is selected again afterwards, quietly, so the list keeps

@@ -233,6 +233,46 @@ void MXVEntrySelectorWidget4Audio::on_pbExportDictations_clicked()
 {
     if (!hasSelection())
         return;
+    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
+    const bool completedOnly = ui->cbCompletedDictationsOnly->isChecked();
+
+    // The recording of the report with that id, when the export takes it; empty when not.
+    const auto recordingToExport = [&](int reportId, QByteArray* recording) {
+        recording->clear();
+        const int audioId =
+            entries->dataById(reportId, QStringLiteral("progress_audio_id"), Qt::EditRole).toInt();
+        if (audioId < 1)
+            return true;
+        QSqlQuery query(*MXVDocument::getDatabase());
+        query.prepare(QStringLiteral("SELECT recording, recording_status FROM audio WHERE id = :id;"));
+        query.bindValue(QStringLiteral(":id"), audioId);
+        if (!query.exec()) {
+            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), query.lastError().databaseText());
+            return false;
+        }
+        if (query.next() && !(completedOnly && query.value(1).toInt() != 2))
+            *recording = query.value(0).toByteArray();
+        return true;
+    };
+
+    // Nothing to export is told before a folder is asked for.
+    bool found = false;
+    {
+        WaitCursorGuard cursor;
+        QByteArray recording;
+        for (auto it = m_selection.cbegin(); it != m_selection.cend() && !found; ++it) {
+            if (!recordingToExport(it.value(), &recording))
+                return;
+            found = !recording.isEmpty();
+        }
+    }
+    if (!found) {
+        MXVMessageBox::information(this, tr("Diktate exportieren"),
+                                   completedOnly ? tr("Es wurden keine erledigten Diktate gefunden.")
+                                                 : tr("Es wurden keine Diktate gefunden."));
+        return;
+    }
+
     const QString folder = getExistingSubDirectory4Purpose(this, tr("Export-Ordner wählen"),
                                                            QDir::toNativeSeparators(exportStartFolder()),
                                                            QFileDialog::ShowDirsOnly, 0);
@@ -241,29 +281,17 @@ void MXVEntrySelectorWidget4Audio::on_pbExportDictations_clicked()
     const QString targetFolder = QDir::fromNativeSeparators(folder);
     CBtSettings::writeValue(ExportPathKey, targetFolder);
 
-    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
-    const bool completedOnly = ui->cbCompletedDictationsOnly->isChecked();
     bool replaceAll = false;
     bool keepAll = false;
     int count = 0;
     WaitCursorGuard cursor;
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it) {
-        const int audioId =
-            entries->dataById(it.value(), QStringLiteral("progress_audio_id"), Qt::EditRole).toInt();
-        if (audioId < 1)
-            continue;
-        QSqlQuery query(*MXVDocument::getDatabase());
-        query.prepare(QStringLiteral("SELECT recording, recording_status FROM audio WHERE id = :id;"));
-        query.bindValue(QStringLiteral(":id"), audioId);
-        if (!query.exec()) {
+        QByteArray recording;
+        if (!recordingToExport(it.value(), &recording)) {
             cursor.stop();
-            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), query.lastError().databaseText());
             return;
         }
-        if (!query.next())
-            continue;
-        const QByteArray recording = query.value(0).toByteArray();
-        if (recording.isEmpty() || (completedOnly && query.value(1).toInt() != 2))
+        if (recording.isEmpty())
             continue;
 
         const QString userId =

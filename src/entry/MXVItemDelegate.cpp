@@ -20,11 +20,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleValidator>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegExpValidator>
 #include <QSpinBox>
+#include <QTableView>
 #include <QThread>
 
 #include <limits>
@@ -45,6 +47,30 @@ bool showsStoredTime(MXVTimeEdit* edit, const QVariant& stored)
         return !old.isValid() || (old.hour() == 0 && old.minute() == 0);
     const QTime shown = edit->timeOrNull();
     return shown.isValid() && old.isValid() && shown.hour() == old.hour() && shown.minute() == old.minute();
+}
+
+// Whether Tab (back: Shift+Tab) in the table cell that editor edits has
+// another visible cell to go to, in reading order.
+bool hasCellToTabTo(const QWidget* editor, bool back)
+{
+    const auto* view = editor->parentWidget()
+                           ? qobject_cast<const QTableView*>(editor->parentWidget()->parentWidget())
+                           : nullptr;
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    if (!current.isValid())
+        return true;
+    const int step = back ? -1 : 1;
+    const QHeaderView* columns = view->horizontalHeader();
+    for (int visual = columns->visualIndex(current.column()) + step; visual >= 0 && visual < columns->count();
+         visual += step)
+        if (!view->isColumnHidden(columns->logicalIndex(visual)))
+            return true;
+    const QHeaderView* rows = view->verticalHeader();
+    for (int visual = rows->visualIndex(current.row()) + step; visual >= 0 && visual < rows->count();
+         visual += step)
+        if (!view->isRowHidden(rows->logicalIndex(visual)))
+            return true;
+    return false;
 }
 
 // The date field shows what the cell held.
@@ -343,8 +369,12 @@ void MXVItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
         }
     }
     if (isTextKind(kind) || kind == KindDeficiencyDescription) {
-        if (auto* edit = qobject_cast<QTextEdit*>(editor))
-            edit->setPlainText(collapseBlanks(value.toString()));
+        // An empty cell is stored as one blank; it opens empty, so that what
+        // is typed into it is stored without that blank.
+        if (auto* edit = qobject_cast<QTextEdit*>(editor)) {
+            const QString shown = collapseBlanks(value.toString());
+            edit->setPlainText(shown == QLatin1String(" ") ? QString() : shown);
+        }
         return;
     }
     switch (kind) {
@@ -702,11 +732,15 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
         }
         // Tab and Shift+Tab end the edit and go to the next or previous cell,
         // as in every other cell; a text editor would take them as text.
+        // With no cell to go to, the edit just ends: the view would open the same cell again.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             auto* editor = static_cast<QWidget*>(object);
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             emit commitData(editor);
-            emit closeEditor(editor, back ? EditPreviousItem : EditNextItem);
+            if (!hasCellToTabTo(editor, back))
+                emit closeEditor(editor, NoHint);
+            else
+                emit closeEditor(editor, back ? EditPreviousItem : EditNextItem);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "entry/MXVTimeEdit.h"
 
+#include "common/MXVMessageBox.h"
 #include "common/ScreenHelpers.h"
 
 #include "entry/CBtTimeValidator.h"
@@ -9,7 +10,11 @@
 #include <QCursor>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 MXVTimeEdit::MXVTimeEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -44,13 +49,43 @@ QTime MXVTimeEdit::timeOrNull()
 
 QTime MXVTimeEdit::readTime(const QTime& fallback)
 {
+    keepTimeBeforeHalfTyped();
     int hours = 0;
     int minutes = 0;
     if (!CBtTimeValidator::readTime(text(), hours, minutes))
         return fallback;
     const QTime result(hours, minutes, 0);
     setText(result.toString(QStringLiteral("hh:mm")));
+    m_textBefore = text();
     return result;
+}
+
+bool MXVTimeEdit::isHalfTyped() const
+{
+    QString current = text();
+    int position = current.size();
+    return m_validator->validate(current, position) == QValidator::Intermediate;
+}
+
+void MXVTimeEdit::keepTimeBeforeHalfTyped()
+{
+    if (!isHalfTyped())
+        return;
+    const QString typed = text();
+    setText(m_textBefore);
+    int hours = 0;
+    int minutes = 0;
+    const QString kept =
+        CBtTimeValidator::readTime(m_textBefore, hours, minutes)
+            ? tr("Die Uhrzeit bleibt %1.").arg(QTime(hours, minutes).toString(QStringLiteral("hh:mm")))
+            : tr("Das Feld bleibt leer.");
+    const QString message =
+        tr("„%1“ ist keine vollständige Uhrzeit (zum Beispiel 615 für 06:15 oder 1630 für 16:30). %2")
+            .arg(typed, kept);
+    // Told once the reading is over: a table cell reads while it closes.
+    QPointer<QWidget> parent = window();
+    QTimer::singleShot(0, parent,
+                       [parent, message] { MXVMessageBox::warning(parent, tr("Uhrzeit"), message); });
 }
 
 void MXVTimeEdit::setTime(const QTime& time)
@@ -58,6 +93,38 @@ void MXVTimeEdit::setTime(const QTime& time)
     clear();
     if (time.isValid() && !(time.hour() == 0 && time.minute() == 0))
         setText(time.toString(QStringLiteral("hh:mm")));
+    m_textBefore = text();
+}
+
+void MXVTimeEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!isHalfTyped())
+        m_textBefore = text();
+    QLineEdit::focusInEvent(event);
+}
+
+void MXVTimeEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The validator refuses keys that make no time; say so beside the field,
+    // so a refused key is not lost unseen.
+    const QString key = event->text();
+    if (!key.isEmpty() && key.at(0).isPrint() && !isReadOnly() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QString attempt = text();
+        int cursor = cursorPosition();
+        if (hasSelectedText()) {
+            cursor = selectionStart();
+            attempt.remove(cursor, selectedText().size());
+        }
+        attempt.insert(cursor, key);
+        int position = cursor + key.size();
+        if (m_validator->validate(attempt, position) == QValidator::Invalid)
+            QToolTip::showText(
+                mapToGlobal(QPoint(0, height())),
+                tr("„%1“ ist keine Uhrzeit. Tippen Sie zum Beispiel 7, 615, 1630 oder 16:30.").arg(attempt),
+                this);
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void MXVTimeEdit::on_tb_timePicker_clicked(bool checked)

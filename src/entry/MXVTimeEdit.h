@@ -7,9 +7,10 @@ class CBtTimeValidator;
 class MXVTimePickerWidget;
 class QToolButton;
 
-// Time-of-day field: "h" or "h:m" typed on a 24-hour clock, shown as "hh:mm",
-// with a button that opens the hour/five-minute picker. Midnight and an empty
-// field are the same thing: 00:00 shows as an empty field.
+// Time-of-day field: "h", "h:m" or digits alone ("615", "1630") typed on a
+// 24-hour clock, shown as "hh:mm", with a button that opens the
+// hour/five-minute picker. Midnight and an empty field are the same thing:
+// 00:00 shows as an empty field.
 class MXVTimeEdit : public QLineEdit
 {
     Q_OBJECT
@@ -31,13 +32,22 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Widens the field where its width from the form cannot show its text at the running font.
     bool event(QEvent* event) override;
 
 private:
     QTime readTime(const QTime& fallback);
+    // True while the text is on its way to a time ("61" before "615").
+    bool isHalfTyped() const;
+    // A half-typed text is no time: the field goes back to what it held
+    // before the typing, and the user is told.
+    void keepTimeBeforeHalfTyped();
 
     CBtTimeValidator* m_validator = nullptr;
     QToolButton* m_popupButton = nullptr;
     MXVTimePickerWidget* m_picker = nullptr;
+    // The field's text when it was set or its typing began.
+    QString m_textBefore;
 };

@@ -1,5 +1,6 @@
 #include "media/MXVAudioOutput.h"
 
+#include <QAudioDeviceInfo>
 #include <QUrl>
 
 MXVMediaPlayerOutput::MXVMediaPlayerOutput(QObject* parent)
@@ -21,4 +22,10 @@ MXVMediaPlayerOutput::~MXVMediaPlayerOutput()
 void MXVMediaPlayerOutput::setLocalFile(const QString& path)
 {
     m_player->setMedia(QUrl::fromLocalFile(path));
+}
+
+bool MXVMediaPlayerOutput::hasSoundDevice() const
+{
+    // Without one the media player still runs, into a silent sink.
+    return !QAudioDeviceInfo::defaultOutputDevice().isNull();
 }

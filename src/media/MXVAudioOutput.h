@@ -21,6 +21,8 @@ public:
     virtual qint64 duration() const = 0;
     virtual int volume() const = 0;
     virtual void setVolume(int volume) = 0;
+    // False when the system offers no device to play sound through.
+    virtual bool hasSoundDevice() const = 0;
 
 signals:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
@@ -46,6 +48,7 @@ public:
     qint64 duration() const override { return m_player->duration(); }
     int volume() const override { return m_player->volume(); }
     void setVolume(int volume) override { m_player->setVolume(volume); }
+    bool hasSoundDevice() const override;
 
 private:
     QMediaPlayer* m_player;

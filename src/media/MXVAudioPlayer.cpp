@@ -187,6 +187,12 @@ void MXVAudioPlayer::slot_pbPlay_clicked()
         setPlayIcon(false);
         m_timer->stop();
     } else {
+        if (!m_toldNoSoundDevice && !m_output->hasSoundDevice()) {
+            m_toldNoSoundDevice = true;
+            MXVMessageBox::warning(
+                this, tr("Diktat abspielen"),
+                tr("Es wurde kein Audiogerät zur Wiedergabe gefunden. Das Diktat läuft ohne Ton."));
+        }
         m_output->play();
         setPlayIcon(true);
         m_timer->start();

@@ -95,6 +95,8 @@ private:
     QString m_title;
     QString m_recordingInfo;
     bool m_played = false;
+    // Playing without a sound device is told once per dialog.
+    bool m_toldNoSoundDevice = false;
     QTimer* m_timer;
     std::unique_ptr<MXVAudioOutput> m_output;
 };

@@ -3,6 +3,7 @@
 #include "common/CBtSettings.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -122,7 +123,8 @@ MXVAudioRecordDialog::MXVAudioRecordDialog(MXVDocument* document, int reportRow,
     layout->addWidget(separator(this));
     layout->addLayout(row({m_okButton}));
 
-    resize(300, 300);
+    // Wide enough to read the instructions in a few lines, high enough for all of them.
+    resizeToShowWrappedText(this, 560);
     setWindowTitle(tr("Diktat erstellen"));
     setWindowIcon(QIcon(DictationIcon));
 
@@ -251,5 +253,5 @@ void MXVAudioRecordDialog::slotOk()
 
 void MXVAudioRecordDialog::resizeMe()
 {
-    resize(sizeHint());
+    resizeToShowWrappedText(this, width());
 }

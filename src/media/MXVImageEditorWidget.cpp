@@ -4,6 +4,7 @@
 
 #include "common/MXVColorDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -29,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,6 +97,7 @@ MXVImageEditorWidget::MXVImageEditorWidget(MXVDocument* document, int imageId, i
     }
 
     ui->dockWidget->setTitleBarWidget(new QWidget(ui->dockWidget));
+    fitToolColumn();
     setEnabled(true);
 
     const QRect visible = visibleImageRect();
@@ -111,6 +115,34 @@ MXVImageEditorWidget::MXVImageEditorWidget(MXVDocument* document, int imageId, i
 
     buildLineWidthMenu();
     showSymbolFaces();
+
+    layout()->activate();
+    setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
+    fitIntoScreen(this);
+}
+
+void MXVImageEditorWidget::fitToolColumn()
+{
+    // The tool column places its buttons and captions itself; it asks for the
+    // room they need, so that the dialog's layout clips none of them.
+    QWidget* tools = ui->dockWidgetContents;
+    QSize needed;
+    for (QWidget* child : tools->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QRect place = child->geometry();
+        if (auto* label = qobject_cast<QLabel*>(child))
+            place.setWidth(std::max(place.width(), label->sizeHint().width()));
+        else if (!qobject_cast<QAbstractButton*>(child))
+            continue;
+        needed = needed.expandedTo(QSize(place.right() + 1, place.bottom() + 1));
+    }
+    tools->setMinimumSize(needed);
+    tools->setMaximumWidth(QWIDGETSIZE_MAX);
+    ui->dockWidget->setMinimumSize(0, 0);
+    ui->dockWidget->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The empty title bar widget adds its invalid height of -1 to the hint.
+    const QSize dock = ui->dockWidget->minimumSizeHint().expandedTo(needed);
+    ui->dockWidget->setMinimumSize(dock);
+    ui->dockWidget->setMaximumWidth(dock.width());
 }
 
 MXVImageEditorWidget::~MXVImageEditorWidget()

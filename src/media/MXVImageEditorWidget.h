@@ -117,6 +117,8 @@ private:
     void rotateSelection(double degrees);
     void rotateBackground(double degrees);
     void fitView();
+    // Gives the tool column the room its buttons and captions need.
+    void fitToolColumn();
     // True when the user may leave: nothing drawn, or the discard was confirmed.
     bool mayDiscard();
     // Paints and stores; false (after telling the user) when storing failed.

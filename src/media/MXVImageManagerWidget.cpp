@@ -79,6 +79,10 @@ MXVImageManagerWidget::MXVImageManagerWidget(int photoType, QWidget* parent)
       ui(new Ui::MXVImageManagerWidgetClass), m_photoType(photoType)
 {
     ui->setupUi(this);
+    // The form's own minimum would let the layout squeeze the button labels.
+    layout()->activate();
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+    resize(size().expandedTo(minimumSize()));
     MXVTableView* table = ui->tableViewImages;
     table->setAddButtonVisible(false);
     table->setDeleteButtonVisible(false);

@@ -5,6 +5,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "entry/AdvancedCalendar.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryNumberDialog.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -275,15 +277,15 @@ private slots:
         const int row = rowOf(QStringLiteral("003"));
         const int id = reports()->dataByRow(row, "id", Qt::EditRole).toInt();
         int mailed = -1;
-        const bool opened = whileModal(
-            [&] { pieOn(row)->itemAction(MXVEntryListWidget::PieMail)->trigger(); },
-            [&](QWidget* modal) {
-                auto* dialog = qobject_cast<MXVMailDialog*>(modal);
-                QVERIFY(dialog);
-                QVERIFY(dialog->isEnabled());
-                mailed = dialog->entryId();
-                dialog->reject();
-            });
+        const bool opened =
+            whileModal([&] { pieOn(row)->itemAction(MXVEntryListWidget::PieMail)->trigger(); },
+                       [&](QWidget* modal) {
+                           auto* dialog = qobject_cast<MXVMailDialog*>(modal);
+                           QVERIFY(dialog);
+                           QVERIFY(dialog->isEnabled());
+                           mailed = dialog->entryId();
+                           dialog->reject();
+                       });
         QVERIFY(opened);
         QCOMPARE(mailed, id);
         QCOMPARE(editor()->currentRow(), shown);
@@ -374,6 +376,39 @@ private slots:
         found = true;
         emit m_window->entryDateWidget()->dateSelected(QDate(2025, 3, 3), found);
         QVERIFY(found);
+    }
+
+    // The calendar shows the month of the report on show at every opening of
+    // a diary and after a new report, not today's month.
+    void calendarFollowsTheShownReportAtOpening()
+    {
+        QVERIFY(reportsInDiary(1));
+        QVERIFY(reports()->setDataByRow(0, "inspection_date", QDate(2025, 3, 2)));
+        QVERIFY(reports()->submitAll());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Kalender.bb2"));
+        MessageBoxRecorder boxes;
+        QVERIFY(doc()->save(path) == MXVDocument::SaveDone);
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        for (int opening = 1; opening <= 2; ++opening) {
+            doc()->close();
+            calendar->setSelectedDate(QDate::currentDate());
+            bool reportError = true;
+            QVERIFY(doc()->open(path, &reportError));
+            QCOMPARE(editor()->currentRow(), 0);
+            QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 2));
+            QCOMPARE(calendar->yearShown(), 2025);
+            QCOMPARE(calendar->monthShown(), 3);
+            QCOMPARE(m_window->entryDateWidget()->rememberedDate(), QDate(2025, 3, 2));
+        }
+
+        editor()->actionNew();
+        QCOMPARE(reports()->rowCount(), 2);
+        const QDate added = QDate::fromString(
+            reports()->dataByRow(editor()->currentRow(), "inspection_date").toString(), Qt::ISODate);
+        QVERIFY(added.isValid() && added != QDate(2025, 3, 2));
+        QCOMPARE(calendar->selectedDate(), added);
+        QCOMPARE(calendar->monthShown(), added.month());
     }
 
     void searchFindsUnstoredEditsAndEmptiesOnClose()

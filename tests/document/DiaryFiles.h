@@ -53,6 +53,24 @@ private:
     QSqlDatabase m_db;
 };
 
+// Runs one statement on a file with a writing connection of its own.
+inline bool execOn(const QString& path, const QString& sql)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            done = query.exec(sql);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
 // The project name of a diary file, or the text of a plain file; "<none>" when missing.
 inline QString marker(const QString& path)
 {

@@ -257,6 +257,7 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addRow("none") << "none";
         QTest::addRow("this user") << "this user";
+        QTest::addRow("this user, sample diary") << "this user, sample";
         QTest::addRow("another user") << "another user";
         QTest::addRow("no lock-info file") << "no lock-info";
         QTest::addRow("damaged") << "damaged";
@@ -271,21 +272,16 @@ private slots:
         const QString workingCopy = path + QStringLiteral(".workingcopy");
         const QString lockInfo = file(QStringLiteral("Bau.udf"));
         QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        const bool sample = situation == QLatin1String("this user, sample");
+        if (sample) {
+            QVERIFY(execOn(path, QStringLiteral("INSERT INTO meta (key, value) VALUES ('isdp', '42')")));
+            situation = QStringLiteral("this user");
+        }
 
         // A working copy with an edit the diary file does not have.
         if (situation != QLatin1String("none") && situation != QLatin1String("held")) {
             QVERIFY(QFile::copy(path, workingCopy));
-            {
-                QSqlDatabase db =
-                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-                db.setDatabaseName(workingCopy);
-                QVERIFY(db.open());
-                QSqlQuery query(db);
-                QVERIFY(query.exec(QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
-                query.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+            QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
             if (situation != QLatin1String("no lock-info"))
                 QVERIFY(LockInfoFile::write(lockInfo));
         }
@@ -341,6 +337,23 @@ private slots:
         if (situation == QLatin1String("this user")) {
             const auto* notice = box(QStringLiteral("Datei öffnen"));
             QVERIFY(notice && notice->text.contains(QStringLiteral("nicht ordnungsgemäß")));
+            // The sample diary refuses every save, under its own name and
+            // under another: its notice invites none.
+            QCOMPARE(m_doc->isSampleProject(), sample);
+            QCOMPARE(notice->text.contains(
+                         QStringLiteral("Speichern Sie die Datei, wenn Sie diesen Stand behalten "
+                                        "wollen.")),
+                     !sample);
+            QCOMPARE(notice->text.contains(
+                         QStringLiteral("Das Musterprojekt kann jedoch weder gespeichert noch mit "
+                                        "'Speichern unter'")),
+                     sample);
+            if (sample) {
+                m_boxes->clear();
+                QCOMPARE(m_doc->save(file(QStringLiteral("Kopie.bb2"))), int(MXVDocument::SaveNotSaved));
+                QCOMPARE(m_boxes->last().text,
+                         QStringLiteral("Das Musterprojekt kann nicht gespeichert werden."));
+            }
             QCOMPARE(openMarker(), QStringLiteral("arbeit"));
             QVERIFY(aside.isEmpty());
         } else if (situation == QLatin1String("none")) {

@@ -289,6 +289,37 @@ private slots:
         QCOMPARE(dialogs.last().directory, QDir::toNativeSeparators(out.path()));
     }
 
+    // An export that finds no dictation to write says so before asking for a folder.
+    void exportFindingNothingSaysSo_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("completedOnly");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dictation not completed")
+            << "12" << true << "Es wurden keine erledigten Diktate gefunden.";
+        QTest::newRow("no dictation") << "13" << false << "Es wurden keine Diktate gefunden.";
+    }
+    void exportFindingNothingSaysSo()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, completedOnly);
+        QFETCH(QString, text);
+        ManagerDiary diary(FourReports);
+        diary.document()->setFilepath(diary.diary.path());
+        MXVEntrySelectorWidget4Audio manager(diary.document(), -1);
+        child<QRadioButton>(&manager, "radioButtonEntry5")->setChecked(true);
+        child<QLineEdit>(&manager, "lineEditEntry5From")->setText(number);
+        child<QLineEdit>(&manager, "lineEditEntry5To")->setText(number);
+        child<QCheckBox>(&manager, "cbCompletedDictationsOnly")->setChecked(completedOnly);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        manager.on_pbExportDictations_clicked();
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Diktate exportieren"));
+        QCOMPARE(boxes.last().text, text);
+    }
+
     // A second export into the same folder asks per file, or once with "Für alle".
     void existingFiles_data()
     {

@@ -14,6 +14,7 @@
 #include "entry/MXVTextEditComboBox.h"
 #include "entry/MXVTimeEdit.h"
 
+#include <QApplication>
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,7 +22,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QTextEdit>
 
 #include <climits>
 #include <memory>
@@ -506,6 +509,71 @@ private slots:
         QCOMPARE(cell.data(Qt::EditRole).toString(), QStringLiteral("Rohbau"));
         QVERIFY(t.view.currentIndex() != cell);
         QCOMPARE(t.view.currentIndex().column() < cell.column(), back);
+    }
+
+    // A text cell stores what was typed, however it is left, and Tab or
+    // Shift+Tab with no cell to go to ends the edit instead of reopening it.
+    void typedTextCellLeftByKeyOrClick_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("onlyColumn"); // else the last of the visible ones
+        QTest::addColumn<QString>("leave");   // "tab", "backtab" or "click"
+        QTest::addColumn<bool>("editingAfter");
+        QTest::addColumn<int>("currentRowAfter");
+        QTest::newRow("Tab in the last cell") << 1 << false << "tab" << false << 1;
+        QTest::newRow("Tab in the last cell of one column") << 1 << true << "tab" << false << 1;
+        QTest::newRow("Shift+Tab in the first cell of one column") << 0 << true << "backtab" << false << 0;
+        QTest::newRow("Tab to the next row") << 0 << true << "tab" << true << 1;
+        QTest::newRow("click on another cell") << 1 << false << "click" << true << 0;
+    }
+
+    void typedTextCellLeftByKeyOrClick()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, onlyColumn);
+        QFETCH(QString, leave);
+        QFETCH(bool, editingAfter);
+        QFETCH(int, currentRowAfter);
+        m_diaryFor.clear(); // each row writes: the next one gets a fresh diary
+        Table t(doc()->modelEntryTelephoneNotice(1));
+        t.view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+        // The description is the section's last column.
+        const QModelIndex cell = t.index(row, "description");
+        for (int column = 0; column < t.model->columnCount(); ++column)
+            t.view.setColumnHidden(column, column > cell.column() || (onlyColumn && column != cell.column()));
+        t.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.view));
+        t.view.setCurrentIndex(cell);
+        // The open cell editor; a closed one is hidden until it is deleted.
+        const auto openEditor = [&t]() -> QTextEdit* {
+            for (QTextEdit* e : t.view.viewport()->findChildren<QTextEdit*>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QTRY_VERIFY(openEditor());
+        QTextEdit* edit = openEditor();
+        QCOMPARE(edit->toPlainText(), QString());
+
+        const QString typed = QStringLiteral("Begehung 9 Uhr");
+        QTest::keyClicks(edit, typed);
+        if (leave == QLatin1String("tab"))
+            QTest::keyClick(edit, Qt::Key_Tab);
+        else if (leave == QLatin1String("backtab"))
+            QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::mouseClick(t.view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              t.view.visualRect(t.index(currentRowAfter, "description")).center());
+        QCOMPARE(t.view.currentIndex().row(), currentRowAfter);
+        QCOMPARE(t.view.currentIndex().column(), cell.column());
+        QCOMPARE(openEditor() != nullptr, editingAfter);
+
+        QVERIFY(t.model->submitAll());
+        QSqlQuery stored(m_diary->db());
+        stored.prepare(QStringLiteral("SELECT hex(description) FROM entry_telephone_notice WHERE id = ?"));
+        stored.addBindValue(t.index(row, "id").data(Qt::EditRole));
+        QVERIFY(stored.exec() && stored.next());
+        QCOMPARE(stored.value(0).toString(), QString::fromLatin1(typed.toUtf8().toHex().toUpper()));
     }
 
     void companyTextSetsTheListsFlag()

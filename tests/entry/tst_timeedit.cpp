@@ -1,13 +1,17 @@
 #include "TestMain.h"
 
+#include "MessageBoxRecorder.h"
 #include "document/MXVGlobals.h"
 #include "entry/CBtTimeValidator.h"
 #include "entry/MXVTimeEdit.h"
 #include "entry/MXVTimePickerWidget.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 class TestTimeEdit : public QObject
 {
@@ -60,35 +64,45 @@ private slots:
     void validator_data()
     {
         QTest::addColumn<QString>("input");
-        QTest::addColumn<bool>("acceptable");
-        QTest::newRow("empty") << "" << true;
-        QTest::newRow("hour") << "7" << true;
-        QTest::newRow("hour and colon") << "7:" << true;
-        QTest::newRow("one-digit minutes") << "07:5" << true;
-        QTest::newRow("last minute") << "23:59" << true;
-        QTest::newRow("hours and minutes without colon") << "1630" << true;
-        QTest::newRow("hours and a minute digit") << "163" << true;
-        QTest::newRow("zero-padded hour") << "007:30" << true;
-        QTest::newRow("no minute 75") << "1675" << false;
-        QTest::newRow("five digits") << "16300" << false;
-        QTest::newRow("other script digits") << QString::fromUtf8("\u0667:\u0663\u0660") << true;
-        QTest::newRow("hour 24") << "24" << false;
-        QTest::newRow("minute 60") << "7:60" << false;
-        QTest::newRow("no hour") << ":30" << false;
-        QTest::newRow("seconds") << "7:5:0" << false;
-        QTest::newRow("letter") << "7a" << false;
-        QTest::newRow("minus") << "-1" << false;
-        QTest::newRow("space") << "7: 5" << false;
+        QTest::addColumn<QValidator::State>("state");
+        const auto ok = QValidator::Acceptable;
+        const auto open = QValidator::Intermediate;
+        const auto no = QValidator::Invalid;
+        QTest::newRow("empty") << "" << ok;
+        QTest::newRow("hour") << "7" << ok;
+        QTest::newRow("two-digit hour") << "23" << ok;
+        QTest::newRow("hour and colon") << "7:" << ok;
+        QTest::newRow("one-digit minutes") << "07:5" << ok;
+        QTest::newRow("last minute") << "23:59" << ok;
+        QTest::newRow("hours and minutes without colon") << "1630" << ok;
+        QTest::newRow("hour and minutes without colon") << "615" << ok;
+        QTest::newRow("zero-padded hour and minutes") << "0615" << ok;
+        QTest::newRow("three digits: hour and minutes") << "163" << open;
+        QTest::newRow("hour and a minute digit") << "61" << open;
+        QTest::newRow("hour and a minute digit past 23") << "24" << open;
+        QTest::newRow("zero-padded hour") << "007:30" << ok;
+        QTest::newRow("no minute 75") << "1675" << no;
+        QTest::newRow("no minute 67 nor 7x") << "167" << no;
+        QTest::newRow("no minute 6x") << "26" << no;
+        QTest::newRow("five digits") << "16300" << no;
+        QTest::newRow("other script digits") << QString::fromUtf8("\u0667:\u0663\u0660") << ok;
+        QTest::newRow("other script digits without colon") << QString::fromUtf8("\u0667\u0663\u0660") << ok;
+        QTest::newRow("hour 24") << "24:" << no;
+        QTest::newRow("minute 60") << "7:60" << no;
+        QTest::newRow("no hour") << ":30" << no;
+        QTest::newRow("seconds") << "7:5:0" << no;
+        QTest::newRow("letter") << "7a" << no;
+        QTest::newRow("minus") << "-1" << no;
+        QTest::newRow("space") << "7: 5" << no;
     }
 
     void validator()
     {
         QFETCH(QString, input);
-        QFETCH(bool, acceptable);
+        QFETCH(QValidator::State, state);
         CBtTimeValidator validator;
         int position = input.size();
-        QCOMPARE(validator.validate(input, position),
-                 acceptable ? QValidator::Acceptable : QValidator::Invalid);
+        QCOMPARE(validator.validate(input, position), state);
     }
 
     void typingIsLimited()
@@ -115,10 +129,18 @@ private slots:
                               << "1630" << QTime(16, 30);
         QTest::newRow("16:30") << "16:30"
                                << "16:30" << QTime(16, 30);
+        QTest::newRow("615") << "615"
+                             << "615" << QTime(6, 15);
+        QTest::newRow("730") << "730"
+                             << "730" << QTime(7, 30);
+        QTest::newRow("0615") << "0615"
+                              << "0615" << QTime(6, 15);
+        QTest::newRow("23") << "23"
+                            << "23" << QTime(23, 0);
         QTest::newRow("2400: no hour 24") << "2400"
-                                          << "200" << QTime(20, 0);
-        QTest::newRow("1675: no minute 75") << "1675"
-                                            << "167" << QTime(16, 7);
+                                          << "240" << QTime(2, 40);
+        QTest::newRow("1677: no minute 67 nor 77") << "1677"
+                                                   << "16" << QTime(16, 0);
         QTest::newRow("five digits") << "07300"
                                      << "0730" << QTime(7, 30);
     }
@@ -136,6 +158,82 @@ private slots:
         // What the report's field mapping reads and stores.
         QCOMPARE(edit.property("time").toTime(), time);
         QCOMPARE(edit.text(), time.toString(QStringLiteral("hh:mm")));
+    }
+
+    // A key that makes no time is refused with a word beside the field.
+    void refusedKeyIsShown_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("no minute 67") << "167"
+                                      << "16"
+                                      << "167";
+        QTest::newRow("letter") << "7a"
+                                << "7"
+                                << "7a";
+    }
+
+    void refusedKeyIsShown()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, refused);
+        QToolTip::hideText();
+        MXVTimeEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTest::keyClicks(&edit, keys);
+        QCOMPARE(edit.text(), shown);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("„%1“").arg(refused)),
+                 qPrintable(QToolTip::text()));
+    }
+
+    // A time left half-typed ("61" on the way to 6:15) keeps the time the
+    // field held before and says so, in a form and in a table cell alike.
+    void halfTypedTimeKeepsTheTimeBefore_data()
+    {
+        QTest::addColumn<QTime>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("61 over 08:00") << QTime(8, 0) << "61"
+                                       << "08:00" << QTime(8, 0);
+        QTest::newRow("163 over an empty field") << QTime() << "163"
+                                                 << "" << QTime();
+    }
+
+    void halfTypedTimeKeepsTheTimeBefore()
+    {
+        QFETCH(QTime, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, textAfter);
+        QFETCH(QTime, time);
+        MessageBoxRecorder boxes;
+        QWidget form;
+        auto* edit = new MXVTimeEdit(&form);
+        auto* other = new QLineEdit(&form);
+        other->move(0, 40);
+        edit->setTime(before);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, keys);
+        QCOMPARE(edit->text(), keys);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(edit->timeOrNull(), time);
+        QCOMPARE(edit->text(), textAfter);
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("„%1“").arg(keys)), qPrintable(boxes.last().text));
+        // Read again: nothing more to say.
+        QCOMPARE(edit->timeOrNull(), time);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.count(), 1);
     }
 
     // The form's width was measured with a smaller font: the field grows
@@ -190,7 +288,7 @@ private slots:
         QTest::newRow("midnight typed") << "0" << QTime(0, 0) << QTime(0, 0) << "00:00";
         QTest::newRow("empty") << "" << QTime(0, 0, 10) << QTime() << "";
         // setText does not pass the validator; such text is left alone.
-        QTest::newRow("not acceptable") << "24" << QTime(0, 0, 10) << QTime() << "24";
+        QTest::newRow("not acceptable") << "24:" << QTime(0, 0, 10) << QTime() << "24:";
     }
 
     void reading()

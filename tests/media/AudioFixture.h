@@ -36,12 +36,14 @@ public:
     qint64 duration() const override { return length; }
     int volume() const override { return vol; }
     void setVolume(int volume) override { vol = volume; }
+    bool hasSoundDevice() const override { return device; }
 
     QString file;
     bool playing = false;
     qint64 pos = 0;
     qint64 length = 0;
     int vol = -1;
+    bool device = true;
 };
 
 // Every player made while it lives plays into a FakeAudioOutput.

@@ -7,6 +7,7 @@
 #include "media/MXVSpellCheckerTextEdit4AudioPlayer.h"
 #include "resources/RvzResources.h"
 
+#include <QAudioDeviceInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -147,6 +148,34 @@ private slots:
         QVERIFY(showsIcon(play, "icon-audio-control-pause.png"));
         emit output->mediaStatusChanged(QMediaPlayer::EndOfMedia);
         QVERIFY(showsIcon(play, "icon-audio-control-play.png"));
+    }
+
+    // Without a sound device the player says so at the first playing, once.
+    void playingWithoutSoundDeviceSaysSo_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("no device") << false;
+        QTest::newRow("device") << true;
+    }
+
+    void playingWithoutSoundDeviceSaysSo()
+    {
+        QFETCH(bool, device);
+        FakeOutputScope fake;
+        MessageBoxRecorder boxes;
+        DictationDiary diary;
+        MXVAudioPlayer player(diary.diary.document());
+        QVERIFY(
+            player.initPlayer(diary.entries(), diary.audioIndex(), diary.textIndex(), QStringLiteral("T")));
+        FakeAudioOutput::last()->device = device;
+        auto* play = child<QPushButton>(&player, "pbPlay");
+        for (int click = 0; click < 3; ++click)
+            QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(boxes.count(), device ? 0 : 1);
+        if (!device)
+            QCOMPARE(boxes.last().text,
+                     QStringLiteral("Es wurde kein Audiogerät zur Wiedergabe gefunden. Das "
+                                    "Diktat läuft ohne Ton."));
     }
 
     void jumpsSeekingVolumeAndLabels()
@@ -400,6 +429,7 @@ private slots:
         QFile file(mp3);
         QVERIFY(file.open(QIODevice::ReadOnly));
         DictationDiary diary(7, file.readAll());
+        MessageBoxRecorder boxes;
         QString tempFile;
         {
             MXVAudioPlayer player(diary.diary.document());
@@ -417,6 +447,8 @@ private slots:
                 }
                 return false;
             };
+            // The real output tells a machine without a sound device.
+            QCOMPARE(boxes.count(), QAudioDeviceInfo::defaultOutputDevice().isNull() ? 1 : 0);
             QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
             QVERIFY(showsIcon(play, "icon-audio-control-play.png"));
             QCOMPARE(child<QLabel>(&player, "lblDuration")->text(), QStringLiteral(" /  00:01"));

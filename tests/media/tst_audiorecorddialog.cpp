@@ -3,6 +3,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include "common/CBtSettings.h"
 #include "media/MXVAudioRecordDialog.h"
@@ -75,6 +76,19 @@ private slots:
         DesktopRecorder desktop;
         QTest::mouseClick(child<QPushButton>(&again, "appButton"), Qt::LeftButton);
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl(MXVAudioRecordDialog::AppPage)});
+    }
+
+    // At its first size the dialog shows all its instructions and buttons,
+    // on a small screen too.
+    void showsAllItsText()
+    {
+        DictationDiary diary(0);
+        MXVAudioRecordDialog dialog(diary.diary.document(), 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(cutTextsAndButtons(&dialog).isEmpty(), qPrintable(cutTextsAndButtons(&dialog).join(", ")));
+        QVERIFY2(fitsSmallScreen(&dialog),
+                 qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
     }
 
     // "Programm starten" without a stored program: the offer to choose one,

@@ -2,6 +2,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include "common/MXVColorDialog.h"
 #include "document/MXVDocument.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCursor>
@@ -151,6 +153,7 @@ private slots:
     void failedPhotoStoreLosesNothing();
     void failedSketchStoreLeavesNothing();
     void textToolPlacesTheTypedText();
+    void firstSizeShowsEveryTool();
 };
 
 void ImageEditorTest::visibleWindow_data()
@@ -654,6 +657,23 @@ void ImageEditorTest::textToolPlacesTheTypedText()
     cursor.select(QTextCursor::Document);
     // Size 16 times the sketch's scale factor (1.0 for 600 pixels).
     QCOMPARE(cursor.charFormat().fontPointSize(), 16.0);
+}
+
+// At its first size the editor shows every tool and its buttons, fits a
+// 1366 x 768 screen and opens inside the screen's free area.
+void ImageEditorTest::firstSizeShowsEveryTool()
+{
+    EditorFixture f;
+    f.openPhoto(filled(QSize(600, 400), Qt::white));
+    const QStringList cut = cutTextsAndButtons(f.editor.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    QVERIFY2(
+        fitsSmallScreen(f.editor->minimumSize()),
+        qPrintable(QStringLiteral("%1 x %2").arg(f.editor->minimumWidth()).arg(f.editor->minimumHeight())));
+    const QRect area = f.editor->screen()->availableGeometry();
+    QVERIFY(f.editor->y() >= area.y() && f.editor->x() >= area.x());
+    QVERIFY(f.editor->width() <= std::max(area.width(), f.editor->minimumWidth()));
+    QVERIFY(f.editor->height() <= std::max(area.height(), f.editor->minimumHeight()));
 }
 
 RVZ_TEST_MAIN(ImageEditorTest)

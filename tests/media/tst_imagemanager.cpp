@@ -3,6 +3,7 @@
 #include "MessageBoxRecorder.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include "common/CBtSettings.h"
 #include "document/MXVAllEntryTableModel.h"
@@ -170,6 +171,17 @@ private slots:
         QVERIFY(f.panel->orderHint()->isVisible());
         QVERIFY(f.panel->preview().isNull());
         QVERIFY(!f.panel->findChild<QPushButton*>("pushButtonStartPhotoEditor")->isEnabled());
+    }
+
+    // At its first size the panel shows the whole label of every button, on a small screen too.
+    void firstSizeShowsEveryButtonLabel()
+    {
+        PanelFixture f;
+        f.open();
+        const QStringList cut = cutTextsAndButtons(f.panel.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QVERIFY2(fitsSmallScreen(f.panel.get()),
+                 qPrintable(QStringLiteral("%1 x %2").arg(f.panel->width()).arg(f.panel->height())));
     }
 
     void showingSelectsTheRowAskedFor()
