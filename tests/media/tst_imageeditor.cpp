@@ -171,6 +171,8 @@ private slots:
     void failedPhotoStoreLosesNothing();
     void failedSketchStoreLeavesNothing();
     void textToolPlacesTheTypedText();
+    void deleteWhileDrawingKeepsTheShape_data();
+    void deleteWhileDrawingKeepsTheShape();
     void freehandStrokeInkStaysInItsBounds_data();
     void freehandStrokeInkStaysInItsBounds();
 };
@@ -676,6 +678,60 @@ void ImageEditorTest::textToolPlacesTheTypedText()
     cursor.select(QTextCursor::Document);
     // Size 16 times the sketch's scale factor (1.0 for 600 pixels).
     QCOMPARE(cursor.charFormat().fontPointSize(), 16.0);
+}
+
+void ImageEditorTest::deleteWhileDrawingKeepsTheShape_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QList<QPointF>>("points"); // first click, pointer moves, press and release
+    QTest::addColumn<int>("itemType");
+    const QPointF a(200, 150);
+    const QPointF b(300, 220);
+    QTest::newRow("rectangle") << QByteArray("toolButtonRect") << QList<QPointF>{a, b}
+                               << int(QGraphicsRectItem::Type);
+    QTest::newRow("square") << QByteArray("toolButtonSquare") << QList<QPointF>{a, b}
+                            << int(QGraphicsRectItem::Type);
+    QTest::newRow("line") << QByteArray("toolButtonLine") << QList<QPointF>{a, b}
+                          << int(QGraphicsLineItem::Type);
+    QTest::newRow("circle") << QByteArray("toolButtonCircle") << QList<QPointF>{a, b}
+                            << int(QGraphicsEllipseItem::Type);
+    // The corner of the ellipse's box lies on its line only while it is small.
+    QTest::newRow("ellipse") << QByteArray("toolButtonEllipse") << QList<QPointF>{a, a + QPointF(4, 4)}
+                             << int(QGraphicsEllipseItem::Type);
+    QTest::newRow("freehand") << QByteArray("toolButtonFreehand") << QList<QPointF>{a, (a + b) / 2, b}
+                              << int(QGraphicsPathItem::Type);
+}
+
+// Delete pressed while the pointer holds down the shape being drawn: the
+// shape is drawn on and stored whole.
+void ImageEditorTest::deleteWhileDrawingKeepsTheShape()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(int, itemType);
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.openSketch(QSize(600, 400), 1);
+    QTest::mouseClick(f.button(button.constData()), Qt::LeftButton);
+    f.click(points.first());
+    for (const QPointF& p : points.mid(1))
+        f.move(p);
+    const QPointF last = points.last();
+    f.press(last);
+    QCOMPARE(f.scene()->selectedItems().size(), 1); // the shape in progress is held
+    QTest::keyClick(f.window(), Qt::Key_Delete);
+    f.release(last);
+    QCOMPARE(f.view()->tool(), 0);
+    QCOMPARE(f.scene()->drawState(), 0);
+    const QList<QGraphicsItem*> items = f.scene()->items(Qt::AscendingOrder);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.last()->type(), itemType);
+    QVERIFY(items.last()->isSelected());
+
+    // A later Delete removes the finished shape.
+    QTest::keyClick(f.window(), Qt::Key_Delete);
+    QCOMPARE(f.scene()->items().size(), 1);
+    QVERIFY(boxes.isEmpty());
 }
 
 void ImageEditorTest::freehandStrokeInkStaysInItsBounds_data()
