@@ -219,6 +219,35 @@ private slots:
         QCOMPARE(files.count(), 2);
     }
 
+    // An empty file holds no dictation: it is refused in plain words before
+    // anything is stored, and the dialog stays open for another file.
+    void emptyFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath(QStringLiteral("leer.mp3"));
+        QVERIFY(writeFile(mp3, QByteArray()));
+        DictationDiary diary(0);
+        MXVAudioRecordDialog dialog(diary.diary.document(), 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder files;
+        files.enqueue(mp3);
+        QTest::mouseClick(child<QPushButton>(&dialog, "addRecordingButton"), Qt::LeftButton);
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("Diktat hinzufügen"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Datei %1 ist leer und enthält kein Diktat. Sie wurde nicht hinzugefügt.")
+                     .arg(QDir::toNativeSeparators(mp3)));
+        QVERIFY(!dialog.audioAdded);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(diary.audioRows(), 0);
+        QCOMPARE(diary.entries()->dataByRow(0, QStringLiteral("progress_audio_id"), Qt::EditRole).toInt(), 0);
+        QVERIFY(!diary.entries()->isDirty());
+    }
+
     // A dictation that could not be stored is not reported as added.
     void failedInsertIsReported()
     {
