@@ -16,6 +16,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QPrinter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -102,6 +105,41 @@ int markerBoxes(const QString& pictureFile)
         }
     }
     return boxes;
+}
+
+// The page pictures of a preview as the pages of a PDF file, so that
+// pdftotext reads back what the preview shows.
+bool picturesToPdf(const QStringList& pictureFiles, const QString& pdfFile)
+{
+    // At the screen resolution the pictures were made for: QPicture scales by
+    // the ratio of the resolutions.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int i = 0; i < pictureFiles.size(); ++i) {
+        QPicture picture;
+        if (!picture.load(pictureFiles[i]))
+            return false;
+        if (i > 0 && !printer.newPage())
+            return false;
+        painter.setWindow(0, 0, 21000, 29700);
+        painter.drawPicture(0, 0, picture);
+    }
+    return painter.end();
+}
+
+// The lines of a text without their surrounding blanks.
+QStringList trimmedLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << line.trimmed();
+    return lines;
 }
 
 } // namespace
@@ -309,6 +347,48 @@ private slots:
         QCOMPARE(plain.size(), pages.size());
         for (const QString& page : plain)
             QCOMPARE(markerBoxes(page), 0);
+    }
+
+    // Plain texts print as stored, "<" and ">" and line breaks included;
+    // rich text prints as its plain text. Read back from the preview of a
+    // search hit in those texts.
+    void textsPrintWholeInThePreview()
+    {
+        DiaryFixture& d = *m_diary;
+        QSqlQuery update(d.db());
+        update.prepare(QStringLiteral("UPDATE entry SET deficiencies = ?, tests = ? WHERE id = 1000"));
+        update.addBindValue(
+            QStringLiteral("Abstand a<b und c>d geprüft\nFuge < 5 mm, Versatz > 2 mm an Achse "
+                           "B\n<Achse C> & \"D\""));
+        update.addBindValue(
+            QStringLiteral("<html><body><p>Prüfung Achse &lt;A&gt;</p><p>zweiter Absatz</p></body></html>"));
+        QVERIFY2(update.exec(), qPrintable(update.lastError().text()));
+        QVERIFY(d.insert("entry_progress", {{"id", 3},
+                                            {"entry_id", 1000},
+                                            {"type", 4},
+                                            {"description", "Riss a<b\nNaht c>d Achse"},
+                                            {"roomname", "Keller <2>"}}));
+        QSqlQuery photo(d.db());
+        photo.prepare(QStringLiteral("UPDATE entry_photo SET comment = ? WHERE id = 1"));
+        photo.addBindValue(QStringLiteral("Blick <Nord> zur Achse\nzweite Zeile"));
+        QVERIFY(photo.exec());
+        doc()->deleteModels();
+        doc()->createModels();
+
+        QStringList pages;
+        QVERIFY(run(3, 0, QString(), &pages, QStringLiteral("Achse")));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        const QString pdf = m_out.filePath(QStringLiteral("vorschau.pdf"));
+        QVERIFY(picturesToPdf(pages, pdf));
+        const QString all =
+            pdfPageTexts(pdf).join(QLatin1Char('\n')).normalized(QString::NormalizationForm_KC);
+        const QStringList lines = trimmedLines(all);
+        for (const char* line :
+             {"Abstand a<b und c>d geprüft", "Fuge < 5 mm, Versatz > 2 mm an Achse B", "<Achse C> & \"D\"",
+              "Riss a<b", "Naht c>d Achse", "Keller <2>", "Prüfung Achse <A>", "zweiter Absatz",
+              "Blick <Nord> zur Achse", "zweite Zeile"})
+            QVERIFY2(lines.contains(QString::fromUtf8(line)),
+                     qPrintable(QString::fromUtf8(line) + QLatin1String(" missing as a line in:\n") + all));
     }
 
     void formSheetAndCompanyList_data()
