@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -131,6 +132,23 @@ bool picturesToPdf(const QStringList& pictureFiles, const QString& pdfFile)
         painter.drawPicture(0, 0, picture);
     }
     return painter.end();
+}
+
+// The number of pictures on each page of a PDF file, by pdfimages.
+QMap<int, int> picturesPerPage(const QString& pdfFile)
+{
+    QMap<int, int> pages;
+    const QStringList lines =
+        QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfFile}))
+            .split(QLatin1Char('\n'));
+    // Two header lines, then one line per picture starting with its page.
+    for (const QString& line : lines.mid(2)) {
+        bool ok = false;
+        const int page = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt(&ok);
+        if (ok)
+            ++pages[page];
+    }
+    return pages;
 }
 
 // The lines of a text without their surrounding blanks.
@@ -389,6 +407,80 @@ private slots:
               "Blick <Nord> zur Achse", "zweite Zeile"})
             QVERIFY2(lines.contains(QString::fromUtf8(line)),
                      qPrintable(QString::fromUtf8(line) + QLatin1String(" missing as a line in:\n") + all));
+    }
+
+    void photoStaysWithItsCaption_data()
+    {
+        QTest::addColumn<int>("sentences"); // of the text before the photos
+        // Different page ends across the photo rows.
+        for (int sentences : {0, 24})
+            QTest::newRow(qPrintable(QStringLiteral("%1 sentences").arg(sentences))) << sentences;
+    }
+
+    // A photo row does not split at a page end: picture, caption and comment
+    // are printed on one page.
+    void photoStaysWithItsCaption()
+    {
+        QFETCH(int, sentences);
+        DiaryFixture& d = *m_diary;
+        QString before;
+        for (int i = 0; i < sentences; ++i)
+            before += QStringLiteral("Die Bewehrung der Decke ist abgenommen, Abschnitt %1. ").arg(i + 1);
+        QSqlQuery update(d.db());
+        update.prepare(QStringLiteral("UPDATE entry SET special_incidents = ? WHERE id = 1000"));
+        update.addBindValue(before);
+        QVERIFY(update.exec());
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(160, 90, 40));
+        const QString photoPath = m_out.filePath(QStringLiteral("reihe.png"));
+        QVERIFY(photo.save(photoPath));
+        const int photos = 14;
+        for (int i = 0; i < photos; ++i) {
+            const int imageId = doc()->createImage(photoPath);
+            QVERIFY(imageId > 0);
+            QVERIFY(d.insert(
+                "entry_photo",
+                {{"id", 10 + i},
+                 {"entry_id", 1000},
+                 {"type", 1},
+                 {"pos", 1 + i},
+                 {"photo_image_id", imageId},
+                 {"caption", QStringLiteral("Aufnahme %1").arg(i + 1, 2, 10, QChar('0'))},
+                 {"comment",
+                  QStringLiteral("Hinweis %1\nzweite Zeile\ndritte Zeile").arg(i + 1, 2, 10, QChar('0'))},
+                 {"date", "2026-03-02"}}));
+        }
+        doc()->deleteModels();
+        doc()->createModels();
+
+        const QString pdf = m_out.filePath(QStringLiteral("fotos.pdf"));
+        QVERIFY(run(1, 0, pdf, nullptr, QString()));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        const QStringList pages = pdfPageTexts(pdf);
+        const QMap<int, int> pictures = picturesPerPage(pdf);
+        int captions = 0;
+        int pictureCount = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString text = pages[p].normalized(QString::NormalizationForm_KC);
+            // The fixture's first photo counts with its caption.
+            int onPage = text.contains(QLatin1String("Beton der Bodenplatte")) ? 1 : 0;
+            for (int i = 1; i <= photos; ++i) {
+                const QString number = QStringLiteral("%1").arg(i, 2, 10, QChar('0'));
+                const bool caption = text.contains(QStringLiteral("Aufnahme ") + number);
+                QCOMPARE(text.contains(QStringLiteral("Hinweis ") + number), caption);
+                if (caption)
+                    ++onPage;
+            }
+            QVERIFY2(pictures.value(p + 1) == onPage,
+                     qPrintable(QStringLiteral("page %1: %2 pictures, %3 captions")
+                                    .arg(p + 1)
+                                    .arg(pictures.value(p + 1))
+                                    .arg(onPage)));
+            captions += onPage;
+            pictureCount += pictures.value(p + 1);
+        }
+        QCOMPARE(captions, photos + 1);
+        QCOMPARE(pictureCount, photos + 1);
     }
 
     void formSheetAndCompanyList_data()

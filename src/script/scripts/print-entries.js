@@ -251,6 +251,8 @@
                         table.addColumn([f.UNIT_PERCENT, 65]);
                     }
                     table.addRow();
+                    // The picture and its caption on one page.
+                    table.keepRowWhole();
                     var path = p.imageId ? document.getImageThumbnailPath(p.imageId) : "";
                     if (path)
                         table.createExternalImage(0, f.POSITION_LEFT, f.FITTING_AUTO, [f.UNIT_PERCENT, 100],
