@@ -59,7 +59,7 @@ CBtCompanyComboBox::DialogResult runCompanyDialog(QWidget* parent, int mode)
 // A new sketch is drawn on a white picture of the size the user set.
 int runSketchEditor(QWidget* parent, MXVDocument* document, int entryId, int photoType)
 {
-    QPixmap blank(MXVSketchSizeDialog::sketchSize());
+    QPixmap blank(MXVSketchSizeDialog::newSketchSize());
     blank.fill(Qt::white);
     MXVImageEditorWidget editor(document, -1, entryId, blank, photoType, parent);
     if (editor.exec() != QDialog::Accepted)

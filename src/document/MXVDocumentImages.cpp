@@ -160,6 +160,12 @@ QString imageFileName(int imageId, bool thumbnail)
            (thumbnail ? QStringLiteral("-thumbnail.jpg") : QStringLiteral(".jpg"));
 }
 
+// A size its header gives that is too large to decode.
+bool beyondDecodeBound(const QSize& size)
+{
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) > MXVDocument::MaxDecodedPixels;
+}
+
 } // namespace
 
 QImage MXVDocument::decodeStoredImage(QByteArray bytes)
@@ -169,8 +175,7 @@ QImage MXVDocument::decodeStoredImage(QByteArray bytes)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * qint64(size.height()) > MaxDecodedPixels)
+    if (beyondDecodeBound(reader.size()))
         return QImage();
     return reader.read();
 }
@@ -185,6 +190,9 @@ int MXVDocument::createImage(const QString& path)
     reader.setDecideFormatFromContent(true);
     // The orientation is applied below, from the EXIF data, and only there.
     reader.setAutoTransform(false);
+    // The same bound as reading back, before anything is decoded.
+    if (beyondDecodeBound(reader.size()))
+        return -1;
     // Formats whose decoder cannot scale are read at full size: the reader
     // would scale them itself, otherwise than fitInto does.
     if (reader.supportsOption(QImageIOHandler::ScaledSize)) {

@@ -216,6 +216,15 @@ void MXVAudioRecordDialog::slotAddAudioRecord()
         return;
     const QByteArray recording = file.readAll();
     file.close();
+    // The diary keeps no dictation without sound; say so before the
+    // database would refuse it in its own words.
+    if (recording.isEmpty()) {
+        MXVMessageBox::warning(
+            this, tr("Diktat hinzufügen"),
+            tr("Die Datei %1 ist leer und enthält kein Diktat. Sie wurde nicht hinzugefügt.")
+                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
 
     QSqlQuery query(*MXVDocument::getDatabase());
     query.prepare(QStringLiteral("INSERT INTO audio (recording, recording_date, recording_time, "

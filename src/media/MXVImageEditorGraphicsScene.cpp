@@ -66,6 +66,12 @@ void MXVImageEditorGraphicsScene::abortDrawing()
     stopWaitCursor();
 }
 
+bool MXVImageEditorGraphicsScene::isShapeInProgress(const QGraphicsItem* item) const
+{
+    return item &&
+           (item == m_currentPath || item == m_rubberLine || item == m_rubberRect || item == m_rubberEllipse);
+}
+
 QRectF MXVImageEditorGraphicsScene::squareFrom(const QPointF& anchor, const QPointF& to)
 {
     const QRectF span = spanned(anchor, to);

@@ -59,6 +59,9 @@ public:
     QGraphicsEllipseItem* rubberEllipse() const { return m_rubberEllipse; }
     QGraphicsPathItem* currentPath() const { return m_currentPath; }
     QPointF startPoint() const { return m_startPoint; }
+    // One of the items of the shape in progress, which the scene still
+    // draws into: it must not be deleted from outside.
+    bool isShapeInProgress(const QGraphicsItem* item) const;
 
     // The square with its corner at anchor that extends towards to, its side
     // the larger of the two distances.

@@ -293,15 +293,23 @@ void MXVImageEditorGraphicsView::finishPath()
     m_scene->m_currentPath = nullptr;
 }
 
+QGraphicsPathItem* MXVImageEditorGraphicsView::startPath(const QPointF& at, const QPen& pen)
+{
+    // A path that holds only its start point counts as empty, and a path
+    // item made from an empty path drops it: the first line would then
+    // start at the scene's origin. The start point is set on the item.
+    QGraphicsPathItem* path = m_scene->addPath(QPainterPath(), pen, Qt::NoBrush);
+    path->setPath(QPainterPath(at));
+    path->setFlags(Movable);
+    return path;
+}
+
 void MXVImageEditorGraphicsView::releasePolyline(const QPointF& at, Qt::MouseButton button)
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::PolylineArmed) {
         const QPen pen = toolPen(m_scene->color());
-        QPainterPath start;
-        start.moveTo(at);
-        QGraphicsPathItem* path = m_scene->addPath(start, pen, Qt::NoBrush);
-        path->setFlags(Movable);
+        QGraphicsPathItem* path = startPath(at, pen);
         m_scene->m_currentPath = path;
         m_scene->m_drawState = DrawState::PolylineDrawing;
         m_scene->m_rubberLine = m_scene->addLine(QLineF(at, at), pen);
@@ -339,12 +347,7 @@ void MXVImageEditorGraphicsView::releaseFreehand(const QPointF& at)
 {
     const int state = m_scene->m_drawState;
     if (state == DrawState::FreehandArmed) {
-        const QPen pen = toolPen(m_scene->color());
-        QPainterPath start;
-        start.moveTo(at);
-        QGraphicsPathItem* path = m_scene->addPath(start, pen, Qt::NoBrush);
-        path->setFlags(Movable);
-        m_scene->m_currentPath = path;
+        m_scene->m_currentPath = startPath(at, toolPen(m_scene->color()));
         m_scene->m_drawState = DrawState::FreehandDrawing;
     } else if (state == DrawState::FreehandDrawing) {
         if (QGraphicsPathItem* path = m_scene->m_currentPath) {

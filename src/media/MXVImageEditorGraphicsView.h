@@ -42,6 +42,8 @@ private:
     QPen toolPen(const QColor& colour) const;
     void finish(bool shape);
     void finishPath();
+    // A new selectable, movable path item that starts at the point.
+    QGraphicsPathItem* startPath(const QPointF& at, const QPen& pen);
     void placeFilledPolygon(const QPointF& at);
     void placeOutline(const QPointF& position);
     void placeFilledCircle(const QPointF& at);

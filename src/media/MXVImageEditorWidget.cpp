@@ -800,9 +800,10 @@ void MXVImageEditorWidget::on_toolButtonImageRotateRight_clicked()
 void MXVImageEditorWidget::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete) {
-        // Removed objects are gone for good.
+        // Removed objects are gone for good. The shape being drawn stays:
+        // the canvas finishes it with the next release.
         for (QGraphicsItem* item : m_scene->selectedItems()) {
-            if (item == m_backgroundItem)
+            if (item == m_backgroundItem || m_scene->isShapeInProgress(item))
                 continue;
             m_scene->removeItem(item);
             delete item;

@@ -30,6 +30,13 @@ QSize MXVSketchSizeDialog::sketchSize()
                  settings.value(QLatin1String(HeightKey), CBtConfig::DefaultSketchHeight).toInt());
 }
 
+QSize MXVSketchSizeDialog::newSketchSize()
+{
+    const QSize stored = sketchSize();
+    return QSize(stored.width() > 0 ? stored.width() : CBtConfig::DefaultSketchWidth,
+                 stored.height() > 0 ? stored.height() : CBtConfig::DefaultSketchHeight);
+}
+
 MXVSketchSizeDialog::MXVSketchSizeDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {

@@ -16,6 +16,9 @@ public:
 
     // The stored size of new sketches, the defaults where none is stored.
     static QSize sketchSize();
+    // The size a new sketch is drawn on: the stored size, with the default
+    // for a side stored as 0 (a picture without pixels cannot be stored).
+    static QSize newSketchSize();
 
     QSpinBox* widthBox() const { return m_width; }
     QSpinBox* heightBox() const { return m_height; }

@@ -1,9 +1,11 @@
 #include "DiaryFixture.h"
 #include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
 #include "ModalDriver.h"
 #include "app/ProgramHooks.h"
+#include "common/CBtSettings.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
@@ -41,11 +43,31 @@ class TestProgramHooks : public QObject
     Q_OBJECT
 
 private slots:
-    // The sketch button draws on a white picture of the default size and
+    void sketchButtonStoresANewSketch_data()
+    {
+        QTest::addColumn<QVariant>("width"); // stored, or none
+        QTest::addColumn<QVariant>("height");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("nothing stored") << QVariant() << QVariant() << QSize(800, 600);
+        QTest::newRow("stored") << QVariant(1000) << QVariant(500) << QSize(1000, 500);
+        // The size dialog stores 0; such a side takes the default.
+        QTest::newRow("width 0") << QVariant(0) << QVariant(450) << QSize(800, 450);
+        QTest::newRow("height 0") << QVariant(900) << QVariant(0) << QSize(900, 600);
+        QTest::newRow("both 0") << QVariant(0) << QVariant(0) << QSize(800, 600);
+    }
+
+    // The sketch button draws on a white picture of the set size and
     // announces the row of the new photo.
     void sketchButtonStoresANewSketch()
     {
+        QFETCH(QVariant, width);
+        QFETCH(QVariant, height);
+        QFETCH(QSize, size);
         QSettings().remove("sketch");
+        if (width.isValid())
+            QVERIFY(CBtSettings::writeValue(QStringLiteral("sketch/width"), width));
+        if (height.isValid())
+            QVERIFY(CBtSettings::writeValue(QStringLiteral("sketch/height"), height));
         DiaryFixture diary;
         QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"inspection_date", "2026-05-04"}}));
         QVERIFY(diary.insert("image", {{"id", 20}}));
@@ -59,10 +81,11 @@ private slots:
         editor.actionGoto(diary.document()->modelEntryAll()->rowById(1));
         QSignalSpy shown(&editor, &MXVEntryWidget::displayPhotos2);
 
-        QSize size;
+        QSize drawnOn;
         QString title;
+        MessageBoxRecorder boxes;
         ModalDriver::whenModal<MXVImageEditorWidget>([&](MXVImageEditorWidget* sketch) {
-            size = sketch->workingPixmap().size();
+            drawnOn = sketch->workingPixmap().size();
             title = sketch->windowTitle();
             sketch->view()->setTool(EditorTool::FilledCircle);
             QTest::mouseClick(sketch->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -70,11 +93,17 @@ private slots:
             sketch->findChild<QPushButton*>("pushButtonOk")->click();
         });
         editor.findChild<QPushButton*>("pushButtonSketch2")->click();
-        QCOMPARE(size, QSize(800, 600));
+        QCOMPARE(drawnOn, size);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
         QCOMPARE(title, QString("Skizze erstellen"));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.first().first().toInt(), 1);
         QCOMPARE(diary.count("entry_photo", "type = 2 AND caption = 'Zeichnung'"), 1);
+        const int imageId = diary
+                                .value(QStringLiteral("SELECT photo_image_id FROM entry_photo WHERE type = 2 "
+                                                      "AND caption = 'Zeichnung'"))
+                                .toInt();
+        QCOMPARE(diary.document()->getImagePixmap(imageId).size(), size);
     }
 
     void tablesGetTheCellEditorDelegate()

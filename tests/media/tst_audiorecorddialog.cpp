@@ -233,16 +233,37 @@ private slots:
         QCOMPARE(files.count(), 2);
     }
 
-    // A dictation that could not be stored is not reported as added.
-    void failedInsertIsReported()
+    void refusedFileIsNotAdded_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("insertRefused");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("reason"); // %1: the file
+        // An empty file holds no dictation: refused in plain words before anything is stored.
+        QTest::newRow("empty file") << QByteArray() << false << int(MXVMessageBox::Warning)
+                                    << QStringLiteral(
+                                           "Die Datei %1 ist leer und enthält kein Diktat. Sie wurde "
+                                           "nicht hinzugefügt.");
+        // A dictation that could not be stored is not reported as added.
+        QTest::newRow("insert refused") << QByteArray("ID3 bytes") << true << int(MXVMessageBox::Critical)
+                                        << QStringLiteral("kein Platz");
+    }
+
+    // The dialog stays open for another file, and the report keeps no dictation.
+    void refusedFileIsNotAdded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, insertRefused);
+        QFETCH(int, icon);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
-        QVERIFY(writeFile(mp3, QByteArray("ID3 bytes")));
+        QVERIFY(writeFile(mp3, bytes));
         DictationDiary diary(0);
         QSqlQuery trigger(diary.diary.db());
-        QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON audio "
-                                            "BEGIN SELECT RAISE(ABORT, 'kein Platz'); END")));
+        if (insertRefused)
+            QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON audio "
+                                                "BEGIN SELECT RAISE(ABORT, 'kein Platz'); END")));
         MXVAudioRecordDialog dialog(diary.diary.document(), 0);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -252,10 +273,13 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&dialog, "addRecordingButton"), Qt::LeftButton);
 
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
-        QVERIFY2(boxes.last().text.contains(QStringLiteral("kein Platz")), qPrintable(boxes.last().text));
+        QCOMPARE(int(boxes.last().icon), icon);
+        const QString expected =
+            reason.contains(QStringLiteral("%1")) ? reason.arg(QDir::toNativeSeparators(mp3)) : reason;
+        QVERIFY2(boxes.last().text.contains(expected), qPrintable(boxes.last().text));
         QVERIFY(!dialog.audioAdded);
         QVERIFY(dialog.isVisible());
+        QCOMPARE(diary.audioRows(), 0);
         QCOMPARE(diary.entries()->dataByRow(0, QStringLiteral("progress_audio_id"), Qt::EditRole).toInt(), 0);
         QVERIFY(!diary.entries()->isDirty());
     }

@@ -19,8 +19,11 @@
 #include "resources/RvzResources.h"
 
 #include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -33,6 +36,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -111,6 +115,22 @@ struct EditorFixture
         return scene()->items(Qt::AscendingOrder).last();
     }
 
+    // Pointer events on the dialog's window, as the window system delivers
+    // them: the button state is the window's, moves with a button held drag.
+    QWindow* window() const { return editor->windowHandle(); }
+    QPoint inWindow(QPointF scenePoint) const
+    {
+        return view()->viewport()->mapTo(editor.get(), view()->mapFromScene(scenePoint));
+    }
+    void press(QPointF at) { QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, inWindow(at)); }
+    void release(QPointF at) { QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, inWindow(at)); }
+    void move(QPointF at) { QTest::mouseMove(window(), inWindow(at)); }
+    void click(QPointF at)
+    {
+        press(at);
+        release(at);
+    }
+
     int images() const { return diary.count("image"); }
     int photos() const { return diary.count("entry_photo"); }
 };
@@ -154,6 +174,10 @@ private slots:
     void failedSketchStoreLeavesNothing();
     void textToolPlacesTheTypedText();
     void firstSizeShowsEveryTool();
+    void deleteWhileDrawingKeepsTheShape_data();
+    void deleteWhileDrawingKeepsTheShape();
+    void freehandStrokeInkStaysInItsBounds_data();
+    void freehandStrokeInkStaysInItsBounds();
 };
 
 void ImageEditorTest::visibleWindow_data()
@@ -674,6 +698,141 @@ void ImageEditorTest::firstSizeShowsEveryTool()
     QVERIFY(f.editor->y() >= area.y() && f.editor->x() >= area.x());
     QVERIFY(f.editor->width() <= std::max(area.width(), f.editor->minimumWidth()));
     QVERIFY(f.editor->height() <= std::max(area.height(), f.editor->minimumHeight()));
+}
+
+void ImageEditorTest::deleteWhileDrawingKeepsTheShape_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QList<QPointF>>("points"); // first click, pointer moves, press and release
+    QTest::addColumn<int>("itemType");
+    const QPointF a(200, 150);
+    const QPointF b(300, 220);
+    QTest::newRow("rectangle") << QByteArray("toolButtonRect") << QList<QPointF>{a, b}
+                               << int(QGraphicsRectItem::Type);
+    QTest::newRow("square") << QByteArray("toolButtonSquare") << QList<QPointF>{a, b}
+                            << int(QGraphicsRectItem::Type);
+    QTest::newRow("line") << QByteArray("toolButtonLine") << QList<QPointF>{a, b}
+                          << int(QGraphicsLineItem::Type);
+    QTest::newRow("circle") << QByteArray("toolButtonCircle") << QList<QPointF>{a, b}
+                            << int(QGraphicsEllipseItem::Type);
+    // The corner of the ellipse's box lies on its line only while it is small.
+    QTest::newRow("ellipse") << QByteArray("toolButtonEllipse") << QList<QPointF>{a, a + QPointF(4, 4)}
+                             << int(QGraphicsEllipseItem::Type);
+    QTest::newRow("freehand") << QByteArray("toolButtonFreehand") << QList<QPointF>{a, (a + b) / 2, b}
+                              << int(QGraphicsPathItem::Type);
+}
+
+// Delete pressed while the pointer holds down the shape being drawn: the
+// shape is drawn on and stored whole.
+void ImageEditorTest::deleteWhileDrawingKeepsTheShape()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(int, itemType);
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.openSketch(QSize(600, 400), 1);
+    QTest::mouseClick(f.button(button.constData()), Qt::LeftButton);
+    f.click(points.first());
+    for (const QPointF& p : points.mid(1))
+        f.move(p);
+    const QPointF last = points.last();
+    f.press(last);
+    QCOMPARE(f.scene()->selectedItems().size(), 1); // the shape in progress is held
+    QTest::keyClick(f.window(), Qt::Key_Delete);
+    f.release(last);
+    QCOMPARE(f.view()->tool(), 0);
+    QCOMPARE(f.scene()->drawState(), 0);
+    const QList<QGraphicsItem*> items = f.scene()->items(Qt::AscendingOrder);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.last()->type(), itemType);
+    QVERIFY(items.last()->isSelected());
+
+    // A later Delete removes the finished shape.
+    QTest::keyClick(f.window(), Qt::Key_Delete);
+    QCOMPARE(f.scene()->items().size(), 1);
+    QVERIFY(boxes.isEmpty());
+}
+
+void ImageEditorTest::freehandStrokeInkStaysInItsBounds_data()
+{
+    QTest::addColumn<bool>("sketch");
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("freehand on a sketch") << true << QByteArray("toolButtonFreehand");
+    QTest::newRow("freehand on a photo") << false << QByteArray("toolButtonFreehand");
+    QTest::newRow("polyline") << true << QByteArray("toolButtonPolygon");
+}
+
+// A stroke drawn as a person draws it leaves ink only where it ran: the
+// freehand stroke by press, drag, release, the stroke following the pointer
+// and a click to end it; the polyline by a click per vertex and Return.
+void ImageEditorTest::freehandStrokeInkStaysInItsBounds()
+{
+    QFETCH(bool, sketch);
+    QFETCH(QByteArray, button);
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    if (sketch)
+        f.openSketch(QSize(600, 400), 1);
+    else
+        f.openPhoto(filled(QSize(600, 400), Qt::white));
+    f.scene()->setColor(Qt::black);
+    QTest::mouseClick(f.button(button.constData()), Qt::LeftButton);
+    QList<QPointF> drawn;
+    if (button == "toolButtonFreehand") {
+        f.move(QPointF(250, 180));
+        f.press(QPointF(250, 180));
+        f.move(QPointF(260, 185));
+        f.move(QPointF(270, 190));
+        f.release(QPointF(270, 190));
+        drawn << QPointF(270, 190);
+        for (int i = 1; i <= 8; ++i) {
+            drawn << QPointF(270 + 10 * i, 190 + 5 * i);
+            f.move(drawn.last());
+        }
+        f.click(drawn.last());
+    } else {
+        drawn << QPointF(250, 180) << QPointF(330, 200) << QPointF(300, 260);
+        for (const QPointF& p : drawn) {
+            f.move(p);
+            f.click(p);
+        }
+        QTest::keyClick(f.window(), Qt::Key_Return);
+    }
+    QCOMPARE(f.view()->tool(), 0);
+    QVERIFY(qgraphicsitem_cast<QGraphicsPathItem*>(f.scene()->items(Qt::AscendingOrder).last()));
+    QPolygonF points;
+    for (const QPointF& p : drawn)
+        points << p;
+    const int margin = f.scene()->lineWidth() + 2;
+    const QRect bounds = points.boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+
+    if (!sketch)
+        boxes.enqueue(QMessageBox::Ok);
+    f.editor->findChild<QPushButton*>("pushButtonOk")->click();
+    QCOMPARE(f.editor->result(), int(QDialog::Accepted));
+    const QImage stored =
+        f.document()->getImagePixmap(sketch ? f.editor->getNewImageId() : f.photoId).toImage();
+    QCOMPARE(stored.size(), QSize(600, 400));
+    int inside = 0;
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x) {
+            if (stored.pixelColor(x, y).lightness() > 200)
+                continue;
+            QVERIFY2(bounds.contains(x, y), qPrintable(QStringLiteral("ink at %1, %2 outside %3, %4 %5 x %6")
+                                                           .arg(x)
+                                                           .arg(y)
+                                                           .arg(bounds.x())
+                                                           .arg(bounds.y())
+                                                           .arg(bounds.width())
+                                                           .arg(bounds.height())));
+            ++inside;
+        }
+    // Ink along the whole stroke, its first point included.
+    QVERIFY(inside > 100);
+    for (const QPointF& p : drawn)
+        QVERIFY2(stored.pixelColor(p.toPoint()).lightness() < 100,
+                 qPrintable(QStringLiteral("no ink at %1, %2").arg(p.x()).arg(p.y())));
 }
 
 RVZ_TEST_MAIN(ImageEditorTest)

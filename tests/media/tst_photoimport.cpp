@@ -18,6 +18,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +50,40 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A black-and-white PNG of the size: small as a file, huge once decoded.
+QByteArray blankPng(int width, int height)
+{
+    auto bigEndian = [](quint32 value) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char(value >> (24 - 8 * i));
+        return out;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return bigEndian(quint32(data.size())) + body + bigEndian(crc32(body));
+    };
+    // Width, height, 1 bit per pixel, greyscale, deflate, no filter, no interlace.
+    const QByteArray header =
+        bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    // Each row: its filter byte and the packed pixels, all zero.
+    const QByteArray rows(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    const QByteArray deflated = qCompress(rows, 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) +
+           chunk("IEND", QByteArray());
 }
 
 // Report 1 of a diary and a panel of one category bound to it.
@@ -286,15 +321,20 @@ private slots:
         const QByteArray bytes = whole.readAll();
         const QString cut = f.files.filePath("halb.jpg");
         QVERIFY(writeBytes(cut, bytes.left(bytes.size() / 2)));
+        // Just over 100 million pixels: refused by its size before it is decoded.
+        const QString huge = f.files.filePath("riesig.png");
+        QVERIFY(writeBytes(huge, blankPng(10001, 10000)));
+        QCOMPARE(QImageReader(huge).size(), QSize(10001, 10000));
 
         MessageBoxRecorder boxes;
-        f.addThroughButton({good1, text, empty, cut, good2});
+        f.addThroughButton({good1, text, empty, cut, huge, good2});
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Bilder Import"));
         QVERIFY(boxes.last().text.startsWith(
             QStringLiteral("Folgende Dateien konnten nicht hinzugefügt werden:\n")));
         QVERIFY(boxes.last().text.contains("text.jpg"));
         QVERIFY(boxes.last().text.contains("leer.png"));
+        QVERIFY(boxes.last().text.contains("riesig.png"));
         const bool cutAdded = f.diary.count("entry_photo", "caption = 'halb.jpg'") == 1;
         QCOMPARE(boxes.last().text.contains("halb.jpg"), !cutAdded);
         QCOMPARE(f.diary.count("entry_photo"), 2 + (cutAdded ? 1 : 0));

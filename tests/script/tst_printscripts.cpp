@@ -14,8 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPicture>
+#include <QPrinter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -102,6 +106,58 @@ int markerBoxes(const QString& pictureFile)
         }
     }
     return boxes;
+}
+
+// The page pictures of a preview as the pages of a PDF file, so that
+// pdftotext reads back what the preview shows.
+bool picturesToPdf(const QStringList& pictureFiles, const QString& pdfFile)
+{
+    // At the screen resolution the pictures were made for: QPicture scales by
+    // the ratio of the resolutions.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int i = 0; i < pictureFiles.size(); ++i) {
+        QPicture picture;
+        if (!picture.load(pictureFiles[i]))
+            return false;
+        if (i > 0 && !printer.newPage())
+            return false;
+        painter.setWindow(0, 0, 21000, 29700);
+        painter.drawPicture(0, 0, picture);
+    }
+    return painter.end();
+}
+
+// The number of pictures on each page of a PDF file, by pdfimages.
+QMap<int, int> picturesPerPage(const QString& pdfFile)
+{
+    QMap<int, int> pages;
+    const QStringList lines =
+        QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfFile}))
+            .split(QLatin1Char('\n'));
+    // Two header lines, then one line per picture starting with its page.
+    for (const QString& line : lines.mid(2)) {
+        bool ok = false;
+        const int page = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt(&ok);
+        if (ok)
+            ++pages[page];
+    }
+    return pages;
+}
+
+// The lines of a text without their surrounding blanks.
+QStringList trimmedLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << line.trimmed();
+    return lines;
 }
 
 } // namespace
@@ -309,6 +365,122 @@ private slots:
         QCOMPARE(plain.size(), pages.size());
         for (const QString& page : plain)
             QCOMPARE(markerBoxes(page), 0);
+    }
+
+    // Plain texts print as stored, "<" and ">" and line breaks included;
+    // rich text prints as its plain text. Read back from the preview of a
+    // search hit in those texts.
+    void textsPrintWholeInThePreview()
+    {
+        DiaryFixture& d = *m_diary;
+        QSqlQuery update(d.db());
+        update.prepare(QStringLiteral("UPDATE entry SET deficiencies = ?, tests = ? WHERE id = 1000"));
+        update.addBindValue(
+            QStringLiteral("Abstand a<b und c>d geprüft\nFuge < 5 mm, Versatz > 2 mm an Achse "
+                           "B\n<Achse C> & \"D\""));
+        update.addBindValue(
+            QStringLiteral("<html><body><p>Prüfung Achse &lt;A&gt;</p><p>zweiter Absatz</p></body></html>"));
+        QVERIFY2(update.exec(), qPrintable(update.lastError().text()));
+        QVERIFY(d.insert("entry_progress", {{"id", 3},
+                                            {"entry_id", 1000},
+                                            {"type", 4},
+                                            {"description", "Riss a<b\nNaht c>d Achse"},
+                                            {"roomname", "Keller <2>"}}));
+        QSqlQuery photo(d.db());
+        photo.prepare(QStringLiteral("UPDATE entry_photo SET comment = ? WHERE id = 1"));
+        photo.addBindValue(QStringLiteral("Blick <Nord> zur Achse\nzweite Zeile"));
+        QVERIFY(photo.exec());
+        doc()->deleteModels();
+        doc()->createModels();
+
+        QStringList pages;
+        QVERIFY(run(3, 0, QString(), &pages, QStringLiteral("Achse")));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        const QString pdf = m_out.filePath(QStringLiteral("vorschau.pdf"));
+        QVERIFY(picturesToPdf(pages, pdf));
+        const QString all =
+            pdfPageTexts(pdf).join(QLatin1Char('\n')).normalized(QString::NormalizationForm_KC);
+        const QStringList lines = trimmedLines(all);
+        for (const char* line :
+             {"Abstand a<b und c>d geprüft", "Fuge < 5 mm, Versatz > 2 mm an Achse B", "<Achse C> & \"D\"",
+              "Riss a<b", "Naht c>d Achse", "Keller <2>", "Prüfung Achse <A>", "zweiter Absatz",
+              "Blick <Nord> zur Achse", "zweite Zeile"})
+            QVERIFY2(lines.contains(QString::fromUtf8(line)),
+                     qPrintable(QString::fromUtf8(line) + QLatin1String(" missing as a line in:\n") + all));
+    }
+
+    void photoStaysWithItsCaption_data()
+    {
+        QTest::addColumn<int>("sentences"); // of the text before the photos
+        // Different page ends across the photo rows.
+        for (int sentences : {0, 24})
+            QTest::newRow(qPrintable(QStringLiteral("%1 sentences").arg(sentences))) << sentences;
+    }
+
+    // A photo row does not split at a page end: picture, caption and comment
+    // are printed on one page.
+    void photoStaysWithItsCaption()
+    {
+        QFETCH(int, sentences);
+        DiaryFixture& d = *m_diary;
+        QString before;
+        for (int i = 0; i < sentences; ++i)
+            before += QStringLiteral("Die Bewehrung der Decke ist abgenommen, Abschnitt %1. ").arg(i + 1);
+        QSqlQuery update(d.db());
+        update.prepare(QStringLiteral("UPDATE entry SET special_incidents = ? WHERE id = 1000"));
+        update.addBindValue(before);
+        QVERIFY(update.exec());
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(160, 90, 40));
+        const QString photoPath = m_out.filePath(QStringLiteral("reihe.png"));
+        QVERIFY(photo.save(photoPath));
+        const int photos = 14;
+        for (int i = 0; i < photos; ++i) {
+            const int imageId = doc()->createImage(photoPath);
+            QVERIFY(imageId > 0);
+            QVERIFY(d.insert(
+                "entry_photo",
+                {{"id", 10 + i},
+                 {"entry_id", 1000},
+                 {"type", 1},
+                 {"pos", 1 + i},
+                 {"photo_image_id", imageId},
+                 {"caption", QStringLiteral("Aufnahme %1").arg(i + 1, 2, 10, QChar('0'))},
+                 {"comment",
+                  QStringLiteral("Hinweis %1\nzweite Zeile\ndritte Zeile").arg(i + 1, 2, 10, QChar('0'))},
+                 {"date", "2026-03-02"}}));
+        }
+        doc()->deleteModels();
+        doc()->createModels();
+
+        const QString pdf = m_out.filePath(QStringLiteral("fotos.pdf"));
+        QVERIFY(run(1, 0, pdf, nullptr, QString()));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(errors()));
+        const QStringList pages = pdfPageTexts(pdf);
+        const QMap<int, int> pictures = picturesPerPage(pdf);
+        int captions = 0;
+        int pictureCount = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString text = pages[p].normalized(QString::NormalizationForm_KC);
+            // The fixture's first photo counts with its caption.
+            int onPage = text.contains(QLatin1String("Beton der Bodenplatte")) ? 1 : 0;
+            for (int i = 1; i <= photos; ++i) {
+                const QString number = QStringLiteral("%1").arg(i, 2, 10, QChar('0'));
+                const bool caption = text.contains(QStringLiteral("Aufnahme ") + number);
+                QCOMPARE(text.contains(QStringLiteral("Hinweis ") + number), caption);
+                if (caption)
+                    ++onPage;
+            }
+            QVERIFY2(pictures.value(p + 1) == onPage,
+                     qPrintable(QStringLiteral("page %1: %2 pictures, %3 captions")
+                                    .arg(p + 1)
+                                    .arg(pictures.value(p + 1))
+                                    .arg(onPage)));
+            captions += onPage;
+            pictureCount += pictures.value(p + 1);
+        }
+        QCOMPARE(captions, photos + 1);
+        QCOMPARE(pictureCount, photos + 1);
     }
 
     void formSheetAndCompanyList_data()

@@ -108,6 +108,17 @@ bool FlowTextItem::flow(FlowArea& area, elements::Page* page, PrintManager* mana
     }
 }
 
+FlowItemBase* FlowTextItem::copy() const
+{
+    auto* item = new FlowTextItem(font, color, content, alignment);
+    item->pos = pos;
+    item->width = width;
+    item->highlight = highlight;
+    item->highlightRanges = highlightRanges;
+    item->rangesFound = rangesFound;
+    return item;
+}
+
 bool FlowTextItem::placePiece(const std::u16string& piece, int left, int right, int top, int height,
                               elements::Page* page, PrintManager* manager)
 {
@@ -198,6 +209,13 @@ bool FlowImageItem::flow(FlowArea& area, elements::Page* page, PrintManager* man
                               helper::Scale(unit, h));
     }
     return true;
+}
+
+FlowItemBase* FlowImageItem::copy() const
+{
+    auto* item = new FlowImageItem(pos, fitting, width, height, path);
+    item->source = source;
+    return item;
 }
 
 FlowLineItem::FlowLineItem(int pos, const helper::Scale& width, const std::u16string& color,

@@ -30,6 +30,9 @@ public:
     // True once the whole item is placed; false while something is left (or
     // nothing fitted). Forced: the previous area refused the item.
     virtual bool flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool forced) = 0;
+    // An unplaced copy of what is left of the item, to try where it would go
+    // without using it up; null for an item that cannot be copied.
+    virtual FlowItemBase* copy() const { return nullptr; }
     virtual ~FlowItemBase() = default;
 
     int pos;
@@ -57,6 +60,7 @@ public:
     FlowTextItem(const std::u16string& font, const std::u16string& color, const std::u16string& content,
                  int alignment = ALIGN_LEFT);
     bool flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool forced) override;
+    FlowItemBase* copy() const override;
 
     int alignment;
     bool highlight = true;
@@ -74,6 +78,7 @@ public:
     FlowImageItem(int pos, int fitting, const helper::Scale& width, const helper::Scale& height,
                   const std::u16string& path);
     bool flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool forced) override;
+    FlowItemBase* copy() const override;
 
     int fitting;
     helper::Scale height;

@@ -5,6 +5,7 @@
 #include "script/print/PrintManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace print {
 namespace output {
@@ -36,6 +37,15 @@ bool FlowTableItem::addRow()
     if (columns.empty())
         return false;
     rows.push_back(Row(columns.size()));
+    wholeRows.push_back(false);
+    return true;
+}
+
+bool FlowTableItem::keepLastRowWhole()
+{
+    if (wholeRows.empty())
+        return false;
+    wholeRows.back() = true;
     return true;
 }
 
@@ -51,6 +61,41 @@ void FlowTableItem::setBorder(const std::u16string& borderColor, const helper::S
 {
     color = borderColor;
     thickness = borderThickness;
+}
+
+namespace {
+struct ReleaseItem
+{
+    void operator()(FlowItemBase* item) const
+    {
+        if (item)
+            item->release();
+    }
+};
+} // namespace
+
+bool FlowTableItem::rowFits(const Row& row, const FlowArea& area, const std::vector<int>& widths, int left,
+                            const helper::Position& padding, int rowTop, PrintManager* manager) const
+{
+    // Tried on a page of its own that is thrown away.
+    elements::Page trial(std::u16string(), manager);
+    const int unit = manager->nativeUnit();
+    int x = 0;
+    const std::size_t cells = std::min(widths.size(), row.size());
+    for (std::size_t i = 0; i < cells; ++i) {
+        FlowArea cellArea(helper::Position(unit, left + x + padding.left, area.area.bottom,
+                                           left + x + widths[i] - padding.right, rowTop + padding.top));
+        cellArea.bands = area.bands;
+        for (const FlowItemBase* item : row[i]) {
+            std::unique_ptr<FlowItemBase, ReleaseItem> copy(item->copy());
+            if (!copy)
+                return true;
+            if (!copy->flow(cellArea, &trial, manager, false))
+                return false;
+        }
+        x += widths[i];
+    }
+    return true;
 }
 
 bool FlowTableItem::flow(FlowArea& area, elements::Page* page, PrintManager* manager, bool /*forced*/)
@@ -91,6 +136,12 @@ bool FlowTableItem::flow(FlowArea& area, elements::Page* page, PrintManager* man
     int rowTop = top;
     while (!rows.empty()) {
         Row& row = rows.front();
+        // A row kept whole waits for the next area when something precedes
+        // it here and it does not fit below that; at the top of an area it
+        // splits as any row, as no area would hold it.
+        if (wholeRows.front() && rowTop > area.area.top &&
+            !rowFits(row, area, widths, left, padding, rowTop, manager))
+            break;
         int lowest = rowTop + padding.top;
         int x = 0;
         const std::size_t cells = std::min({widths.size(), pending.size(), row.size()});
@@ -118,8 +169,10 @@ bool FlowTableItem::flow(FlowArea& area, elements::Page* page, PrintManager* man
         const int rowBottom = lowest + padding.bottom;
         const bool complete =
             std::all_of(row.begin(), row.end(), [](const Cell& cell) { return cell.empty(); });
-        if (complete)
+        if (complete) {
             rows.pop_front();
+            wholeRows.pop_front();
+        }
 
         if (drawBorder || drawCellBorder) {
             const auto vertical = [&](int at) {

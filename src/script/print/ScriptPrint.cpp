@@ -148,6 +148,11 @@ void ScriptFlowTableItem::addRow()
     m_table->addRow();
 }
 
+void ScriptFlowTableItem::keepRowWhole()
+{
+    m_table->keepLastRowWhole();
+}
+
 void ScriptFlowTableItem::setCellSpacing(const QVariantList& spacing)
 {
     m_table->cellSpacing = toPosition(spacing);

@@ -84,6 +84,7 @@ public:
 
     Q_INVOKABLE void addColumn(const QVariantList& width);
     Q_INVOKABLE void addRow();
+    Q_INVOKABLE void keepRowWhole();
     Q_INVOKABLE void setCellSpacing(const QVariantList& spacing);
     Q_INVOKABLE void setDrawBorder(bool draw);
     Q_INVOKABLE void setDrawCellBorder(bool draw);

@@ -54,23 +54,17 @@ Rvz.unescapeText = function (text) {
     return out;
 };
 
-// Rich text (HTML) as plain text; plain text stays as it is.
-Rvz.plainText = function (text) {
-    if (text === null || text === undefined)
-        return "";
-    var s = String(text);
-    if (s.indexOf("<") < 0)
-        return s;
-    return s.replace(/<br\s*\/?>/gi, "\n")
-        .replace(/<\/p>/gi, "\n")
-        .replace(/<[^>]*>/g, "")
-        .replace(/&lt;/g, "<")
-        .replace(/&gt;/g, ">")
-        .replace(/&quot;/g, "\"")
-        .replace(/&#39;/g, "'")
-        .replace(/&nbsp;/g, " ")
-        .replace(/&amp;/g, "&")
-        .replace(/\n+$/, "");
+// The report columns that hold rich text (HTML); data() gives their plain text.
+Rvz.richTextFields = ["progress", "special_incidents", "interventions", "tests", "notice"];
+
+// A field of a model row for output: numbers, dates and rich text as data()
+// gives them; any other text as stored, since data() reads every text as
+// HTML and would drop what stands between "<" and ">" and join its lines.
+Rvz.fieldValue = function (model, row, field) {
+    var value = model.data(row, field);
+    if (typeof value === "string" && Rvz.richTextFields.indexOf(field) < 0)
+        return model.text(row, field);
+    return value;
 };
 
 // "yyyy-MM-dd" (a stored date) as "dd.MM.yyyy"; other texts unchanged.

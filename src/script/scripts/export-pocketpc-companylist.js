@@ -16,7 +16,7 @@
         for (var row = 0; row < count; ++row) {
             if (!(m.data(row, "category") > 0))
                 continue;
-            lines.push(m.data(row, "type"), m.data(row, "company"), m.data(row, "lastname"), String(l + 1), "");
+            lines.push(m.text(row, "type"), m.text(row, "company"), m.text(row, "lastname"), String(l + 1), "");
         }
     }
     var stream = io.api.openFileStream(path, io.flags.WriteOnly | io.flags.Truncate);

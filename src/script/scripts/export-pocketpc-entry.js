@@ -18,7 +18,7 @@
     var lines = [PocketPc.header + "\t" + PocketPc.version, "N\t" + Rvz.escapeText(number)];
     for (var f = 0; f < PocketPc.entryFields.length; ++f) {
         var field = PocketPc.entryFields[f];
-        var value = entries.data(row, field);
+        var value = Rvz.fieldValue(entries, row, field);
         lines.push(value === null ? "E\t" + field : "E\t" + field + "\t" + Rvz.escapeText(value));
     }
 
@@ -44,7 +44,7 @@
         }
         if (counts.length === 0)
             counts.push([workforce.data(w, "person_count"), workforce.data(w, "person_type")]);
-        var items = ["W", PocketPc.item("comment", workforce.data(w, "comment")),
+        var items = ["W", PocketPc.item("comment", Rvz.fieldValue(workforce, w, "comment")),
                      PocketPc.item("man_hours", workforce.data(w, "man_hours"))];
         for (var k = 0; k < counts.length; ++k) {
             items.push(PocketPc.item("count" + (k + 1), counts[k][0] === null ? 0 : counts[k][0]));
@@ -61,7 +61,7 @@
         for (var r = 0; r < count; ++r) {
             var rowItems = ["R", key];
             for (var i = 0; i < section.fields.length; ++i)
-                rowItems.push(PocketPc.item(section.fields[i], model.data(r, section.fields[i])));
+                rowItems.push(PocketPc.item(section.fields[i], Rvz.fieldValue(model, r, section.fields[i])));
             lines.push(rowItems.concat(companyItems(model, r)).join("\t"));
         }
     }

@@ -80,10 +80,11 @@ PocketPc.companyOf = function (companyId) {
     var lists = [document.modelCompany1(), document.modelCompany2()];
     for (var l = 0; l < lists.length; ++l) {
         var m = lists[l];
-        if (m && m.rowById(companyId) >= 0) {
+        var row = m ? m.rowById(companyId) : -1;
+        if (row >= 0) {
             ref.company_list = l + 1;
-            ref.company = m.dataById(companyId, "company");
-            ref.company_name = m.dataById(companyId, "lastname");
+            ref.company = m.text(row, "company");
+            ref.company_name = m.text(row, "lastname");
             break;
         }
     }
@@ -100,8 +101,8 @@ PocketPc.companyId = function (values) {
         return null;
     var count = m.rowCount();
     for (var row = 0; row < count; ++row) {
-        if (m.data(row, "category") > 0 && m.data(row, "company") === (values.company || "")
-            && m.data(row, "lastname") === (values.company_name || ""))
+        if (m.data(row, "category") > 0 && m.text(row, "company") === (values.company || "")
+            && m.text(row, "lastname") === (values.company_name || ""))
             return m.data(row, "id");
     }
     return null;

@@ -128,15 +128,15 @@ PrintRvz.companyText = function (companyId) {
         var row = list.rowById(companyId);
         if (row < 0)
             continue;
-        var person = [PrintRvz.text(list.data(row, "firstname")), PrintRvz.text(list.data(row, "lastname"))]
+        var person = [PrintRvz.text(list.text(row, "firstname")), PrintRvz.text(list.text(row, "lastname"))]
             .join(" ").replace(/^\s+|\s+$/g, "");
         var parts = [];
-        var firm = PrintRvz.text(list.data(row, "company"));
+        var firm = PrintRvz.text(list.text(row, "company"));
         if (firm)
             parts.push(firm);
         if (person)
             parts.push(person);
-        var type = PrintRvz.text(list.data(row, "type"));
+        var type = PrintRvz.text(list.text(row, "type"));
         if (type)
             parts.push("(" + type + ")");
         return parts.join(", ").replace(", (", " (");

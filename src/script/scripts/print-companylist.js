@@ -15,15 +15,15 @@
         var rows = [];
         var count = model ? model.rowCount() : 0;
         for (var r = 0; r < count; ++r) {
-            var name = [text(model.data(r, "firstname")), text(model.data(r, "lastname"))].join(" ")
+            var name = [text(model.text(r, "firstname")), text(model.text(r, "lastname"))].join(" ")
                 .replace(/^\s+|\s+$/g, "");
-            var place = [text(model.data(r, "plz")), text(model.data(r, "city"))].join(" ").replace(/^\s+|\s+$/g, "");
-            var address = [text(model.data(r, "street")), place].filter(function (s) { return s !== ""; }).join("\n");
-            var contact = [[tr("Tel."), model.data(r, "telephone")], [tr("Fax"), model.data(r, "telefax")],
-                           [tr("Mobil"), model.data(r, "mobile")], [tr("E-Mail"), model.data(r, "email")]]
+            var place = [text(model.text(r, "plz")), text(model.text(r, "city"))].join(" ").replace(/^\s+|\s+$/g, "");
+            var address = [text(model.text(r, "street")), place].filter(function (s) { return s !== ""; }).join("\n");
+            var contact = [[tr("Tel."), model.text(r, "telephone")], [tr("Fax"), model.text(r, "telefax")],
+                           [tr("Mobil"), model.text(r, "mobile")], [tr("E-Mail"), model.text(r, "email")]]
                 .filter(function (c) { return text(c[1]) !== ""; })
                 .map(function (c) { return c[0] + " " + text(c[1]); }).join("\n");
-            rows.push([text(model.data(r, "type")), text(model.data(r, "company")), name, address, contact]);
+            rows.push([text(model.text(r, "type")), text(model.text(r, "company")), name, address, contact]);
         }
         PrintRvz.heading(flow, lists[l][0]);
         if (rows.length === 0) {

@@ -16,14 +16,14 @@
         return from === "" && to === "" ? "" : from + separator + to;
     };
 
-    // The rows of a section model as objects of the named fields.
+    // The rows of a section model as objects of the named fields, texts as stored.
     var rowsOf = function (model, fields) {
         var rows = [];
         var count = model ? model.rowCount() : 0;
         for (var r = 0; r < count; ++r) {
             var row = {};
             for (var i = 0; i < fields.length; ++i)
-                row[fields[i]] = model.data(r, fields[i]);
+                row[fields[i]] = Rvz.fieldValue(model, r, fields[i]);
             rows.push(row);
         }
         return rows;
@@ -31,7 +31,7 @@
 
     // A block of running text under a small heading; nothing when empty.
     var textBlock = function (flow, title, value) {
-        var t = Rvz.plainText(value).replace(/^\s+|\s+$/g, "");
+        var t = text(value).replace(/^\s+|\s+$/g, "");
         if (!t)
             return false;
         PrintRvz.subheading(flow, title);
@@ -63,7 +63,7 @@
 
     var textPart = function (title, value) {
         return {
-            present: Rvz.plainText(value).replace(/^\s+|\s+$/g, "") !== "",
+            present: text(value).replace(/^\s+|\s+$/g, "") !== "",
             draw: function (flow) { textBlock(flow, title, value); }
         };
     };
@@ -79,7 +79,7 @@
         var rows = rowsOf(model, ["description", "company_id"]);
         var out = [];
         for (var i = 0; i < rows.length; ++i)
-            out.push([Rvz.plainText(rows[i].description), company(rows[i].company_id)]);
+            out.push([text(rows[i].description), company(rows[i].company_id)]);
         return out;
     };
     var descriptionColumns = [{ title: tr("Beschreibung"), width: 65 }, { title: tr("Firma"), width: 35 }];
@@ -88,7 +88,7 @@
         var row = entries.rowById(entryId);
         if (row < 0)
             return;
-        var value = function (field) { return entries.data(row, field); };
+        var value = function (field) { return Rvz.fieldValue(entries, row, field); };
         var number = text(value("number"));
         var date = Rvz.formatDate(value("inspection_date"));
         var title = tr("Bautagesbericht Nr.") + " " + number;
@@ -125,12 +125,12 @@
 
         // 2. Attendees and workforce.
         var attendees = rowsOf(document.modelEntryAttendee(entryId), ["company_id", "comment"]).map(function (a) {
-            return [company(a.company_id), Rvz.plainText(a.comment)];
+            return [company(a.company_id), text(a.comment)];
         });
         var workforce = rowsOf(document.modelEntryWorkforce(entryId),
                                ["company_id", "comment", "person_count", "person_type", "man_hours"]).map(function (w) {
             return [company(w.company_id), text(w.person_count), text(w.person_type),
-                    w.man_hours === null ? "" : Rvz.formatNumber(w.man_hours), Rvz.plainText(w.comment)];
+                    w.man_hours === null ? "" : Rvz.formatNumber(w.man_hours), text(w.comment)];
         });
         section(flow, tr("Anwesende"), [
             tablePart(tr("Anwesende"), [{ title: tr("Firma / Person"), width: 50 }, { title: tr("Bemerkung"), width: 50 }],
@@ -143,7 +143,7 @@
         // 3. Disturbances.
         var deficiencies = rowsOf(document.modelEntryDfcy(entryId),
                                   ["roomname", "roombook_number", "description", "company_id"]).map(function (d) {
-            return [text(d.roomname), text(d.roombook_number), Rvz.plainText(d.description), company(d.company_id)];
+            return [text(d.roomname), text(d.roombook_number), text(d.description), company(d.company_id)];
         });
         section(flow, tr("Störungen"), [
             textPart(tr("Mängel allgemein"), value("deficiencies")),
@@ -157,7 +157,7 @@
 
         // 4. Notes.
         var phone = rowsOf(document.modelEntryTelephoneNotice(entryId), ["time", "description", "company_id"])
-            .map(function (t) { return [Rvz.formatTime(t.time), Rvz.plainText(t.description), company(t.company_id)]; });
+            .map(function (t) { return [Rvz.formatTime(t.time), text(t.description), company(t.company_id)]; });
         section(flow, tr("Vermerke"), [
             textPart(tr("Prüfungen / Messungen"), value("tests")),
             textPart(tr("Notizen"), value("notice")),
@@ -170,7 +170,7 @@
         // 5. Course of the works.
         var measures = rowsOf(document.modelEntryConstructionmeasure(entryId),
                               ["description", "timefrom", "timeto", "company_id"]).map(function (c) {
-            return [Rvz.plainText(c.description), range(Rvz.formatTime(c.timefrom), Rvz.formatTime(c.timeto), " - "),
+            return [text(c.description), range(Rvz.formatTime(c.timefrom), Rvz.formatTime(c.timeto), " - "),
                     company(c.company_id)];
         });
         section(flow, tr("Bauablauf"), [
@@ -205,7 +205,7 @@
                                 ["deliverynumber", "deliveryindex", "deliverydate", "company_id", "comment"])
             .map(function (d) {
                 return [text(d.deliverynumber), text(d.deliveryindex), Rvz.formatDate(d.deliverydate),
-                        company(d.company_id), Rvz.plainText(d.comment)];
+                        company(d.company_id), text(d.comment)];
             });
         section(flow, tr("Planlieferung"), [
             tablePart(tr("Planlieferungen"), [{ title: tr("Plan-Nr."), width: 16 }, { title: tr("Index"), width: 9 },
@@ -220,7 +220,7 @@
             return [text(e.equipment), text(e.operating_zone), company(e.company_id),
                     range(Rvz.formatTime(e.entry_time), Rvz.formatTime(e.exit_time), " - "),
                     range(text(e.operating_time), text(e.downtime), " / "),
-                    [text(e.downtime_reasons), Rvz.plainText(e.comment)].filter(function (s) { return s !== ""; })
+                    [text(e.downtime_reasons), text(e.comment)].filter(function (s) { return s !== ""; })
                         .join("; ")];
         });
         section(flow, tr("Geräte und Maschinen"), [
@@ -251,12 +251,14 @@
                         table.addColumn([f.UNIT_PERCENT, 65]);
                     }
                     table.addRow();
+                    // The picture and its caption on one page.
+                    table.keepRowWhole();
                     var path = p.imageId ? document.getImageThumbnailPath(p.imageId) : "";
                     if (path)
                         table.createExternalImage(0, f.POSITION_LEFT, f.FITTING_AUTO, [f.UNIT_PERCENT, 100],
                                                   [f.UNIT_LOMETRIC, 0], path);
                     table.createText(1, "f2b", "black", text(p.caption));
-                    var comment = Rvz.plainText(p.comment);
+                    var comment = text(p.comment);
                     if (comment)
                         table.createText(1, "f2", "black", comment);
                     var owner = company(photoCompany(entryId, p));
@@ -267,7 +269,7 @@
                         var defRow = relation > 0 ? deficiencyModel.rowById(relation) : -1;
                         if (defRow >= 0)
                             table.createText(1, "f2", "black", tr("Mangel") + ": " +
-                                             Rvz.plainText(deficiencyModel.data(defRow, "description")));
+                                             text(deficiencyModel.text(defRow, "description")));
                     }
                     table.createText(1, "f4", "grey", Rvz.formatDate(p.date));
                 }

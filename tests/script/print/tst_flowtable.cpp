@@ -78,6 +78,8 @@ private slots:
     void padsCells_data();
     void padsCells();
     void splitsARowInsideItsCells();
+    void keepsARowWhole_data();
+    void keepsARowWhole();
     void drawsBorders_data();
     void drawsBorders();
     void refusesOperationsInTheWrongState();
@@ -191,6 +193,65 @@ void TestFlowTable::splitsARowInsideItsCells()
     // The row goes on with the rest of that text alone; what follows the table goes below it.
     QCOMPARE(Fixture::texts(flow->pages()[1]),
              (QStringList{"eee @600-1200,0", "fff@600-1200,500", "danach@0-600,1000", "Ende@0-1800,1500"}));
+}
+
+void TestFlowTable::keepsARowWhole_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("page1");
+    QTest::addColumn<QStringList>("page2");
+    // Four lines of 500 to a region, the first taken by the text before the table.
+    QTest::newRow("split") << false << "aaa bbb ccc ddd"
+                           << QStringList{"oben@0-1800,0", "links@0-600,500", "aaa @600-1200,500",
+                                          "bbb @600-1200,1000", "ccc @600-1200,1500"}
+                           << QStringList{"ddd@600-1200,0", "Ende@0-1800,500"};
+    QTest::newRow("kept whole") << true << "aaa bbb ccc ddd" << QStringList{"oben@0-1800,0"}
+                                << QStringList{"links@0-600,0", "aaa @600-1200,0", "bbb @600-1200,500",
+                                               "ccc @600-1200,1000", "ddd@600-1200,1500"};
+    QTest::newRow("kept whole, fits") << true << "aaa bbb"
+                                      << QStringList{"oben@0-1800,0", "links@0-600,500", "aaa @600-1200,500",
+                                                     "bbb@600-1200,1000", "Ende@0-1800,1500"}
+                                      << QStringList{};
+    // Taller than a region: moved once, then split as any row.
+    QTest::newRow("kept whole, too tall")
+        << true << "aaa bbb ccc ddd eee" << QStringList{"oben@0-1800,0"}
+        << QStringList{"links@0-600,0", "aaa @600-1200,0", "bbb @600-1200,500", "ccc @600-1200,1000",
+                       "ddd @600-1200,1500"};
+}
+
+// A row kept whole is not split where something precedes it: it moves to
+// the next region whole.
+void TestFlowTable::keepsARowWhole()
+{
+    QFETCH(bool, whole);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, page1);
+    QFETCH(QStringList, page2);
+    Fixture f;
+    f.manager->createLayout(u"L", u"L", u"", u"r")->createElement(u"r", u"", rect(0, 0, 1800, 2100));
+    output::LayoutOutput* flow = f.manager->createOutputLayout(u"L");
+    flow->add(f.text(u"oben"));
+    auto* table = new FlowTableItem(POSITION_LEFT, helper::Scale(UNIT_PERCENT, 100));
+    QVERIFY(!table->keepLastRowWhole());
+    table->addColumn(helper::Scale(UNIT_HIMETRIC, 600));
+    table->addColumn(helper::Scale(UNIT_HIMETRIC, 600));
+    table->addRow();
+    if (whole)
+        QVERIFY(table->keepLastRowWhole());
+    table->addItem(0, f.text(u"links"));
+    table->addItem(1, f.text(cell.toStdU16String()));
+    flow->add(table);
+    flow->add(f.text(u"Ende"));
+    QVERIFY(f.manager->prepare());
+    QVERIFY(flow->pageCount() >= 1u);
+    QCOMPARE(Fixture::texts(flow->pages()[0]), page1);
+    if (!page2.isEmpty()) {
+        QVERIFY(flow->pageCount() >= 2u);
+        QCOMPARE(Fixture::texts(flow->pages()[1]), page2);
+    } else {
+        QCOMPARE(flow->pageCount(), 1u);
+    }
 }
 
 void TestFlowTable::drawsBorders_data()
