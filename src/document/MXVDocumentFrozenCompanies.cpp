@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include <sqlite3.h>
@@ -46,8 +47,8 @@ const MXVDocument::EntrySection kCompanySections[] = {MXVDocument::SectionAttend
                                                       MXVDocument::SectionConcern,
                                                       MXVDocument::SectionEquipment};
 
-// A statement of the diary connection's own SQLite handle, for writing many
-// rows of numbers: binding through the SQL module costs more than the row.
+// A statement of the diary connection's own SQLite handle, for reading and
+// writing many rows of numbers: going through the SQL module costs more than the row.
 class SqliteStatement
 {
 public:
@@ -72,6 +73,11 @@ public:
         sqlite3_reset(m_statement);
         return done;
     }
+    // The next row of a query: SQLITE_ROW, SQLITE_DONE after the last, or an error.
+    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_MISUSE; }
+    // A column of the row as a number (0 for NULL).
+    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
+    qint64 integer64(int column) const { return sqlite3_column_int64(m_statement, column); }
 
 private:
     sqlite3_stmt* m_statement = nullptr;
@@ -213,6 +219,13 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         qWarning() << "freezing companies:" << query.lastError().text();
         return false;
     };
+    sqlite3* handle = sqliteHandleOf(db);
+    if (!handle)
+        return false;
+    auto sqliteFailed = [handle]() {
+        qWarning() << "freezing companies:" << sqlite3_errmsg(handle);
+        return false;
+    };
 
     // The lists as their models show them: each original's list and place,
     // and the highest position of each list, which every copy raises by one.
@@ -266,25 +279,25 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         QString sql = QStringLiteral("SELECT entry_id, id, company_id FROM %1").arg(table);
         if (rows.rowType != 0)
             sql += QStringLiteral(" WHERE type = %1").arg(rows.rowType);
-        QSqlQuery read(db);
-        read.setForwardOnly(true);
-        if (!read.exec(sql))
-            return failed(read);
+        SqliteStatement read(handle, sql.toUtf8());
         const int sectionIndex = int(tables.size());
         tables << table;
-        while (read.next()) {
-            const auto plan = planOf.constFind(read.value(0).toInt());
+        int step = SQLITE_ERROR;
+        while ((step = read.step()) == SQLITE_ROW) {
+            const auto plan = planOf.constFind(read.integer(0));
             if (plan == planOf.cend())
                 continue;
-            const int company = read.value(2).toInt();
+            const int company = read.integer(2);
             if (company < 1)
                 continue;
             namesCompanies = true;
             if (originals.contains(company)) {
-                plans[*plan].rows.append({sectionIndex, read.value(1).toLongLong(), company});
+                plans[*plan].rows.append({sectionIndex, read.integer64(1), company});
                 plans[*plan].named.insert(company);
             }
         }
+        if (step != SQLITE_DONE)
+            return sqliteFailed();
     }
     int copyCount = 0;
     for (Plan& plan : plans) {
@@ -307,14 +320,6 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     if (isTransactionFailed())
         return false;
 
-    sqlite3* handle = sqliteHandleOf(db);
-    if (!handle)
-        return false;
-    auto sqliteFailed = [handle]() {
-        qWarning() << "freezing companies:" << sqlite3_errmsg(handle);
-        return false;
-    };
-
     // Every column of the source row but id, category and pos.
     QStringList columns;
     QStringList values;
@@ -327,15 +332,14 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
                       columns.last();
     }
 
-    // The copies and the re-pointed rows go to temporary tables first, and
-    // from there to the diary in one statement per table: a statement per copy
-    // or row costs more than the row itself. The copied companies go to a
-    // table of their own too, as a statement that reads the table it writes
-    // would first collect all its rows aside; its columns take the affinities
-    // of the list's, so no value changes on the way.
+    // The copies go to a temporary table first, and from there to the list in
+    // one statement: a statement per copy costs more than the copy itself. The
+    // copied companies go to a table of their own too, as a statement that
+    // reads the table it writes would first collect all its rows aside; its
+    // columns take the affinities of the list's, so no value changes on the way.
     QSqlQuery query(db);
     auto dropTemporaries = [&query]() {
-        for (const char* table : {"frozen_company_sources", "frozen_company_copies", "frozen_company_rows"})
+        for (const char* table : {"frozen_company_sources", "frozen_company_copies"})
             query.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table)));
     };
     dropTemporaries();
@@ -345,22 +349,25 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
             QStringLiteral("CREATE INDEX temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
         !query.exec(
             QStringLiteral("CREATE TEMP TABLE frozen_company_copies (id INTEGER PRIMARY KEY, category "
-                           "INTEGER, pos INTEGER, source INTEGER)")) ||
-        !query.exec(QStringLiteral("CREATE TEMP TABLE frozen_company_rows (section INTEGER, row_id INTEGER, "
-                                   "company INTEGER, PRIMARY KEY (section, row_id)) WITHOUT ROWID"))) {
+                           "INTEGER, pos INTEGER, source INTEGER)"))) {
         failed(query);
         dropTemporaries();
         return false;
     }
     bool written = true;
+    struct Remap
+    {
+        int section;
+        qint64 id;
+        int company;
+    };
+    QVector<Remap> remaps;
     {
         SqliteStatement source(handle,
                                "INSERT INTO temp.frozen_company_sources SELECT * FROM company WHERE id = ?");
         SqliteStatement copy(handle,
                              "INSERT INTO temp.frozen_company_copies (id, category, pos, source) VALUES "
                              "(?, ?, ?, ?)");
-        SqliteStatement row(
-            handle, "INSERT INTO temp.frozen_company_rows (section, row_id, company) VALUES (?, ?, ?)");
         for (auto it = originals.cbegin(); written && it != originals.cend(); ++it)
             written = source.run({it.key()});
         // The copies report by report, each with its id and position, and the
@@ -376,7 +383,7 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
                 copied.insert(company, nextId++);
             }
             for (const NamingRow& naming : plan.rows)
-                written = written && row.run({naming.section, naming.id, copied.value(naming.company)});
+                remaps.append({naming.section, naming.id, copied.value(naming.company)});
         }
     }
     // The copies in the order of their ids: the table of copies is the outer loop.
@@ -395,22 +402,16 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         return false;
     }
 
-    // Each section's rows re-pointed at once.
-    for (int i = 0; written && i < tables.size(); ++i) {
-        written = query.prepare(
-            QStringLiteral(
-                "UPDATE %1 SET company_id = (SELECT r.company FROM temp.frozen_company_rows r WHERE "
-                "r.section = :section AND r.row_id = %1.id) WHERE id IN (SELECT row_id FROM "
-                "temp.frozen_company_rows WHERE section = :section)")
-                .arg(tables.at(i)));
-        query.bindValue(QStringLiteral(":section"), i);
-        written = written && query.exec();
-        if (!written)
-            failed(query);
-    }
     dropTemporaries();
-    if (!written)
-        return false;
+    // The rows re-pointed one by one, each by its id.
+    std::vector<std::unique_ptr<SqliteStatement>> updates;
+    for (const QString& table : qAsConst(tables))
+        updates.push_back(std::make_unique<SqliteStatement>(
+            handle, QStringLiteral("UPDATE %1 SET company_id = ? WHERE id = ?").arg(table).toUtf8()));
+    for (const Remap& remap : qAsConst(remaps)) {
+        if (!updates[size_t(remap.section)]->run({remap.company, remap.id}))
+            return sqliteFailed();
+    }
     if (!guard.commit())
         return false;
     m_lockedReportsChanged = true;
