@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -52,6 +53,30 @@ bool fail(QString* errorText, const QString& why)
     return false;
 }
 
+// The last reports of a diary are the ones still being written.
+const int kUnlocked = 10;
+
+// Locks the reports at these rows of the report list: their companies frozen,
+// then the flag and the number's suffix (the list itself is written with the
+// next batch).
+bool lockReports(MXVDocument& doc, const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return true;
+    MXVAllEntryTableModel* reports = doc.modelEntryAll();
+    QList<int> ids;
+    for (int row : rows)
+        ids << reports->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    if (!doc.freezeCompaniesOfEntries(ids))
+        return false;
+    for (int row : rows) {
+        if (!reports->setDataByRow(row, QStringLiteral("locked"), 1))
+            return false;
+        doc.updateDraftSuffix(row);
+    }
+    return true;
+}
+
 } // namespace
 
 bool LargeDiaryGenerator::generate(const QString& path, const Options& options, QString* errorText)
@@ -75,6 +100,7 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
 
     TransactionGuard guard(&doc);
 
+    // Last names stay unique and unchanged: the older kind finds a frozen copy's company by it.
     for (int i = 0; i < options.companies; ++i) {
         MXVSqlTableModel* list = i % 3 == 0 ? doc.modelCompany1() : doc.modelCompany2();
         const int row = i % 3 == 0 ? doc.appendCompany1(QStringLiteral("Bauleitung")) : doc.appendCompany2();
@@ -86,6 +112,7 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
     }
     if (!doc.modelCompany1()->submitAllAndFetch() || !doc.modelCompany2()->submitAllAndFetch())
         return fail(errorText, QStringLiteral("writing the companies failed"));
+    QList<QPair<int, int>> originals; // list (1 or 2) and id of every company, in creation order
     // Section rows name companies as in real diaries: persons among the
     // attendees, firms everywhere else, several different ones per report.
     QList<int> persons, firms;
@@ -93,6 +120,10 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
         persons << doc.modelCompany1()->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
     for (int row = 0; row < doc.modelCompany2()->rowCount(); ++row)
         firms << doc.modelCompany2()->dataByRow(row, QStringLiteral("id"), Qt::EditRole).toInt();
+    for (int id : qAsConst(persons))
+        originals.append({1, id});
+    for (int id : qAsConst(firms))
+        originals.append({2, id});
     auto companyOf = [&](MXVDocument::EntrySection section, int report, int row) {
         const QList<int>& list = section == MXVDocument::SectionAttendee || firms.isEmpty() ? persons : firms;
         return list.isEmpty() ? QVariant() : QVariant(list.at((report * 7 + row) % list.size()));
@@ -131,6 +162,11 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
         {MXVDocument::SectionEquipment, "equipment", [&doc](int id) { return doc.appendEntryEquipment(id); }},
     };
 
+    const MXVDocument::EntrySection photoSections[] = {MXVDocument::SectionPhoto1, MXVDocument::SectionPhoto2,
+                                                       MXVDocument::SectionPhoto3, MXVDocument::SectionPhoto4,
+                                                       MXVDocument::SectionPhoto5};
+    QList<int> imageIds;
+    QList<int> toLock; // rows of the report list
     const int photosPerReport = options.reports > 0 ? options.photos / options.reports : 0;
     const int extraPhotos = options.reports > 0 ? options.photos % options.reports : 0;
     int photoCount = 0;
@@ -170,9 +206,15 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
 
         const int photos = photosPerReport + (n < extraPhotos ? 1 : 0);
         for (int p = 0; p < photos; ++p, ++photoCount) {
-            const int imageId = doc.createImage(pictures.at(photoCount % pictures.size()));
-            if (imageId <= 0)
-                return fail(errorText, QStringLiteral("createImage failed"));
+            int imageId = 0;
+            if (options.images > 0 && imageIds.size() >= options.images) {
+                imageId = imageIds.at(photoCount % options.images);
+            } else {
+                imageId = doc.createImage(pictures.at(photoCount % pictures.size()));
+                if (imageId <= 0)
+                    return fail(errorText, QStringLiteral("createImage failed"));
+                imageIds << imageId;
+            }
             const QString caption = QStringLiteral("Foto %1").arg(photoCount + 1);
             const QDate day = firstDay.addDays(n);
             int photoRow = -1;
@@ -195,12 +237,38 @@ bool LargeDiaryGenerator::generate(const QString& path, const Options& options, 
             }
             if (photoRow < 0)
                 return fail(errorText, QStringLiteral("appending a photo failed"));
+            const MXVDocument::EntrySection section = photoSections[photoCount % 5];
+            const QVariant company = companyOf(section, n, named++);
+            if (!company.isNull())
+                doc.modelEntrySection(section, entryId)
+                    ->setDataByRow(photoRow, QStringLiteral("company_id"), company);
         }
 
         for (MXVSqlTableModel* model : doc.existingEntryModels(entryId)) {
             if (!model->submitAllAndFetch())
                 return fail(errorText, QStringLiteral("writing %1 failed: %2")
                                            .arg(model->objectName(), model->lastError().text()));
+        }
+
+        // Reports are locked some at a time, as they are in use, and a company is
+        // renamed in between, so that the frozen copies of different reports differ.
+        if (n < options.reports - kUnlocked)
+            toLock.append(row);
+        if ((n + 1) % 10 == 0 || n + 1 == options.reports) {
+            if (!lockReports(doc, toLock))
+                return fail(errorText, QStringLiteral("locking reports failed"));
+            toLock.clear();
+            if (!originals.isEmpty()) {
+                const int renamed = (n / 10) % originals.size();
+                MXVSqlTableModel* list =
+                    originals.at(renamed).first == 1 ? doc.modelCompany1() : doc.modelCompany2();
+                const int companyRow = list->rowById(originals.at(renamed).second);
+                if (companyRow < 0 ||
+                    !list->setDataByRow(companyRow, QStringLiteral("company"),
+                                        QStringLiteral("Firma %1 GmbH, Stand %2").arg(renamed).arg(n + 1)) ||
+                    !list->submitAllAndFetch())
+                    return fail(errorText, QStringLiteral("renaming a company failed"));
+            }
         }
 
         // Write the report list in batches and let go of the section models, which
@@ -240,10 +308,22 @@ bool LargeDiaryGenerator::makeOlderKind(const QString& path, QString* errorText)
         if (!db.open()) {
             ok = fail(errorText, db.lastError().text());
         } else {
-            QSqlQuery query(db);
+            QStringList statements = {QStringLiteral("BEGIN")};
+            // Rows naming a frozen copy name its company again; then the copies go.
+            for (const QString& table : db.tables()) {
+                if (!table.startsWith(QLatin1String("entry_")) ||
+                    db.record(table).indexOf(QStringLiteral("company_id")) < 0)
+                    continue;
+                statements
+                    << QStringLiteral(
+                           "UPDATE %1 SET company_id = (SELECT o.id FROM company o, company c WHERE "
+                           "c.id = %1.company_id AND o.category = -c.category AND o.lastname = "
+                           "c.lastname) WHERE company_id IN (SELECT id FROM company WHERE category < 0)")
+                           .arg(table);
+            }
+            statements << QStringLiteral("DELETE FROM company WHERE category < 0");
             for (const char* sql :
-                 {"BEGIN",
-                  "UPDATE entry SET progress = 'Leistungsstand ' || id || ': Arbeiten im Erdgeschoss, Achse "
+                 {"UPDATE entry SET progress = 'Leistungsstand ' || id || ': Arbeiten im Erdgeschoss, Achse "
                   "B-C, "
                   "Betonage der Decke', tests = '', interventions = '', special_incidents = '', notice = ''",
                   "UPDATE entry SET number = substr(number, 1, instr(number, ' ') - 1) WHERE instr(number, ' "
@@ -253,10 +333,12 @@ bool LargeDiaryGenerator::makeOlderKind(const QString& path, QString* errorText)
                   // frozen company copies later versions make at locking.
                   "UPDATE entry SET locked = 1 WHERE id NOT IN (SELECT id FROM entry ORDER BY id DESC LIMIT "
                   "10)",
-                  "UPDATE meta SET value = '0.1' WHERE key = 'fileversion'", "COMMIT"}) {
-                if (!query.exec(QString::fromLatin1(sql))) {
-                    ok = fail(errorText, QStringLiteral("%1: %2").arg(QString::fromLatin1(sql),
-                                                                      query.lastError().text()));
+                  "UPDATE meta SET value = '0.1' WHERE key = 'fileversion'", "COMMIT"})
+                statements << QString::fromLatin1(sql);
+            QSqlQuery query(db);
+            for (const QString& sql : qAsConst(statements)) {
+                if (!query.exec(sql)) {
+                    ok = fail(errorText, QStringLiteral("%1: %2").arg(sql, query.lastError().text()));
                     break;
                 }
             }

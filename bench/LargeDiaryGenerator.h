@@ -8,8 +8,11 @@
 class QTextStream;
 
 // Builds a large diary through the program's own code (new diary, appends,
-// image store), for benchmarks: thousands of reports with rows in every section
-// and thousands of photos made from a small set of pictures.
+// image store, locking), for benchmarks: thousands of reports with rows in every
+// section and thousands of photos made from a small set of pictures. As in diaries
+// that have been in use for a while, every section row names a company, all
+// reports but the last ten are locked (with their frozen company copies), and
+// companies are renamed now and then, so that the copies of different reports differ.
 class LargeDiaryGenerator
 {
 public:
@@ -19,6 +22,7 @@ public:
         int rowsPerSection = 1;
         int photos = 3000; // photo rows over all reports, spread evenly over the five categories
         int pictures = 6;  // distinct source pictures the photos are made from
+        int images = 0;    // stored images the photos show (shared among them); 0: one per photo
         QSize pictureSize{480, 360};
         int companies = 30;
         bool verbose = true;
@@ -33,8 +37,10 @@ public:
     // Turns a generated diary into one as older program versions wrote it: report
     // texts as plain text, report numbers without the draft suffix, photo
     // positions with gaps (2, 4, 6 ...), every report but the last ten locked
-    // without frozen company copies, and the first file version, so that
-    // opening it runs the report-list passes and the repairs on every report.
+    // without frozen company copies (rows naming a copy name its company again,
+    // found by its last name, which the generator never changes), and the first
+    // file version, so that opening it runs the report-list passes and the
+    // repairs on every report.
     static bool makeOlderKind(const QString& path, QString* errorText = nullptr);
 
     // The diary a benchmark works on at diary: generated there (or at keep, when

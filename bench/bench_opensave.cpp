@@ -5,9 +5,10 @@
 // texts, numbers without draft suffix, photo positions with gaps, most reports locked without their frozen
 // company copies), whose opening runs the report-list passes and repairs on every report.
 //
-// Run: build/bench/bench_opensave [reports] [--photos N] [--keep FILE] [--diary FILE] [--older-diary FILE]
-// [--rounds N]
+// Run: build/bench/bench_opensave [reports] [--photos N] [--images N] [--keep FILE] [--diary FILE]
+// [--older-diary FILE] [--rounds N]
 //   --photos N          photo rows of the generated diary (default: one per report)
+//   --images N          stored images the photos share (default: one per photo)
 //   --keep FILE         keep the generated diary at FILE
 //   --diary FILE        measure a copy of an existing diary instead of generating one
 //   --older-diary FILE  the older kind: a copy of this diary instead of one made from the current kind
@@ -129,8 +130,8 @@ int main(int argc, char** argv)
     MessageBoxRecorder boxes;
 
     const LargeDiaryGenerator::Arguments parsed = LargeDiaryGenerator::parseArguments(
-        app.arguments().mid(1),
-        {QStringLiteral("--photos"), QStringLiteral("--older-diary"), QStringLiteral("--rounds")});
+        app.arguments().mid(1), {QStringLiteral("--photos"), QStringLiteral("--images"),
+                                 QStringLiteral("--older-diary"), QStringLiteral("--rounds")});
     LargeDiaryGenerator::Options options = parsed.options;
     const QString keep = parsed.keep;
     QString source = parsed.source;
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     const int rounds = parsed.number(QStringLiteral("--rounds"), 3, 1);
     const int photos = parsed.number(QStringLiteral("--photos"), -1, 0);
     options.photos = photos < 0 ? options.reports : photos;
+    options.images = parsed.number(QStringLiteral("--images"), 0, 0);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-opensave-XXXXXX"));
     const QString diary = dir.filePath(QStringLiteral("Baustelle.bb2"));

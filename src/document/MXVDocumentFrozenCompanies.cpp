@@ -4,6 +4,7 @@
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
 #include "document/TransactionGuard.h"
 
 #include <QDebug>
@@ -13,7 +14,11 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -41,6 +46,42 @@ const MXVDocument::EntrySection kCompanySections[] = {MXVDocument::SectionAttend
                                                       MXVDocument::SectionTelephoneNotice,
                                                       MXVDocument::SectionConcern,
                                                       MXVDocument::SectionEquipment};
+
+// A statement of the diary connection's own SQLite handle, for reading and
+// writing many rows of numbers: going through the SQL module costs more than the row.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3* db, const QByteArray& sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+            m_statement = nullptr;
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_statement); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Runs the statement with these numbers bound in turn.
+    bool run(std::initializer_list<qint64> numbers)
+    {
+        if (!m_statement)
+            return false;
+        int index = 0;
+        for (qint64 n : numbers)
+            sqlite3_bind_int64(m_statement, ++index, n);
+        const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+        sqlite3_reset(m_statement);
+        return done;
+    }
+    // The next row of a query: SQLITE_ROW, SQLITE_DONE after the last, or an error.
+    int step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_MISUSE; }
+    // A column of the row as a number (0 for NULL).
+    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
+    qint64 integer64(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
 
 } // namespace
 
@@ -178,30 +219,13 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         qWarning() << "freezing companies:" << query.lastError().text();
         return false;
     };
-
-    // The sections naming companies, each read by one prepared statement.
-    struct Section
-    {
-        QString table;
-        QSqlQuery read;
-        QSqlQuery remap;
+    sqlite3* handle = sqliteHandleOf(db);
+    if (!handle)
+        return false;
+    auto sqliteFailed = [handle]() {
+        qWarning() << "freezing companies:" << sqlite3_errmsg(handle);
+        return false;
     };
-    std::vector<Section> sections;
-    for (EntrySection section : kCompanySections) {
-        const SectionRows rows = sectionRows(section);
-        if (!rows.namesCompany)
-            continue;
-        Section s{rows.table, QSqlQuery(db), QSqlQuery(db)};
-        s.read.setForwardOnly(true);
-        const QString table = db.driver()->escapeIdentifier(rows.table, QSqlDriver::TableName);
-        QString sql = QStringLiteral("SELECT id, company_id FROM %1 WHERE entry_id = :entry").arg(table);
-        if (rows.rowType != 0)
-            sql += QStringLiteral(" AND type = %1").arg(rows.rowType);
-        if (!s.read.prepare(sql) ||
-            !s.remap.prepare(QStringLiteral("UPDATE %1 SET company_id = :company WHERE id = :id").arg(table)))
-            return failed(s.read.lastError().isValid() ? s.read : s.remap);
-        sections.push_back(std::move(s));
-    }
 
     // The lists as their models show them: each original's list and place,
     // and the highest position of each list, which every copy raises by one.
@@ -226,50 +250,64 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     }
 
     // Per report: the rows naming an original, and which originals it copies
-    // in the order of the lists (list 2 first).
+    // in the order of the lists (list 2 first). Each section is read whole in
+    // one query: a query per report and section costs more than the rows.
     struct NamingRow
     {
         int section;
-        QVariant id;
+        qint64 id;
         int company;
     };
     struct Plan
     {
         QVector<NamingRow> rows;
+        QSet<int> named;
         QVector<int> copies; // company ids
     };
-    QVector<Plan> plans;
-    plans.reserve(entryIds.size());
-    int copyCount = 0;
+    QVector<Plan> plans(entryIds.size());
+    QHash<int, int> planOf; // report id: its plan
+    planOf.reserve(entryIds.size());
+    for (int i = 0; i < entryIds.size(); ++i)
+        planOf.insert(entryIds.at(i), i);
+    QStringList tables; // of the sections naming companies
     bool namesCompanies = false;
-    for (int entryId : entryIds) {
-        Plan plan;
-        QSet<int> named;
-        for (int i = 0; i < int(sections.size()); ++i) {
-            QSqlQuery& read = sections[size_t(i)].read;
-            read.bindValue(QStringLiteral(":entry"), entryId);
-            if (!read.exec())
-                return failed(read);
-            while (read.next()) {
-                const int company = read.value(1).toInt();
-                if (company < 1)
-                    continue;
-                namesCompanies = true;
-                if (originals.contains(company)) {
-                    plan.rows.append({i, read.value(0), company});
-                    named.insert(company);
-                }
+    for (EntrySection section : kCompanySections) {
+        const SectionRows rows = sectionRows(section);
+        if (!rows.namesCompany)
+            continue;
+        const QString table = db.driver()->escapeIdentifier(rows.table, QSqlDriver::TableName);
+        QString sql = QStringLiteral("SELECT entry_id, id, company_id FROM %1").arg(table);
+        if (rows.rowType != 0)
+            sql += QStringLiteral(" WHERE type = %1").arg(rows.rowType);
+        SqliteStatement read(handle, sql.toUtf8());
+        const int sectionIndex = int(tables.size());
+        tables << table;
+        int step = SQLITE_ERROR;
+        while ((step = read.step()) == SQLITE_ROW) {
+            const auto plan = planOf.constFind(read.integer(0));
+            if (plan == planOf.cend())
+                continue;
+            const int company = read.integer(2);
+            if (company < 1)
+                continue;
+            namesCompanies = true;
+            if (originals.contains(company)) {
+                plans[*plan].rows.append({sectionIndex, read.integer64(1), company});
+                plans[*plan].named.insert(company);
             }
-            read.finish();
         }
-        plan.copies = QVector<int>(named.cbegin(), named.cend());
+        if (step != SQLITE_DONE)
+            return sqliteFailed();
+    }
+    int copyCount = 0;
+    for (Plan& plan : plans) {
+        plan.copies = QVector<int>(plan.named.cbegin(), plan.named.cend());
         std::sort(plan.copies.begin(), plan.copies.end(), [&](int a, int b) {
             const QPair<int, int> first = originals.value(a);
             const QPair<int, int> second = originals.value(b);
             return first.first != second.first ? first.first > second.first : first.second < second.second;
         });
         copyCount += plan.copies.size();
-        plans.append(std::move(plan));
     }
     if (copyCount == 0) {
         if (namesCompanies)
@@ -289,36 +327,90 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     for (int i = 0; i < fields.count(); ++i) {
         const QString name = fields.fieldName(i);
         columns << db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
-        if (name == kId || name == kCategory || name == kPos)
-            values << QLatin1Char(':') + name;
-        else
-            values << columns.last();
+        values << (name == kId || name == kCategory || name == kPos ? QStringLiteral("m.")
+                                                                    : QStringLiteral("c.")) +
+                      columns.last();
     }
-    QSqlQuery copy(db);
-    if (!copy.prepare(QStringLiteral("INSERT INTO company (%1) SELECT %2 FROM company WHERE id = :source")
-                          .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))))
-        return failed(copy);
 
-    QHash<int, int> copied; // original: copy, for the report at hand
-    for (const Plan& plan : qAsConst(plans)) {
-        copied.clear();
-        for (int company : plan.copies) {
-            const int list = originals.value(company).first;
-            copy.bindValue(QStringLiteral(":id"), nextId);
-            copy.bindValue(QStringLiteral(":category"), -list);
-            copy.bindValue(QStringLiteral(":pos"), ++maxPos[list]);
-            copy.bindValue(QStringLiteral(":source"), company);
-            if (!copy.exec() || copy.numRowsAffected() != 1)
-                return failed(copy);
-            copied.insert(company, nextId++);
+    // The copies go to a temporary table first, and from there to the list in
+    // one statement: a statement per copy costs more than the copy itself. The
+    // copied companies go to a table of their own too, as a statement that
+    // reads the table it writes would first collect all its rows aside; its
+    // columns take the affinities of the list's, so no value changes on the way.
+    QSqlQuery query(db);
+    auto dropTemporaries = [&query]() {
+        for (const char* table : {"frozen_company_sources", "frozen_company_copies"})
+            query.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table)));
+    };
+    dropTemporaries();
+    if (!query.exec(
+            QStringLiteral("CREATE TEMP TABLE frozen_company_sources AS SELECT * FROM company WHERE 0")) ||
+        !query.exec(
+            QStringLiteral("CREATE INDEX temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
+        !query.exec(
+            QStringLiteral("CREATE TEMP TABLE frozen_company_copies (id INTEGER PRIMARY KEY, category "
+                           "INTEGER, pos INTEGER, source INTEGER)"))) {
+        failed(query);
+        dropTemporaries();
+        return false;
+    }
+    bool written = true;
+    struct Remap
+    {
+        int section;
+        qint64 id;
+        int company;
+    };
+    QVector<Remap> remaps;
+    {
+        SqliteStatement source(handle,
+                               "INSERT INTO temp.frozen_company_sources SELECT * FROM company WHERE id = ?");
+        SqliteStatement copy(handle,
+                             "INSERT INTO temp.frozen_company_copies (id, category, pos, source) VALUES "
+                             "(?, ?, ?, ?)");
+        for (auto it = originals.cbegin(); written && it != originals.cend(); ++it)
+            written = source.run({it.key()});
+        // The copies report by report, each with its id and position, and the
+        // rows re-pointed to them.
+        QHash<int, int> copied; // original: copy, for the report at hand
+        for (const Plan& plan : qAsConst(plans)) {
+            if (!written)
+                break;
+            copied.clear();
+            for (int company : plan.copies) {
+                const int list = originals.value(company).first;
+                written = written && copy.run({nextId, -list, ++maxPos[list], company});
+                copied.insert(company, nextId++);
+            }
+            for (const NamingRow& naming : plan.rows)
+                remaps.append({naming.section, naming.id, copied.value(naming.company)});
         }
-        for (const NamingRow& row : plan.rows) {
-            QSqlQuery& remap = sections[size_t(row.section)].remap;
-            remap.bindValue(QStringLiteral(":company"), copied.value(row.company));
-            remap.bindValue(QStringLiteral(":id"), row.id);
-            if (!remap.exec())
-                return failed(remap);
-        }
+    }
+    // The copies in the order of their ids: the table of copies is the outer loop.
+    if (written) {
+        SqliteStatement insert(handle,
+                               QStringLiteral("INSERT INTO company (%1) SELECT %2 FROM "
+                                              "temp.frozen_company_copies AS m CROSS JOIN "
+                                              "temp.frozen_company_sources AS c ON c.id = m.source")
+                                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))
+                                   .toUtf8());
+        written = insert.run({}) && sqlite3_changes(handle) == copyCount;
+    }
+    if (!written) {
+        sqliteFailed();
+        dropTemporaries();
+        return false;
+    }
+
+    dropTemporaries();
+    // The rows re-pointed one by one, each by its id.
+    std::vector<std::unique_ptr<SqliteStatement>> updates;
+    for (const QString& table : qAsConst(tables))
+        updates.push_back(std::make_unique<SqliteStatement>(
+            handle, QStringLiteral("UPDATE %1 SET company_id = ? WHERE id = ?").arg(table).toUtf8()));
+    for (const Remap& remap : qAsConst(remaps)) {
+        if (!updates[size_t(remap.section)]->run({remap.company, remap.id}))
+            return sqliteFailed();
     }
     if (!guard.commit())
         return false;

@@ -17,6 +17,8 @@
 #include <QTextDocument>
 
 #include <iterator>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -425,10 +427,12 @@ void MXVDocument::updateEntryListTexts()
     // make the later ones slower and each written row would be a transaction of
     // its own; so the new values are computed from one read, each row is
     // written once, all in one transaction, and the report list model reads the
-    // result once.
+    // result once. The rows go a few hundred at a time, so that the new texts of
+    // a long diary are never all in memory at once.
     static const char* const columns[] = {"number",        "progress",          "tests",
                                           "interventions", "special_incidents", "notice"};
     const int columnCount = int(std::size(columns));
+    const int chunkRows = 256;
     QSqlDatabase db = *getDatabase();
     struct Change
     {
@@ -436,32 +440,49 @@ void MXVDocument::updateEntryListTexts()
         QStringList columns;
         QStringList values;
     };
-    QList<Change> changes;
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
     {
-        QSqlQuery rows(db);
-        rows.setForwardOnly(true);
         // A text that starts with a document type is rich text for Qt as well;
         // the few characters stand in for the whole HTML, which is not read.
-        QStringList names{QStringLiteral("id"), QStringLiteral("locked"), QString::fromLatin1(columns[0])};
+        QStringList names{QStringLiteral("rowid"), QStringLiteral("id"), QStringLiteral("locked"),
+                          QString::fromLatin1(columns[0])};
         for (int c = 1; c < columnCount; ++c)
             names << QStringLiteral("CASE WHEN %1 LIKE '<!doc%' THEN '<!doc' ELSE %1 END")
                          .arg(QString::fromLatin1(columns[c]));
-        if (!rows.exec(QStringLiteral("SELECT %1 FROM entry").arg(names.join(QStringLiteral(", "))))) {
+        if (!rows.prepare(QStringLiteral("SELECT %1 FROM entry WHERE rowid > ? ORDER BY rowid LIMIT %2")
+                              .arg(names.join(QStringLiteral(", ")))
+                              .arg(chunkRows))) {
             qWarning() << "report list:" << rows.lastError().text();
             return;
         }
-        // Most texts of a long diary are empty or repeat; each is converted once.
-        QHash<QString, QString> html;
+    }
+    // Most texts of a long diary are empty or repeat; each is converted once a chunk.
+    QHash<QString, QString> html;
+    std::optional<TransactionGuard> guard;
+    QHash<QString, QSqlQuery> updates; // by the columns they set
+    QList<Change> changes;
+    for (qint64 last = std::numeric_limits<qint64>::min();;) {
+        rows.bindValue(0, last);
+        if (!rows.exec()) {
+            qWarning() << "report list:" << rows.lastError().text();
+            break;
+        }
+        int read = 0;
+        changes.clear();
+        html.clear();
         while (rows.next()) {
-            Change change{rows.value(0), {}, {}};
-            const QString number = rows.value(2).toString();
-            const QString updated = numberWithDraftSuffix(number, rows.value(1).toBool());
+            ++read;
+            last = rows.value(0).toLongLong();
+            Change change{rows.value(1), {}, {}};
+            const QString number = rows.value(3).toString();
+            const QString updated = numberWithDraftSuffix(number, rows.value(2).toBool());
             if (updated != number) {
                 change.columns << QString::fromLatin1(columns[0]);
                 change.values << updated;
             }
             for (int c = 1; c < columnCount; ++c) {
-                const QString text = rows.value(2 + c).toString();
+                const QString text = rows.value(3 + c).toString();
                 if (Qt::mightBeRichText(text))
                     continue;
                 auto it = html.find(text);
@@ -473,30 +494,32 @@ void MXVDocument::updateEntryListTexts()
             if (!change.columns.isEmpty())
                 changes.append(change);
         }
-    }
-    if (changes.isEmpty())
-        return;
-    TransactionGuard guard(this);
-    QHash<QString, QSqlQuery> updates; // by the columns they set
-    for (const Change& change : qAsConst(changes)) {
-        const QString key = change.columns.join(QLatin1Char(','));
-        auto it = updates.find(key);
-        if (it == updates.end()) {
-            QStringList assignments;
-            for (const QString& column : change.columns)
-                assignments << column + QStringLiteral(" = ?");
-            it = updates.insert(key, QSqlQuery(db));
-            it->prepare(QStringLiteral("UPDATE entry SET %1 WHERE id = ?")
-                            .arg(assignments.join(QStringLiteral(", "))));
+        rows.finish();
+        if (!changes.isEmpty() && !guard)
+            guard.emplace(this);
+        for (const Change& change : qAsConst(changes)) {
+            const QString key = change.columns.join(QLatin1Char(','));
+            auto it = updates.find(key);
+            if (it == updates.end()) {
+                QStringList assignments;
+                for (const QString& column : change.columns)
+                    assignments << column + QStringLiteral(" = ?");
+                it = updates.insert(key, QSqlQuery(db));
+                it->prepare(QStringLiteral("UPDATE entry SET %1 WHERE id = ?")
+                                .arg(assignments.join(QStringLiteral(", "))));
+            }
+            for (int i = 0; i < change.values.size(); ++i)
+                it->bindValue(i, change.values.at(i));
+            it->bindValue(change.values.size(), change.id);
+            // A row that cannot be written keeps its old values; the others are written.
+            if (!it->exec())
+                qWarning() << "SQL-Error:" << it->lastError().text();
         }
-        for (int i = 0; i < change.values.size(); ++i)
-            it->bindValue(i, change.values.at(i));
-        it->bindValue(change.values.size(), change.id);
-        // A row that cannot be written keeps its old values; the others are written.
-        if (!it->exec())
-            qWarning() << "SQL-Error:" << it->lastError().text();
+        if (read < chunkRows)
+            break;
     }
-    guard.commit();
+    if (guard)
+        guard->commit();
 }
 
 void MXVDocument::loadAddresslistItemModel(int addresslistId)

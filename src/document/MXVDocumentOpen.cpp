@@ -646,6 +646,15 @@ void MXVDocument::createSectionIndexes()
                 QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_entry_id ON %1 (entry_id)").arg(name)))
             qWarning() << "open: index on" << name << "not made:" << query.lastError().text();
     }
+    // The company lists are read in the order of their positions. A long diary
+    // holds tens of thousands of frozen copies, which would otherwise be sorted
+    // whole every time the lists are read, before their first row is shown.
+    if (existing.contains(QStringLiteral("company")) &&
+        getDatabase()->record(QStringLiteral("company")).indexOf(QStringLiteral("pos")) >= 0) {
+        QSqlQuery query(*getDatabase());
+        if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_company_pos ON company (pos)")))
+            qWarning() << "open: index on the company positions not made:" << query.lastError().text();
+    }
     // Removing a photo asks how many photos show its picture.
     if (existing.contains(QStringLiteral("entry_photo")) &&
         getDatabase()->record(QStringLiteral("entry_photo")).indexOf(QStringLiteral("photo_image_id")) >= 0) {

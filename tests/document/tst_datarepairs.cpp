@@ -395,6 +395,50 @@ private slots:
         QVERIFY(entries->dataByRow(0, "progress", Qt::EditRole).toString().startsWith("<!DOCTYPE"));
     }
 
+    // The report texts and numbers of a long diary are converted a few hundred
+    // rows at a time: every row is converted once, on both sides of each step
+    // and with gaps in the ids.
+    void everyReportOfALongDiaryIsConverted_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("one step") << 256;
+        QTest::newRow("one more") << 257;
+        QTest::newRow("several steps") << 700;
+    }
+
+    void everyReportOfALongDiaryIsConverted()
+    {
+        QFETCH(int, count);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(f.db().transaction());
+        for (int n = 0; n < count; ++n) {
+            QVERIFY(f.insert("entry", {{"id", 3 * n + 2},
+                                       {"number", QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'))},
+                                       {"locked", n % 2},
+                                       {"inspection_date", "2026-03-02"},
+                                       {"progress", QStringLiteral("Bericht %1").arg(n)},
+                                       {"tests", ""},
+                                       {"notice", "<p>schon HTML</p>"}}));
+        }
+        QVERIFY(f.db().commit());
+        open(f, "0.3");
+        QSqlQuery q(f.db());
+        QVERIFY(q.exec("SELECT id, number, locked, progress, tests, notice FROM entry ORDER BY id"));
+        int n = 0;
+        for (; q.next(); ++n) {
+            QCOMPARE(q.value(0).toInt(), 3 * n + 2);
+            const QString number = QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+            QCOMPARE(q.value(1).toString(),
+                     q.value(2).toBool() ? number : number + QStringLiteral(" (Entwurf)"));
+            QCOMPARE(q.value(3).toString(), MXVDocument::text2Html(QStringLiteral("Bericht %1").arg(n)));
+            QCOMPARE(q.value(4).toString(), MXVDocument::text2Html(QString()));
+            QCOMPARE(q.value(5).toString(), QStringLiteral("<p>schon HTML</p>"));
+        }
+        QCOMPARE(n, count);
+    }
+
     // A deficiency row that cannot be written leaves its text where it was.
     void textStaysWhenItsDeficiencyCannotBeWritten_data()
     {
