@@ -339,7 +339,7 @@ public:
     static void setSaveHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
-    // Slot 0 "%1.bak", 1..9 "%1.0%2.bak", from 10 "%1.%2.bak".
+    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
     static QString backupSlotPath(const QString& diaryPath, int slot);
     // The first free error-copy name of a damaged diary.
     static QString errorCopyName(const QString& damagedPath);

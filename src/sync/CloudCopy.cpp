@@ -98,10 +98,9 @@ QString cloudBackupFileName(const QString& folder, const QString& fileName)
     base = QDir(folder).filePath(base + QStringLiteral(".cloud_backup"));
     const QString suffix = QStringLiteral(".bb2");
     QString candidate = base + suffix;
-    for (int i = 1; QFileInfo::exists(candidate); ++i) {
-        candidate = i < 10 ? QStringLiteral("%1.0%2%3").arg(base).arg(i).arg(suffix)
-                           : QStringLiteral("%1.%2%3").arg(base).arg(i).arg(suffix);
-    }
+    // Concatenated: the folder or name may hold "%1" itself.
+    for (int i = 1; QFileInfo::exists(candidate); ++i)
+        candidate = base + QLatin1Char('.') + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + suffix;
     return QDir::toNativeSeparators(candidate);
 }
 

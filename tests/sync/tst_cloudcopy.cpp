@@ -206,6 +206,92 @@ private slots:
                  QDir::toNativeSeparators(local(QStringLiteral("Bau.cloud_backup.10.bb2"))));
     }
 
+    // Placeholders of Qt's arg() in a path are plain characters of the name.
+    void cloudBackupNameKeepsThePath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("%1 in the name") << "bau"
+                                        << "Bau %1.bb2"
+                                        << "Bau %1.cloud_backup";
+        QTest::newRow("%2 in the name") << "bau"
+                                        << "Bau %2.bb2"
+                                        << "Bau %2.cloud_backup";
+        QTest::newRow("%3 in the name") << "bau"
+                                        << "Bau %3.bb2"
+                                        << "Bau %3.cloud_backup";
+        QTest::newRow("%% in the name") << "bau"
+                                        << "Bau %%.bb2"
+                                        << "Bau %%.cloud_backup";
+        QTest::newRow("%1 in the folder") << "50%1 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%2 in the folder") << "50%2 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%3 in the folder") << "50%3 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%% in the folder") << "50%% Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+    }
+    void cloudBackupNameKeepsThePath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, base);
+        const QString where = local(folder);
+        QVERIFY(QDir().mkpath(where));
+        const QString first = where + QLatin1Char('/') + base + QStringLiteral(".bb2");
+        QCOMPARE(CloudCopy::cloudBackupFileName(where, name), QDir::toNativeSeparators(first));
+        writeFile(first, "x");
+        for (int i = 1; i <= 10; ++i) {
+            const QString expected = where + QLatin1Char('/') + base + QLatin1Char('.') +
+                                     QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) +
+                                     QStringLiteral(".bb2");
+            QCOMPARE(CloudCopy::cloudBackupFileName(where, name), QDir::toNativeSeparators(expected));
+            writeFile(expected, "x");
+        }
+    }
+
+    // Diaries whose names differ only in placeholders, in a folder with one:
+    // each rotation keeps to the diary's own slots.
+    void diariesInOneFolderKeepTheirOwnBackups()
+    {
+        CBtSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 3);
+        const QString folder = local(QStringLiteral("50%1 Rabatt %2"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names{QStringLiteral("Bau %1.bb2"), QStringLiteral("Bau %2.bb2"),
+                                QStringLiteral("Bau 1.bb2"), QStringLiteral("Bau %%.bb2")};
+        for (const QString& name : names)
+            writeFile(folder + QLatin1Char('/') + name, name.toUtf8() + " 0", OldTime);
+        MessageBoxRecorder boxes;
+        for (int round = 1; round <= 4; ++round) {
+            for (const QString& name : names) {
+                writeFile(cloud(name), name.toUtf8() + ' ' + QByteArray::number(round),
+                          NewTime.addSecs(round));
+                QCOMPARE(CloudCopy::copyFromCloud(cloud(name), folder + QLatin1Char('/') + name, false, {}),
+                         0);
+            }
+        }
+        QVERIFY(boxes.isEmpty());
+        QStringList expected;
+        for (const QString& name : names) {
+            const QString diary = folder + QLatin1Char('/') + name;
+            QCOMPARE(readFile(diary), name.toUtf8() + " 4");
+            QCOMPARE(readFile(diary + QStringLiteral(".bak")), name.toUtf8() + " 3");
+            QCOMPARE(readFile(diary + QStringLiteral(".01.bak")), name.toUtf8() + " 2");
+            QCOMPARE(readFile(diary + QStringLiteral(".02.bak")), name.toUtf8() + " 1");
+            expected << name << name + QStringLiteral(".bak") << name + QStringLiteral(".01.bak")
+                     << name + QStringLiteral(".02.bak");
+        }
+        QCOMPARE(strayFiles(folder, expected), QStringList());
+        QCOMPARE(QDir(m_local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("50%1 Rabatt %2")});
+    }
+
     void noticeAboveTwoHundredMegabytes_data()
     {
         QTest::addColumn<qint64>("size");
