@@ -86,6 +86,20 @@ QDateTime lastModifiedInSeconds(const QString& path)
     return lastModifiedInSeconds(QFileInfo(path));
 }
 
+bool mayPass(int error)
+{
+    switch (error) {
+    case EBUSY:   // the target is in use
+    case ETXTBSY: // the target is open for execution
+    case EAGAIN:  // a lock of another process (EWOULDBLOCK is the same)
+    case EDEADLK: // waiting for that lock would deadlock
+    case EINTR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool needsNotice(qint64 bytes)
 {
     return bytes / 1000000 > 200;
@@ -112,8 +126,9 @@ DurableFile::Result prepareKeepingTime(DurableFile::PendingCopy& pending, const 
         return result;
     struct timespec sourceTime;
     if (!modificationTime(source, &sourceTime)) {
+        const int error = errno;
         pending.discard();
-        return {false, QString::fromLocal8Bit(std::strerror(errno)), false};
+        return {false, QString::fromLocal8Bit(std::strerror(error)), false, error};
     }
     const int error = setModificationTime(pending.temporaryPath(), sourceTime);
     if (error == 0)
@@ -128,7 +143,7 @@ DurableFile::Result prepareKeepingTime(DurableFile::PendingCopy& pending, const 
             QCoreApplication::translate("MXVMainWindow",
                                         "Die Änderungszeit der Kopie kann nicht gesetzt werden: ") +
                 QString::fromLocal8Bit(std::strerror(error)),
-            false};
+            false, error};
 }
 
 DurableFile::Result copyKeepingTime(const QString& source, const QString& target)
@@ -155,19 +170,24 @@ int copyToCloud(const QString& source, const QString& target, bool silent, const
 
     DurableFile::Result outcome;
     int result = ToCloudCopyFailed;
+    // Only a file that another process holds for a moment is waited for; a
+    // refused permission, a read-only or full file system or a missing folder
+    // will not change while the window waits.
     for (int attempt = 0; attempt <= ToCloudRetries; ++attempt) {
         if (attempt > 0)
             pause(ToCloudRetryPauseMs);
         DurableFile::PendingCopy pending;
         outcome = prepareKeepingTime(pending, source, target);
-        if (!outcome.ok) {
+        if (outcome.ok) {
+            outcome = pending.commit();
+            if (outcome.ok)
+                break;
+            result = ToCloudTargetNotReplaced;
+        } else {
             result = ToCloudCopyFailed;
-            continue;
         }
-        outcome = pending.commit();
-        if (outcome.ok)
+        if (!mayPass(outcome.error))
             break;
-        result = ToCloudTargetNotReplaced;
     }
     if (!outcome.ok) {
         cursor.stop();

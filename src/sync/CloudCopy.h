@@ -35,13 +35,18 @@ enum FromCloudResult
     FromCloudTargetNotReplaced = 4
 };
 
-// Attempts of the copy into the cloud: the first and 200 retries, 300 ms apart.
+// Attempts of the copy into the cloud: the first and up to 200 retries,
+// 300 ms apart, while the failure is one that can pass (mayPass).
 inline constexpr int ToCloudRetries = 200;
 inline constexpr int ToCloudRetryPauseMs = 300;
 
 // The modification time in whole seconds; invalid when the file does not exist.
 QDateTime lastModifiedInSeconds(const QFileInfo& info);
 QDateTime lastModifiedInSeconds(const QString& path);
+
+// True for an errno value that passes when another process lets go of the
+// file (busy, locked); such a failed copy into the cloud is tried again.
+bool mayPass(int error);
 
 // True when a file of that size gets the progress notice (above 200 whole MB).
 bool needsNotice(qint64 bytes);
@@ -62,7 +67,8 @@ DurableFile::Result copyKeepingTime(const QString& source, const QString& target
 using SyncedHook = std::function<void(const QString& diaryPath)>;
 
 // Copies the local diary source over target in the cloud folder, retrying
-// while a cloud client holds the file. One of ToCloudResult.
+// while another process (a cloud client) holds the file; any other failure
+// ends it at once. One of ToCloudResult.
 int copyToCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced);
 
 // Replaces the local diary target by the cloud copy source after rotating its

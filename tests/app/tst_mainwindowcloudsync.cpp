@@ -13,10 +13,12 @@
 #include "FileDialogRecorder.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -426,6 +428,44 @@ private slots:
                                 "Dieser Vorgang kann mehrere Minuten dauern (Dateigröße: 300 MB)\n"
                                 "Anschließend steht das Dokument zur Bearbeitung auf dem Mobilgerät zur "
                                 "Verfügung.\n"));
+    }
+
+    // A cloud folder that refuses writes: the save keeps the diary at once
+    // and says so, without waiting for the folder to change its mind.
+    void savingIntoARefusingCloudFolder()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        {
+            MessageBoxRecorder boxes;
+            QVERIFY(window()->startCloudSync(true));
+        }
+        const QDateTime lastSync = window()->GetDate(local());
+        const QByteArray cloudBefore = readAll(cloudCopy());
+        QVERIFY(editWeather(QStringLiteral("nur lokal")));
+        QVERIFY(QFile::setPermissions(cloud(), QFile::ReadOwner | QFile::ExeOwner));
+        MessageBoxRecorder boxes;
+        QElapsedTimer timer;
+        int saved = -1;
+        qint64 elapsed = 0;
+        {
+            PermissionsEnforced permissions;
+            QVERIFY(permissions.isActive());
+            timer.start();
+            saved = window()->saveDocument(false, true);
+            elapsed = timer.elapsed();
+        }
+        QVERIFY(QFile::setPermissions(cloud(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(saved, 0);
+        QCOMPARE(window()->sleeps, QList<int>());
+        // Far below the minute the copy once waited, with room for a busy machine.
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        QVERIFY(savedWeather(local()).contains(QStringLiteral("nur lokal")));
+        QCOMPARE(readAll(cloudCopy()), cloudBefore);
+        QVERIFY(boxes.hasTitle("Dateifehler"));
+        QVERIFY(boxes.hasTitle("Fehler Cloud Synchronisation"));
+        QVERIFY(window()->isAutoSyncFile(local()));
+        QCOMPARE(window()->GetDate(local()), lastSync);
     }
 
     // --- switching off -----------------------------------------------------------------------
