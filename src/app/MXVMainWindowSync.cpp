@@ -283,9 +283,13 @@ int MXVMainWindow::getCloudFolder(int cloud, QString& folder, bool silent, bool 
 
 QString MXVMainWindow::getCloudSyncDir(bool silent)
 {
-    return CloudFolders::getCloudSyncDir(m_activeCloud, silent, [this](const QString& dropboxFolder) {
-        return authoriseDropbox(dropboxFolder);
-    });
+    // Once diaries are synchronised their app folder exists: one that is
+    // missing is away for a moment (a client restarting), and a new empty one
+    // would make every listed diary look deleted in the cloud.
+    return CloudFolders::getCloudSyncDir(
+        m_activeCloud, silent,
+        [this](const QString& dropboxFolder) { return authoriseDropbox(dropboxFolder); },
+        m_autoSyncFiles.isEmpty());
 }
 
 bool MXVMainWindow::authoriseDropbox(const QString& dropboxFolder)

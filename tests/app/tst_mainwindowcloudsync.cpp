@@ -690,6 +690,60 @@ private slots:
     }
 
     // --- the editor's button -------------------------------------------------------------------
+    // The app folder is away for a moment (the client restarting) while the
+    // client folder is there: nothing is synchronised, nothing made, the
+    // diary stays listed, and the next save reaches the cloud copy again.
+    void appFolderAwayForAMoment_data()
+    {
+        QTest::addColumn<int>("cloud");
+        QTest::newRow("Google Drive") << 2;
+        QTest::newRow("Dropbox") << 1;
+    }
+    void appFolderAwayForAMoment()
+    {
+        QFETCH(int, cloud);
+        const QString appFolder = cloud == 2 ? this->cloud() : path(QStringLiteral("Dropbox/Apps/Harventis"));
+        if (cloud == 2) {
+            useGoogleDrive();
+        } else {
+            CBtSettings().setValue(QLatin1String(SettingsKeys::ActiveCloud), 1);
+            QVERIFY(QDir().mkpath(appFolder));
+        }
+        QVERIFY(savedDiary(local()));
+        {
+            MessageBoxRecorder boxes;
+            QVERIFY(window()->startCloudSync(true));
+        }
+        const QString copy = appFolder + QStringLiteral("/Bau.bb2");
+        QVERIFY(QFileInfo::exists(copy));
+        AppTestWindow::close(m_window);
+
+        const QString away = QFileInfo(appFolder).absolutePath() + QStringLiteral("/weg");
+        QVERIFY(QDir().rename(appFolder, away));
+        MessageBoxRecorder boxes;
+        QCOMPARE(window()->openDocument(local(), false, true), 0);
+        QVERIFY(doc()->isValid());
+        QVERIFY(window()->isAutoSyncFile(local()));
+        QVERIFY(!QFileInfo::exists(appFolder));
+        QVERIFY(boxes.count() >= 1);
+        for (const MXVMessageBox::Request& request : boxes.requests()) {
+            QCOMPARE(request.title, QStringLiteral("Automatische Synchronisation"));
+            QCOMPARE(request.text, QStringLiteral("Der Cloud-Ordner %1 exisitert nicht.\nAutomatische "
+                                                  "Synchronisation ist nicht möglich.\n")
+                                       .arg(appFolder));
+        }
+        QVERIFY(window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
+
+        QVERIFY(editWeather(QStringLiteral("nach der Pause")));
+        QVERIFY(QDir().rename(away, appFolder));
+        boxes.clear();
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QVERIFY(savedWeather(copy).contains(QStringLiteral("nach der Pause")));
+        QCOMPARE(readAll(copy), readAll(local()));
+        QCOMPARE(window()->GetDate(local()), CloudCopy::lastModifiedInSeconds(copy));
+        QVERIFY(window()->isAutoSyncFile(local()));
+    }
+
     void buttonOnAnUnlistedDiary()
     {
         useGoogleDrive();
