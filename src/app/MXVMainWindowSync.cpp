@@ -261,10 +261,11 @@ int MXVMainWindow::copyDocumentToCloud(const QString& source, const QString& tar
                                   [this](const QString& path) { updateLastSync(path); });
 }
 
-int MXVMainWindow::copyDocumentFromCloud(const QString& source, const QString& target, bool silent)
+int MXVMainWindow::copyDocumentFromCloud(const QString& source, const QString& target, bool silent,
+                                         bool rotate)
 {
-    return CloudCopy::copyFromCloud(source, target, silent,
-                                    [this](const QString& path) { updateLastSync(path); });
+    return CloudCopy::copyFromCloud(
+        source, target, silent, [this](const QString& path) { updateLastSync(path); }, rotate);
 }
 
 QString MXVMainWindow::getCloudBackupFileName(const QString& folder, const QString& fileName) const

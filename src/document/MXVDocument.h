@@ -334,6 +334,10 @@ public:
     // tells the user where it went. False when it could not be moved.
     static bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason,
                                   bool silent = false);
+    // Writes the open diary as it stands, unsaved changes included, into a
+    // sound copy reserved beside target (pending puts it in place); the diary
+    // file itself is not touched. False, and the user told, when that fails.
+    bool writeOpenDiary(const QString& target, DurableFile::PendingCopy& pending);
     // Called by a save while it holds the diary and its new version is ready,
     // before any file is replaced; lets a test act at that moment.
     static void setSaveHook(std::function<void()> hook);
@@ -774,6 +778,8 @@ private:
     // (and the user told) when the working copy is not the file opened or
     // the copy is not a sound diary.
     bool snapshotWorkingCopy(const QString& target, DurableFile::PendingCopy& pending);
+    // snapshotWorkingCopy without the save's test hook.
+    bool writeSnapshot(const QString& target, DurableFile::PendingCopy& pending);
     int saveAs(const QString& newPath);
     int saveInPlace();
     bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot,

@@ -68,6 +68,49 @@ bool modificationTime(const QString& path, struct timespec* time)
     return true;
 }
 
+// Ends a copy from the cloud with its error box: result, step text, file error code and text.
+using FailFn = std::function<int(int, const QString&, int, const QString&)>;
+
+// Moves the numbered backups of target one slot up (slotCount slots, the
+// oldest dropped) and makes slot 0: shown when given (a copy prepared for
+// slot 0), else a second name for target. FromCloudDone, or what fail returns.
+int rotateSlots(const QString& target, int slotCount, DurableFile::PendingCopy* shown, const FailFn& fail)
+{
+    const QString oldest = MXVDocument::backupSlotPath(target, slotCount - 1);
+    QFile oldestFile(oldest);
+    if (oldestFile.exists() && !oldestFile.remove() && QFileInfo::exists(oldest)) {
+        return fail(
+            FromCloudOldestBackupNotRemoved,
+            tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(oldest)),
+            oldestFile.error(), oldestFile.errorString());
+    }
+    for (int slot = slotCount - 1; slot >= 1; --slot)
+        QFile::rename(MXVDocument::backupSlotPath(target, slot - 1),
+                      MXVDocument::backupSlotPath(target, slot));
+    const QString newest = MXVDocument::backupSlotPath(target, 0);
+    const QString backupFailed =
+        tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(newest));
+    if (shown) {
+        const DurableFile::Result placed = shown->commit();
+        if (!placed.ok)
+            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::RenameError, placed.errorText);
+        return FromCloudDone;
+    }
+    // The replaced diary becomes slot 0. The diary itself is only ever
+    // replaced by a rename, never written in place, so a second name for
+    // the same file is as good as a copy.
+    QFile newestFile(newest);
+    if (newestFile.exists() && !newestFile.remove())
+        return fail(FromCloudBackupFailed, backupFailed, newestFile.error(), newestFile.errorString());
+    if (!QFileInfo::exists(target))
+        return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError,
+                    tr("Die Datei existiert nicht."));
+    const DurableFile::Result kept = DurableFile::linkOrCopy(target, newest);
+    if (!kept.ok)
+        return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError, kept.errorText);
+    return FromCloudDone;
+}
+
 } // namespace
 
 QDateTime lastModifiedInSeconds(const QFileInfo& info)
@@ -206,7 +249,22 @@ int copyToCloud(const QString& source, const QString& target, bool silent, const
     return ToCloudDone;
 }
 
-int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced)
+int keepShownDiary(const QString& target, DurableFile::PendingCopy& shown, bool silent)
+{
+    WaitCursorGuard cursor;
+    const FailFn fail = [&](int result, const QString& text, int code, const QString& errorText) {
+        cursor.stop();
+        if (!silent)
+            showFileError(text, code, errorText);
+        return result;
+    };
+    // Without numbered backups slot 0 alone takes it.
+    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    return rotateSlots(target, qMax(slotCount, 1), &shown, fail);
+}
+
+int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced,
+                  bool rotate)
 {
     WaitCursorGuard cursor;
     const QFileInfo sourceInfo(source);
@@ -219,7 +277,7 @@ int copyFromCloud(const QString& source, const QString& target, bool silent, con
             g_mainWindowWidget, tr(NoticeTitle),
             tr("Das Dokument %1 wird in den Ordner\n%2\nkopiert.").arg(sourceInfo.fileName(), nativeTarget));
     }
-    auto fail = [&](int result, const QString& text, int code, const QString& errorText) {
+    const FailFn fail = [&](int result, const QString& text, int code, const QString& errorText) {
         cursor.stop();
         if (!silent) {
             notice.reset();
@@ -251,34 +309,13 @@ int copyFromCloud(const QString& source, const QString& target, bool silent, con
     }
     DurableFile::removeStaleTemporaries({target});
 
-    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
-    if (slotCount > 0) {
-        const QString oldest = MXVDocument::backupSlotPath(target, slotCount - 1);
-        QFile oldestFile(oldest);
-        if (oldestFile.exists() && !oldestFile.remove() && QFileInfo::exists(oldest)) {
-            return fail(FromCloudOldestBackupNotRemoved,
-                        tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n")
-                            .arg(QDir::toNativeSeparators(oldest)),
-                        oldestFile.error(), oldestFile.errorString());
+    if (rotate) {
+        const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+        if (slotCount > 0) {
+            const int rotated = rotateSlots(target, slotCount, nullptr, fail);
+            if (rotated != FromCloudDone)
+                return rotated;
         }
-        for (int slot = slotCount - 1; slot >= 1; --slot)
-            QFile::rename(MXVDocument::backupSlotPath(target, slot - 1),
-                          MXVDocument::backupSlotPath(target, slot));
-        // The replaced diary becomes slot 0. The diary itself is only ever
-        // replaced by a rename, never written in place, so a second name for
-        // the same file is as good as a copy.
-        const QString newest = MXVDocument::backupSlotPath(target, 0);
-        const QString backupFailed =
-            tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(newest));
-        QFile newestFile(newest);
-        if (newestFile.exists() && !newestFile.remove())
-            return fail(FromCloudBackupFailed, backupFailed, newestFile.error(), newestFile.errorString());
-        if (!QFileInfo::exists(target))
-            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError,
-                        tr("Die Datei existiert nicht."));
-        const DurableFile::Result kept = DurableFile::linkOrCopy(target, newest);
-        if (!kept.ok)
-            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError, kept.errorText);
     }
 
     DurableFile::PendingCopy pending;

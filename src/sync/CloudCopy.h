@@ -71,10 +71,19 @@ using SyncedHook = std::function<void(const QString& diaryPath)>;
 // ends it at once. One of ToCloudResult.
 int copyToCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced);
 
+// Keeps shown, a copy of the diary target as the user sees it prepared for
+// its backup slot 0, as the newest numbered backup: the older ones move one
+// slot up ("file/NumberOfBackups"; without numbered backups slot 0 alone is
+// written). FromCloudDone, FromCloudOldestBackupNotRemoved or
+// FromCloudBackupFailed, told in the error box unless silent.
+int keepShownDiary(const QString& target, DurableFile::PendingCopy& shown, bool silent);
+
 // Replaces the local diary target by the cloud copy source after rotating its
-// numbered backups ("file/NumberOfBackups"). A working copy of target held by
-// a running program stops the copy; a leftover one is put aside. One of
-// FromCloudResult.
-int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced);
+// numbered backups ("file/NumberOfBackups"); rotate false when the caller
+// kept the replaced diary already (keepShownDiary). A working copy of target
+// held by a running program stops the copy; a leftover one is put aside. One
+// of FromCloudResult.
+int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced,
+                  bool rotate = true);
 
 } // namespace CloudCopy

@@ -356,6 +356,7 @@ private slots:
         const QByteArray cloudBytes = readAll(cloudCopy());
         QVERIFY(savedDiary(local()));
         const QByteArray localBytes = readAll(local());
+        const QStringList localReports = savedWeather(local());
 
         MessageBoxRecorder boxes;
         boxes.enqueue(QMessageBox::Ok);
@@ -371,9 +372,80 @@ private slots:
         if (backupIsCloud)
             QCOMPARE(readAll(local("Bau.cloud_backup.bb2")), cloudBytes);
         if (answer == QMessageBox::No) {
-            // The cloud's diary is open now; the own one is kept as ".bak".
+            // The cloud's diary is open now; the own one, as it was open, is kept as ".bak".
             QCOMPARE(weather(), QStringLiteral("aus der Cloud"));
-            QCOMPARE(readAll(local("Bau.bb2.bak")), localBytes);
+            QCOMPARE(savedWeather(local("Bau.bb2.bak")), localReports);
+        }
+    }
+
+    // "Cloud-Version behalten" keeps the diary as the user sees it, unsaved
+    // edits included, under the ".bak" the box names; then the cloud's
+    // version comes in. When it cannot, the diary opens as last saved and
+    // its edits are in that backup, not in the open diary.
+    void keepingTheCloudVersionKeepsUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("backups");
+        QTest::addColumn<bool>("cloudReadable");
+        QTest::newRow("five backups") << 5 << true;
+        QTest::newRow("no backups") << 0 << true;
+        QTest::newRow("cloud copy unreadable") << 5 << false;
+    }
+    void keepingTheCloudVersionKeepsUnsavedEdits()
+    {
+        QFETCH(int, backups);
+        QFETCH(bool, cloudReadable);
+        useGoogleDrive();
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
+        QVERIFY(savedDiary(path("other/Bau.bb2")));
+        QVERIFY(editWeather("aus der Cloud"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        doc()->close();
+        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        const QByteArray cloudBytes = readAll(cloudCopy());
+
+        QVERIFY(savedDiary(local()));
+        QVERIFY(editWeather("C-saved"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        editor()->actionNew();
+        QVERIFY(editWeather("C-UNSAVED"));
+        QVERIFY(g_changedByUser);
+        if (!cloudReadable)
+            QVERIFY(QFile::setPermissions(cloudCopy(), QFileDevice::Permissions()));
+
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::No);
+        bool switchedOn = false;
+        {
+            PermissionsEnforced permissions;
+            QVERIFY(permissions.isActive());
+            switchedOn = window()->startCloudSync(false);
+        }
+        QVERIFY(QFile::setPermissions(cloudCopy(), QFile::ReadOwner | QFile::WriteOwner));
+        const MXVMessageBox::Request& choice = boxes.requests().at(1);
+        QCOMPARE(choice.title, QStringLiteral("Cloud Fehler"));
+        const QString bak = local() + QStringLiteral(".bak");
+        QVERIFY(choice.text.contains(QStringLiteral("Ihre Änderungen werden dann unter \n  %1\n  gesichert.")
+                                         .arg(QDir::toNativeSeparators(bak))));
+        const QStringList kept = savedWeather(bak);
+        QVERIFY2(kept.contains(QStringLiteral("C-saved")), qPrintable(kept.join(',')));
+        QVERIFY2(kept.contains(QStringLiteral("C-UNSAVED")), qPrintable(kept.join(',')));
+        QVERIFY(!g_changedByUser);
+        QVERIFY(doc()->isValid());
+        QCOMPARE(readAll(cloudCopy()), cloudBytes);
+        if (cloudReadable) {
+            QVERIFY(switchedOn);
+            QVERIFY(window()->isAutoSyncFile(local()));
+            QCOMPARE(readAll(local()), cloudBytes);
+            QCOMPARE(weather(), QStringLiteral("aus der Cloud"));
+        } else {
+            // The diary as last saved is open again, not listed.
+            QVERIFY(!switchedOn);
+            QVERIFY(!window()->isAutoSyncFile(local()));
+            QVERIFY(boxes.hasTitle("Fehler Automatische Synchronisation"));
+            const QStringList open = savedWeather(local());
+            QVERIFY(open.contains(QStringLiteral("C-saved")));
+            QVERIFY(!open.contains(QStringLiteral("C-UNSAVED")));
         }
     }
 
