@@ -517,6 +517,8 @@ private:
     // Before the cloud copy replaces the local diary on a road whose question
     // promised its ".bak": keeps that copy even without numbered backups.
     bool keepReplacedDiary(const QString& localPath);
+    // getCloudSyncDir, making a missing app folder only when mayMakeAppFolder.
+    QString cloudSyncDir(bool silent, bool mayMakeAppFolder);
     // Before the cloud copy replaces the open diary: the diary as the user
     // sees it, unsaved edits included, becomes its newest backup ".bak".
     // False, and the user told, when it cannot be kept; nothing is closed.

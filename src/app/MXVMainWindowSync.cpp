@@ -287,10 +287,14 @@ QString MXVMainWindow::getCloudSyncDir(bool silent)
     // Once diaries are synchronised their app folder exists: one that is
     // missing is away for a moment (a client restarting), and a new empty one
     // would make every listed diary look deleted in the cloud.
+    return cloudSyncDir(silent, m_autoSyncFiles.isEmpty());
+}
+
+QString MXVMainWindow::cloudSyncDir(bool silent, bool mayMakeAppFolder)
+{
     return CloudFolders::getCloudSyncDir(
         m_activeCloud, silent,
-        [this](const QString& dropboxFolder) { return authoriseDropbox(dropboxFolder); },
-        m_autoSyncFiles.isEmpty());
+        [this](const QString& dropboxFolder) { return authoriseDropbox(dropboxFolder); }, mayMakeAppFolder);
 }
 
 bool MXVMainWindow::authoriseDropbox(const QString& dropboxFolder)
@@ -470,8 +474,9 @@ bool MXVMainWindow::mergeCloudCompleterFile(const QString& cloudFolder)
 
 bool MXVMainWindow::createCloudCompleterFile()
 {
+    // Made when the first diary is listed: no diary relied on the app folder before.
     CBtSettings settings;
-    return CompleterExchange::create(settings, getCloudSyncDir(false));
+    return CompleterExchange::create(settings, cloudSyncDir(false, m_autoSyncFiles.size() <= 1));
 }
 
 QDateTime MXVMainWindow::getLastCompleterSync() const

@@ -90,6 +90,15 @@ private:
         g_changedByUser = false;
         return true;
     }
+    // The cloud's version of Bau.bb2: another diary with a report "aus der Cloud".
+    bool sameNamedDiaryInTheCloud()
+    {
+        if (!savedDiary(path("other/Bau.bb2")) || !editWeather("aus der Cloud") ||
+            window()->saveDocument(false, true) != 0)
+            return false;
+        doc()->close();
+        return QFile::copy(path("other/Bau.bb2"), cloudCopy());
+    }
     // Two exchange files of the app, one new report each, numbered above
     // the diary's own and carrying the weather "App 1" and "App 2".
     bool twoExchangeFiles()
@@ -347,12 +356,7 @@ private slots:
         QFETCH(bool, cloudIsLocal);
         QFETCH(bool, backupIsCloud);
         useGoogleDrive();
-        // The cloud's version is another diary with a report of its own.
-        QVERIFY(savedDiary(path("other/Bau.bb2")));
-        QVERIFY(editWeather("aus der Cloud"));
-        QCOMPARE(window()->saveDocument(false, true), 0);
-        doc()->close();
-        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        QVERIFY(sameNamedDiaryInTheCloud());
         const QByteArray cloudBytes = readAll(cloudCopy());
         QVERIFY(savedDiary(local()));
         const QByteArray localBytes = readAll(local());
@@ -396,11 +400,7 @@ private slots:
         QFETCH(bool, cloudReadable);
         useGoogleDrive();
         QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
-        QVERIFY(savedDiary(path("other/Bau.bb2")));
-        QVERIFY(editWeather("aus der Cloud"));
-        QCOMPARE(window()->saveDocument(false, true), 0);
-        doc()->close();
-        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        QVERIFY(sameNamedDiaryInTheCloud());
         const QByteArray cloudBytes = readAll(cloudCopy());
 
         QVERIFY(savedDiary(local()));
