@@ -215,7 +215,8 @@ public:
 
     // Copies between the local diary and its cloud copy (see CloudCopy).
     int copyDocumentToCloud(const QString& source, const QString& target, bool silent);
-    int copyDocumentFromCloud(const QString& source, const QString& target, bool silent);
+    // rotate false: the replaced diary was kept as its backup already (keepShownDiary).
+    int copyDocumentFromCloud(const QString& source, const QString& target, bool silent, bool rotate = true);
     QString getCloudBackupFileName(const QString& folder, const QString& fileName) const;
 
     // Cloud folders: the synchronisation folder of a cloud ("/" form, one of
@@ -516,6 +517,12 @@ private:
     // Before the cloud copy replaces the local diary on a road whose question
     // promised its ".bak": keeps that copy even without numbered backups.
     bool keepReplacedDiary(const QString& localPath);
+    // getCloudSyncDir, making a missing app folder only when mayMakeAppFolder.
+    QString cloudSyncDir(bool silent, bool mayMakeAppFolder);
+    // Before the cloud copy replaces the open diary: the diary as the user
+    // sees it, unsaved edits included, becomes its newest backup ".bak".
+    // False, and the user told, when it cannot be kept; nothing is closed.
+    bool keepShownDiary(const QString& localPath);
     void adjustActions();
     void createEntryDocks();
     void createPreviewAndSearchDocks();

@@ -345,6 +345,17 @@ bool MXVMainWindow::importWaitingExchangeFilesAndSave(const QString& cloudFolder
     return true;
 }
 
+bool MXVMainWindow::keepShownDiary(const QString& localPath)
+{
+    // The editor's report is stored first, so the backup holds what is shown.
+    if (!ui->widgetEntry->actionAskForSubmit())
+        return false;
+    DurableFile::PendingCopy shown;
+    if (!m_document->writeOpenDiary(MXVDocument::backupSlotPath(localPath, 0), shown))
+        return false;
+    return CloudCopy::keepShownDiary(localPath, shown, false) == CloudCopy::FromCloudDone;
+}
+
 bool MXVMainWindow::keepReplacedDiary(const QString& localPath)
 {
     // The box promised the replaced diary as ".bak": without numbered backups
@@ -519,7 +530,8 @@ bool MXVMainWindow::startCloudSync(bool quiet)
                 return false;
             }
         } else if (answer == QMessageBox::No) {
-            const bool changed = g_changedByUser;
+            if (!keepShownDiary(path))
+                return false;
             if (!closeDocument(false)) {
                 MXVMessageBox::critical(
                     this, tr("Fehler Automatische Synchronisation"),
@@ -528,8 +540,9 @@ bool MXVMainWindow::startCloudSync(bool quiet)
                         .arg(name, native(local.absolutePath())));
                 return false;
             }
-            const bool kept = keepReplacedDiary(path);
-            const int copied = kept ? copyDocumentFromCloud(cloudCopy, path, false) : -1;
+            const int copied = copyDocumentFromCloud(cloudCopy, path, false, false);
+            // The edits are in the backup now, whatever came of the copy.
+            g_changedByUser = false;
             bool reportError = true;
             const bool reopened = m_document->open(path, &reportError);
             if (!reopened) {
@@ -545,10 +558,8 @@ bool MXVMainWindow::startCloudSync(bool quiet)
                     tr("Die automatische Synchronisation ist fehlgeschlagen.\nDie Cloud-Datei "
                        "%1 konnte nicht in den Ordner\n%2\nkopiert werden.")
                         .arg(name, native(local.absolutePath())));
-                g_changedByUser = changed;
                 return false;
             }
-            g_changedByUser = false;
             takenFromCloud = true;
         } else {
             return false;

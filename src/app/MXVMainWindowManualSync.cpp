@@ -83,6 +83,9 @@ void MXVMainWindow::askForManualMasterDataExport(bool companyOrderChanged, bool 
     request.buttonTexts.insert(QMessageBox::YesToAll, tr("SD-Karte"));
     request.buttonTexts.insert(QMessageBox::Apply, tr("USB"));
     request.buttonTexts.insert(QMessageBox::No, tr("Abbrechen"));
+    // Apply's own role would put "USB" after "Abbrechen": all three places
+    // are offered alike.
+    request.buttonRoles.insert(QMessageBox::Apply, QMessageBox::YesRole);
     request.checkBoxText = tr("manuelle Synchronisation für dieses Dokument ausschalten");
     request.checkBoxChecked = false;
     const QMessageBox::StandardButton answer = MXVMessageBox::show(this, request);

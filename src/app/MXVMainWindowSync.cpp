@@ -261,10 +261,11 @@ int MXVMainWindow::copyDocumentToCloud(const QString& source, const QString& tar
                                   [this](const QString& path) { updateLastSync(path); });
 }
 
-int MXVMainWindow::copyDocumentFromCloud(const QString& source, const QString& target, bool silent)
+int MXVMainWindow::copyDocumentFromCloud(const QString& source, const QString& target, bool silent,
+                                         bool rotate)
 {
-    return CloudCopy::copyFromCloud(source, target, silent,
-                                    [this](const QString& path) { updateLastSync(path); });
+    return CloudCopy::copyFromCloud(
+        source, target, silent, [this](const QString& path) { updateLastSync(path); }, rotate);
 }
 
 QString MXVMainWindow::getCloudBackupFileName(const QString& folder, const QString& fileName) const
@@ -283,9 +284,17 @@ int MXVMainWindow::getCloudFolder(int cloud, QString& folder, bool silent, bool 
 
 QString MXVMainWindow::getCloudSyncDir(bool silent)
 {
-    return CloudFolders::getCloudSyncDir(m_activeCloud, silent, [this](const QString& dropboxFolder) {
-        return authoriseDropbox(dropboxFolder);
-    });
+    // Once diaries are synchronised their app folder exists: one that is
+    // missing is away for a moment (a client restarting), and a new empty one
+    // would make every listed diary look deleted in the cloud.
+    return cloudSyncDir(silent, m_autoSyncFiles.isEmpty());
+}
+
+QString MXVMainWindow::cloudSyncDir(bool silent, bool mayMakeAppFolder)
+{
+    return CloudFolders::getCloudSyncDir(
+        m_activeCloud, silent,
+        [this](const QString& dropboxFolder) { return authoriseDropbox(dropboxFolder); }, mayMakeAppFolder);
 }
 
 bool MXVMainWindow::authoriseDropbox(const QString& dropboxFolder)
@@ -465,8 +474,9 @@ bool MXVMainWindow::mergeCloudCompleterFile(const QString& cloudFolder)
 
 bool MXVMainWindow::createCloudCompleterFile()
 {
+    // Made when the first diary is listed: no diary relied on the app folder before.
     CBtSettings settings;
-    return CompleterExchange::create(settings, getCloudSyncDir(false));
+    return CompleterExchange::create(settings, cloudSyncDir(false, m_autoSyncFiles.size() <= 1));
 }
 
 QDateTime MXVMainWindow::getLastCompleterSync() const

@@ -59,6 +59,19 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
         if (QAbstractButton* button = box.button(it.key()))
             button->setText(it.value());
     }
+    // A button with its own role stands in for the standard one and answers as it.
+    QMap<QAbstractButton*, QMessageBox::StandardButton> standsFor;
+    for (auto it = request.buttonRoles.cbegin(); it != request.buttonRoles.cend(); ++it) {
+        QAbstractButton* standard = box.button(it.key());
+        if (!standard)
+            continue;
+        QPushButton* own = box.addButton(standard->text(), it.value());
+        if (request.defaultButton == it.key())
+            box.setDefaultButton(own);
+        box.removeButton(standard);
+        delete standard;
+        standsFor.insert(own, it.key());
+    }
     QCheckBox* checkBox = nullptr;
     if (!request.checkBoxText.isEmpty()) {
         checkBox = new QCheckBox(request.checkBoxText, &box);
@@ -74,6 +87,8 @@ QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& 
     const int result = box.exec();
     if (checkBox)
         request.checkBoxChecked = checkBox->isChecked();
+    if (standsFor.contains(box.clickedButton()))
+        return standsFor.value(box.clickedButton());
     return static_cast<QMessageBox::StandardButton>(result);
 }
 

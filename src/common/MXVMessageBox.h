@@ -32,6 +32,10 @@ public:
         Qt::TextFormat textFormat = Qt::AutoText;
         // Own texts for standard buttons (for example "Schließen" for Close).
         QMap<QMessageBox::StandardButton, QString> buttonTexts;
+        // Own roles for standard buttons: the box places its buttons by role
+        // (and by the order given within one role), so a button that must
+        // stand among others of another role takes theirs.
+        QMap<QMessageBox::StandardButton, QMessageBox::ButtonRole> buttonRoles;
         // A check box under the text when not empty ("don't show again").
         QString checkBoxText;
         // In: the box's initial state; out: its state when the box closed.

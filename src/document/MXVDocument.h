@@ -334,12 +334,16 @@ public:
     // tells the user where it went. False when it could not be moved.
     static bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason,
                                   bool silent = false);
+    // Writes the open diary as it stands, unsaved changes included, into a
+    // sound copy reserved beside target (pending puts it in place); the diary
+    // file itself is not touched. False, and the user told, when that fails.
+    bool writeOpenDiary(const QString& target, DurableFile::PendingCopy& pending);
     // Called by a save while it holds the diary and its new version is ready,
     // before any file is replaced; lets a test act at that moment.
     static void setSaveHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
-    // Slot 0 "%1.bak", 1..9 "%1.0%2.bak", from 10 "%1.%2.bak".
+    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
     static QString backupSlotPath(const QString& diaryPath, int slot);
     // The first free error-copy name of a damaged diary.
     static QString errorCopyName(const QString& damagedPath);
@@ -774,6 +778,8 @@ private:
     // (and the user told) when the working copy is not the file opened or
     // the copy is not a sound diary.
     bool snapshotWorkingCopy(const QString& target, DurableFile::PendingCopy& pending);
+    // snapshotWorkingCopy without the save's test hook.
+    bool writeSnapshot(const QString& target, DurableFile::PendingCopy& pending);
     int saveAs(const QString& newPath);
     int saveInPlace();
     bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot,

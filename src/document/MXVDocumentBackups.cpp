@@ -17,13 +17,18 @@
 
 #include <algorithm>
 
+// A two-digit slot number ("01" … "09", then "10" and up). Names are built by
+// concatenation: a path may hold "%1" itself, which a second arg() would fill.
+static QString twoDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
 QString MXVDocument::backupSlotPath(const QString& diaryPath, int slot)
 {
     if (slot <= 0)
-        return QStringLiteral("%1.bak").arg(diaryPath);
-    if (slot < 10)
-        return QStringLiteral("%1.0%2.bak").arg(diaryPath).arg(slot);
-    return QStringLiteral("%1.%2.bak").arg(diaryPath).arg(slot);
+        return diaryPath + QStringLiteral(".bak");
+    return diaryPath + QLatin1Char('.') + twoDigits(slot) + QStringLiteral(".bak");
 }
 
 QString MXVDocument::errorCopyName(const QString& damagedPath)
@@ -38,9 +43,7 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
     if (!QFileInfo::exists(first))
         return first;
     for (int number = 1;; ++number) {
-        const QString name = number < 10
-                                 ? QStringLiteral("%1ERROR.0%2%3").arg(base).arg(number).arg(dotSuffix)
-                                 : QStringLiteral("%1ERROR.%2%3").arg(base).arg(number).arg(dotSuffix);
+        const QString name = base + QStringLiteral("ERROR.") + twoDigits(number) + dotSuffix;
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -121,9 +124,7 @@ QString MXVDocument::settingsBackupPath(int number)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                          QStringLiteral("/ZEZ-Settings");
-    const QString numbered = number < 10 ? QStringLiteral("%1.0%2").arg(base).arg(number)
-                                         : QStringLiteral("%1.%2").arg(base).arg(number);
-    return numbered + QStringLiteral(".sxf");
+    return base + QLatin1Char('.') + twoDigits(number) + QStringLiteral(".sxf");
 }
 
 bool MXVDocument::backupSettings()

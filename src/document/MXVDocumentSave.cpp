@@ -114,7 +114,25 @@ void MXVDocument::resumeAfterSave()
     emit documentOpened(this);
 }
 
+bool MXVDocument::writeOpenDiary(const QString& target, DurableFile::PendingCopy& pending)
+{
+    if (!m_stateValid)
+        return false;
+    // As a save takes it: everything the connection wrote, nothing half done.
+    getDatabase()->commit();
+    return writeSnapshot(target, pending);
+}
+
 bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::PendingCopy& pending)
+{
+    if (!writeSnapshot(target, pending))
+        return false;
+    if (saveHook())
+        saveHook()();
+    return true;
+}
+
+bool MXVDocument::writeSnapshot(const QString& target, DurableFile::PendingCopy& pending)
 {
     auto refuse = [&](const QString& why) {
         qWarning() << "save:" << why;
@@ -139,8 +157,6 @@ bool MXVDocument::snapshotWorkingCopy(const QString& target, DurableFile::Pendin
     QString why;
     if (!DiarySnapshot::isSound(pending.temporaryPath(), &why))
         return refuse(QStringLiteral("the copy is not a sound diary: ") + why);
-    if (saveHook())
-        saveHook()();
     return true;
 }
 

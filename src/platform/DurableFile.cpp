@@ -29,6 +29,7 @@ Result failure(const QString& what, int error)
 {
     Result result;
     result.ok = false;
+    result.error = error;
     result.errorText = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     return result;
 }
@@ -219,8 +220,10 @@ QString uniqueSiblingName(const QString& path, const QString& tag)
         const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
                              tag + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->generate(), 36);
+        // Any failure but a taken name ends the search: a folder that is a
+        // file or cannot be searched fails the caller's next step, with its error.
         struct stat st;
-        if (::lstat(encoded(name).constData(), &st) != 0 && errno == ENOENT)
+        if (::lstat(encoded(name).constData(), &st) != 0 && errno != EINTR)
             return name;
     }
 }

@@ -36,6 +36,8 @@ struct Result
     // The file operation took place (ok is true) but syncing the folder
     // failed: the new name may not survive a power loss yet. errorText says why.
     bool unsynced = false;
+    // The errno value of the failed step; 0 when none is known.
+    int error = 0;
 };
 
 // Which file a path names (device and inode), to notice a file that was

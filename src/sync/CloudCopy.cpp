@@ -68,6 +68,49 @@ bool modificationTime(const QString& path, struct timespec* time)
     return true;
 }
 
+// Ends a copy from the cloud with its error box: result, step text, file error code and text.
+using FailFn = std::function<int(int, const QString&, int, const QString&)>;
+
+// Moves the numbered backups of target one slot up (slotCount slots, the
+// oldest dropped) and makes slot 0: shown when given (a copy prepared for
+// slot 0), else a second name for target. FromCloudDone, or what fail returns.
+int rotateSlots(const QString& target, int slotCount, DurableFile::PendingCopy* shown, const FailFn& fail)
+{
+    const QString oldest = MXVDocument::backupSlotPath(target, slotCount - 1);
+    QFile oldestFile(oldest);
+    if (oldestFile.exists() && !oldestFile.remove() && QFileInfo::exists(oldest)) {
+        return fail(
+            FromCloudOldestBackupNotRemoved,
+            tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(oldest)),
+            oldestFile.error(), oldestFile.errorString());
+    }
+    for (int slot = slotCount - 1; slot >= 1; --slot)
+        QFile::rename(MXVDocument::backupSlotPath(target, slot - 1),
+                      MXVDocument::backupSlotPath(target, slot));
+    const QString newest = MXVDocument::backupSlotPath(target, 0);
+    const QString backupFailed =
+        tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(newest));
+    if (shown) {
+        const DurableFile::Result placed = shown->commit();
+        if (!placed.ok)
+            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::RenameError, placed.errorText);
+        return FromCloudDone;
+    }
+    // The replaced diary becomes slot 0. The diary itself is only ever
+    // replaced by a rename, never written in place, so a second name for
+    // the same file is as good as a copy.
+    QFile newestFile(newest);
+    if (newestFile.exists() && !newestFile.remove())
+        return fail(FromCloudBackupFailed, backupFailed, newestFile.error(), newestFile.errorString());
+    if (!QFileInfo::exists(target))
+        return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError,
+                    tr("Die Datei existiert nicht."));
+    const DurableFile::Result kept = DurableFile::linkOrCopy(target, newest);
+    if (!kept.ok)
+        return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError, kept.errorText);
+    return FromCloudDone;
+}
+
 } // namespace
 
 QDateTime lastModifiedInSeconds(const QFileInfo& info)
@@ -86,6 +129,20 @@ QDateTime lastModifiedInSeconds(const QString& path)
     return lastModifiedInSeconds(QFileInfo(path));
 }
 
+bool mayPass(int error)
+{
+    switch (error) {
+    case EBUSY:   // the target is in use
+    case ETXTBSY: // the target is open for execution
+    case EAGAIN:  // a lock of another process (EWOULDBLOCK is the same)
+    case EDEADLK: // waiting for that lock would deadlock
+    case EINTR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool needsNotice(qint64 bytes)
 {
     return bytes / 1000000 > 200;
@@ -98,10 +155,9 @@ QString cloudBackupFileName(const QString& folder, const QString& fileName)
     base = QDir(folder).filePath(base + QStringLiteral(".cloud_backup"));
     const QString suffix = QStringLiteral(".bb2");
     QString candidate = base + suffix;
-    for (int i = 1; QFileInfo::exists(candidate); ++i) {
-        candidate = i < 10 ? QStringLiteral("%1.0%2%3").arg(base).arg(i).arg(suffix)
-                           : QStringLiteral("%1.%2%3").arg(base).arg(i).arg(suffix);
-    }
+    // Concatenated: the folder or name may hold "%1" itself.
+    for (int i = 1; QFileInfo::exists(candidate); ++i)
+        candidate = base + QLatin1Char('.') + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + suffix;
     return QDir::toNativeSeparators(candidate);
 }
 
@@ -113,8 +169,9 @@ DurableFile::Result prepareKeepingTime(DurableFile::PendingCopy& pending, const 
         return result;
     struct timespec sourceTime;
     if (!modificationTime(source, &sourceTime)) {
+        const int error = errno;
         pending.discard();
-        return {false, QString::fromLocal8Bit(std::strerror(errno)), false};
+        return {false, QString::fromLocal8Bit(std::strerror(error)), false, error};
     }
     const int error = setModificationTime(pending.temporaryPath(), sourceTime);
     if (error == 0)
@@ -129,7 +186,7 @@ DurableFile::Result prepareKeepingTime(DurableFile::PendingCopy& pending, const 
             QCoreApplication::translate("MXVMainWindow",
                                         "Die Änderungszeit der Kopie kann nicht gesetzt werden: ") +
                 QString::fromLocal8Bit(std::strerror(error)),
-            false};
+            false, error};
 }
 
 DurableFile::Result copyKeepingTime(const QString& source, const QString& target)
@@ -156,19 +213,24 @@ int copyToCloud(const QString& source, const QString& target, bool silent, const
 
     DurableFile::Result outcome;
     int result = ToCloudCopyFailed;
+    // Only a file that another process holds for a moment is waited for; a
+    // refused permission, a read-only or full file system or a missing folder
+    // will not change while the window waits.
     for (int attempt = 0; attempt <= ToCloudRetries; ++attempt) {
         if (attempt > 0)
             pause(ToCloudRetryPauseMs);
         DurableFile::PendingCopy pending;
         outcome = prepareKeepingTime(pending, source, target);
-        if (!outcome.ok) {
+        if (outcome.ok) {
+            outcome = pending.commit();
+            if (outcome.ok)
+                break;
+            result = ToCloudTargetNotReplaced;
+        } else {
             result = ToCloudCopyFailed;
-            continue;
         }
-        outcome = pending.commit();
-        if (outcome.ok)
+        if (!mayPass(outcome.error))
             break;
-        result = ToCloudTargetNotReplaced;
     }
     if (!outcome.ok) {
         cursor.stop();
@@ -187,7 +249,22 @@ int copyToCloud(const QString& source, const QString& target, bool silent, const
     return ToCloudDone;
 }
 
-int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced)
+int keepShownDiary(const QString& target, DurableFile::PendingCopy& shown, bool silent)
+{
+    WaitCursorGuard cursor;
+    const FailFn fail = [&](int result, const QString& text, int code, const QString& errorText) {
+        cursor.stop();
+        if (!silent)
+            showFileError(text, code, errorText);
+        return result;
+    };
+    // Without numbered backups slot 0 alone takes it.
+    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    return rotateSlots(target, qMax(slotCount, 1), &shown, fail);
+}
+
+int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced,
+                  bool rotate)
 {
     WaitCursorGuard cursor;
     const QFileInfo sourceInfo(source);
@@ -200,7 +277,7 @@ int copyFromCloud(const QString& source, const QString& target, bool silent, con
             g_mainWindowWidget, tr(NoticeTitle),
             tr("Das Dokument %1 wird in den Ordner\n%2\nkopiert.").arg(sourceInfo.fileName(), nativeTarget));
     }
-    auto fail = [&](int result, const QString& text, int code, const QString& errorText) {
+    const FailFn fail = [&](int result, const QString& text, int code, const QString& errorText) {
         cursor.stop();
         if (!silent) {
             notice.reset();
@@ -232,34 +309,13 @@ int copyFromCloud(const QString& source, const QString& target, bool silent, con
     }
     DurableFile::removeStaleTemporaries({target});
 
-    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
-    if (slotCount > 0) {
-        const QString oldest = MXVDocument::backupSlotPath(target, slotCount - 1);
-        QFile oldestFile(oldest);
-        if (oldestFile.exists() && !oldestFile.remove() && QFileInfo::exists(oldest)) {
-            return fail(FromCloudOldestBackupNotRemoved,
-                        tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.\n\n")
-                            .arg(QDir::toNativeSeparators(oldest)),
-                        oldestFile.error(), oldestFile.errorString());
+    if (rotate) {
+        const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+        if (slotCount > 0) {
+            const int rotated = rotateSlots(target, slotCount, nullptr, fail);
+            if (rotated != FromCloudDone)
+                return rotated;
         }
-        for (int slot = slotCount - 1; slot >= 1; --slot)
-            QFile::rename(MXVDocument::backupSlotPath(target, slot - 1),
-                          MXVDocument::backupSlotPath(target, slot));
-        // The replaced diary becomes slot 0. The diary itself is only ever
-        // replaced by a rename, never written in place, so a second name for
-        // the same file is as good as a copy.
-        const QString newest = MXVDocument::backupSlotPath(target, 0);
-        const QString backupFailed =
-            tr("Erstellen der Backup-Datei\n%1\n fehlgeschlagen.\n\n").arg(QDir::toNativeSeparators(newest));
-        QFile newestFile(newest);
-        if (newestFile.exists() && !newestFile.remove())
-            return fail(FromCloudBackupFailed, backupFailed, newestFile.error(), newestFile.errorString());
-        if (!QFileInfo::exists(target))
-            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError,
-                        tr("Die Datei existiert nicht."));
-        const DurableFile::Result kept = DurableFile::linkOrCopy(target, newest);
-        if (!kept.ok)
-            return fail(FromCloudBackupFailed, backupFailed, QFileDevice::CopyError, kept.errorText);
     }
 
     DurableFile::PendingCopy pending;

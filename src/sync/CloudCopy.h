@@ -35,13 +35,18 @@ enum FromCloudResult
     FromCloudTargetNotReplaced = 4
 };
 
-// Attempts of the copy into the cloud: the first and 200 retries, 300 ms apart.
+// Attempts of the copy into the cloud: the first and up to 200 retries,
+// 300 ms apart, while the failure is one that can pass (mayPass).
 inline constexpr int ToCloudRetries = 200;
 inline constexpr int ToCloudRetryPauseMs = 300;
 
 // The modification time in whole seconds; invalid when the file does not exist.
 QDateTime lastModifiedInSeconds(const QFileInfo& info);
 QDateTime lastModifiedInSeconds(const QString& path);
+
+// True for an errno value that passes when another process lets go of the
+// file (busy, locked); such a failed copy into the cloud is tried again.
+bool mayPass(int error);
 
 // True when a file of that size gets the progress notice (above 200 whole MB).
 bool needsNotice(qint64 bytes);
@@ -62,13 +67,23 @@ DurableFile::Result copyKeepingTime(const QString& source, const QString& target
 using SyncedHook = std::function<void(const QString& diaryPath)>;
 
 // Copies the local diary source over target in the cloud folder, retrying
-// while a cloud client holds the file. One of ToCloudResult.
+// while another process (a cloud client) holds the file; any other failure
+// ends it at once. One of ToCloudResult.
 int copyToCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced);
 
+// Keeps shown, a copy of the diary target as the user sees it prepared for
+// its backup slot 0, as the newest numbered backup: the older ones move one
+// slot up ("file/NumberOfBackups"; without numbered backups slot 0 alone is
+// written). FromCloudDone, FromCloudOldestBackupNotRemoved or
+// FromCloudBackupFailed, told in the error box unless silent.
+int keepShownDiary(const QString& target, DurableFile::PendingCopy& shown, bool silent);
+
 // Replaces the local diary target by the cloud copy source after rotating its
-// numbered backups ("file/NumberOfBackups"). A working copy of target held by
-// a running program stops the copy; a leftover one is put aside. One of
-// FromCloudResult.
-int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced);
+// numbered backups ("file/NumberOfBackups"); rotate false when the caller
+// kept the replaced diary already (keepShownDiary). A working copy of target
+// held by a running program stops the copy; a leftover one is put aside. One
+// of FromCloudResult.
+int copyFromCloud(const QString& source, const QString& target, bool silent, const SyncedHook& synced,
+                  bool rotate = true);
 
 } // namespace CloudCopy

@@ -251,7 +251,7 @@ QString cloudName(int cloud)
 }
 
 int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise,
-                   const DropboxAuthoriser& authorise)
+                   const DropboxAuthoriser& authorise, bool mayMakeAppFolder)
 {
     folder.clear();
     if (cloud == 0)
@@ -262,6 +262,10 @@ int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise,
         if (found == 1 || found == 2)
             return found + 1;
         folder = getDropboxAppFolder(dropboxFolder);
+        if (folder.isEmpty() && !mayMakeAppFolder) {
+            folder = QDir::fromNativeSeparators(dropboxFolder) + QLatin1Char('/') + QLatin1String(AppFolder);
+            return Found;
+        }
         if (folder.isEmpty() && mayAuthorise) {
             if (!authorise || !authorise(dropboxFolder))
                 return NoDropboxAppFolder;
@@ -294,6 +298,10 @@ int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise,
         }
         return GoogleDriveFolderMissing;
     }
+    if (!mayMakeAppFolder) {
+        folder = QDir::fromNativeSeparators(driveFolder) + QLatin1Char('/') + QLatin1String(AppFolder);
+        return Found;
+    }
     folder = getGoogleDriveAppFolder(driveFolder);
     if (folder.isEmpty()) {
         if (!silent) {
@@ -310,7 +318,7 @@ int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise,
     return Found;
 }
 
-QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authorise)
+QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authorise, bool mayMakeAppFolder)
 {
     if (cloud == 0) {
         if (!silent) {
@@ -324,7 +332,7 @@ QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authori
         return QString();
     }
     QString folder;
-    if (getCloudFolder(cloud, folder, silent, true, authorise) != Found || folder.isEmpty())
+    if (getCloudFolder(cloud, folder, silent, true, authorise, mayMakeAppFolder) != Found || folder.isEmpty())
         return QString();
     if (QFileInfo::exists(folder))
         return folder;

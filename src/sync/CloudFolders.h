@@ -70,11 +70,16 @@ using DropboxAuthoriser = std::function<bool(const QString& dropboxFolder)>;
 
 // The synchronisation folder of a cloud in "/" form; one of CloudFolderResult.
 // For Dropbox it stays empty with result 0 when the application folder is
-// missing and authorisation was not allowed.
+// missing and authorisation was not allowed. Without mayMakeAppFolder a
+// missing application folder is neither made nor authorised: the folder is
+// where it belongs, with result 0, and does not exist.
 int getCloudFolder(int cloud, QString& folder, bool silent, bool mayAuthorise,
-                   const DropboxAuthoriser& authorise);
-// getCloudFolder with messages: the folder, or empty when there is none.
-QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authorise);
+                   const DropboxAuthoriser& authorise, bool mayMakeAppFolder = true);
+// getCloudFolder with messages: the folder, or empty when there is none. When
+// diaries are synchronised already (mayMakeAppFolder false), an application
+// folder that is away is told as a missing cloud folder and not made again.
+QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authorise,
+                        bool mayMakeAppFolder = true);
 
 // The services' public addresses (settings, defaults as published).
 QString dropboxWebSite();

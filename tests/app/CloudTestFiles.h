@@ -13,14 +13,15 @@
 #include <QVariant>
 
 // What the tests of the cloud synchronisation work with: a main window that
-// never pauses between copy attempts, and files with contents and times the
-// test chooses.
+// never pauses between copy attempts (it notes the pauses asked for), and
+// files with contents and times the test chooses.
 namespace CloudTestFiles {
 
 class Window : public MXVMainWindow
 {
 public:
-    void sleepMs(int) override {}
+    void sleepMs(int milliseconds) override { sleeps << milliseconds; }
+    QList<int> sleeps;
 };
 
 inline QByteArray readAll(const QString& path)

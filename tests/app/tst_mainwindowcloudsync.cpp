@@ -13,10 +13,12 @@
 #include "FileDialogRecorder.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -87,6 +89,15 @@ private:
             return false;
         g_changedByUser = false;
         return true;
+    }
+    // The cloud's version of Bau.bb2: another diary with a report "aus der Cloud".
+    bool sameNamedDiaryInTheCloud()
+    {
+        if (!savedDiary(path("other/Bau.bb2")) || !editWeather("aus der Cloud") ||
+            window()->saveDocument(false, true) != 0)
+            return false;
+        doc()->close();
+        return QFile::copy(path("other/Bau.bb2"), cloudCopy());
     }
     // Two exchange files of the app, one new report each, numbered above
     // the diary's own and carrying the weather "App 1" and "App 2".
@@ -345,15 +356,11 @@ private slots:
         QFETCH(bool, cloudIsLocal);
         QFETCH(bool, backupIsCloud);
         useGoogleDrive();
-        // The cloud's version is another diary with a report of its own.
-        QVERIFY(savedDiary(path("other/Bau.bb2")));
-        QVERIFY(editWeather("aus der Cloud"));
-        QCOMPARE(window()->saveDocument(false, true), 0);
-        doc()->close();
-        QVERIFY(QFile::copy(path("other/Bau.bb2"), cloudCopy()));
+        QVERIFY(sameNamedDiaryInTheCloud());
         const QByteArray cloudBytes = readAll(cloudCopy());
         QVERIFY(savedDiary(local()));
         const QByteArray localBytes = readAll(local());
+        const QStringList localReports = savedWeather(local());
 
         MessageBoxRecorder boxes;
         boxes.enqueue(QMessageBox::Ok);
@@ -369,9 +376,76 @@ private slots:
         if (backupIsCloud)
             QCOMPARE(readAll(local("Bau.cloud_backup.bb2")), cloudBytes);
         if (answer == QMessageBox::No) {
-            // The cloud's diary is open now; the own one is kept as ".bak".
+            // The cloud's diary is open now; the own one, as it was open, is kept as ".bak".
             QCOMPARE(weather(), QStringLiteral("aus der Cloud"));
-            QCOMPARE(readAll(local("Bau.bb2.bak")), localBytes);
+            QCOMPARE(savedWeather(local("Bau.bb2.bak")), localReports);
+        }
+    }
+
+    // "Cloud-Version behalten" keeps the diary as the user sees it, unsaved
+    // edits included, under the ".bak" the box names; then the cloud's
+    // version comes in. When it cannot, the diary opens as last saved and
+    // its edits are in that backup, not in the open diary.
+    void keepingTheCloudVersionKeepsUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("backups");
+        QTest::addColumn<bool>("cloudReadable");
+        QTest::newRow("five backups") << 5 << true;
+        QTest::newRow("no backups") << 0 << true;
+        QTest::newRow("cloud copy unreadable") << 5 << false;
+    }
+    void keepingTheCloudVersionKeepsUnsavedEdits()
+    {
+        QFETCH(int, backups);
+        QFETCH(bool, cloudReadable);
+        useGoogleDrive();
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
+        QVERIFY(sameNamedDiaryInTheCloud());
+        const QByteArray cloudBytes = readAll(cloudCopy());
+
+        QVERIFY(savedDiary(local()));
+        QVERIFY(editWeather("C-saved"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        editor()->actionNew();
+        QVERIFY(editWeather("C-UNSAVED"));
+        QVERIFY(g_changedByUser);
+        if (!cloudReadable)
+            QVERIFY(QFile::setPermissions(cloudCopy(), QFileDevice::Permissions()));
+
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok);
+        boxes.enqueue(QMessageBox::No);
+        bool switchedOn = false;
+        {
+            PermissionsEnforced permissions;
+            QVERIFY(permissions.isActive());
+            switchedOn = window()->startCloudSync(false);
+        }
+        QVERIFY(QFile::setPermissions(cloudCopy(), QFile::ReadOwner | QFile::WriteOwner));
+        const MXVMessageBox::Request& choice = boxes.requests().at(1);
+        QCOMPARE(choice.title, QStringLiteral("Cloud Fehler"));
+        const QString bak = local() + QStringLiteral(".bak");
+        QVERIFY(choice.text.contains(QStringLiteral("Ihre Änderungen werden dann unter \n  %1\n  gesichert.")
+                                         .arg(QDir::toNativeSeparators(bak))));
+        const QStringList kept = savedWeather(bak);
+        QVERIFY2(kept.contains(QStringLiteral("C-saved")), qPrintable(kept.join(',')));
+        QVERIFY2(kept.contains(QStringLiteral("C-UNSAVED")), qPrintable(kept.join(',')));
+        QVERIFY(!g_changedByUser);
+        QVERIFY(doc()->isValid());
+        QCOMPARE(readAll(cloudCopy()), cloudBytes);
+        if (cloudReadable) {
+            QVERIFY(switchedOn);
+            QVERIFY(window()->isAutoSyncFile(local()));
+            QCOMPARE(readAll(local()), cloudBytes);
+            QCOMPARE(weather(), QStringLiteral("aus der Cloud"));
+        } else {
+            // The diary as last saved is open again, not listed.
+            QVERIFY(!switchedOn);
+            QVERIFY(!window()->isAutoSyncFile(local()));
+            QVERIFY(boxes.hasTitle("Fehler Automatische Synchronisation"));
+            const QStringList open = savedWeather(local());
+            QVERIFY(open.contains(QStringLiteral("C-saved")));
+            QVERIFY(!open.contains(QStringLiteral("C-UNSAVED")));
         }
     }
 
@@ -426,6 +500,44 @@ private slots:
                                 "Dieser Vorgang kann mehrere Minuten dauern (Dateigröße: 300 MB)\n"
                                 "Anschließend steht das Dokument zur Bearbeitung auf dem Mobilgerät zur "
                                 "Verfügung.\n"));
+    }
+
+    // A cloud folder that refuses writes: the save keeps the diary at once
+    // and says so, without waiting for the folder to change its mind.
+    void savingIntoARefusingCloudFolder()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        {
+            MessageBoxRecorder boxes;
+            QVERIFY(window()->startCloudSync(true));
+        }
+        const QDateTime lastSync = window()->GetDate(local());
+        const QByteArray cloudBefore = readAll(cloudCopy());
+        QVERIFY(editWeather(QStringLiteral("nur lokal")));
+        QVERIFY(QFile::setPermissions(cloud(), QFile::ReadOwner | QFile::ExeOwner));
+        MessageBoxRecorder boxes;
+        QElapsedTimer timer;
+        int saved = -1;
+        qint64 elapsed = 0;
+        {
+            PermissionsEnforced permissions;
+            QVERIFY(permissions.isActive());
+            timer.start();
+            saved = window()->saveDocument(false, true);
+            elapsed = timer.elapsed();
+        }
+        QVERIFY(QFile::setPermissions(cloud(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(saved, 0);
+        QCOMPARE(window()->sleeps, QList<int>());
+        // Far below the minute the copy once waited, with room for a busy machine.
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        QVERIFY(savedWeather(local()).contains(QStringLiteral("nur lokal")));
+        QCOMPARE(readAll(cloudCopy()), cloudBefore);
+        QVERIFY(boxes.hasTitle("Dateifehler"));
+        QVERIFY(boxes.hasTitle("Fehler Cloud Synchronisation"));
+        QVERIFY(window()->isAutoSyncFile(local()));
+        QCOMPARE(window()->GetDate(local()), lastSync);
     }
 
     // --- switching off -----------------------------------------------------------------------
@@ -650,6 +762,60 @@ private slots:
     }
 
     // --- the editor's button -------------------------------------------------------------------
+    // The app folder is away for a moment (the client restarting) while the
+    // client folder is there: nothing is synchronised, nothing made, the
+    // diary stays listed, and the next save reaches the cloud copy again.
+    void appFolderAwayForAMoment_data()
+    {
+        QTest::addColumn<int>("cloud");
+        QTest::newRow("Google Drive") << 2;
+        QTest::newRow("Dropbox") << 1;
+    }
+    void appFolderAwayForAMoment()
+    {
+        QFETCH(int, cloud);
+        const QString appFolder = cloud == 2 ? this->cloud() : path(QStringLiteral("Dropbox/Apps/Harventis"));
+        if (cloud == 2) {
+            useGoogleDrive();
+        } else {
+            CBtSettings().setValue(QLatin1String(SettingsKeys::ActiveCloud), 1);
+            QVERIFY(QDir().mkpath(appFolder));
+        }
+        QVERIFY(savedDiary(local()));
+        {
+            MessageBoxRecorder boxes;
+            QVERIFY(window()->startCloudSync(true));
+        }
+        const QString copy = appFolder + QStringLiteral("/Bau.bb2");
+        QVERIFY(QFileInfo::exists(copy));
+        AppTestWindow::close(m_window);
+
+        const QString away = QFileInfo(appFolder).absolutePath() + QStringLiteral("/weg");
+        QVERIFY(QDir().rename(appFolder, away));
+        MessageBoxRecorder boxes;
+        QCOMPARE(window()->openDocument(local(), false, true), 0);
+        QVERIFY(doc()->isValid());
+        QVERIFY(window()->isAutoSyncFile(local()));
+        QVERIFY(!QFileInfo::exists(appFolder));
+        QVERIFY(boxes.count() >= 1);
+        for (const MXVMessageBox::Request& request : boxes.requests()) {
+            QCOMPARE(request.title, QStringLiteral("Automatische Synchronisation"));
+            QCOMPARE(request.text, QStringLiteral("Der Cloud-Ordner %1 exisitert nicht.\nAutomatische "
+                                                  "Synchronisation ist nicht möglich.\n")
+                                       .arg(appFolder));
+        }
+        QVERIFY(window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
+
+        QVERIFY(editWeather(QStringLiteral("nach der Pause")));
+        QVERIFY(QDir().rename(away, appFolder));
+        boxes.clear();
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QVERIFY(savedWeather(copy).contains(QStringLiteral("nach der Pause")));
+        QCOMPARE(readAll(copy), readAll(local()));
+        QCOMPARE(window()->GetDate(local()), CloudCopy::lastModifiedInSeconds(copy));
+        QVERIFY(window()->isAutoSyncFile(local()));
+    }
+
     void buttonOnAnUnlistedDiary()
     {
         useGoogleDrive();

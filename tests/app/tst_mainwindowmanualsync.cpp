@@ -21,6 +21,7 @@
 #include "ModalDriver.h"
 #include "TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -470,6 +472,52 @@ private slots:
         window()->askForManualMasterDataExport(false, false);
         QVERIFY(MasterDataFileReader(path("p/Nord.mdd")).isValid());
         QCOMPARE(reveal.paths, QStringList{QDir::toNativeSeparators(path("p/Nord.mdd"))});
+        QVERIFY(window()->isManualSyncFile(nord()));
+        QVERIFY(!doc()->isMasterDataChanged());
+    }
+
+    // The real box lays its buttons out by their roles: a user reaching for
+    // the third button gets "USB".
+    void exportPromptButtonsStandInOrder_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("third button") << 2 << true;
+        QTest::newRow("fourth button") << 3 << false;
+    }
+    void exportPromptButtonsStandInOrder()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, exported);
+        QVERIFY(savedDiary(nord()));
+        {
+            MessageBoxRecorder boxes;
+            QVERIFY(window()->addManualSyncFile(nord()));
+        }
+        doc()->setMasterDataChanged(true);
+        RevealRecorder reveal;
+        std::unique_ptr<MessageBoxRecorder> afterwards;
+        QStringList order;
+        ModalDriver::whenModal<QMessageBox>([&](QMessageBox* box) {
+            QList<QAbstractButton*> shown;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->isVisible())
+                    shown << button;
+            }
+            std::sort(shown.begin(), shown.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapTo(box, QPoint(0, 0)).x() < b->mapTo(box, QPoint(0, 0)).x();
+            });
+            for (QAbstractButton* button : qAsConst(shown))
+                order << button->text();
+            // What the export shows next is answered by the recorder.
+            afterwards = std::make_unique<MessageBoxRecorder>();
+            QVERIFY(position < shown.size());
+            QTest::mouseClick(shown.at(position), Qt::LeftButton);
+        });
+        window()->askForManualMasterDataExport(false, false);
+        QCOMPARE(order, (QStringList{"Email", "SD-Karte", "USB", "Abbrechen"}));
+        QCOMPARE(MasterDataFileReader(path("p/Nord.mdd")).isValid(), exported);
+        QCOMPARE(reveal.paths.size(), exported ? 1 : 0);
         QVERIFY(window()->isManualSyncFile(nord()));
         QVERIFY(!doc()->isMasterDataChanged());
     }

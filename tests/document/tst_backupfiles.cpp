@@ -62,6 +62,42 @@ private slots:
         QCOMPARE(MXVDocument::errorCopyName(damaged), file(QStringLiteral("Bau.ERROR.10.bb2")));
     }
 
+    // Placeholders of Qt's arg() in a path are plain characters of the name.
+    void slotAndErrorNamesKeepThePath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%1 in the name") << QStringLiteral("bau") << QStringLiteral("Bau %1.bb2");
+        QTest::newRow("%2 in the name") << QStringLiteral("bau") << QStringLiteral("Bau %2.bb2");
+        QTest::newRow("%3 in the name") << QStringLiteral("bau") << QStringLiteral("Bau %3.bb2");
+        QTest::newRow("%% in the name") << QStringLiteral("bau") << QStringLiteral("Bau %%.bb2");
+        QTest::newRow("%1 in the folder") << QStringLiteral("50%1 Rabatt") << QStringLiteral("Bau.bb2");
+        QTest::newRow("%2 in the folder") << QStringLiteral("50%2 Rabatt") << QStringLiteral("Bau.bb2");
+        QTest::newRow("%3 in the folder") << QStringLiteral("50%3 Rabatt") << QStringLiteral("Bau.bb2");
+        QTest::newRow("%% in the folder") << QStringLiteral("50%% Rabatt") << QStringLiteral("Bau.bb2");
+        QTest::newRow("all of them") << QStringLiteral("%1 %2 %3 %%") << QStringLiteral("%2 %1 %% %3.bb2");
+    }
+    void slotAndErrorNamesKeepThePath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(file(folder)));
+        const QString diary = file(folder + QLatin1Char('/') + name);
+        QCOMPARE(MXVDocument::backupSlotPath(diary, 0), diary + QStringLiteral(".bak"));
+        for (int slot = 1; slot <= 9; ++slot)
+            QCOMPARE(MXVDocument::backupSlotPath(diary, slot), diary + QStringLiteral(".0%1.bak").arg(slot));
+        QCOMPARE(MXVDocument::backupSlotPath(diary, 10), diary + QStringLiteral(".10.bak"));
+        QCOMPARE(MXVDocument::backupSlotPath(diary, 11), diary + QStringLiteral(".11.bak"));
+
+        const QString base = diary.left(diary.length() - 3);
+        QCOMPARE(MXVDocument::errorCopyName(diary), base + QStringLiteral("ERROR.bb2"));
+        QVERIFY(writeText(base + QStringLiteral("ERROR.bb2"), "x"));
+        QCOMPARE(MXVDocument::errorCopyName(diary), base + QStringLiteral("ERROR.01.bb2"));
+        for (int n = 1; n <= 9; ++n)
+            QVERIFY(writeText(base + QStringLiteral("ERROR.0%1.bb2").arg(n), "x"));
+        QCOMPARE(MXVDocument::errorCopyName(diary), base + QStringLiteral("ERROR.10.bb2"));
+    }
+
     void newestSoundBackup_data()
     {
         QTest::addColumn<int>("setting");

@@ -6,6 +6,7 @@
 
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -47,29 +49,53 @@ void sparseFile(const QString& path, qint64 size)
     QVERIFY(file.resize(size));
 }
 
-// The copies' file system: the first failures copies run out of space.
+// The copies' file system: the first failures attempts fail at one step with
+// the error the system gives there: writing the copy (a full disk, by
+// default, after half the file) or renaming it over the target (a target
+// that is busy, or a refused permission).
 class FailingCopies : public DurableFile::Operations
 {
 public:
-    explicit FailingCopies(int failures) : m_failures(failures) { DurableFile::setOperations(this); }
+    enum Step
+    {
+        Write,
+        Rename
+    };
+    explicit FailingCopies(int failures, Step step = Write, int error = ENOSPC)
+        : m_failures(failures), m_step(step), m_error(error)
+    {
+        DurableFile::setOperations(this);
+    }
     ~FailingCopies() override { DurableFile::setOperations(nullptr); }
     FailingCopies(const FailingCopies&) = delete;
     FailingCopies& operator=(const FailingCopies&) = delete;
 
     int copy(int in, int out, qint64 size) override
     {
+        if (m_step != Write)
+            return Operations::copy(in, out, size);
         ++calls;
         if (calls <= m_failures) {
-            // Half the file is written before the disk is full.
             Operations::copy(in, out, size / 2);
-            return ENOSPC;
+            return m_error;
         }
         return Operations::copy(in, out, size);
+    }
+    int rename(const QString& from, const QString& to) override
+    {
+        if (m_step != Rename)
+            return Operations::rename(from, to);
+        ++calls;
+        if (calls <= m_failures)
+            return m_error;
+        return Operations::rename(from, to);
     }
     int calls = 0;
 
 private:
     int m_failures;
+    Step m_step;
+    int m_error;
 };
 
 // Names in the folder that are not one of the given files.
@@ -206,6 +232,92 @@ private slots:
                  QDir::toNativeSeparators(local(QStringLiteral("Bau.cloud_backup.10.bb2"))));
     }
 
+    // Placeholders of Qt's arg() in a path are plain characters of the name.
+    void cloudBackupNameKeepsThePath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("%1 in the name") << "bau"
+                                        << "Bau %1.bb2"
+                                        << "Bau %1.cloud_backup";
+        QTest::newRow("%2 in the name") << "bau"
+                                        << "Bau %2.bb2"
+                                        << "Bau %2.cloud_backup";
+        QTest::newRow("%3 in the name") << "bau"
+                                        << "Bau %3.bb2"
+                                        << "Bau %3.cloud_backup";
+        QTest::newRow("%% in the name") << "bau"
+                                        << "Bau %%.bb2"
+                                        << "Bau %%.cloud_backup";
+        QTest::newRow("%1 in the folder") << "50%1 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%2 in the folder") << "50%2 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%3 in the folder") << "50%3 Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+        QTest::newRow("%% in the folder") << "50%% Rabatt"
+                                          << "Bau.bb2"
+                                          << "Bau.cloud_backup";
+    }
+    void cloudBackupNameKeepsThePath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, base);
+        const QString where = local(folder);
+        QVERIFY(QDir().mkpath(where));
+        const QString first = where + QLatin1Char('/') + base + QStringLiteral(".bb2");
+        QCOMPARE(CloudCopy::cloudBackupFileName(where, name), QDir::toNativeSeparators(first));
+        writeFile(first, "x");
+        for (int i = 1; i <= 10; ++i) {
+            const QString expected = where + QLatin1Char('/') + base + QLatin1Char('.') +
+                                     QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) +
+                                     QStringLiteral(".bb2");
+            QCOMPARE(CloudCopy::cloudBackupFileName(where, name), QDir::toNativeSeparators(expected));
+            writeFile(expected, "x");
+        }
+    }
+
+    // Diaries whose names differ only in placeholders, in a folder with one:
+    // each rotation keeps to the diary's own slots.
+    void diariesInOneFolderKeepTheirOwnBackups()
+    {
+        CBtSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 3);
+        const QString folder = local(QStringLiteral("50%1 Rabatt %2"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names{QStringLiteral("Bau %1.bb2"), QStringLiteral("Bau %2.bb2"),
+                                QStringLiteral("Bau 1.bb2"), QStringLiteral("Bau %%.bb2")};
+        for (const QString& name : names)
+            writeFile(folder + QLatin1Char('/') + name, name.toUtf8() + " 0", OldTime);
+        MessageBoxRecorder boxes;
+        for (int round = 1; round <= 4; ++round) {
+            for (const QString& name : names) {
+                writeFile(cloud(name), name.toUtf8() + ' ' + QByteArray::number(round),
+                          NewTime.addSecs(round));
+                QCOMPARE(CloudCopy::copyFromCloud(cloud(name), folder + QLatin1Char('/') + name, false, {}),
+                         0);
+            }
+        }
+        QVERIFY(boxes.isEmpty());
+        QStringList expected;
+        for (const QString& name : names) {
+            const QString diary = folder + QLatin1Char('/') + name;
+            QCOMPARE(readFile(diary), name.toUtf8() + " 4");
+            QCOMPARE(readFile(diary + QStringLiteral(".bak")), name.toUtf8() + " 3");
+            QCOMPARE(readFile(diary + QStringLiteral(".01.bak")), name.toUtf8() + " 2");
+            QCOMPARE(readFile(diary + QStringLiteral(".02.bak")), name.toUtf8() + " 1");
+            expected << name << name + QStringLiteral(".bak") << name + QStringLiteral(".01.bak")
+                     << name + QStringLiteral(".02.bak");
+        }
+        QCOMPARE(strayFiles(folder, expected), QStringList());
+        QCOMPARE(QDir(m_local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("50%1 Rabatt %2")});
+    }
+
     void noticeAboveTwoHundredMegabytes_data()
     {
         QTest::addColumn<qint64>("size");
@@ -236,26 +348,41 @@ private slots:
         }
     }
 
+    // Only a target that another process holds for a moment is waited for.
     void copyIntoTheCloudRetries_data()
     {
         QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("attempts");
         QTest::addColumn<int>("result");
-        QTest::newRow("succeeds on the 150th attempt") << 149 << 0;
-        QTest::newRow("never succeeds") << 1000 << 2;
+        QTest::newRow("busy target frees itself on the 150th attempt")
+            << 149 << int(FailingCopies::Rename) << EBUSY << 150 << 0;
+        QTest::newRow("locked target frees itself on the 3rd attempt")
+            << 2 << int(FailingCopies::Write) << EAGAIN << 3 << 0;
+        QTest::newRow("target busy for good") << 1000 << int(FailingCopies::Rename) << EBUSY << 201 << 1;
+        QTest::newRow("full disk") << 1000 << int(FailingCopies::Write) << ENOSPC << 1 << 2;
+        QTest::newRow("quota exceeded") << 1000 << int(FailingCopies::Write) << EDQUOT << 1 << 2;
+        QTest::newRow("input/output error") << 1000 << int(FailingCopies::Write) << EIO << 1 << 2;
+        QTest::newRow("permission refused") << 1000 << int(FailingCopies::Rename) << EACCES << 1 << 1;
+        QTest::newRow("operation not permitted") << 1000 << int(FailingCopies::Rename) << EPERM << 1 << 1;
+        QTest::newRow("read-only file system") << 1000 << int(FailingCopies::Rename) << EROFS << 1 << 1;
     }
     void copyIntoTheCloudRetries()
     {
         QFETCH(int, failures);
+        QFETCH(int, step);
+        QFETCH(int, error);
+        QFETCH(int, attempts);
         QFETCH(int, result);
         writeFile(local(QStringLiteral("Bau.bb2")), "new", NewTime);
         writeFile(cloud(QStringLiteral("Bau.bb2")), "old", OldTime);
         QStringList synced;
         MessageBoxRecorder boxes;
-        FailingCopies disk(failures);
+        FailingCopies disk(failures, FailingCopies::Step(step), error);
         QCOMPARE(CloudCopy::copyToCloud(local(QStringLiteral("Bau.bb2")), cloud(QStringLiteral("Bau.bb2")),
                                         false, [&](const QString& path) { synced << path; }),
                  result);
-        const int attempts = qMin(failures + 1, 201);
         QCOMPARE(disk.calls, attempts);
         QList<int> pauses;
         for (int i = 1; i < attempts; ++i)
@@ -275,6 +402,48 @@ private slots:
             QVERIFY(boxes.last().text.startsWith(
                 QStringLiteral("Kopieren des Dokuments Bau.bb2 in den Ordner\n")));
             QVERIFY(boxes.last().text.contains(QStringLiteral("Fehler ")));
+            QVERIFY(boxes.last().text.contains(QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
+
+    // Real folders that refuse the copy: it fails at once with the box.
+    void copyIntoAFolderThatRefuses_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("missing folder") << "missing";
+        QTest::newRow("folder is a file") << "file";
+    }
+    void copyIntoAFolderThatRefuses()
+    {
+        QFETCH(QString, refusal);
+        writeFile(local(QStringLiteral("Bau.bb2")), "new", NewTime);
+        QString target = cloud(QStringLiteral("Bau.bb2"));
+        if (refusal == QLatin1String("missing")) {
+            target = cloud(QStringLiteral("weg/Bau.bb2"));
+        } else if (refusal == QLatin1String("file")) {
+            writeFile(cloud(QStringLiteral("datei")), "x");
+            target = cloud(QStringLiteral("datei/Bau.bb2"));
+        } else {
+            writeFile(target, "old", OldTime);
+            QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        MessageBoxRecorder boxes;
+        int result = -1;
+        {
+            PermissionsEnforced permissions;
+            QVERIFY(permissions.isActive());
+            result = CloudCopy::copyToCloud(local(QStringLiteral("Bau.bb2")), target, false, {});
+        }
+        QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(result, int(CloudCopy::ToCloudCopyFailed));
+        QCOMPARE(m_window->sleeps, QList<int>());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(readFile(local(QStringLiteral("Bau.bb2"))), QByteArray("new"));
+        if (refusal == QLatin1String("read-only")) {
+            QCOMPARE(readFile(target), QByteArray("old"));
+            QCOMPARE(strayFiles(m_cloud, {QStringLiteral("Bau.bb2")}), QStringList());
         }
     }
 
