@@ -6,6 +6,8 @@
 // effective set and come back when the object dies. A folder without write
 // permission then refuses new files as it would for any user. Capabilities
 // belong to one thread, so the code under test must run on this one.
+// access() still answers with root's permitted capabilities (QFileInfo::isWritable
+// says yes): code that asks before it writes needs a row of PermissionRows.h.
 class PermissionsEnforced
 {
 public:
