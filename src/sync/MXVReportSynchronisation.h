@@ -257,7 +257,8 @@ public:
     // Runs the import of one file into the open diary with its notice and
     // result box. saveNow saves the diary at once ("Jetzt speichern"; its
     // argument: master data came in) and tells whether it was saved. A ticked
-    // request to delete the file is carried out only once the diary is saved.
+    // request to delete the file is carried out only once the diary is saved;
+    // a file with a report that could not be written is not offered for deletion.
     // 1 reports read without master data; 0 the file was refused or its
     // reports unreadable; -1 not opened, master data refused, or master data
     // came in (*masterDataImported then stays true unless saved at once).

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -175,6 +176,57 @@ private slots:
         QVERIFY(!masterData);
         QVERIFY(box(QStringLiteral("Import einer Austauschdatei")));
         QVERIFY(engine.results().isEmpty());
+    }
+
+    // A report the diary refuses exists only in its file: an import by hand
+    // saved at once keeps the file and offers no deletion of it.
+    void failedReportKeepsTheFileByHand()
+    {
+        writeFile(1, 2);
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY2(refuse.exec("CREATE TRIGGER refuse_second BEFORE INSERT ON entry WHEN NEW.user_id = 'A' AND "
+                             "NEW.number LIKE '002%' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"),
+                 qPrintable(refuse.lastError().text()));
+        const QString path = m_cloud + "/" + name(1);
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+        const auto restoreTmp = qScopeGuard([&tmp] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        bool masterData = false;
+        int saves = 0;
+        MXVReportSynchronisation engine(m_doc.get());
+        // A user who leaves every offered box ticked.
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(QMessageBox::Save);
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) {
+                                               ++saves;
+                                               return m_doc->save() == int(MXVDocument::SaveDone);
+                                           }),
+                 1);
+        QCOMPARE(saves, 1);
+        QVERIFY(QFileInfo::exists(path));
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht 002-A\n"));
+        QVERIFY(result->text.contains("Die Austauschdatei " + name(1) + " wird nicht gelöscht"));
+        QVERIFY(result->checkBoxText.isEmpty());
+        QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT number FROM entry WHERE user_id = 'A'"));
+        QStringList numbers;
+        while (stored.next())
+            numbers << MXVReportSynchronisation::displayNumber(stored.value(0).toString());
+        QCOMPARE(numbers, QStringList{"001"});
+        // A later save leaves it too.
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(path));
     }
 
     // The second file vanishes after the listing: the run stops there.
