@@ -33,26 +33,6 @@ const QString kTimeFrom = QStringLiteral("inspection_time_from");
 const QString kAudioId = QStringLiteral("progress_audio_id");
 const QString kImportVersion = QStringLiteral("import_version");
 
-// The sections a report's removal and revert walk, photos last.
-const MXVDocument::EntrySection kTextSections[] = {MXVDocument::SectionAttendee,
-                                                   MXVDocument::SectionWorkforce,
-                                                   MXVDocument::SectionTimeRecording,
-                                                   MXVDocument::SectionDelay,
-                                                   MXVDocument::SectionObstruction,
-                                                   MXVDocument::SectionDeficiency,
-                                                   MXVDocument::SectionAcceptance,
-                                                   MXVDocument::SectionDirective,
-                                                   MXVDocument::SectionAuxiliaryService,
-                                                   MXVDocument::SectionConstructionMeasure,
-                                                   MXVDocument::SectionConstructionMaterial,
-                                                   MXVDocument::SectionScheduledDelivery,
-                                                   MXVDocument::SectionTelephoneNotice,
-                                                   MXVDocument::SectionConcern,
-                                                   MXVDocument::SectionEquipment};
-const MXVDocument::EntrySection kPhotoSections[] = {MXVDocument::SectionPhoto1, MXVDocument::SectionPhoto2,
-                                                    MXVDocument::SectionPhoto3, MXVDocument::SectionPhoto4,
-                                                    MXVDocument::SectionPhoto5};
-
 QString identityKey(const QString& userId, const QDateTime& creationDate)
 {
     return userId + QLatin1Char('\n') + QString::number(creationDate.toSecsSinceEpoch());
@@ -284,12 +264,12 @@ void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
             model->fetchAll();
         return model;
     };
-    for (MXVDocument::EntrySection section : kTextSections) {
+    for (MXVDocument::EntrySection section : MXVDocument::SectionsWithoutPictures) {
         MXVSqlTableModel* model = sectionModel(section);
         if (model && model->rowCount() > 0)
             model->removeRows(0, model->rowCount());
     }
-    for (MXVDocument::EntrySection section : kPhotoSections) {
+    for (MXVDocument::EntrySection section : MXVDocument::PhotoSections) {
         MXVSqlTableModel* model = sectionModel(section);
         if (!model)
             continue;

@@ -531,6 +531,62 @@ private slots:
         QCOMPARE(m.diary.count("entry_photo", "entry_id = 1"), 0);
     }
 
+    // One row in every table of the diary that belongs to a report, read from
+    // the file itself: the replaced report keeps only the file's rows.
+    void replacementLeavesNoOldRow()
+    {
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.numberedReports(3);
+        QSqlQuery q(m.diary.db());
+        QVERIFY(q.exec(
+            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 2").arg(kCreated)));
+        QStringList tables;
+        QVERIFY(q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            tables << q.value(0).toString();
+        QStringList dependent;
+        for (const QString& table : qAsConst(tables)) {
+            QSqlQuery columns(m.diary.db());
+            QVERIFY(columns.exec(QString("PRAGMA table_info(%1)").arg(table)));
+            bool typed = false;
+            bool owned = false;
+            while (columns.next()) {
+                owned = owned || columns.value(1).toString() == "entry_id";
+                typed = typed || columns.value(1).toString() == "type";
+            }
+            if (!owned)
+                continue;
+            dependent << table;
+            QVERIFY2(m.diary.insert(table, typed ? QVariantMap{{"entry_id", 2}, {"type", 1}}
+                                                 : QVariantMap{{"entry_id", 2}}),
+                     qPrintable(table));
+            // The neighbours' rows stay.
+            QVERIFY(m.diary.insert(table, typed ? QVariantMap{{"entry_id", 3}, {"type", 1}}
+                                                : QVariantMap{{"entry_id", 3}}));
+        }
+        QVERIFY(dependent.size() > 10);
+        m.file->addReport({{"id", 40}, {"number", "002"}, {"user_id", "A"}, {"creation_date", kCreated}});
+        m.file->insert("entry_attendee", {{"entry_id", 40}, {"comment", "neu"}, {"pos", 1}});
+        m.run();
+        QCOMPARE(m.statuses(), QList<int>{Imported});
+        QStringList rows;
+        for (const QString& table : qAsConst(dependent)) {
+            for (int entryId : {2, 3}) {
+                const int count = m.diary.count(table, QString("entry_id = %1").arg(entryId));
+                if (count != 0)
+                    rows << QString("%1 of %2: %3").arg(table).arg(entryId).arg(count);
+            }
+        }
+        QStringList expected;
+        for (const QString& table : qAsConst(dependent))
+            expected << QString("%1 of 3: 1").arg(table);
+        expected.insert(expected.indexOf("entry_attendee of 3: 1"), "entry_attendee of 2: 1");
+        QCOMPARE(rows, expected);
+        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee WHERE entry_id = 2").toString(),
+                 QString("neu"));
+    }
+
     void attachedDocuments_data()
     {
         QTest::addColumn<QString>("fileDocument");
