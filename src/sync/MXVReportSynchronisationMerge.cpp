@@ -276,10 +276,10 @@ void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
         for (int photo = model->rowCount() - 1; photo >= 0; --photo) {
             const int imageId =
                 model->dataByRow(photo, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
-            // A picture whose use cannot be read is kept.
-            const int useCount = m_document->getImageUseCount(imageId);
             model->removeRows(photo, 1);
-            if (imageId > 0 && (useCount == 0 || useCount == 1) && !m_imagesToDelete.contains(imageId))
+            // Whether another photo still shows the picture is known once the
+            // report's own photos are gone (after the submit).
+            if (imageId > 0 && !m_imagesToDelete.contains(imageId))
                 m_imagesToDelete.append(imageId);
         }
     }
@@ -550,8 +550,10 @@ int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabas
             errorText = version.lastError().text();
     }
     if (!failed && replace) {
+        // A picture another photo shows stays, and so does one whose use cannot be read.
         for (int imageId : qAsConst(m_imagesToDelete))
-            failed = failed || !m_document->deleteImage(imageId);
+            failed =
+                failed || (m_document->getImageUseCount(imageId) == 0 && !m_document->deleteImage(imageId));
         for (int audioId : qAsConst(m_audiosToDelete))
             failed = failed || !m_document->deleteAudio(audioId);
     }

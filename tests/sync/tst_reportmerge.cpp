@@ -587,6 +587,57 @@ private slots:
                  QString("neu"));
     }
 
+    // Every number is a report's id, a negative one too: its pictures, photos
+    // and section rows arrive together, and rows without a report id stay out.
+    void reportIdsOfEveryKind_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("zero") << 0;
+        QTest::newRow("large") << 2000000000;
+    }
+    void reportIdsOfEveryKind()
+    {
+        QFETCH(int, id);
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.file->addReport({{"id", id}, {"user_id", "A"}, {"creation_date", kCreated}});
+        m.file->addPhoto(id, 1, m.file->addImage(), {{"pos", 1}});
+        m.file->addPhoto(id, 3, m.file->addImage(), {{"pos", 1}});
+        m.file->insert("entry_attendee", {{"entry_id", id}, {"comment", "dabei"}, {"pos", 1}});
+        m.file->insert("entry_attendee", {{"entry_id", QVariant()}, {"comment", "ohne"}, {"pos", 2}});
+        m.file->addPhoto(id + 1, 1, m.file->addImage(), {{"pos", 1}});
+        m.run();
+        QCOMPARE(m.statuses(), QList<int>{Imported});
+        QCOMPARE(m.diary.count("entry_photo"), 2);
+        QCOMPARE(m.diary.count("image"), 2);
+        QCOMPARE(m.diary.count("image", "id NOT IN (SELECT photo_image_id FROM entry_photo)"), 0);
+        QCOMPARE(m.diary.count("entry_attendee"), 1);
+        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee").toString(), QString("dabei"));
+    }
+
+    // A report whose photos share one picture, replaced again and again,
+    // leaves no picture behind.
+    void sharedPictureOfAReplacedReport()
+    {
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.file->addReport({{"id", 9}, {"user_id", "A"}, {"creation_date", kCreated}});
+        const int image = m.file->addImage();
+        m.file->addPhoto(9, 1, image, {{"pos", 1}});
+        m.file->addPhoto(9, 2, image, {{"pos", 1}});
+        QList<int> images;
+        for (int i = 0; i < 3; ++i) {
+            m.run();
+            QCOMPARE(m.statuses().last(), int(Imported));
+            images << m.diary.count("image");
+        }
+        QCOMPARE(images, (QList<int>{1, 1, 1}));
+        QCOMPARE(m.diary.count("entry"), 1);
+        QCOMPARE(m.diary.count("entry_photo"), 2);
+        QCOMPARE(m.diary.count("entry_photo", "photo_image_id NOT IN (SELECT id FROM image)"), 0);
+    }
+
     void attachedDocuments_data()
     {
         QTest::addColumn<QString>("fileDocument");
