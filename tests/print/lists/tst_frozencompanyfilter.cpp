@@ -8,11 +8,16 @@
 #include "TestMain.h"
 
 #include "document/CompanyFilter.h"
+#include "document/NamedConnection.h"
 #include "print/lists/ListPrintJob.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -124,6 +129,55 @@ private slots:
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {Y, X}), (QList<int>{Y, X, 11, 12}));
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {Person}), (QList<int>{Person, 13}));
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {}), QList<int>());
+    }
+
+    // When the companies cannot be read, the filter tells so and every
+    // printout stops: a filter of the chosen companies alone would leave
+    // out the rows of locked reports.
+    void unreadableCompaniesStopThePrintout_data() { printouts_data(); }
+    void unreadableCompaniesStopThePrintout()
+    {
+        QFETCH(int, kind);
+        // The printouts' own statements do not read the list a company is on; the filter does.
+        sqlite3* handle = sqliteHandleOf(m_diary->db());
+        QVERIFY(handle);
+        sqlite3_set_authorizer(
+            handle,
+            [](void*, int action, const char* table, const char* column, const char*, const char*) {
+                return action == SQLITE_READ && qstrcmp(table, "company") == 0 &&
+                               qstrcmp(column, "category") == 0
+                           ? SQLITE_DENY
+                           : SQLITE_OK;
+            },
+            nullptr);
+        const auto allow = qScopeGuard([handle] { sqlite3_set_authorizer(handle, nullptr, nullptr); });
+        bool ok = true;
+        {
+            MessageBoxRecorder boxes;
+            QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {X}, &ok), QList<int>{X});
+            QVERIFY(!ok);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.last().text.contains("category"), qPrintable(boxes.last().text));
+        }
+        const QString name = QStringLiteral("unread%1.pdf").arg(kind);
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(m_out.filePath(name));
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        ListPrintJob job;
+        job.kind = kind;
+        job.outputMode = 1;
+        job.filterFlags = bits("001");
+        job.sortFlags = bits("11");
+        job.companyIds = {X};
+        job.fractions = {0.28, 0.28, 0.2, 0.24};
+        job.pdfName = name;
+        job.pdfFolder = m_out.path();
+        runListPrintout(nullptr, job);
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY2(boxes.requests().first().text.contains("companyIdsWithFrozenCopies"),
+                 qPrintable(boxes.requests().first().text));
+        QVERIFY(!QFileInfo::exists(m_out.filePath(name)));
     }
 
     void printouts_data()
