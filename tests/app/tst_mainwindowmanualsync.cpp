@@ -552,8 +552,9 @@ private slots:
     }
 
     // The editor shows a report with an unsaved edit while the file replaces
-    // the reports before and after it and brings new ones: every report keeps
-    // its own content, and the edit lands in the shown report alone.
+    // the reports before and after it, brings new ones and one that fails:
+    // every report keeps its own content, and the edit lands in the shown
+    // report alone.
     void shownReportKeepsItsEditThroughTheImport()
     {
         QVERIFY(savedDiary(nord()));
@@ -582,7 +583,10 @@ private slots:
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("am Rechner"));
-        QCOMPARE(field->text(), QStringLiteral("am Rechner"));
+        // On to the next field: the report holds the edit, not yet stored.
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(editor()->pendingChanges());
+        QVERIFY(!field->hasFocus());
         {
             QDir().mkpath(path("in"));
             ExchangeFileWriter file(bed(), "Nord.bb2");
@@ -596,6 +600,15 @@ private slots:
                                         {"creation_date",
                                          QDateTime(QDate(2030, 1, 1), QTime(8, i)).toString(Qt::ISODate)},
                                         {"env_weather1", QStringLiteral("neu %1").arg(i)}}) > 0);
+            // One that cannot be written, the first to come in: its failure is
+            // undone alone.
+            QVERIFY(file.addReport({{"id", 600},
+                                    {"number", "60"},
+                                    {"inspection_date", "1990-02-01"},
+                                    {"user_id", "APP"},
+                                    {"creation_date", "2030-02-01T08:00:00"},
+                                    {"env_weather1", "kaputt"}}) > 0);
+            QVERIFY(file.insert("entry_task", {{"entry_id", 600}, {"type", 3}, {"pos", 1}}) > 0);
         }
         MessageBoxRecorder boxes;
         boxes.enqueue(QMessageBox::Save); // "Jetzt speichern"
