@@ -61,6 +61,15 @@ struct Merge
         return diary.insert("entry", values);
     }
 
+    // Gives the diary's report the identity the file's reports carry (user "A", kCreated).
+    bool identify(int id)
+    {
+        QSqlQuery q(diary.db());
+        return q.exec(QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = %2")
+                          .arg(kCreated)
+                          .arg(id));
+    }
+
     void setCounter(const QString& table, int counter)
     {
         QSqlQuery q(diary.db());
@@ -191,9 +200,7 @@ private slots:
         Merge m;
         MessageBoxRecorder boxes;
         m.numberedReports(12);
-        QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec(
-            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 5").arg(kCreated)));
+        QVERIFY(m.identify(5));
         m.diary.insert("entry_attendee", {{"id", 900}, {"entry_id", 5}, {"comment", "alt"}, {"pos", 1}});
         // Dated after the highest report: a new report would be asked about.
         m.file->addReport({{"id", 40},
@@ -326,9 +333,8 @@ private slots:
         MessageBoxRecorder boxes;
         m.numberedReports(3);
         // The diary's report 2 with rows in its sections, a photo and a dictation.
+        QVERIFY(m.identify(2));
         QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec(
-            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 2").arg(kCreated)));
         m.diary.insert("entry_attendee", {{"id", 900}, {"entry_id", 2}, {"comment", "alt"}, {"pos", 1}});
         m.diary.insert("entry_workforce", {{"id", 901}, {"entry_id", 2}, {"comment", "alt"}, {"pos", 1}});
         m.diary.insert("image", {{"image", QByteArray("x")},
@@ -538,9 +544,8 @@ private slots:
         Merge m;
         MessageBoxRecorder boxes;
         m.numberedReports(3);
+        QVERIFY(m.identify(2));
         QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec(
-            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 2").arg(kCreated)));
         QStringList tables;
         QVERIFY(q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"));
         while (q.next())

@@ -43,12 +43,17 @@ class TestFrozenCompanyFilter : public QObject
     // The pages of the printout of a kind filtered to the companies, as text.
     QString printFiltered(int kind, const QList<int>& companies)
     {
+        MessageBoxRecorder boxes;
+        return pdfPageTexts(runFiltered(kind, companies)).join(QLatin1Char('\n'));
+    }
+    // Runs the printout of a kind filtered to the companies into a PDF; its path.
+    QString runFiltered(int kind, const QList<int>& companies)
+    {
         const QString name = QStringLiteral("list%1-%2.pdf").arg(kind).arg(companies.value(0));
         const QString path = m_out.filePath(name);
         FileDialogRecorder dialogs;
         dialogs.enqueue(path);
         DesktopRecorder desktop;
-        MessageBoxRecorder boxes;
         ListPrintJob job;
         job.kind = kind;
         job.outputMode = 1;
@@ -59,7 +64,7 @@ class TestFrozenCompanyFilter : public QObject
         job.pdfName = name;
         job.pdfFolder = m_out.path();
         runListPrintout(nullptr, job);
-        return pdfPageTexts(path).join(QLatin1Char('\n'));
+        return path;
     }
 
 private slots:
@@ -159,25 +164,12 @@ private slots:
             QCOMPARE(boxes.count(), 1);
             QVERIFY2(boxes.last().text.contains("category"), qPrintable(boxes.last().text));
         }
-        const QString name = QStringLiteral("unread%1.pdf").arg(kind);
-        FileDialogRecorder dialogs;
-        dialogs.enqueue(m_out.filePath(name));
-        DesktopRecorder desktop;
         MessageBoxRecorder boxes;
-        ListPrintJob job;
-        job.kind = kind;
-        job.outputMode = 1;
-        job.filterFlags = bits("001");
-        job.sortFlags = bits("11");
-        job.companyIds = {X};
-        job.fractions = {0.28, 0.28, 0.2, 0.24};
-        job.pdfName = name;
-        job.pdfFolder = m_out.path();
-        runListPrintout(nullptr, job);
+        const QString path = runFiltered(kind, {X});
         QVERIFY(!boxes.isEmpty());
         QVERIFY2(boxes.requests().first().text.contains("companyIdsWithFrozenCopies"),
                  qPrintable(boxes.requests().first().text));
-        QVERIFY(!QFileInfo::exists(m_out.filePath(name)));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void printouts_data()
