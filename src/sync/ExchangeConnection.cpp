@@ -47,6 +47,9 @@ ExchangeFileCopy::ExchangeFileCopy(const QString& path) : m_fileToOpen(path)
         qWarning() << "exchange file: no private copy of" << path;
         return;
     }
+    // A copy takes over the permissions of a read-only file; this one is written once.
+    for (const QString& file : {copy, copy + QStringLiteral("-wal")})
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The copy takes in its log and leaves the write-ahead mode; then it opens
     // read-only like any other exchange file.
     sqlite3* handle = nullptr;
