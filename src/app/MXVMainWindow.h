@@ -239,6 +239,10 @@ public:
     // cloud folder; true when some were imported, *masterData when they
     // brought master data.
     bool importWaitingExchangeFiles(const QString& cloudFolder, bool* masterData);
+    // Before exchange files come in: the report editor stores the shown
+    // report's edits (or asks) and then shows no report. False when the store
+    // failed or was declined; the report is then still shown.
+    bool leaveShownReport();
     // The text-suggestion exchange file in the cloud folder (see CompleterExchange):
     // one synchronisation step while a diary is on the automatic list.
     bool syncCompleterTexts();

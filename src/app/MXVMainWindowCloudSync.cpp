@@ -321,12 +321,8 @@ bool MXVMainWindow::importWaitingExchangeFiles(const QString& cloudFolder, bool*
     const QStringList names = MXVReportSynchronisation::getExchangeFiles(m_document->filepath(), cloudFolder);
     if (names.isEmpty())
         return false;
-    // The editor leaves the shown report first: the import adds and replaces
-    // rows, and the report's fields, stored later, would land on whichever
-    // report then holds its row.
-    if (!ui->widgetEntry->actionAskForSubmit())
+    if (!leaveShownReport())
         return false;
-    ui->widgetEntry->actionGoto(-1);
     engine.importExchangeFiles(cloudFolder, names, masterData);
     return true;
 }

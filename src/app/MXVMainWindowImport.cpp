@@ -20,6 +20,16 @@ namespace {
 const char* const ReportImportIcon = ":/MXVMainWindow/Resources/3 Synch/08-synchronisieren-berichtimport.ico";
 } // namespace
 
+bool MXVMainWindow::leaveShownReport()
+{
+    // The import adds and replaces rows, and the report's fields, stored
+    // later, would land on whichever report then holds its row.
+    if (!ui->widgetEntry->actionAskForSubmit())
+        return false;
+    ui->widgetEntry->actionGoto(-1);
+    return true;
+}
+
 bool MXVMainWindow::importReportExchangeFile(const QString& requestedPath)
 {
     const QString title = tr("Manuelle Synchronisation");
@@ -228,7 +238,7 @@ bool MXVMainWindow::importReportExchangeFile(const QString& requestedPath)
         }
     }
 
-    if (!addManualSyncFile(m_document->filepath()))
+    if (!leaveShownReport() || !addManualSyncFile(m_document->filepath()))
         return false;
     // Master data left unsaved here are offered for export by the reminder after the next save.
     bool masterData = false;

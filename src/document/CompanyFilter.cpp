@@ -1,8 +1,10 @@
 #include "document/CompanyFilter.h"
 
+#include "common/SqlErrorBox.h"
 #include "document/MXVSchema.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -19,10 +21,12 @@ QString companyFilterClause(const QString& table, const QList<int>& companyIds, 
     return joiner + table + QStringLiteral(".company_id IN (%1)").arg(ids.join(QLatin1Char(',')));
 }
 
-QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& chosenIds)
+QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& chosenIds, bool* ok)
 {
+    if (ok)
+        *ok = true;
     QList<int> ids = chosenIds;
-    if (chosenIds.isEmpty() || !db.isOpen())
+    if (chosenIds.isEmpty())
         return ids;
 
     struct Identity
@@ -45,8 +49,12 @@ QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id,category,company,type,firstname,lastname FROM company "
-                                   "ORDER BY id")))
+                                   "ORDER BY id"))) {
+        showSqlError(query.lastError(), QString(), QStringLiteral("companyIdsWithFrozenCopies"), __LINE__);
+        if (ok)
+            *ok = false;
         return ids;
+    }
     while (query.next()) {
         Identity row;
         row.id = query.value(0).toInt();

@@ -16,5 +16,9 @@ class QSqlDatabase;
 // their order, then the frozen copies that locked reports made of them. A copy
 // carries no link to its source, so it belongs to a chosen company when it is
 // in the same list (negated category) and shows the same trimmed company name
-// and type, for persons also the same first and last name.
-QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& chosenIds);
+// and type, for persons also the same first and last name. When the companies
+// cannot be read, the SQL error box is shown, *ok set false and the chosen ids
+// returned: a filter of those alone would leave out the locked reports' rows,
+// so the caller stops.
+QList<int> companyIdsWithFrozenCopies(const QSqlDatabase& db, const QList<int>& chosenIds,
+                                      bool* ok = nullptr);

@@ -151,6 +151,26 @@ public:
         SectionEquipment,
         EntrySectionCount
     };
+    // Every section of a report, in the order its rows are removed when the
+    // report is deleted or replaced: those without pictures, then the photo
+    // categories (whose pictures may go with them).
+    static constexpr EntrySection SectionsWithoutPictures[] = {SectionAttendee,
+                                                               SectionWorkforce,
+                                                               SectionTimeRecording,
+                                                               SectionDelay,
+                                                               SectionObstruction,
+                                                               SectionDeficiency,
+                                                               SectionAcceptance,
+                                                               SectionDirective,
+                                                               SectionAuxiliaryService,
+                                                               SectionConstructionMeasure,
+                                                               SectionConstructionMaterial,
+                                                               SectionScheduledDelivery,
+                                                               SectionTelephoneNotice,
+                                                               SectionConcern,
+                                                               SectionEquipment};
+    static constexpr EntrySection PhotoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3,
+                                                     SectionPhoto4, SectionPhoto5};
 
     // Builds every document-wide model that does not exist yet.
     void createModels();

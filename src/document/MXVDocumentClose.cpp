@@ -76,22 +76,7 @@ bool MXVDocument::deleteEntry(int row)
     TransactionGuard guard(this);
 
     // Sections without pictures.
-    static const EntrySection plainSections[] = {SectionAttendee,
-                                                 SectionWorkforce,
-                                                 SectionTimeRecording,
-                                                 SectionDelay,
-                                                 SectionObstruction,
-                                                 SectionDeficiency,
-                                                 SectionAcceptance,
-                                                 SectionDirective,
-                                                 SectionAuxiliaryService,
-                                                 SectionConstructionMeasure,
-                                                 SectionConstructionMaterial,
-                                                 SectionScheduledDelivery,
-                                                 SectionTelephoneNotice,
-                                                 SectionConcern,
-                                                 SectionEquipment};
-    for (EntrySection section : plainSections) {
+    for (EntrySection section : SectionsWithoutPictures) {
         MXVSqlTableModel* model = modelEntrySection(section, entryId);
         if (!model)
             continue;
@@ -106,9 +91,7 @@ bool MXVDocument::deleteEntry(int row)
 
     // Photos: a picture goes when no other photo row uses it; a picture
     // whose use count cannot be read is kept.
-    static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
-                                                 SectionPhoto5};
-    for (EntrySection section : photoSections) {
+    for (EntrySection section : PhotoSections) {
         MXVSqlTableModel* model = modelEntrySection(section, entryId);
         if (!model)
             continue;

@@ -65,10 +65,8 @@ QSet<int> entriesNeedingRepair(const QString& sql)
 
 void MXVDocument::reselectPhotoModels(const QSet<int>& entryIds)
 {
-    static const EntrySection photoSections[] = {SectionPhoto1, SectionPhoto2, SectionPhoto3, SectionPhoto4,
-                                                 SectionPhoto5};
     for (int entryId : entryIds) {
-        for (EntrySection section : photoSections) {
+        for (EntrySection section : PhotoSections) {
             MXVSqlTableModel* model = m_entryModels[section].value(entryId);
             if (model && !model->isDirty())
                 model->select();

@@ -265,7 +265,10 @@ bool MXVCDataExport::exportTable(const ExportTable& table, const ExportSelection
     QList<int> filterIds;
     if (flags.testBit(ExportCompanyFilter)) {
         QSqlDatabase* db = MXVDocument::getDatabase();
-        filterIds = companyIdsWithFrozenCopies(db ? *db : QSqlDatabase(), companyIds);
+        bool ok = false;
+        filterIds = companyIdsWithFrozenCopies(db ? *db : QSqlDatabase(), companyIds, &ok);
+        if (!ok)
+            return false;
     }
     if (!readPass(table, true, flags, dateFilterOn, fromDate, toDate, filterIds)) {
         rows.clear();

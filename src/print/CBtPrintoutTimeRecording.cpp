@@ -53,6 +53,9 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
                                      const QList<int>& companyIds, const int* companyListOutput,
                                      QString fileName, QString pdfDir)
 {
+    QList<int> filterIds;
+    if (!companyFilterIds(filterFlags, companyIds, &filterIds))
+        return false;
     QList<PrintEntry> entries;
     getEntries2Print(filterFlags, sortFlags, dateFilter, fromDate, toDate, entries);
     if (entries.isEmpty()) {
@@ -68,7 +71,7 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
 
     // Every report's table is read once and serves the width pass and both layout passes.
     const QList<StaffingTable> tables =
-        getTimeRecordingTables(entries, filterFlags, dateFilter, fromDate, toDate, companyIds);
+        getTimeRecordingTables(entries, filterFlags, dateFilter, fromDate, toDate, filterIds);
     std::copy(std::begin(kInitialWidths), std::end(kInitialWidths), std::begin(widths));
     const QRect measureRect(0, 0, printableWidth - cellW, contentBottom);
     painter.save();
@@ -88,7 +91,7 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
     const bool companySection = companyListOutput && *companyListOutput != 0;
     QList<CompanyHours> companies;
     if (companySection)
-        getTimeRecordingCompanyData(filterFlags, dateFilter, fromDate, toDate, companyIds, companies);
+        getTimeRecordingCompanyData(filterFlags, dateFilter, fromDate, toDate, filterIds, companies);
 
     for (const bool paint : {false, true}) {
         title = CBtTexts::text(51);

@@ -48,6 +48,7 @@ public:
     void getEntries2Print(const QBitArray& filterFlags, const QBitArray& sortFlags, bool dateFilter,
                           QDate fromDate, QDate toDate, QList<PrintEntry>& out);
     QDate getInspectionDate(int entryId);
+    // The readers take the company filter's ids as companyFilterIds gives them.
     int getTimeRecordingData(int entryId, ReportColumn& column1, ReportColumn& column2, ReportColumn& column3,
                              ReportColumn& column4, ReportColumn& column5, ReportColumn& column6,
                              const QBitArray& filterFlags, const QList<int>& companyIds, double& hoursTotal);

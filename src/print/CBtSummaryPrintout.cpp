@@ -43,13 +43,23 @@ CBtSummaryPrintout::CBtSummaryPrintout(QObject* parent, int currentId, const QLi
     currentEntryId = currentId;
 }
 
+bool CBtSummaryPrintout::companyFilterIds(const QBitArray& filterFlags, const QList<int>& companyIds,
+                                          QList<int>* filterIds)
+{
+    *filterIds = companyIds;
+    if (filterFlags.size() < 3 || !filterFlags.testBit(2))
+        return true;
+    // A chosen company stands for the frozen copies that locked reports made of it.
+    QSqlDatabase* db = MXVDocument::getDatabase();
+    bool ok = false;
+    *filterIds = companyIdsWithFrozenCopies(db ? *db : QSqlDatabase(), companyIds, &ok);
+    return ok;
+}
+
 QString CBtSummaryPrintout::companyFilterClause(const QList<int>& companyIds, const QString& joiner,
                                                 const QString& table)
 {
-    // A chosen company stands for the frozen copies that locked reports made of it.
-    QSqlDatabase* db = MXVDocument::getDatabase();
-    return ::companyFilterClause(table, db ? companyIdsWithFrozenCopies(*db, companyIds) : companyIds,
-                                 joiner);
+    return ::companyFilterClause(table, companyIds, joiner);
 }
 
 void CBtSummaryPrintout::bindDateRange(QSqlQuery& query, QDate fromDate, QDate toDate)

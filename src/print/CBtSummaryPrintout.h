@@ -2,6 +2,7 @@
 
 #include "print/CBtPrintoutReport.h"
 
+#include <QBitArray>
 #include <QDate>
 #include <QFont>
 #include <QHash>
@@ -23,8 +24,12 @@ class CBtSummaryPrintout : public CBtPrintoutReport
 public:
     CBtSummaryPrintout(QObject* parent, int currentEntryId, const QList<int>& entryIds);
 
-    // joiner + table + ".company_id IN (ids)" with the frozen copies of the
-    // chosen companies among the ids; empty for no ids.
+    // The ids of the company filter (filter flag 2): the chosen companies and
+    // the frozen copies locked reports made of them (companyIdsWithFrozenCopies).
+    // False after the SQL error box when they cannot be read: the printout stops.
+    static bool companyFilterIds(const QBitArray& filterFlags, const QList<int>& companyIds,
+                                 QList<int>* filterIds);
+    // joiner + table + ".company_id IN (ids)" for the filter's ids; empty for no ids.
     static QString companyFilterClause(const QList<int>& companyIds, const QString& joiner,
                                        const QString& table);
 

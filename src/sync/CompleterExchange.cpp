@@ -4,12 +4,14 @@
 #include "sync/CloudCopy.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringBuilder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -413,6 +415,24 @@ void setLastSync(QSettings& local, const QDateTime& time)
 
 namespace {
 
+// The lock keeps this computer's own processes from writing the file at once.
+// It lives in the user's runtime folder under a name made from the file's
+// path: a lock file in the cloud folder would travel to other computers,
+// where nothing ever takes it away.
+QString lockPath(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString key =
+        (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + file.fileName();
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    return runtime + QStringLiteral("/rivuvoroziz-completer-") +
+           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".lock");
+}
+
 // Writes the file from the local groups; stores its time on success.
 bool writeFile(QSettings& local, LocalLists& lists, const QString& path)
 {
@@ -427,7 +447,7 @@ bool writeFile(QSettings& local, LocalLists& lists, const QString& path)
     // lock, into a temporary file renamed over the old one, so that another
     // computer never reads half a file. The old content is never read: a
     // damaged file is simply replaced.
-    QLockFile lock(path + QStringLiteral(".lock"));
+    QLockFile lock(lockPath(path));
     if (!lock.lock())
         return false;
     QSaveFile out(path);

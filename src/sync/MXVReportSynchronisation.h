@@ -128,9 +128,9 @@ public:
     int findReportByIdentity(int sourceId, const QString& userId, const QDateTime& creationDate, int* row);
     // Whether the diary's report may be replaced by a file of that import version.
     bool isImportVersionCurrent(int diaryId, const QDateTime& importVersion);
-    // Marks the report's section rows for removal; collects its pictures that
-    // no other photo uses and its dictation for deletion after the submit. The
-    // report's row is written anew by insertReportRow.
+    // Marks the report's section rows for removal; collects its pictures and
+    // its dictation for deletion after the submit (a picture only when no
+    // photo uses it then). The report's row is written anew by insertReportRow.
     void removeReportForReplace(int diaryId, int row);
     // Whether a report of that number, date and time comes after the diary's
     // highest-numbered report; highestNumber and highestRow receive that report's
@@ -257,7 +257,8 @@ public:
     // Runs the import of one file into the open diary with its notice and
     // result box. saveNow saves the diary at once ("Jetzt speichern"; its
     // argument: master data came in) and tells whether it was saved. A ticked
-    // request to delete the file is carried out only once the diary is saved.
+    // request to delete the file is carried out only once the diary is saved;
+    // a file with a report that could not be written is not offered for deletion.
     // 1 reports read without master data; 0 the file was refused or its
     // reports unreadable; -1 not opened, master data refused, or master data
     // came in (*masterDataImported then stays true unless saved at once).

@@ -57,10 +57,13 @@ void sqlError(const QString& text)
 }
 
 // Removes what interrupted writes of the file left beside it: the temporary
-// files and their journals.
+// files and their journals, and the backup older writes kept while writing.
 void removeLeftovers(const QString& path)
 {
     DurableFile::removeStaleTemporaries({path});
+    const QString backup = path + QStringLiteral(".bck");
+    if (QFileInfo(backup).isFile() || QFileInfo(backup).isSymLink())
+        QFile::remove(backup);
     const QFileInfo info(path);
     const QDir folder(info.absolutePath());
     const QString journal = QStringLiteral("-journal");

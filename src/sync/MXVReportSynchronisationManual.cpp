@@ -159,8 +159,16 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
     m_progressBox.reset();
     waitCursor.stop();
 
+    // A report that ended in a database error exists only in the file: it stays.
+    bool complete = processed == 0;
+    for (const MXVReportSynchronisationResult* result : qAsConst(m_results))
+        complete = complete && result->status() != DatabaseError;
     QString text = resultText({}, {}, m_results);
     if (!text.isEmpty()) {
+        if (!complete)
+            text += tr("Die Austauschdatei %1 wird nicht gelöscht, da nicht alle Berichte importiert werden "
+                       "konnten.\n")
+                        .arg(QFileInfo(path).fileName());
         text += tr("\nNach dem Import von Berichten sollte das Rivuvoroziz gespeichert werden.\n");
         MXVMessageBox::Request request;
         request.icon = MXVMessageBox::Information;
@@ -173,7 +181,7 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
         request.buttonTexts.insert(QMessageBox::Cancel, tr("Später speichern"));
         // An attachment the mail program keeps in the temporary folder is its business.
         const bool offerDelete =
-            !QDir::toNativeSeparators(path).contains(QDir::toNativeSeparators(QDir::tempPath()));
+            complete && !QDir::toNativeSeparators(path).contains(QDir::toNativeSeparators(QDir::tempPath()));
         if (offerDelete) {
             request.checkBoxText =
                 tr("Importierte Austauschdatei %1 löschen").arg(QFileInfo(path).fileName());

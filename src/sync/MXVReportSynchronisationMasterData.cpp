@@ -83,21 +83,39 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
 
     setProgressText(tr("Stammdaten werden aktualisiert ..."));
 
+    // The project row, both company lists and the counter reach the diary
+    // together or not at all.
+    TransactionGuard guard(m_document);
+    const auto fail = [&](const QString& title, const QString& text) {
+        project->revertAll();
+        list1->revertAll();
+        list2->revertAll();
+        // What was submitted is gone with the rollback, which reads the models again.
+        guard.rollback();
+        MXVMessageBox::critical(g_mainWindowWidget, title, text);
+        return 2;
+    };
+    const auto tableError = [&](const char* table, const QString& errorText) {
+        return tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
+            .arg(QLatin1String(table), exchangeFilePath, errorText);
+    };
+    if (!guard.began())
+        return fail(databaseError, tableError("mxv", MXVDocument::getDatabase()->lastError().text()));
+
     // The project row.
     QSqlQuery mxv(exchangeDb);
     mxv.setForwardOnly(true);
     if (!mxv.exec(QStringLiteral(
             "SELECT id, name, headline_left, headline_center, headline_right,\t\t\t\t\t\t\t\t\t"
-            "footer_left, footer_center, footer_right, createdate FROM mxv"))) {
-        MXVMessageBox::critical(g_mainWindowWidget, databaseError,
-                                tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
-                                    .arg(QStringLiteral("mxv"), exchangeFilePath, mxv.lastError().text()));
-        return 2;
-    }
+            "footer_left, footer_center, footer_right, createdate FROM mxv")))
+        return fail(databaseError, tableError("mxv", mxv.lastError().text()));
+    QString error;
     if (mxv.next()) {
         const int row = project->rowById(mxv.value(0).toInt());
-        if (row < 0)
+        if (row < 0) {
+            guard.rollback();
             return 3;
+        }
         for (const char* field : {"name", "headline_left", "headline_center", "headline_right", "footer_left",
                                   "footer_center", "footer_right"}) {
             const QVariant value = mxv.value(QLatin1String(field));
@@ -107,54 +125,39 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         const QVariant created = mxv.value(QStringLiteral("createdate"));
         project->setDataByRow(row, QStringLiteral("createdate"),
                               created.isNull() ? QVariant(QVariant::DateTime) : created);
-        QString error;
-        if (!project->submitAllAndFetch(&error)) {
-            project->revertAll();
+        if (!project->submitAllAndFetch(&error))
+            return fail(databaseError, tableError("mxv", error));
+    }
+    mxv.finish();
+    if (keepCompanies) {
+        if (!guard.commit()) {
             MXVMessageBox::critical(g_mainWindowWidget, databaseError,
-                                    tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
-                                        .arg(QStringLiteral("mxv"), exchangeFilePath, error));
+                                    tableError("mxv", MXVDocument::getDatabase()->lastError().text()));
             return 2;
         }
         *masterDataImported = true;
-    }
-    if (keepCompanies)
         return 0;
+    }
 
-    auto revertLists = [&]() {
-        list1->revertAll();
-        list2->revertAll();
-    };
-    if (list1->rowCount() > 0 && !list1->removeRows(0, list1->rowCount())) {
-        revertLists();
-        MXVMessageBox::critical(
-            g_mainWindowWidget, syncError,
-            tr("Fehler beim Import der Importdatei \n%1.\nDie Firmenliste konnte nicht gelöscht "
-               "werden.\n\n Bitte wenden Sie sich an den Support.")
-                .arg(exchangeFilePath));
-        return 2;
-    }
-    if (list2->rowCount() > 0 && !list2->removeRows(0, list2->rowCount())) {
-        revertLists();
-        MXVMessageBox::critical(
-            g_mainWindowWidget, syncError,
-            tr("Fehler beim Import der Importdatei \n%1\n.Die Firmenliste konnte nicht gelöscht "
-               "werden.\n\n Bitte wenden Sie sich an den Support.")
-                .arg(exchangeFilePath));
-        return 2;
-    }
+    // Both lists are emptied in the diary before any row of the file is
+    // written: a company the app moved to the other list keeps its id.
+    if (list1->rowCount() > 0 &&
+        (!list1->removeRows(0, list1->rowCount()) || !list1->submitAllAndFetch(&error)))
+        return fail(syncError, tr("Fehler beim Import der Importdatei \n%1.\nDie Firmenliste konnte nicht "
+                                  "gelöscht werden.\n\n Bitte wenden Sie sich an den Support.")
+                                   .arg(exchangeFilePath));
+    if (list2->rowCount() > 0 &&
+        (!list2->removeRows(0, list2->rowCount()) || !list2->submitAllAndFetch(&error)))
+        return fail(syncError, tr("Fehler beim Import der Importdatei \n%1\n.Die Firmenliste konnte nicht "
+                                  "gelöscht werden.\n\n Bitte wenden Sie sich an den Support.")
+                                   .arg(exchangeFilePath));
 
     QSqlQuery rows(exchangeDb);
     rows.setForwardOnly(true);
     if (!rows.exec(
             QStringLiteral("SELECT id, type, category, firstname,\tlastname, company, street, plz, city,"
-                           "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company"))) {
-        revertLists();
-        MXVMessageBox::critical(
-            g_mainWindowWidget, databaseError,
-            tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
-                .arg(QStringLiteral("company"), exchangeFilePath, rows.lastError().text()));
-        return 2;
-    }
+                           "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company")))
+        return fail(databaseError, tableError("company", rows.lastError().text()));
     qint64 highestId = 0;
     while (rows.next()) {
         QHash<QString, QVariant> values;
@@ -171,20 +174,16 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         MXVSqlTableModel* list = category == 1 || category == -1   ? list1
                                  : category == 2 || category == -2 ? list2
                                                                    : nullptr;
-        if (list && list->appendRecord(values) < 0) {
-            revertLists();
-            MXVMessageBox::critical(
-                g_mainWindowWidget, syncError,
-                tr("Fehler beim Import der Firmenliste der Importdatei\n%1.\nDas Anlegen eines "
-                   "Firmeneintrags ist fehlgeschlagen.\nDie Firmenliste wurde nicht importiert.")
-                    .arg(exchangeFilePath));
-            return 2;
-        }
+        if (list && list->appendRecord(values) < 0)
+            return fail(syncError, tr("Fehler beim Import der Firmenliste der Importdatei\n%1.\nDas Anlegen "
+                                      "eines Firmeneintrags ist fehlgeschlagen.\nDie Firmenliste wurde nicht "
+                                      "importiert.")
+                                       .arg(exchangeFilePath));
         highestId = qMax(highestId, record.value(0).toLongLong());
     }
+    rows.finish();
 
     // The counter never goes down: ids the diary handed out stay taken.
-    TransactionGuard guard(m_document);
     QSqlDatabase diary = *MXVDocument::getDatabase();
     QSqlQuery read(diary);
     read.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
@@ -199,29 +198,16 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
             : QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :id)"));
     update.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
     update.bindValue(QStringLiteral(":id"), qMax(highestId, counter));
-    QString error;
-    bool ok = guard.began() && update.exec();
-    if (!ok) {
-        error = update.lastError().text();
-        guard.rollback();
-        revertLists();
-        MXVMessageBox::critical(
-            g_mainWindowWidget, databaseError,
-            tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie "
-               "Firmenliste wurde nicht importiert.\n\n%2")
-                .arg(exchangeFilePath, error));
-        return 2;
-    }
-    ok = list1->submitAllAndFetch(&error) && list2->submitAllAndFetch(&error);
-    if (ok)
-        ok = guard.commit();
-    if (!ok) {
-        if (guard.isActive())
-            guard.rollback();
-        revertLists();
+    if (!update.exec())
+        return fail(databaseError,
+                    tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie "
+                       "Firmenliste wurde nicht importiert.\n\n%2")
+                        .arg(exchangeFilePath, update.lastError().text()));
+    if (!list1->submitAllAndFetch(&error) || !list2->submitAllAndFetch(&error))
+        return fail(databaseError, tableError("company", error));
+    if (!guard.commit()) {
         MXVMessageBox::critical(g_mainWindowWidget, databaseError,
-                                tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
-                                    .arg(QStringLiteral("company"), exchangeFilePath, error));
+                                tableError("company", MXVDocument::getDatabase()->lastError().text()));
         return 2;
     }
     *masterDataImported = true;

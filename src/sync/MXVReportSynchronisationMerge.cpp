@@ -33,26 +33,6 @@ const QString kTimeFrom = QStringLiteral("inspection_time_from");
 const QString kAudioId = QStringLiteral("progress_audio_id");
 const QString kImportVersion = QStringLiteral("import_version");
 
-// The sections a report's removal and revert walk, photos last.
-const MXVDocument::EntrySection kTextSections[] = {MXVDocument::SectionAttendee,
-                                                   MXVDocument::SectionWorkforce,
-                                                   MXVDocument::SectionTimeRecording,
-                                                   MXVDocument::SectionDelay,
-                                                   MXVDocument::SectionObstruction,
-                                                   MXVDocument::SectionDeficiency,
-                                                   MXVDocument::SectionAcceptance,
-                                                   MXVDocument::SectionDirective,
-                                                   MXVDocument::SectionAuxiliaryService,
-                                                   MXVDocument::SectionConstructionMeasure,
-                                                   MXVDocument::SectionConstructionMaterial,
-                                                   MXVDocument::SectionScheduledDelivery,
-                                                   MXVDocument::SectionTelephoneNotice,
-                                                   MXVDocument::SectionConcern,
-                                                   MXVDocument::SectionEquipment};
-const MXVDocument::EntrySection kPhotoSections[] = {MXVDocument::SectionPhoto1, MXVDocument::SectionPhoto2,
-                                                    MXVDocument::SectionPhoto3, MXVDocument::SectionPhoto4,
-                                                    MXVDocument::SectionPhoto5};
-
 QString identityKey(const QString& userId, const QDateTime& creationDate)
 {
     return userId + QLatin1Char('\n') + QString::number(creationDate.toSecsSinceEpoch());
@@ -284,22 +264,22 @@ void MXVReportSynchronisation::removeReportForReplace(int diaryId, int row)
             model->fetchAll();
         return model;
     };
-    for (MXVDocument::EntrySection section : kTextSections) {
+    for (MXVDocument::EntrySection section : MXVDocument::SectionsWithoutPictures) {
         MXVSqlTableModel* model = sectionModel(section);
         if (model && model->rowCount() > 0)
             model->removeRows(0, model->rowCount());
     }
-    for (MXVDocument::EntrySection section : kPhotoSections) {
+    for (MXVDocument::EntrySection section : MXVDocument::PhotoSections) {
         MXVSqlTableModel* model = sectionModel(section);
         if (!model)
             continue;
         for (int photo = model->rowCount() - 1; photo >= 0; --photo) {
             const int imageId =
                 model->dataByRow(photo, QStringLiteral("photo_image_id"), Qt::EditRole).toInt();
-            // A picture whose use cannot be read is kept.
-            const int useCount = m_document->getImageUseCount(imageId);
             model->removeRows(photo, 1);
-            if (imageId > 0 && (useCount == 0 || useCount == 1) && !m_imagesToDelete.contains(imageId))
+            // Whether another photo still shows the picture is known once the
+            // report's own photos are gone (after the submit).
+            if (imageId > 0 && !m_imagesToDelete.contains(imageId))
                 m_imagesToDelete.append(imageId);
         }
     }
@@ -570,8 +550,10 @@ int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabas
             errorText = version.lastError().text();
     }
     if (!failed && replace) {
+        // A picture another photo shows stays, and so does one whose use cannot be read.
         for (int imageId : qAsConst(m_imagesToDelete))
-            failed = failed || !m_document->deleteImage(imageId);
+            failed =
+                failed || (m_document->getImageUseCount(imageId) == 0 && !m_document->deleteImage(imageId));
         for (int audioId : qAsConst(m_audiosToDelete))
             failed = failed || !m_document->deleteAudio(audioId);
     }

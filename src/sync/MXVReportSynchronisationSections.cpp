@@ -81,10 +81,11 @@ const QVector<QVector<QVariant>>* MXVReportSynchronisation::groupedRows(const Se
             // with the bound number as the database decides, so such a
             // table is left to its statement.
             qint64 key[2] = {0, 0};
+            bool withoutId = false;
             for (int i = 0; i < keys; ++i) {
                 const QVariant value = query.value(i);
                 if (value.isNull())
-                    key[i] = -1;
+                    withoutId = true;
                 else if (value.userType() == QMetaType::LongLong || value.userType() == QMetaType::Int)
                     key[i] = value.toLongLong();
                 else {
@@ -92,8 +93,9 @@ const QVector<QVector<QVariant>>* MXVReportSynchronisation::groupedRows(const Se
                     return nullptr;
                 }
             }
-            // A row without id matches no report.
-            if (key[0] == -1 || (byWorkforce && key[1] == -1))
+            // A row without id matches no report, as NULL equals nothing in
+            // the statement; every number, a negative one too, is an id.
+            if (withoutId)
                 continue;
             QVector<QVariant> values(count);
             for (int i = 0; i < count; ++i)

@@ -2,20 +2,23 @@
 
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
+#include "document/NamedConnection.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 namespace {
 
-void showSqlError(const QSqlQuery& query)
+void showSqlError(const QString& text)
 {
-    MXVMessageBox::warning(nullptr, QCoreApplication::translate("MXVMainWindow", "SQL Error"),
-                           query.lastError().text());
+    MXVMessageBox::warning(nullptr, QCoreApplication::translate("MXVMainWindow", "SQL Error"), text);
 }
 
 } // namespace
@@ -51,35 +54,55 @@ bool copyRows(QSqlDatabase source, QSqlDatabase target, const QString& tableName
     select.setForwardOnly(true);
     const QString statement = QStringLiteral("SELECT * FROM ") + table + QLatin1Char(' ') + clause;
     if (!select.prepare(statement) || !select.exec()) {
-        showSqlError(select);
+        showSqlError(select.lastError().text());
         return false;
     }
 
     QStringList marks;
     for (int i = 0; i < columns; ++i)
         marks << QStringLiteral("?");
-    QSqlQuery insert(target);
-    const QString insertStatement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES ( ") +
-                                    marks.join(QStringLiteral(", ")) + QStringLiteral(" )");
-    if (!insert.prepare(insertStatement)) {
-        showSqlError(insert);
+    // Written through the engine itself: texts go in as UTF-8, as they are
+    // stored, since a text bound as UTF-16 loses a leading byte order mark.
+    sqlite3* handle = sqliteHandleOf(target);
+    if (!handle) {
+        showSqlError(target.lastError().text());
         return false;
     }
+    const QByteArray insertStatement =
+        (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES ( ") +
+         marks.join(QStringLiteral(", ")) + QStringLiteral(" )"))
+            .toUtf8();
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(handle, insertStatement.constData(), insertStatement.size(), &insert, nullptr) !=
+        SQLITE_OK) {
+        showSqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    const auto finalize = qScopeGuard([insert] { sqlite3_finalize(insert); });
     while (select.next()) {
+        sqlite3_reset(insert);
         const QSqlRecord row = select.record();
         for (int i = 0; i < columns; ++i) {
             const QVariant value = i < row.count() ? row.value(i) : QVariant();
             // Every value travels as text, as the receiving tables' affinity
             // expects; pictures keep their bytes.
-            if (value.isNull())
-                insert.bindValue(i, QStringLiteral(""));
-            else if (value.type() == QVariant::ByteArray)
-                insert.bindValue(i, value);
-            else
-                insert.bindValue(i, value.toString());
+            int bound;
+            if (value.isNull()) {
+                bound = sqlite3_bind_text(insert, i + 1, "", 0, SQLITE_STATIC);
+            } else if (value.type() == QVariant::ByteArray) {
+                const QByteArray bytes = value.toByteArray();
+                bound = sqlite3_bind_blob(insert, i + 1, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                bound = sqlite3_bind_text(insert, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+            }
+            if (bound != SQLITE_OK) {
+                showSqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
+                return false;
+            }
         }
-        if (!insert.exec()) {
-            showSqlError(insert);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            showSqlError(QString::fromUtf8(sqlite3_errmsg(handle)));
             return false;
         }
     }

@@ -23,11 +23,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -592,6 +597,87 @@ private slots:
         QCOMPARE(reportCount(), 2);
         QVERIFY(window()->isManualSyncFile(nord()));
         QVERIFY(g_changedByUser);
+    }
+
+    // The editor shows a report with an unsaved edit while the file replaces
+    // the reports before and after it, brings new ones and one that fails:
+    // every report keeps its own content, and the edit lands in the shown
+    // report alone.
+    void shownReportKeepsItsEditThroughTheImport()
+    {
+        QVERIFY(savedDiary(nord()));
+        {
+            MessageBoxRecorder boxes;
+            while (reportCount() < 3)
+                trigger("actionEntryNew");
+        }
+        QCOMPARE(reportCount(), 3);
+        QList<int> ids;
+        for (int row = 0; row < 3; ++row)
+            ids << doc()->modelEntryAll()->record(row).value("id").toInt();
+        QCOMPARE(doc()->save(), int(MXVDocument::SaveDone));
+        editor()->actionGoto(1);
+        QCOMPARE(editor()->currentRow(), 1);
+        // Typed into the shown report as the user does, not yet stored: the
+        // idle store waits longer than the test runs.
+        const int idleDelay = MXVEntryWidget::idleStoreDelay();
+        MXVEntryWidget::setIdleStoreDelay(3600000);
+        const auto restoreDelay = qScopeGuard([idleDelay] { MXVEntryWidget::setIdleStoreDelay(idleDelay); });
+        auto* field = window()->findChild<QLineEdit*>(QStringLiteral("entrydataEnvWeather1"));
+        QVERIFY(field);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("am Rechner"));
+        // On to the next field: the report holds the edit, not yet stored.
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(editor()->pendingChanges());
+        QVERIFY(!field->hasFocus());
+        {
+            QDir().mkpath(path("in"));
+            ExchangeFileWriter file(bed(), "Nord.bb2");
+            QVERIFY(file.addReport({{"id", ids.at(0)}, {"env_weather1", "ersetzt davor"}}) > 0);
+            QVERIFY(file.addReport({{"id", ids.at(2)}, {"env_weather1", "ersetzt danach"}}) > 0);
+            for (int i = 0; i < 2; ++i)
+                QVERIFY(file.addReport({{"id", 500 + i},
+                                        {"number", QString::number(50 + i)},
+                                        {"inspection_date", QDate(2000 + 40 * i, 1, 1).toString(Qt::ISODate)},
+                                        {"user_id", "APP"},
+                                        {"creation_date",
+                                         QDateTime(QDate(2030, 1, 1), QTime(8, i)).toString(Qt::ISODate)},
+                                        {"env_weather1", QStringLiteral("neu %1").arg(i)}}) > 0);
+            // One that cannot be written, the first to come in: its failure is
+            // undone alone.
+            QVERIFY(file.addReport({{"id", 600},
+                                    {"number", "60"},
+                                    {"inspection_date", "1990-02-01"},
+                                    {"user_id", "APP"},
+                                    {"creation_date", "2030-02-01T08:00:00"},
+                                    {"env_weather1", "kaputt"}}) > 0);
+            QVERIFY(file.insert("entry_task", {{"entry_id", 600}, {"type", 3}, {"pos", 1}}) > 0);
+        }
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Save); // "Jetzt speichern"
+        QVERIFY(window()->importReportExchangeFile(bed()));
+        QVERIFY(boxes.hasTitle("Ergebnis der Synchronisation"));
+
+        QMap<int, QString> weathers;
+        {
+            NamedConnection saved(QStringLiteral("SAVED"), nord(), QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery query(saved.db());
+            QVERIFY(query.exec("SELECT id, env_weather1 FROM entry"));
+            while (query.next())
+                weathers.insert(query.value(0).toInt(), query.value(1).toString());
+        }
+        QCOMPARE(weathers.size(), 5);
+        QCOMPARE(weathers.value(ids.at(0)), QStringLiteral("ersetzt davor"));
+        QCOMPARE(weathers.value(ids.at(1)), QStringLiteral("am Rechner"));
+        QCOMPARE(weathers.value(ids.at(2)), QStringLiteral("ersetzt danach"));
+        QStringList all = weathers.values();
+        all.sort();
+        QCOMPARE(all, (QStringList{"am Rechner", "ersetzt danach", "ersetzt davor", "neu 0", "neu 1"}));
     }
 
     void listedDiaryIsOpenedForItsFile_data()

@@ -132,9 +132,16 @@ QStringList columnsOf(QSqlDatabase db, const QString& table)
 
 } // namespace
 
-ExchangeFuzzer::ExchangeFuzzer(Size size)
-    : m_size(size), m_diary(std::make_unique<DiaryFixture>()), m_boxes(std::make_unique<MessageBoxRecorder>())
+ExchangeFuzzer::ExchangeFuzzer(Size size) : m_size(size), m_boxes(std::make_unique<MessageBoxRecorder>())
 {
+    freshDiary();
+}
+
+void ExchangeFuzzer::freshDiary()
+{
+    // One document holds the diary connection at a time: the old one goes first.
+    m_diary.reset();
+    m_diary = std::make_unique<DiaryFixture>();
     m_diary->insert(QStringLiteral("mxv"), {{QStringLiteral("id"), 1}});
     m_diary->document()->setFilepath(m_diary->path());
     m_diary->document()->createModels();
@@ -290,6 +297,11 @@ QString ExchangeFuzzer::run(quint32 seed, bool byteLevel)
     const QString path = folder + QLatin1Char('/') + name;
     if (!writeFile(path, seed, byteLevel))
         return QStringLiteral("could not write the file");
+    // Each run starts from the same empty diary, so that its outcome is its
+    // own and a seed that breaks something breaks it alone.
+    freshDiary();
+    if (!isValid())
+        return QStringLiteral("could not set up the diary");
     m_boxes->clear();
     {
         MXVReportSynchronisation engine(m_diary->document());

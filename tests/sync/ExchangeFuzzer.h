@@ -8,8 +8,8 @@
 class DiaryFixture;
 class MessageBoxRecorder;
 
-// Feeds damaged and hostile exchange files to the import, one diary for many
-// runs, and checks after each run what must always hold: the diary is sound,
+// Feeds damaged and hostile exchange files to the import, each into a fresh
+// diary, and checks after each run what must always hold: the diary is sound,
 // no report is half there, no photo names a missing picture, no picture or
 // dictation is left without its report, and no file is deleted before a save.
 class ExchangeFuzzer
@@ -33,6 +33,7 @@ public:
     QString run(quint32 seed, bool byteLevel);
 
 private:
+    void freshDiary();
     bool writeFile(const QString& path, quint32 seed, bool byteLevel);
     QString checkDiary() const;
     // The rule for deleting the file: only after a save, and never when one of

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -332,6 +333,38 @@ private slots:
             QCOMPARE(
                 CompleterExchange::lastSync(*local),
                 QFileInfo(file()).lastModified().addMSecs(-QFileInfo(file()).lastModified().time().msec()));
+    }
+
+    // Another computer's sync client brought its lock file along: the step
+    // neither waits for it nor touches it.
+    void foreignLockBesideTheFile()
+    {
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/T/F/values"), {QStringLiteral("Beton")});
+        QVERIFY(CompleterExchange::create(*local, m_cloud));
+        const QByteArray foreign("4711\nrivuvoroziz\nanderer-rechner\n");
+        {
+            QFile lock(file() + QStringLiteral(".lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            QCOMPARE(lock.write(foreign), qint64(foreign.size()));
+        }
+        writeList(*local, QStringLiteral("completer_42/T/F/values"),
+                  {QStringLiteral("Beton"), QStringLiteral("Kies")});
+        bool changed = true;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(CompleterExchange::step(*local, m_cloud, &changed, nullptr));
+        // A lock from elsewhere would hold the step for half a minute.
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!changed);
+        auto other = home(QStringLiteral("other"));
+        QVERIFY(CompleterExchange::merge(*other, m_cloud, nullptr));
+        QCOMPARE(readList(*other, QStringLiteral("completer_42/T/F/values")), (QStringList{"Beton", "Kies"}));
+        QFile lock(file() + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), foreign);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"Completer.xml", "Completer.xml.lock"}));
     }
 
     void twoHomesOneCloudFolder()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -175,6 +176,57 @@ private slots:
         QVERIFY(!masterData);
         QVERIFY(box(QStringLiteral("Import einer Austauschdatei")));
         QVERIFY(engine.results().isEmpty());
+    }
+
+    // A report the diary refuses exists only in its file: an import by hand
+    // saved at once keeps the file and offers no deletion of it.
+    void failedReportKeepsTheFileByHand()
+    {
+        writeFile(1, 2);
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY2(refuse.exec("CREATE TRIGGER refuse_second BEFORE INSERT ON entry WHEN NEW.user_id = 'A' AND "
+                             "NEW.number LIKE '002%' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"),
+                 qPrintable(refuse.lastError().text()));
+        const QString path = m_cloud + "/" + name(1);
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+        const auto restoreTmp = qScopeGuard([&tmp] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        bool masterData = false;
+        int saves = 0;
+        MXVReportSynchronisation engine(m_doc.get());
+        // A user who leaves every offered box ticked.
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(QMessageBox::Save);
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) {
+                                               ++saves;
+                                               return m_doc->save() == int(MXVDocument::SaveDone);
+                                           }),
+                 1);
+        QCOMPARE(saves, 1);
+        QVERIFY(QFileInfo::exists(path));
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht 002-A\n"));
+        QVERIFY(result->text.contains("Die Austauschdatei " + name(1) + " wird nicht gelöscht"));
+        QVERIFY(result->checkBoxText.isEmpty());
+        QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT number FROM entry WHERE user_id = 'A'"));
+        QStringList numbers;
+        while (stored.next())
+            numbers << MXVReportSynchronisation::displayNumber(stored.value(0).toString());
+        QCOMPARE(numbers, QStringList{"001"});
+        // A later save leaves it too.
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(path));
     }
 
     // The second file vanishes after the listing: the run stops there.
@@ -387,6 +439,79 @@ private slots:
         // A file that is not there is not made.
         QCOMPARE(engine.processExchangeFile(m_cloud + "/" + name(5), 1, 0, &done, &flag), 1);
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(5)));
+    }
+
+    // A file the app wrote in SQLite's write-ahead mode is read like one in
+    // the rollback mode, also with committed reports still in its log, and
+    // stays as it was.
+    void writeAheadLogFile_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("rollback journal") << "delete";
+        QTest::newRow("write-ahead log") << "wal";
+        QTest::newRow("write-ahead log with its log beside") << "wal log";
+    }
+    void writeAheadLogFile()
+    {
+        QFETCH(QString, mode);
+        const QString path = m_cloud + "/" + name(1);
+        {
+            ExchangeFileWriter file(m_dir->filePath("app.bed"), "Projekt.bb2");
+            QVERIFY(file.isValid());
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = " + mode.section(' ', 0, 0)) && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), mode.section(' ', 0, 0));
+            QVERIFY(pragma.exec("PRAGMA wal_autocheckpoint = 0"));
+            pragma.finish();
+            for (int i = 1; i <= 2; ++i)
+                QVERIFY(file.addReport({{"id", 100 + i},
+                                        {"number", QString("05%1").arg(i)},
+                                        {"inspection_date", QDate(2015, 3, i).toString(Qt::ISODate)},
+                                        {"user_id", "A"},
+                                        {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, i))},
+                                        {"env_weather1", QString("Bericht %1").arg(i)}}) > 0);
+            if (mode == "wal log") {
+                // The app's files as a copy taken before it closed the file.
+                QVERIFY(QFileInfo(file.path() + "-wal").size() > 0);
+                QVERIFY(QFile::copy(file.path(), path));
+                QVERIFY(QFile::copy(file.path() + "-wal", path + "-wal"));
+            }
+        }
+        if (mode != "wal log")
+            QVERIFY(QFile::copy(m_dir->filePath("app.bed"), path));
+        const QStringList files = QDir(m_cloud).entryList(QDir::Files);
+        QByteArray before = fingerprint(path);
+        if (mode == "wal log")
+            before += fingerprint(path + "-wal");
+
+        MXVReportSynchronisation engine(m_doc.get());
+        int done = 0;
+        bool flag = false;
+        QCOMPARE(engine.processExchangeFile(path, 2, 0, &done, &flag), 0);
+        QVERIFY(!box("Synchronisationsfehler"));
+        QVERIFY(!box("Datenbankfehler"));
+        QCOMPARE(reports(), 2);
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT env_weather1 FROM entry WHERE user_id = 'A' ORDER BY inspection_date"));
+        QStringList weathers;
+        while (stored.next())
+            weathers << stored.value(0).toString();
+        QCOMPARE(weathers, (QStringList{"Bericht 1", "Bericht 2"}));
+
+        QByteArray after = fingerprint(path);
+        if (mode == "wal log")
+            after += fingerprint(path + "-wal");
+        QCOMPARE(after, before);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files), files);
+        // The probe of the import by hand reads it too.
+        const MXVReportSynchronisation::ExchangeFileProbe probe =
+            MXVReportSynchronisation::probeExchangeFile(path);
+        QVERIFY(probe.valid);
+        QCOMPARE(probe.database, QString("Projekt.bb2"));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files), files);
+        // Nothing of the private copies is left.
+        QCOMPARE(QDir(MXVDocument::privateTempPath()).entryList({"exchange-*"}, QDir::AllEntries),
+                 QStringList());
     }
 
     // A statement into an exchange file is stopped at its limit of engine

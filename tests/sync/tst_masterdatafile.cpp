@@ -224,6 +224,32 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
+    // Texts arrive byte for byte as stored, byte order marks included.
+    void textsArriveAsStored_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("leading byte order mark") << "EFBBBF4D6169";
+        QTest::newRow("two leading marks") << "EFBBBFEFBBBF4D";
+        QTest::newRow("the mark alone") << "EFBBBF";
+        QTest::newRow("mark inside") << "4DEFBBBF61";
+        QTest::newRow("umlauts") << "C3A4C3B6C39F";
+    }
+    void textsArriveAsStored()
+    {
+        QFETCH(QString, hex);
+        QTemporaryDir dir;
+        Database source(dir.filePath("a.db")), target(dir.filePath("b.db"));
+        for (const Database* db : {&source, &target})
+            QVERIFY(db->exec("CREATE TABLE t (a TEXT, b BLOB)"));
+        QVERIFY(source.exec(QString("INSERT INTO t VALUES (CAST(X'%1' AS TEXT), X'EFBBBF00')").arg(hex)));
+        QCOMPARE(source.rows("SELECT hex(a), typeof(a) FROM t"), QStringList{hex + "|text"});
+        MessageBoxRecorder boxes;
+        QVERIFY(TableRowCopy::copyRows(source.db(), target.db(), "t", QString()));
+        QCOMPARE(target.rows("SELECT hex(a), typeof(a), hex(b), typeof(b) FROM t"),
+                 QStringList{hex + "|text|EFBBBF00|blob"});
+        QVERIFY(boxes.isEmpty());
+    }
+
     void unknownTablesCopyNothing_data()
     {
         QTest::addColumn<QString>("table");
@@ -377,6 +403,23 @@ private slots:
         QCOMPARE(entries(cloud.path()), QStringList{"Nord.mdd"});
         QCOMPARE(MasterDataFileReader(path).rows("locked_reports").size(), 3);
         QVERIFY(!nord.anyFlag());
+    }
+
+    // A backup an older version or another computer left beside the file goes
+    // with the next write; another diary's stays.
+    void staleBackupGoesWithTheWrite()
+    {
+        Nord nord;
+        QTemporaryDir cloud;
+        for (const char* name : {"Nord.mdd.bck", "Sued.mdd.bck"}) {
+            QFile stale(cloud.filePath(name));
+            QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("alt") > 0);
+        }
+        MXVReportSynchronisation engine(nord.document());
+        QVERIFY(engine.writeMasterDataToCloud(cloud.path()));
+        QVERIFY(nord.boxes.isEmpty());
+        QCOMPARE(entries(cloud.path()), (QStringList{"Nord.mdd", "Sued.mdd.bck"}));
+        QVERIFY(MasterDataFileReader(cloud.filePath("Nord.mdd")).isValid());
     }
 
     // A writer killed anywhere inside leaves the previous file or the new one,

@@ -19,9 +19,12 @@ struct MasterData
     std::unique_ptr<ExchangeFileWriter> file;
     MessageBoxRecorder boxes;
 
-    // The diary: project 1, persons 1 and 2, firms 3 and 12, company counter at counter.
-    explicit MasterData(int counter = 12, int frozen = 0)
+    // The diary: project 1, persons 1 and 2, firms 3 and 12, company counter
+    // at counter; with a category for company7, company 7 too.
+    explicit MasterData(int counter = 12, int frozen = 0, int company7 = 0)
     {
+        if (company7 != 0)
+            diary.insert("company", {{"id", 7}, {"category", company7}, {"company", "Wechsel"}, {"pos", 9}});
         diary.insert("mxv", {{"id", 1}, {"name", "Alt"}, {"email_subject", "bleibt"}});
         diary.insert("company", {{"id", 1}, {"category", 1}, {"lastname", "Maier"}, {"pos", 1}});
         diary.insert("company", {{"id", 2}, {"category", 1}, {"lastname", "Huber"}, {"pos", 2}});
@@ -193,24 +196,80 @@ private slots:
         QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
     }
 
-    // The company part fails: the lists and the counter stay, the project row is kept.
-    void failingCompanyPart()
+    // A company the app moved to the other list, or an id both sides handed
+    // out, one as a person and one as a firm.
+    void companyMovedBetweenLists_data()
     {
-        MasterData m;
+        QTest::addColumn<int>("inDiary");
+        QTest::addColumn<int>("inFile");
+        QTest::newRow("firm becomes person") << 2 << 1;
+        QTest::newRow("person becomes firm") << 1 << 2;
+        QTest::newRow("frozen firm becomes frozen person") << -2 << -1;
+    }
+    void companyMovedBetweenLists()
+    {
+        QFETCH(int, inDiary);
+        QFETCH(int, inFile);
+        MasterData m(12, 0, inDiary);
         m.project();
         m.company(5, 1, "Planer");
+        m.company(7, inFile, "Gewechselt");
+        m.company(12, 2, "Dach KG");
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QVERIFY(imported);
+        QVERIFY(!m.boxes.hasTitle("Datenbankfehler"));
+        QCOMPARE(m.ids(), QString("5,7,12"));
+        QCOMPARE(m.diary.value("SELECT category FROM company WHERE id = 7").toInt(), inFile);
+        QCOMPARE(m.diary.value("SELECT company FROM company WHERE id = 7").toString(), QString("Gewechselt"));
+        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
+        QCOMPARE(m.diary.document()->modelCompany1()->rowCount(), inFile == 1 || inFile == -1 ? 2 : 1);
+        QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), inFile == 2 || inFile == -2 ? 2 : 1);
+        // The next file merges as well.
+        m.file = std::make_unique<ExchangeFileWriter>(m.dir.filePath("fixture.0000000000000000002.bed"),
+                                                      "fixture.bb2");
+        m.project();
+        m.company(7, inDiary, "Zurück");
+        QCOMPARE(m.merge(&imported), 0);
+        QCOMPARE(m.ids(), QString("7"));
+        QCOMPARE(m.diary.value("SELECT category FROM company WHERE id = 7").toInt(), inDiary);
+    }
+
+    // A failure after the project row leaves the diary as it was: project
+    // row, both lists and the counter.
+    void failureLeavesTheDiaryAsBefore_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("removing a company")
+            << "BEFORE DELETE ON company WHEN OLD.id = 12 BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END";
+        QTest::newRow("writing a company") << "BEFORE INSERT ON company WHEN NEW.company = 'kaputt' BEGIN "
+                                              "SELECT RAISE(ABORT, 'abgelehnt'); END";
+        QTest::newRow("the counter")
+            << "BEFORE UPDATE ON id_generator BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END";
+    }
+    void failureLeavesTheDiaryAsBefore()
+    {
+        QFETCH(QString, trigger);
+        MasterData m(12, 0, 2);
+        m.project();
+        m.company(5, 1, "Planer");
+        m.company(7, 1, "Gewechselt");
         m.company(60, 2, "kaputt");
         QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec("CREATE TRIGGER no_broken BEFORE INSERT ON company WHEN NEW.company = 'kaputt' "
-                       "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
-        bool imported = false;
+        QVERIFY(q.exec("CREATE TRIGGER refuse " + trigger));
+        const QString before = m.diary.dump();
+        bool imported = true;
         QCOMPARE(m.merge(&imported), 2);
-        QVERIFY(imported);
-        QCOMPARE(m.ids(), QString("1,2,3,12"));
-        QCOMPARE(m.counter(), 12);
-        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
-        QVERIFY(m.boxes.hasTitle("Datenbankfehler"));
+        QVERIFY(!imported);
+        QCOMPARE(m.diary.dump(), before);
+        QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString("Alt"));
+        QVERIFY(m.boxes.hasTitle("Datenbankfehler") || m.boxes.hasTitle("Synchronisationsfehler"));
+        // The models show the diary's state again.
         QCOMPARE(m.diary.document()->modelCompany1()->rowCount(), 2);
+        QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), 3);
+        const int row = m.diary.document()->modelMxv()->rowById(1);
+        QCOMPARE(m.diary.document()->modelMxv()->dataByRow(row, "name", Qt::EditRole).toString(),
+                 QString("Alt"));
     }
 };
 

@@ -61,6 +61,15 @@ struct Merge
         return diary.insert("entry", values);
     }
 
+    // Gives the diary's report the identity the file's reports carry (user "A", kCreated).
+    bool identify(int id)
+    {
+        QSqlQuery q(diary.db());
+        return q.exec(QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = %2")
+                          .arg(kCreated)
+                          .arg(id));
+    }
+
     void setCounter(const QString& table, int counter)
     {
         QSqlQuery q(diary.db());
@@ -191,9 +200,7 @@ private slots:
         Merge m;
         MessageBoxRecorder boxes;
         m.numberedReports(12);
-        QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec(
-            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 5").arg(kCreated)));
+        QVERIFY(m.identify(5));
         m.diary.insert("entry_attendee", {{"id", 900}, {"entry_id", 5}, {"comment", "alt"}, {"pos", 1}});
         // Dated after the highest report: a new report would be asked about.
         m.file->addReport({{"id", 40},
@@ -326,9 +333,8 @@ private slots:
         MessageBoxRecorder boxes;
         m.numberedReports(3);
         // The diary's report 2 with rows in its sections, a photo and a dictation.
+        QVERIFY(m.identify(2));
         QSqlQuery q(m.diary.db());
-        QVERIFY(q.exec(
-            QString("UPDATE entry SET user_id = 'A', creation_date = '%1' WHERE id = 2").arg(kCreated)));
         m.diary.insert("entry_attendee", {{"id", 900}, {"entry_id", 2}, {"comment", "alt"}, {"pos", 1}});
         m.diary.insert("entry_workforce", {{"id", 901}, {"entry_id", 2}, {"comment", "alt"}, {"pos", 1}});
         m.diary.insert("image", {{"image", QByteArray("x")},
@@ -529,6 +535,112 @@ private slots:
         QCOMPARE(m.diary.count("image", "id = 2"), 1);
         QCOMPARE(m.diary.count("audio"), 0);
         QCOMPARE(m.diary.count("entry_photo", "entry_id = 1"), 0);
+    }
+
+    // One row in every table of the diary that belongs to a report, read from
+    // the file itself: the replaced report keeps only the file's rows.
+    void replacementLeavesNoOldRow()
+    {
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.numberedReports(3);
+        QVERIFY(m.identify(2));
+        QSqlQuery q(m.diary.db());
+        QStringList tables;
+        QVERIFY(q.exec("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            tables << q.value(0).toString();
+        QStringList dependent;
+        for (const QString& table : qAsConst(tables)) {
+            QSqlQuery columns(m.diary.db());
+            QVERIFY(columns.exec(QString("PRAGMA table_info(%1)").arg(table)));
+            bool typed = false;
+            bool owned = false;
+            while (columns.next()) {
+                owned = owned || columns.value(1).toString() == "entry_id";
+                typed = typed || columns.value(1).toString() == "type";
+            }
+            if (!owned)
+                continue;
+            dependent << table;
+            QVERIFY2(m.diary.insert(table, typed ? QVariantMap{{"entry_id", 2}, {"type", 1}}
+                                                 : QVariantMap{{"entry_id", 2}}),
+                     qPrintable(table));
+            // The neighbours' rows stay.
+            QVERIFY(m.diary.insert(table, typed ? QVariantMap{{"entry_id", 3}, {"type", 1}}
+                                                : QVariantMap{{"entry_id", 3}}));
+        }
+        QVERIFY(dependent.size() > 10);
+        m.file->addReport({{"id", 40}, {"number", "002"}, {"user_id", "A"}, {"creation_date", kCreated}});
+        m.file->insert("entry_attendee", {{"entry_id", 40}, {"comment", "neu"}, {"pos", 1}});
+        m.run();
+        QCOMPARE(m.statuses(), QList<int>{Imported});
+        QStringList rows;
+        for (const QString& table : qAsConst(dependent)) {
+            for (int entryId : {2, 3}) {
+                const int count = m.diary.count(table, QString("entry_id = %1").arg(entryId));
+                if (count != 0)
+                    rows << QString("%1 of %2: %3").arg(table).arg(entryId).arg(count);
+            }
+        }
+        QStringList expected;
+        for (const QString& table : qAsConst(dependent))
+            expected << QString("%1 of 3: 1").arg(table);
+        expected.insert(expected.indexOf("entry_attendee of 3: 1"), "entry_attendee of 2: 1");
+        QCOMPARE(rows, expected);
+        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee WHERE entry_id = 2").toString(),
+                 QString("neu"));
+    }
+
+    // Every number is a report's id, a negative one too: its pictures, photos
+    // and section rows arrive together, and rows without a report id stay out.
+    void reportIdsOfEveryKind_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("zero") << 0;
+        QTest::newRow("large") << 2000000000;
+    }
+    void reportIdsOfEveryKind()
+    {
+        QFETCH(int, id);
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.file->addReport({{"id", id}, {"user_id", "A"}, {"creation_date", kCreated}});
+        m.file->addPhoto(id, 1, m.file->addImage(), {{"pos", 1}});
+        m.file->addPhoto(id, 3, m.file->addImage(), {{"pos", 1}});
+        m.file->insert("entry_attendee", {{"entry_id", id}, {"comment", "dabei"}, {"pos", 1}});
+        m.file->insert("entry_attendee", {{"entry_id", QVariant()}, {"comment", "ohne"}, {"pos", 2}});
+        m.file->addPhoto(id + 1, 1, m.file->addImage(), {{"pos", 1}});
+        m.run();
+        QCOMPARE(m.statuses(), QList<int>{Imported});
+        QCOMPARE(m.diary.count("entry_photo"), 2);
+        QCOMPARE(m.diary.count("image"), 2);
+        QCOMPARE(m.diary.count("image", "id NOT IN (SELECT photo_image_id FROM entry_photo)"), 0);
+        QCOMPARE(m.diary.count("entry_attendee"), 1);
+        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee").toString(), QString("dabei"));
+    }
+
+    // A report whose photos share one picture, replaced again and again,
+    // leaves no picture behind.
+    void sharedPictureOfAReplacedReport()
+    {
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.file->addReport({{"id", 9}, {"user_id", "A"}, {"creation_date", kCreated}});
+        const int image = m.file->addImage();
+        m.file->addPhoto(9, 1, image, {{"pos", 1}});
+        m.file->addPhoto(9, 2, image, {{"pos", 1}});
+        QList<int> images;
+        for (int i = 0; i < 3; ++i) {
+            m.run();
+            QCOMPARE(m.statuses().last(), int(Imported));
+            images << m.diary.count("image");
+        }
+        QCOMPARE(images, (QList<int>{1, 1, 1}));
+        QCOMPARE(m.diary.count("entry"), 1);
+        QCOMPARE(m.diary.count("entry_photo"), 2);
+        QCOMPARE(m.diary.count("entry_photo", "photo_image_id NOT IN (SELECT id FROM image)"), 0);
     }
 
     void attachedDocuments_data()

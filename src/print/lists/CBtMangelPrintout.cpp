@@ -136,6 +136,11 @@ bool CBtMangelPrintout::read_data(const QBitArray& filterFlags, bool dateFilter,
     if (!db || !db->isOpen())
         return false;
     const Filters filters = makeFilters(filterFlags, dateFilter, fromDate, toDate, currentEntryId);
+    bool ok = true;
+    const QList<int> filterIds =
+        bit(filterFlags, 2) ? companyIdsWithFrozenCopies(*db, companyIds, &ok) : companyIds;
+    if (!ok)
+        return false;
     QSqlQuery query(*db);
 
     const QString withCompany =
@@ -145,8 +150,7 @@ bool CBtMangelPrintout::read_data(const QBitArray& filterFlags, bool dateFilter,
                        "entry.id=entry_progress.entry_id AND company.id = entry_progress.company_id WHERE "
                        "entry_progress.type=4 AND LENGTH(TRIM(entry_progress.description))>0") +
         filters.apply(QStringLiteral("entry_progress.entry_id"),
-                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_progress"),
-                                                                companyIdsWithFrozenCopies(*db, companyIds))
+                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_progress"), filterIds)
                                           : QString());
     if (run(query, withCompany, filters)) {
         while (query.next())
@@ -244,6 +248,13 @@ void CBtMangelPrintout::addUnrelatedImagesInfo2Album(const QBitArray& filterFlag
     if (!db || !db->isOpen())
         return;
     const Filters filters = makeFilters(filterFlags, dateFilter, fromDate, toDate, currentEntryId);
+    bool ok = true;
+    const QList<int> filterIds =
+        bit(filterFlags, 2) ? companyIdsWithFrozenCopies(*db, companyIds, &ok) : companyIds;
+    if (!ok) {
+        unrelatedPhotoCount = 0;
+        return;
+    }
     QString statement =
         QStringLiteral(
             "SELECT entry_photo.id, entry_photo.type, entry.inspection_date, image.image_width, "
@@ -251,8 +262,7 @@ void CBtMangelPrintout::addUnrelatedImagesInfo2Album(const QBitArray& filterFlag
             "AND entry.id=entry_photo.entry_id WHERE entry_photo.type=2 AND (entry_photo.relation_id "
             "<= 0 OR entry_photo.relation_id IS NULL)") +
         filters.apply(QStringLiteral("entry_photo.entry_id"),
-                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_photo"),
-                                                                companyIdsWithFrozenCopies(*db, companyIds))
+                      bit(filterFlags, 2) ? companyFilterClause(QStringLiteral("entry_photo"), filterIds)
                                           : QString());
     if (!bit(filterFlags, 1))
         statement += QStringLiteral(" AND entry_photo.company_id > 0");

@@ -63,6 +63,9 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
                                  bool dateFilter, QDate fromDate, QDate toDate, const QList<int>& companyIds,
                                  const int* companyListOutput, QString fileName, QString pdfDir)
 {
+    QList<int> filterIds;
+    if (!companyFilterIds(filterFlags, companyIds, &filterIds))
+        return false;
     QPainter painter;
     if (!beginRun(painter, mode, fileName, pdfDir))
         return false;
@@ -71,7 +74,7 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
     ReportColumn column2;
     ReportColumn column3;
     getEquipmentData(column1, column2, column3, filterFlags, sortFlags, dateFilter, fromDate, toDate,
-                     companyIds);
+                     filterIds);
     if (isEmptySection(column1) && isEmptySection(column2) && isEmptySection(column3)) {
         // Nothing to print: no blank sheet, no empty file, no wait cursor left behind.
         abortPrinting(&painter);
@@ -89,7 +92,7 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
     ReportColumn times;
     if (companySection) {
         QList<EquipmentHours> lines;
-        getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, companyIds, lines);
+        getEquipmentCompanyData(filterFlags, sortFlags, dateFilter, fromDate, toDate, filterIds, lines);
         companyColumns(lines, names, dates, times);
     }
     for (const bool paint : {false, true}) {

@@ -708,9 +708,12 @@ bool CBtTablePrintout::readListRows(const ListStatements& statements, const QBit
     };
 
     QString first = conditions(statements.withCompany);
-    if (bit(filterFlags, 2))
-        first += companyFilterClause(statements.table,
-                                     companyIdsWithFrozenCopies(*MXVDocument::getDatabase(), companyIds));
+    if (bit(filterFlags, 2)) {
+        bool ok = false;
+        first += companyFilterClause(statements.table, companyIdsWithFrozenCopies(*db, companyIds, &ok));
+        if (!ok)
+            return false;
+    }
     run(first, true);
     showSqlError(query.lastError(), className, QStringLiteral("read_data"), statements.withCompanyLine);
     if (query.lastError().type() != QSqlError::NoError)

@@ -8,11 +8,16 @@
 #include "TestMain.h"
 
 #include "document/CompanyFilter.h"
+#include "document/NamedConnection.h"
 #include "print/lists/ListPrintJob.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -38,12 +43,17 @@ class TestFrozenCompanyFilter : public QObject
     // The pages of the printout of a kind filtered to the companies, as text.
     QString printFiltered(int kind, const QList<int>& companies)
     {
+        MessageBoxRecorder boxes;
+        return pdfPageTexts(runFiltered(kind, companies)).join(QLatin1Char('\n'));
+    }
+    // Runs the printout of a kind filtered to the companies into a PDF; its path.
+    QString runFiltered(int kind, const QList<int>& companies)
+    {
         const QString name = QStringLiteral("list%1-%2.pdf").arg(kind).arg(companies.value(0));
         const QString path = m_out.filePath(name);
         FileDialogRecorder dialogs;
         dialogs.enqueue(path);
         DesktopRecorder desktop;
-        MessageBoxRecorder boxes;
         ListPrintJob job;
         job.kind = kind;
         job.outputMode = 1;
@@ -54,7 +64,7 @@ class TestFrozenCompanyFilter : public QObject
         job.pdfName = name;
         job.pdfFolder = m_out.path();
         runListPrintout(nullptr, job);
-        return pdfPageTexts(path).join(QLatin1Char('\n'));
+        return path;
     }
 
 private slots:
@@ -124,6 +134,42 @@ private slots:
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {Y, X}), (QList<int>{Y, X, 11, 12}));
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {Person}), (QList<int>{Person, 13}));
         QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {}), QList<int>());
+    }
+
+    // When the companies cannot be read, the filter tells so and every
+    // printout stops: a filter of the chosen companies alone would leave
+    // out the rows of locked reports.
+    void unreadableCompaniesStopThePrintout_data() { printouts_data(); }
+    void unreadableCompaniesStopThePrintout()
+    {
+        QFETCH(int, kind);
+        // The printouts' own statements do not read the list a company is on; the filter does.
+        sqlite3* handle = sqliteHandleOf(m_diary->db());
+        QVERIFY(handle);
+        sqlite3_set_authorizer(
+            handle,
+            [](void*, int action, const char* table, const char* column, const char*, const char*) {
+                return action == SQLITE_READ && qstrcmp(table, "company") == 0 &&
+                               qstrcmp(column, "category") == 0
+                           ? SQLITE_DENY
+                           : SQLITE_OK;
+            },
+            nullptr);
+        const auto allow = qScopeGuard([handle] { sqlite3_set_authorizer(handle, nullptr, nullptr); });
+        bool ok = true;
+        {
+            MessageBoxRecorder boxes;
+            QCOMPARE(companyIdsWithFrozenCopies(m_diary->db(), {X}, &ok), QList<int>{X});
+            QVERIFY(!ok);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.last().text.contains("category"), qPrintable(boxes.last().text));
+        }
+        MessageBoxRecorder boxes;
+        const QString path = runFiltered(kind, {X});
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY2(boxes.requests().first().text.contains("companyIdsWithFrozenCopies"),
+                 qPrintable(boxes.requests().first().text));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void printouts_data()
