@@ -337,23 +337,23 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     // copied companies go to a table of their own too, as a statement that
     // reads the table it writes would first collect all its rows aside; its
     // columns take the affinities of the list's, so no value changes on the way.
+    // The tables stay with the connection, emptied after use: dropping a table
+    // fails while a model is still reading a list of its rows.
     QSqlQuery query(db);
-    auto dropTemporaries = [&query]() {
+    auto emptyTemporaries = [&query]() {
         for (const char* table : {"frozen_company_sources", "frozen_company_copies"})
-            query.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table)));
+            query.exec(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table)));
     };
-    dropTemporaries();
-    if (!query.exec(
-            QStringLiteral("CREATE TEMP TABLE frozen_company_sources AS SELECT * FROM company WHERE 0")) ||
+    if (!query.exec(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS frozen_company_sources AS SELECT * FROM company WHERE 0")) ||
+        !query.exec(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
         !query.exec(
-            QStringLiteral("CREATE INDEX temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
-        !query.exec(
-            QStringLiteral("CREATE TEMP TABLE frozen_company_copies (id INTEGER PRIMARY KEY, category "
-                           "INTEGER, pos INTEGER, source INTEGER)"))) {
-        failed(query);
-        dropTemporaries();
-        return false;
+            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS frozen_company_copies (id INTEGER PRIMARY KEY, "
+                           "category INTEGER, pos INTEGER, source INTEGER)"))) {
+        return failed(query);
     }
+    emptyTemporaries();
     bool written = true;
     struct Remap
     {
@@ -363,8 +363,11 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     };
     QVector<Remap> remaps;
     {
-        SqliteStatement source(handle,
-                               "INSERT INTO temp.frozen_company_sources SELECT * FROM company WHERE id = ?");
+        SqliteStatement source(
+            handle,
+            QStringLiteral("INSERT INTO temp.frozen_company_sources (%1) SELECT %1 FROM company WHERE id = ?")
+                .arg(columns.join(QStringLiteral(", ")))
+                .toUtf8());
         SqliteStatement copy(handle,
                              "INSERT INTO temp.frozen_company_copies (id, category, pos, source) VALUES "
                              "(?, ?, ?, ?)");
@@ -398,11 +401,11 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     }
     if (!written) {
         sqliteFailed();
-        dropTemporaries();
+        emptyTemporaries();
         return false;
     }
 
-    dropTemporaries();
+    emptyTemporaries();
     // The rows re-pointed one by one, each by its id.
     std::vector<std::unique_ptr<SqliteStatement>> updates;
     for (const QString& table : qAsConst(tables))
