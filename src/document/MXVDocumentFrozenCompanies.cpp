@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
-#include <vector>
 
 #include <sqlite3.h>
 
@@ -249,18 +247,11 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         }
     }
 
-    // Per report: the rows naming an original, and which originals it copies
-    // in the order of the lists (list 2 first). Each section is read whole in
-    // one query: a query per report and section costs more than the rows.
-    struct NamingRow
-    {
-        int section;
-        qint64 id;
-        int company;
-    };
+    // Per report: the originals its rows name, and which it copies in the
+    // order of the lists (list 2 first). Each section is read whole in one
+    // query: a query per report and section costs more than the rows.
     struct Plan
     {
-        QVector<NamingRow> rows;
         QSet<int> named;
         QVector<int> copies; // company ids
     };
@@ -269,7 +260,7 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     planOf.reserve(entryIds.size());
     for (int i = 0; i < entryIds.size(); ++i)
         planOf.insert(entryIds.at(i), i);
-    QStringList tables; // of the sections naming companies
+    QList<QPair<QString, int>> sectionTables; // of the sections naming companies: table, type of their rows
     bool namesCompanies = false;
     for (EntrySection section : kCompanySections) {
         const SectionRows rows = sectionRows(section);
@@ -280,8 +271,7 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
         if (rows.rowType != 0)
             sql += QStringLiteral(" WHERE type = %1").arg(rows.rowType);
         SqliteStatement read(handle, sql.toUtf8());
-        const int sectionIndex = int(tables.size());
-        tables << table;
+        sectionTables.append({table, rows.rowType});
         int step = SQLITE_ERROR;
         while ((step = read.step()) == SQLITE_ROW) {
             const auto plan = planOf.constFind(read.integer(0));
@@ -291,10 +281,8 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
             if (company < 1)
                 continue;
             namesCompanies = true;
-            if (originals.contains(company)) {
-                plans[*plan].rows.append({sectionIndex, read.integer64(1), company});
+            if (originals.contains(company))
                 plans[*plan].named.insert(company);
-            }
         }
         if (step != SQLITE_DONE)
             return sqliteFailed();
@@ -337,53 +325,46 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     // copied companies go to a table of their own too, as a statement that
     // reads the table it writes would first collect all its rows aside; its
     // columns take the affinities of the list's, so no value changes on the way.
+    // They are dropped after use; while a model is still reading rows of the
+    // diary no table can be dropped, and they stay emptied for the next time.
     QSqlQuery query(db);
-    auto dropTemporaries = [&query]() {
-        for (const char* table : {"frozen_company_sources", "frozen_company_copies"})
-            query.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table)));
+    auto emptyTemporaries = [&query](bool drop) {
+        for (const char* table : {"frozen_company_sources", "frozen_company_copies"}) {
+            if (!drop ||
+                !query.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(QLatin1String(table))))
+                query.exec(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table)));
+        }
     };
-    dropTemporaries();
-    if (!query.exec(
-            QStringLiteral("CREATE TEMP TABLE frozen_company_sources AS SELECT * FROM company WHERE 0")) ||
+    if (!query.exec(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS frozen_company_sources AS SELECT * FROM company WHERE 0")) ||
+        !query.exec(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
         !query.exec(
-            QStringLiteral("CREATE INDEX temp.frozen_company_sources_id ON frozen_company_sources (id)")) ||
-        !query.exec(
-            QStringLiteral("CREATE TEMP TABLE frozen_company_copies (id INTEGER PRIMARY KEY, category "
-                           "INTEGER, pos INTEGER, source INTEGER)"))) {
-        failed(query);
-        dropTemporaries();
-        return false;
+            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS frozen_company_copies (id INTEGER PRIMARY KEY, "
+                           "category INTEGER, pos INTEGER, source INTEGER, entry INTEGER)")) ||
+        !query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.frozen_company_copies_entry ON "
+                                   "frozen_company_copies (entry, source)"))) {
+        return failed(query);
     }
+    emptyTemporaries(false);
     bool written = true;
-    struct Remap
     {
-        int section;
-        qint64 id;
-        int company;
-    };
-    QVector<Remap> remaps;
-    {
-        SqliteStatement source(handle,
-                               "INSERT INTO temp.frozen_company_sources SELECT * FROM company WHERE id = ?");
+        SqliteStatement source(
+            handle,
+            QStringLiteral("INSERT INTO temp.frozen_company_sources (%1) SELECT %1 FROM company WHERE id = ?")
+                .arg(columns.join(QStringLiteral(", ")))
+                .toUtf8());
         SqliteStatement copy(handle,
-                             "INSERT INTO temp.frozen_company_copies (id, category, pos, source) VALUES "
-                             "(?, ?, ?, ?)");
+                             "INSERT INTO temp.frozen_company_copies (id, category, pos, source, entry) "
+                             "VALUES (?, ?, ?, ?, ?)");
         for (auto it = originals.cbegin(); written && it != originals.cend(); ++it)
             written = source.run({it.key()});
-        // The copies report by report, each with its id and position, and the
-        // rows re-pointed to them.
-        QHash<int, int> copied; // original: copy, for the report at hand
-        for (const Plan& plan : qAsConst(plans)) {
-            if (!written)
-                break;
-            copied.clear();
-            for (int company : plan.copies) {
+        // The copies report by report, each with its id and position.
+        for (int i = 0; written && i < plans.size(); ++i) {
+            for (int company : plans.at(i).copies) {
                 const int list = originals.value(company).first;
-                written = written && copy.run({nextId, -list, ++maxPos[list], company});
-                copied.insert(company, nextId++);
+                written = written && copy.run({nextId++, -list, ++maxPos[list], company, entryIds.at(i)});
             }
-            for (const NamingRow& naming : plan.rows)
-                remaps.append({naming.section, naming.id, copied.value(naming.company)});
         }
     }
     // The copies in the order of their ids: the table of copies is the outer loop.
@@ -396,22 +377,22 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
                                    .toUtf8());
         written = insert.run({}) && sqlite3_changes(handle) == copyCount;
     }
-    if (!written) {
+    // The rows naming an original re-pointed to their report's copy of it, a
+    // statement per section.
+    for (int i = 0; written && i < sectionTables.size(); ++i) {
+        QString sql = QStringLiteral("UPDATE %1 AS r SET company_id = m.id FROM temp.frozen_company_copies "
+                                     "AS m WHERE m.entry = r.entry_id AND m.source = r.company_id")
+                          .arg(sectionTables.at(i).first);
+        if (sectionTables.at(i).second != 0)
+            sql += QStringLiteral(" AND r.type = %1").arg(sectionTables.at(i).second);
+        SqliteStatement update(handle, sql.toUtf8());
+        written = update.run({});
+    }
+    if (!written)
         sqliteFailed();
-        dropTemporaries();
+    emptyTemporaries(true);
+    if (!written)
         return false;
-    }
-
-    dropTemporaries();
-    // The rows re-pointed one by one, each by its id.
-    std::vector<std::unique_ptr<SqliteStatement>> updates;
-    for (const QString& table : qAsConst(tables))
-        updates.push_back(std::make_unique<SqliteStatement>(
-            handle, QStringLiteral("UPDATE %1 SET company_id = ? WHERE id = ?").arg(table).toUtf8()));
-    for (const Remap& remap : qAsConst(remaps)) {
-        if (!updates[size_t(remap.section)]->run({remap.company, remap.id}))
-            return sqliteFailed();
-    }
     if (!guard.commit())
         return false;
     m_lockedReportsChanged = true;

@@ -79,17 +79,31 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
     MXVAllEntryTableModel* entries = m_modelEntryAll;
     if (!entries)
         return;
-    entries->fetchAll();
-    int entryCount = entries->rowCount();
+    int entryCount = 0;
     auto entryId = [&](int row) { return editValue(entries, row, kId).toInt(); };
 
     // Locked reports of the first file versions have no frozen company copies yet.
+    // They are read in the report list's order from its own statement, two
+    // columns only: the list itself need not hold every report's texts.
     if (m_fileVersion == QLatin1String("0.1") || m_fileVersion == QLatin1String("0.0")) {
         QList<int> locked;
-        for (int row = 0; row < entryCount; ++row) {
-            if (editValue(entries, row, QStringLiteral("locked")).toBool())
-                locked.append(entryId(row));
+        QSqlQuery rows(*getDatabase());
+        rows.setForwardOnly(true);
+        if (rows.exec(QStringLiteral("SELECT id, locked FROM (%1)").arg(entries->query().lastQuery()))) {
+            while (rows.next()) {
+                if (rows.value(1).toBool())
+                    locked.append(rows.value(0).toInt());
+            }
+        } else {
+            qWarning() << "SQL-Error:" << rows.lastError().text();
+            entries->fetchAll();
+            entryCount = entries->rowCount();
+            for (int row = 0; row < entryCount; ++row) {
+                if (editValue(entries, row, QStringLiteral("locked")).toBool())
+                    locked.append(entryId(row));
+            }
         }
+        rows.finish();
         if (!locked.isEmpty()) {
             freezeCompaniesOfEntries(locked);
             g_changedByUser = true;
@@ -183,12 +197,13 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
 
     // Earlier versions kept deficiency texts as photo comments.
     if (photoRelationsAdded) {
-        entries->fetchAll();
-        entryCount = entries->rowCount();
         // Reports without a commented deficiency photo have nothing to convert.
         const QSet<int> commented =
             entriesNeedingRepair(QStringLiteral("SELECT DISTINCT entry_id FROM entry_photo WHERE type = 2 "
                                                 "AND comment IS NOT NULL AND comment <> ''"));
+        if (!commented.isEmpty())
+            entries->fetchAll();
+        entryCount = commented.isEmpty() ? 0 : entries->rowCount();
         for (int row = 0; row < entryCount; ++row) {
             const int id = entryId(row);
             if (!commented.contains(id) && !commented.contains(-1))
@@ -240,7 +255,13 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
         }
     }
 
-    // Free deficiency text of a report becomes a deficiency row.
+    // Free deficiency text of a report becomes a deficiency row. Reports
+    // without any are not read into the report list for it.
+    const QSet<int> withText = entriesNeedingRepair(
+        QStringLiteral("SELECT id FROM entry WHERE deficiencies IS NOT NULL AND deficiencies <> ''"));
+    if (withText.isEmpty())
+        return;
+    entries->fetchAll();
     entryCount = entries->rowCount();
     for (int row = 0; row < entryCount; ++row) {
         const QString text = editValue(entries, row, kDeficiencies).toString();

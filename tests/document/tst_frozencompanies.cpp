@@ -155,6 +155,38 @@ private slots:
         QVERIFY(doc->isLockedReportsChanged());
     }
 
+    // A company list longer than its model reads at once keeps a statement of
+    // the diary open between the freezes, as in a long diary locked a few
+    // reports at a time.
+    void freezingAgainWhileAListIsStillBeingRead()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(fill(f));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(f.insert("company", company(100 + i, 2, 10 + i, QStringLiteral("Firma %1").arg(i))));
+        QVERIFY(f.insert("entry_workforce", {{"id", 3}, {"entry_id", 2}, {"company_id", 350}}));
+        QVERIFY(QSqlQuery(f.db()).exec(
+            QStringLiteral("UPDATE id_generator SET id_counter = 400 WHERE id_table = 'company'")));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        QVERIFY(doc->modelCompany2()->canFetchMore());
+
+        QVERIFY(doc->freezeCompaniesOfEntries({1}));
+        QVERIFY(doc->modelCompany2()->canFetchMore());
+        QVERIFY(doc->freezeCompaniesOfEntries({2}));
+        QCOMPARE(doc->transactionDepth(), 0);
+
+        // Report 1: firm 12, then person 7; report 2: firm 12, then firm 350.
+        QCOMPARE(companyOf(f, "entry_workforce", 1), QStringLiteral("401"));
+        QCOMPARE(companyOf(f, "entry_attendee", 1), QStringLiteral("402"));
+        QCOMPARE(companyOf(f, "entry_task", 1), QStringLiteral("403"));
+        QCOMPARE(companyOf(f, "entry_workforce", 3), QStringLiteral("404"));
+        QCOMPARE(f.value("SELECT company FROM company WHERE id = 404").toString(),
+                 QStringLiteral("Firma 250"));
+        QCOMPARE(f.count("company", "category < 0"), 5);
+    }
+
     void reportWithoutCompanies()
     {
         DiaryFixture f;
