@@ -25,7 +25,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +66,38 @@ int modeFor(const QString& target, const QString& workingCopy)
         return int(st.st_mode & 07777);
     return 0644;
 }
+
+// When the last name of a long diary goes, the kernel frees its pages and
+// blocks there and then, which takes a good part of a copy's time. A backup
+// the rotation drops is held open while its name goes, and let go beside the
+// rest of the save: the files are the same, only the freeing runs apart.
+class LastReference
+{
+public:
+    explicit LastReference(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    LastReference(const LastReference&) = delete;
+    LastReference& operator=(const LastReference&) = delete;
+    ~LastReference()
+    {
+        release();
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    void release()
+    {
+        if (m_fd < 0 || m_worker.joinable())
+            return;
+        m_worker = std::thread([fd = m_fd] { ::close(fd); });
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+    std::thread m_worker;
+};
 
 } // namespace
 
@@ -449,7 +485,9 @@ int MXVDocument::saveInPlace()
     }
 
     // Backup rotation; slot 0 must exist before the diary is replaced.
+    std::optional<LastReference> dropped;
     if (slotCount >= 1 && hasDiary) {
+        dropped.emplace(backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1));
         if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
             dropPendingSlot();
             stopWaitCursor();
@@ -457,6 +495,9 @@ int MXVDocument::saveInPlace()
             return SaveFailed;
         }
     }
+
+    if (dropped)
+        dropped->release();
 
     // The new version replaces the old one in one rename.
     const DurableFile::Result result = diary.commit();
