@@ -1,5 +1,6 @@
 #include "document/DiarySnapshot.h"
 
+#include "common/RunBeside.h"
 #include "document/NamedConnection.h"
 
 #include <QFile>
@@ -33,6 +34,10 @@ struct Connection
     }
 };
 
+// Copies the database through SQLite's online backup into a temporary file
+// beside target, unsynced.
+DurableFile::Result backUp(sqlite3* from, const QString& target, int mode, DurableFile::PendingCopy& pending);
+
 } // namespace
 
 // True when the database file alone holds everything committed: no
@@ -61,9 +66,33 @@ DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& targ
         return failed(QStringLiteral("no open diary connection"));
     // The connection's exclusive lock keeps every other writer out while
     // the bytes are read.
+    DurableFile::Result copied;
     if (sourceFd >= 0 && fileIsComplete(from))
-        return pending.prepareFrom(sourceFd, target, true);
+        copied = pending.prepareFrom(sourceFd, target, false);
+    else
+        copied = backUp(from, target, mode, pending);
+    if (!copied.ok)
+        return copied;
 
+    // The copy goes to the disk while SQLite checks it: each takes about as
+    // long as copying the diary, and one waits for the disk, the other for
+    // the processor.
+    const QString path = pending.temporaryPath();
+    std::future<DurableFile::Result> synced = runBeside([&pending]() { return pending.syncTemporary(); });
+    QString why;
+    const bool sound = isSound(path, &why);
+    const DurableFile::Result sync = synced.get();
+    if (!sync.ok)
+        return sync;
+    if (!sound)
+        return failed(QStringLiteral("the copy is not a sound diary: ") + why);
+    return sync;
+}
+
+namespace {
+
+DurableFile::Result backUp(sqlite3* from, const QString& target, int mode, DurableFile::PendingCopy& pending)
+{
     DurableFile::Result reserved = pending.reserve(target, mode);
     if (!reserved.ok)
         return reserved;
@@ -90,8 +119,10 @@ DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& targ
             return failed(to.error());
         to.db = nullptr;
     }
-    return pending.syncTemporary();
+    return reserved;
 }
+
+} // namespace
 
 bool isSound(const QString& path, QString* why)
 {

@@ -772,13 +772,28 @@ private:
     bool settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError);
     void showRecoveryNotice();
     bool readSampleProjectFlag(const QString& path);
+    // The checks, the working copy, and the lock on it; the working copy may
+    // name a temporary file (see makeWorkingCopy). Stop leaves nothing behind.
+    OpenCheck copyCheckedDiary(const QString& path, QString& workingCopy, bool* reportError);
+    // The checks before copying: the file version and the free space.
     OpenCheck checkBeforeCopying(const QString& path, bool* reportError);
+    // SQLite's quick check of a diary file, on a connection of the calling thread's own.
+    static bool isSoundDiaryFile(const QString& path);
     OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
     bool checkSpaceForWorkingCopy(const QString& path);
     // May name a temporary file instead for a sample project in a folder the user cannot write.
     bool makeWorkingCopy(const QString& path, QString& workingCopy);
     void warnIfReadOnly(const QString& path);
-    bool takeLock(const QString& path, const QString& workingCopy);
+    void makeWritable(const QString& workingCopy);
+    // Why the lock was not taken: the box that tells it.
+    struct LockFailure
+    {
+        QString title;
+        QString text;
+    };
+    // Shows nothing; a failure is shown with showLockFailure.
+    bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure);
+    void showLockFailure(const LockFailure& failure);
     bool upgradeAndImport(bool& imported, bool& photoRelationsAdded);
     void startEditing(bool imported, bool photoRelationsAdded);
     void showOpenNotices(const QString& path);

@@ -5,6 +5,7 @@
 #include "document/MXVSchema.h"
 
 #include "common/MXVMessageBox.h"
+#include "common/RunBeside.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/LockInfoFile.h"
@@ -24,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace {
 
@@ -232,8 +234,16 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         showRecoveryNotice();
 
     bool madeWorkingCopy = false;
-    if (!recovering) {
-        switch (checkBeforeCopying(path, reportError)) {
+    if (recovering) {
+        makeWritable(workingCopy);
+        warnIfReadOnly(path);
+        LockFailure failure;
+        if (!takeLock(path, workingCopy, &failure)) {
+            showLockFailure(failure);
+            return abandonOpen(workingCopy, false);
+        }
+    } else {
+        switch (copyCheckedDiary(path, workingCopy, reportError)) {
         case OpenCheck::Stop:
             return false;
         case OpenCheck::Reopen:
@@ -242,19 +252,8 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         case OpenCheck::Proceed:
             break;
         }
-        if (!makeWorkingCopy(path, workingCopy))
-            return false;
         madeWorkingCopy = true;
     }
-
-    // A copy of a read-only diary gets write bits in addition to what it has.
-    if (!QFileInfo(workingCopy).isWritable()) {
-        QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFileDevice::WriteOwner |
-                                               QFileDevice::WriteUser);
-    }
-    warnIfReadOnly(path);
-    if (!takeLock(path, workingCopy))
-        return abandonOpen(workingCopy, madeWorkingCopy);
 
     m_filepath = path;
     m_openedPath = chosenPath;
@@ -390,10 +389,63 @@ bool MXVDocument::readSampleProjectFlag(const QString& path)
     return true;
 }
 
+MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QString& workingCopy,
+                                                     bool* reportError)
+{
+    const QString plannedCopy = workingCopy;
+    const OpenCheck checked = checkBeforeCopying(path, reportError);
+    if (checked != OpenCheck::Proceed)
+        return checked;
+    if (!makeWorkingCopy(path, workingCopy))
+        return OpenCheck::Stop;
+
+    // The integrity check reads the diary file on a thread of its own while
+    // the lock is taken, whose first write waits for the working copy to reach
+    // the disk: on a long diary each takes a good part of the open. Until the
+    // check has spoken, nothing is shown.
+    std::future<bool> check = runBeside([path]() { return isSoundDiaryFile(path); });
+    makeWritable(workingCopy);
+    LockFailure failure;
+    bool locked = takeLock(path, workingCopy, &failure);
+    if (!check.get()) {
+        // A damaged diary: nothing of this attempt stays while the user decides.
+        abandonOpen(workingCopy, true);
+        workingCopy = plannedCopy;
+        const OpenCheck offered = offerBackupForDamagedDiary(path, reportError);
+        if (offered != OpenCheck::Proceed)
+            return offered;
+        // The user opens the damaged file as it is.
+        if (!makeWorkingCopy(path, workingCopy))
+            return OpenCheck::Stop;
+        makeWritable(workingCopy);
+        locked = takeLock(path, workingCopy, &failure);
+    }
+    warnIfReadOnly(path);
+    if (!locked) {
+        showLockFailure(failure);
+        abandonOpen(workingCopy, true);
+        return OpenCheck::Stop;
+    }
+    return OpenCheck::Proceed;
+}
+
+bool MXVDocument::isSoundDiaryFile(const QString& path)
+{
+    // A connection of this thread's own, under a name no other check uses.
+    const QString name = QStringLiteral("INTEGRITYTEST-%1")
+                             .arg(quintptr(QThread::currentThreadId()), 0, 16);
+    ProbeConnection probe(name, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!probe.isOpen())
+        return false;
+    QSqlQuery query(probe.db());
+    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    query.finish();
+    return checkIntegrity(probe.db()) == QLatin1String("ok");
+}
+
 MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool* reportError)
 {
     bool newer = false;
-    bool damaged = false;
     {
         ProbeConnection probe(QStringLiteral("VERSIONTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!probe.isOpen()) {
@@ -405,14 +457,6 @@ MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool
         if (query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'fileversion'")) && query.next())
             newer = isNewerVersion(query.value(0).toString());
         query.finish();
-        if (!newer)
-            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
-    }
-
-    if (damaged) {
-        const OpenCheck offered = offerBackupForDamagedDiary(path, reportError);
-        if (offered != OpenCheck::Proceed)
-            return offered;
     }
     if (newer) {
         MXVMessageBox::critical(
@@ -533,12 +577,26 @@ void MXVDocument::warnIfReadOnly(const QString& path)
             .arg(DurableFile::nativePath(path)));
 }
 
-bool MXVDocument::takeLock(const QString& path, const QString& workingCopy)
+void MXVDocument::makeWritable(const QString& workingCopy)
+{
+    // A copy of a read-only diary gets write bits in addition to what it has.
+    if (!QFileInfo(workingCopy).isWritable()) {
+        QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFileDevice::WriteOwner |
+                                               QFileDevice::WriteUser);
+    }
+}
+
+void MXVDocument::showLockFailure(const LockFailure& failure)
+{
+    MXVMessageBox::warning(nullptr, failure.title, failure.text);
+}
+
+bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, LockFailure* failure)
 {
     // The diary connection; its first write takes the lock until it closes.
-    QString error;
-    if (!openDiaryConnection(workingCopy, &error)) {
-        MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), error);
+    QString openError;
+    if (!openDiaryConnection(workingCopy, &openError)) {
+        *failure = {tr("Datenbankfehler"), openError};
         return false;
     }
     {
@@ -548,7 +606,7 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy)
         QString probeError;
         bool locked = false;
         if (!writeProbe(*getDatabase(), &probeError, &locked)) {
-            MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), probeError);
+            *failure = {QStringLiteral("SQL Error"), probeError};
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
+#include "common/RunBeside.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/DiarySnapshot.h"
@@ -28,7 +29,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -83,20 +83,20 @@ public:
     ~LastReference()
     {
         release();
-        if (m_worker.joinable())
-            m_worker.join();
+        if (m_worker.valid())
+            m_worker.get();
     }
     void release()
     {
-        if (m_fd < 0 || m_worker.joinable())
+        if (m_fd < 0)
             return;
-        m_worker = std::thread([fd = m_fd] { ::close(fd); });
+        m_worker = runBeside([fd = m_fd] { ::close(fd); });
         m_fd = -1;
     }
 
 private:
     int m_fd;
-    std::thread m_worker;
+    std::future<void> m_worker;
 };
 
 } // namespace
@@ -190,9 +190,6 @@ bool MXVDocument::writeSnapshot(const QString& target, DurableFile::PendingCopy&
                                                             modeFor(target, m_filepathWorkingCopy), pending);
     if (!result.ok)
         return refuse(result.errorText);
-    QString why;
-    if (!DiarySnapshot::isSound(pending.temporaryPath(), &why))
-        return refuse(QStringLiteral("the copy is not a sound diary: ") + why);
     return true;
 }
 

@@ -390,6 +390,8 @@ private slots:
                                          << "ebenfalls beschädigt";
         QTest::addRow("sound backup") << "sound"
                                       << "Das neueste unbeschädigte Backup stammt vom";
+        QTest::addRow("opened as it is") << "opened"
+                                         << "Es existieren keine Backup-Dateien";
     }
 
     void damagedDiary()
@@ -410,11 +412,31 @@ private slots:
         QVERIFY(damage(path));
         const QByteArray damagedBytes = readAll(path);
 
+        // While the user decides, nothing of the attempt is beside the diary.
+        auto filesInFolder = [this]() { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); };
+        const QStringList before = filesInFolder();
+        QStringList atTheQuestion;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == QStringLiteral("Beschädigte Datenbank-Datei"))
+                atTheQuestion = filesInFolder();
+        });
+        if (backups == QLatin1String("opened"))
+            m_boxes->enqueue(QMessageBox::Cancel); // "Beschädigte Datei öffnen"
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
         const auto* question = box(QStringLiteral("Beschädigte Datenbank-Datei"));
         QVERIFY(question);
         QVERIFY2(question->text.contains(textPart), qPrintable(question->text));
+        QCOMPARE(atTheQuestion, before);
+        if (backups == QLatin1String("opened")) {
+            // The user's choice: the damaged file is opened, under the usual lock.
+            QVERIFY(opened);
+            QVERIFY(QFileInfo::exists(path + QStringLiteral(".workingcopy")));
+            QVERIFY(MXVDocument::isWorkingCopyHeld(path + QStringLiteral(".workingcopy")));
+            QCOMPARE(readAll(path), damagedBytes);
+            return;
+        }
         if (backups != QLatin1String("sound")) {
             // The first button, "Abbrechen", stops.
             QVERIFY(!opened);

@@ -45,6 +45,30 @@ private:
     int m_copies = 0;
 };
 
+// Fails the sync of every temporary file a save writes, as a disk that
+// refuses the write-back (EIO) does.
+class FailingTemporarySyncs : public DurableFile::Operations
+{
+public:
+    FailingTemporarySyncs() { DurableFile::setOperations(this); }
+    ~FailingTemporarySyncs() override { DurableFile::setOperations(nullptr); }
+    FailingTemporarySyncs(const FailingTemporarySyncs&) = delete;
+    FailingTemporarySyncs& operator=(const FailingTemporarySyncs&) = delete;
+
+    int sync(int fd, const QString& path) override
+    {
+        if (QFileInfo(path).fileName().contains(QLatin1String("rvz-tmp"))) {
+            ++m_failed;
+            return EIO;
+        }
+        return Operations::sync(fd, path);
+    }
+    int failed() const { return m_failed; }
+
+private:
+    int m_failed = 0;
+};
+
 // The diary file stays whole when a second instance, a careless user or the
 // file system gets in the way of a save.
 class TestSaveSafety : public QObject, protected Fixture
@@ -250,10 +274,19 @@ private slots:
         QCOMPARE(marker(link), QStringLiteral("neu"));
     }
 
-    // A copy that comes out as no sound diary never replaces the diary: the
-    // save refuses it, every file stays as it was and no temporary is left.
+    // A copy that comes out as no sound diary, or that cannot be synced,
+    // never replaces the diary: the save refuses it, every file stays as it
+    // was and no temporary is left.
+    void copyThatIsNoSoundDiaryIsRefused_data()
+    {
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("half the copy missing") << true;
+        QTest::newRow("copy not synced") << false;
+    }
+
     void copyThatIsNoSoundDiaryIsRefused()
     {
+        QFETCH(bool, truncated);
         const QString path = file(QStringLiteral("Bau.bb2"));
         QVERIFY(makeDiary(path, QStringLiteral("alt")));
         QVERIFY(openDiary(path));
@@ -271,10 +304,14 @@ private slots:
         QVERIFY(before.contains(MXVDocument::backupSlotPath(path, 0)));
 
         m_boxes->clear();
-        {
+        if (truncated) {
             TruncatingCopies truncating;
             QCOMPARE(m_doc->save(), 2);
             QVERIFY(truncating.copies() > 0);
+        } else {
+            FailingTemporarySyncs failing;
+            QCOMPARE(m_doc->save(), 2);
+            QVERIFY(failing.failed() > 0);
         }
         const QMap<QString, QByteArray> after = filesBesideWorkingCopy(path);
         QCOMPARE(after.keys(), before.keys());

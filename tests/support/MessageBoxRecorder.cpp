@@ -6,6 +6,8 @@ MessageBoxRecorder::MessageBoxRecorder()
         if (!request.checkBoxText.isEmpty())
             request.checkBoxChecked = m_checkBoxAnswer;
         m_requests.append(request);
+        if (m_observer)
+            m_observer(request);
         // A notice without buttons answers nothing and takes no queued answer.
         if (request.buttons == QMessageBox::NoButton)
             return QMessageBox::NoButton;

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers every message box at once while it lives and records what was asked.
 // Answers are taken from the queue in order; when it is empty the box's default
 // button is chosen (or Ok / Yes when the box has none). Notices without
@@ -15,6 +17,12 @@ public:
     ~MessageBoxRecorder();
 
     void enqueue(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    // Called with each box while it is shown, before it is answered: to look
+    // at the files as the user sees them then.
+    void setObserver(std::function<void(const MXVMessageBox::Request&)> observer)
+    {
+        m_observer = std::move(observer);
+    }
     // The state a box's check box is left in when the box is answered.
     void setCheckBoxAnswer(bool checked) { m_checkBoxAnswer = checked; }
 
@@ -30,4 +38,5 @@ private:
     QList<MXVMessageBox::Request> m_requests;
     QList<QMessageBox::StandardButton> m_answers;
     bool m_checkBoxAnswer = false;
+    std::function<void(const MXVMessageBox::Request&)> m_observer;
 };
