@@ -59,6 +59,32 @@ private:
     bool m_open = false;
 };
 
+// While it lives, SQLite reads the pages of the connection's database through
+// a memory map instead of a system call for each page. The upgrade, the
+// conversions and the repairs of an older diary read most of it; afterwards
+// the connection reads as before, so that a medium that goes away while the
+// diary is open gives an error the program can show, not a crash.
+// The diary connection is read where it stands: a failed open closes it.
+class MappedReads
+{
+public:
+    explicit MappedReads(const QSqlDatabase* db) : m_db(db) { set(1 << 30); }
+    ~MappedReads() { set(0); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    void set(qint64 bytes)
+    {
+        if (!m_db->isOpen())
+            return;
+        QSqlQuery query(*m_db);
+        if (!query.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(bytes)))
+            qWarning() << "open: mapped reads not set:" << query.lastError().text();
+    }
+    const QSqlDatabase* m_db;
+};
+
 // Busy or locked: another connection holds the file.
 bool isLockedError(const QSqlError& error)
 {
@@ -261,9 +287,12 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     m_filepathWorkingCopy = workingCopy;
     bool imported = false;
     bool photoRelationsAdded = false;
-    if (!upgradeAndImport(imported, photoRelationsAdded))
-        return abandonOpen(workingCopy, madeWorkingCopy);
-    startEditing(imported, photoRelationsAdded);
+    {
+        const MappedReads mapped(getDatabase());
+        if (!upgradeAndImport(imported, photoRelationsAdded))
+            return abandonOpen(workingCopy, madeWorkingCopy);
+        startEditing(imported, photoRelationsAdded);
+    }
     cursor.stop();
 
     showOpenNotices(path);

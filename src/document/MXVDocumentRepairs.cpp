@@ -6,6 +6,8 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSchema.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
+#include "document/SqliteStatement.h"
 #include "document/TransactionGuard.h"
 
 #include <QDate>
@@ -47,6 +49,28 @@ int appendDeficiency(MXVSqlTableModel* deficiencies, int entryId, const QString&
     values.insert(kImageCount, imageCount);
     const int row = deficiencies->appendRecord(values);
     return row < 0 ? -1 : editValue(deficiencies, row, kId).toInt();
+}
+
+// A column as the SQL module would hand it over, taken as a number as the
+// models take it (a fraction rounded, text that is no number 0).
+int numberAsModelsRead(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column))).toInt();
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column)).toInt();
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)))
+            .toInt();
+    default:
+        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(statement, column)),
+                                sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))))
+            .toInt();
+    }
 }
 
 // The reports a repair must visit; {-1} (visit all) when the query fails.
@@ -113,49 +137,46 @@ void MXVDocument::repairDataAfterOpen(bool photoRelationsAdded)
     // Photo positions 1, 2, 3 ... without gaps or doubles, in the order the
     // photo models show them (by pos). Diaries of older versions need this in
     // nearly every report: the positions are computed and written here in one
-    // transaction instead of through twenty section models per report.
+    // transaction instead of through twenty section models per report, on the
+    // connection's own handle, as a statement through the SQL module costs
+    // more than its rows.
     QSet<int> touched;
-    {
+    if (sqlite3* handle = sqliteHandleOf(*getDatabase())) {
         TransactionGuard guard(this);
-        QSqlQuery groups(*getDatabase());
-        groups.setForwardOnly(true);
-        const bool listed = groups.exec(
-            QStringLiteral("SELECT entry_id, type FROM entry_photo WHERE type BETWEEN 1 AND 5 "
-                           "AND entry_id IN (SELECT id FROM entry) GROUP BY entry_id, type "
-                           "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*) "
-                           "OR SUM(typeof(pos) <> 'integer') > 0"));
-        if (!listed)
-            qWarning() << "SQL-Error:" << groups.lastError().text();
-        QSqlQuery photos(*getDatabase());
-        photos.setForwardOnly(true);
+        SqliteStatement groups(
+            handle, "SELECT entry_id, type FROM entry_photo WHERE type BETWEEN 1 AND 5 "
+                    "AND entry_id IN (SELECT id FROM entry) GROUP BY entry_id, type "
+                    "HAVING COUNT(*) <> COUNT(DISTINCT pos) OR MIN(pos) <> 1 OR MAX(pos) <> COUNT(*) "
+                    "OR SUM(typeof(pos) <> 'integer') > 0");
         // The statement of the photo models, so that equal positions come in their order.
-        photos.prepare(QStringLiteral(
-            "SELECT id, pos FROM entry_photo WHERE (entry_id = :entry AND type = :type) ORDER BY pos ASC"));
-        QSqlQuery update(*getDatabase());
-        update.prepare(QStringLiteral("UPDATE entry_photo SET pos = :pos WHERE id = :id"));
-        while (listed && groups.next()) {
-            const int id = groups.value(0).toInt();
-            photos.bindValue(QStringLiteral(":entry"), id);
-            photos.bindValue(QStringLiteral(":type"), groups.value(1).toInt());
-            if (!photos.exec()) {
-                qWarning() << "SQL-Error:" << photos.lastError().text();
+        SqliteStatement photos(
+            handle, "SELECT id, pos FROM entry_photo WHERE (entry_id = ? AND type = ?) ORDER BY pos ASC");
+        SqliteStatement update(handle, "UPDATE entry_photo SET pos = ? WHERE id = ?");
+        if (!groups.isValid() || !photos.isValid() || !update.isValid())
+            qWarning() << "SQL-Error:" << sqlite3_errmsg(handle);
+        QList<QPair<int, qint64>> renumbered; // new position, id of a row whose position changes
+        int step = SQLITE_ERROR;
+        while ((step = groups.step()) == SQLITE_ROW) {
+            const int id = numberAsModelsRead(groups.handle(), 0);
+            renumbered.clear();
+            int read = SQLITE_ERROR;
+            photos.bind({id, numberAsModelsRead(groups.handle(), 1)});
+            for (int r = 0; (read = photos.step()) == SQLITE_ROW; ++r) {
+                if (numberAsModelsRead(photos.handle(), 1) != r + 1)
+                    renumbered.append({r + 1, photos.integer64(0)});
+            }
+            if (read != SQLITE_DONE) {
+                qWarning() << "SQL-Error:" << sqlite3_errmsg(handle);
                 continue;
             }
-            QList<QVariant> renumbered; // ids of the rows whose position changes, by new position
-            for (int r = 0; photos.next(); ++r)
-                renumbered.append(photos.value(1).toInt() != r + 1 ? photos.value(0) : QVariant());
-            photos.finish();
-            for (int r = 0; r < renumbered.size(); ++r) {
-                if (renumbered.at(r).isNull())
-                    continue;
-                update.bindValue(QStringLiteral(":pos"), r + 1);
-                update.bindValue(QStringLiteral(":id"), renumbered.at(r));
-                if (!update.exec())
-                    qWarning() << "SQL-Error:" << update.lastError().text();
+            for (const auto& change : qAsConst(renumbered)) {
+                if (!update.run({change.first, change.second}))
+                    qWarning() << "SQL-Error:" << sqlite3_errmsg(handle);
                 touched.insert(id);
             }
         }
-        groups.finish();
+        if (step != SQLITE_DONE)
+            qWarning() << "SQL-Error:" << sqlite3_errmsg(handle);
         guard.commit();
     }
 

@@ -229,12 +229,25 @@ private slots:
         QVERIFY(f.insert("entry_photo", photo(3, 1, 1, 1)));
         QVERIFY(f.insert("entry_photo", photo(4, 1, 1, 3)));
         QVERIFY(f.insert("entry_photo", photo(5, 1, 5, 2)));
+        // Positions as the photo models read them: a fraction rounded, text
+        // that is no number 0.
+        auto photoAt = [](int id, int category, const QVariant& pos) {
+            QVariantMap row = photo(id, 1, category, 0);
+            row.insert(QStringLiteral("pos"), pos);
+            return row;
+        };
+        QVERIFY(f.insert("entry_photo", photoAt(6, 2, 1.6)));
+        QVERIFY(f.insert("entry_photo", photoAt(7, 3, 1.0)));
+        QVERIFY(f.insert("entry_photo", photoAt(8, 3, QStringLiteral("2"))));
+        QVERIFY(f.insert("entry_photo", photoAt(9, 4, QStringLiteral("zwei"))));
+        QVERIFY(f.insert("entry_photo", photoAt(10, 4, 2.4)));
         open(f, "0.4");
         f.document()->repairDataAfterOpen(false);
-        const QStringList positions = rows(f, "SELECT id, pos FROM entry_photo WHERE type = 1 ORDER BY pos");
-        QCOMPARE(positions.size(), 4);
-        QCOMPARE(positions.first(), QStringLiteral("3|1"));
-        QCOMPARE(positions.last(), QStringLiteral("1|4"));
+        // Equal positions keep the order the photo models show them in.
+        QCOMPARE(rows(f, "SELECT id, pos FROM entry_photo WHERE type = 1 ORDER BY pos"),
+                 QStringList({"3|1", "2|2", "4|3", "1|4"}));
+        QCOMPARE(rows(f, "SELECT id, pos, typeof(pos) FROM entry_photo WHERE type > 1 AND type < 5 ORDER BY id"),
+                 QStringList({"6|1|integer", "7|1|integer", "8|2|integer", "9|2|integer", "10|1|integer"}));
         QCOMPARE(f.value("SELECT group_concat(pos) FROM (SELECT pos FROM entry_photo WHERE type = 1 ORDER BY "
                          "pos)")
                      .toString(),

@@ -117,6 +117,13 @@ private slots:
         QCOMPARE(openMarker(), QStringLiteral("zwei"));
         QVERIFY(m_boxes->isEmpty());
         QVERIFY(!m_doc->isSaved() && !m_doc->isNew());
+        {
+            // Once open, the diary is read page by page again, not through a
+            // memory map: a medium that goes away gives an error, not a crash.
+            QSqlQuery mapped(*MXVDocument::getDatabase());
+            QVERIFY(mapped.exec(QStringLiteral("PRAGMA mmap_size")) && mapped.next());
+            QCOMPARE(mapped.value(0).toLongLong(), 0);
+        }
         QCOMPARE(m_window->syncButton, QList<bool>({false, false}));
 
         // Save as: working copy and lock-info file follow the new name.
