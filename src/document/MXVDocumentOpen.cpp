@@ -425,14 +425,16 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
     const OpenCheck checked = checkBeforeCopying(path, reportError);
     if (checked != OpenCheck::Proceed)
         return checked;
+    // The integrity check reads the diary file on a thread of its own while
+    // the working copy is made and the lock taken, whose first write waits for
+    // the copy to reach the disk: on a long diary each takes a good part of
+    // the open. Until the check has spoken, nothing is shown but a failed copy.
+    // (Closing the descriptor the copy reads through drops the check's read
+    // lock on the diary file; the program never writes a diary file in place,
+    // it replaces it.)
+    std::future<bool> check = runBeside([path]() { return isSoundDiaryFile(path); });
     if (!makeWorkingCopy(path, workingCopy))
         return OpenCheck::Stop;
-
-    // The integrity check reads the diary file on a thread of its own while
-    // the lock is taken, whose first write waits for the working copy to reach
-    // the disk: on a long diary each takes a good part of the open. Until the
-    // check has spoken, nothing is shown.
-    std::future<bool> check = runBeside([path]() { return isSoundDiaryFile(path); });
     makeWritable(workingCopy);
     LockFailure failure;
     bool locked = takeLock(path, workingCopy, &failure);
