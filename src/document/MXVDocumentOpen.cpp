@@ -63,8 +63,9 @@ private:
 // a memory map instead of a system call for each page. The upgrade, the
 // conversions and the repairs of an older diary read most of it; afterwards
 // the connection reads as before, so that a medium that goes away while the
-// diary is open gives an error the program can show, not a crash.
-// The diary connection is read where it stands: a failed open closes it.
+// diary is open gives an error the program can show, not a crash. It keeps
+// a pointer to the diary connection, not a copy of it: a failed open closes
+// and removes the connection meanwhile.
 class MappedReads
 {
 public:
