@@ -34,9 +34,81 @@ struct Connection
     }
 };
 
+// True when the file at path starts with the SQLite header and passes
+// "PRAGMA quick_check"; otherwise why says what is wrong.
+bool isSound(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    static const char header[] = "SQLite format 3";
+    if (file.read(16) != QByteArray(header, 16)) {
+        *why = QStringLiteral("not an SQLite database");
+        return false;
+    }
+    file.close();
+
+    Connection check;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        *why = check.error();
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(check.db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
+        *why = check.error();
+        return false;
+    }
+    QString result;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        *why = check.error();
+        return false;
+    }
+    if (result != QLatin1String("ok")) {
+        *why = result.isEmpty() ? QStringLiteral("quick check returned nothing") : result;
+        return false;
+    }
+    return true;
+}
+
 // Copies the database through SQLite's online backup into a temporary file
 // beside target, unsynced.
-DurableFile::Result backUp(sqlite3* from, const QString& target, int mode, DurableFile::PendingCopy& pending);
+DurableFile::Result backUp(sqlite3* from, const QString& target, int mode, DurableFile::PendingCopy& pending)
+{
+    DurableFile::Result reserved = pending.reserve(target, mode);
+    if (!reserved.ok)
+        return reserved;
+    const QString path = pending.temporaryPath();
+    if (path.isEmpty())
+        return failed(QStringLiteral("no temporary file"));
+    {
+        Connection to;
+        // The temporary exists already (reserved with its permissions); never create.
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            return failed(to.error());
+        // A half-written temporary is thrown away, never rolled back: no journal.
+        sqlite3_exec(to.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;", nullptr, nullptr,
+                     nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from, "main");
+        if (!backup)
+            return failed(to.error());
+        const int step = sqlite3_backup_step(backup, -1);
+        const int finish = sqlite3_backup_finish(backup);
+        if (step != SQLITE_DONE || finish != SQLITE_OK)
+            return failed(to.error());
+        if (sqlite3_close(to.db) != SQLITE_OK)
+            return failed(to.error());
+        to.db = nullptr;
+    }
+    return reserved;
+}
 
 } // namespace
 
@@ -87,82 +159,6 @@ DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& targ
     if (!sound)
         return failed(QStringLiteral("the copy is not a sound diary: ") + why);
     return sync;
-}
-
-namespace {
-
-DurableFile::Result backUp(sqlite3* from, const QString& target, int mode, DurableFile::PendingCopy& pending)
-{
-    DurableFile::Result reserved = pending.reserve(target, mode);
-    if (!reserved.ok)
-        return reserved;
-    const QString path = pending.temporaryPath();
-    if (path.isEmpty())
-        return failed(QStringLiteral("no temporary file"));
-    {
-        Connection to;
-        // The temporary exists already (reserved with its permissions); never create.
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
-            return failed(to.error());
-        // A half-written temporary is thrown away, never rolled back: no journal.
-        sqlite3_exec(to.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;", nullptr, nullptr,
-                     nullptr);
-        sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from, "main");
-        if (!backup)
-            return failed(to.error());
-        const int step = sqlite3_backup_step(backup, -1);
-        const int finish = sqlite3_backup_finish(backup);
-        if (step != SQLITE_DONE || finish != SQLITE_OK)
-            return failed(to.error());
-        if (sqlite3_close(to.db) != SQLITE_OK)
-            return failed(to.error());
-        to.db = nullptr;
-    }
-    return reserved;
-}
-
-} // namespace
-
-bool isSound(const QString& path, QString* why)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
-        return false;
-    }
-    static const char header[] = "SQLite format 3";
-    if (file.read(16) != QByteArray(header, 16)) {
-        *why = QStringLiteral("not an SQLite database");
-        return false;
-    }
-    file.close();
-
-    Connection check;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &check.db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        *why = check.error();
-        return false;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(check.db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-        *why = check.error();
-        return false;
-    }
-    QString result;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        *why = check.error();
-        return false;
-    }
-    if (result != QLatin1String("ok")) {
-        *why = result.isEmpty() ? QStringLiteral("quick check returned nothing") : result;
-        return false;
-    }
-    return true;
 }
 
 } // namespace DiarySnapshot

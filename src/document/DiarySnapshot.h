@@ -13,15 +13,11 @@ namespace DiarySnapshot {
 
 // Writes the database that source has open into a temporary file beside
 // target that pending then holds (mode: its permission bits), synced and
-// passing isSound; otherwise fails, saying why. With no transaction open, the
-// file is copied through sourceFd, a descriptor of the database file the
-// caller keeps open for as long as the connection; else (or without a
-// descriptor) through SQLite's online backup.
+// passing SQLite's quick check; otherwise fails, saying why. With no
+// transaction open, the file is copied through sourceFd, a descriptor of the
+// database file the caller keeps open for as long as the connection; else
+// (or without a descriptor) through SQLite's online backup.
 DurableFile::Result write(QSqlDatabase source, int sourceFd, const QString& target, int mode,
                           DurableFile::PendingCopy& pending);
-
-// True when the file at path starts with the SQLite header and passes
-// "PRAGMA quick_check"; otherwise why says what is wrong.
-bool isSound(const QString& path, QString* why);
 
 } // namespace DiarySnapshot
