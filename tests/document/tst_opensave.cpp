@@ -259,6 +259,45 @@ private slots:
         QCOMPARE(marker(MXVDocument::backupSlotPath(path, 3)), QStringLiteral("slot2"));
     }
 
+    // The first save since opening cannot move slot 0 up (slot 1, the oldest, is a
+    // folder that neither goes nor takes it): the backup from before the opening
+    // stays, and the save says it failed.
+    void firstSaveKeepsASlotZeroItCannotMoveUp()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("v0")));
+        const QString slotZero = MXVDocument::backupSlotPath(path, 0);
+        const QString slotOne = MXVDocument::backupSlotPath(path, 1);
+        QVERIFY(writeText(slotZero, "slot0"));
+        QVERIFY(QDir().mkpath(slotOne + QStringLiteral("/inhalt")));
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 2);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("v1")));
+
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(marker(slotZero), QStringLiteral("slot0"));
+        QCOMPARE(marker(path), QStringLiteral("v0"));
+        QVERIFY(QFileInfo(slotOne).isDir());
+        QStringList texts;
+        for (const auto& request : m_boxes->requests())
+            texts << request.title + QLatin1Char(':') + request.text;
+        QVERIFY2(
+            texts.contains(QStringLiteral("Dateifehler:Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.")
+                               .arg(QDir::toNativeSeparators(slotZero))),
+            qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(openMarker(), QStringLiteral("v1"));
+
+        // With the way clear the next save goes through.
+        QVERIFY(QDir(slotOne).removeRecursively());
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("v1"));
+        QCOMPARE(marker(slotZero), QStringLiteral("v0"));
+        QCOMPARE(marker(slotOne), QStringLiteral("slot0"));
+    }
+
     void leftoverWorkingCopy_data()
     {
         QTest::addColumn<QString>("situation");
