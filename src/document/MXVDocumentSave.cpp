@@ -454,12 +454,15 @@ int MXVDocument::saveInPlace()
             QFile::remove(pendingSlot);
     };
 
+    // The backup this save drops: slot 0 once the diary was saved since it
+    // was opened, else the oldest slot.
+    const QString droppedSlot =
+        slotCount >= 1 && hasDiary ? backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1) : QString();
+
     QString volume;
     const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
     if (available != -1) {
-        qint64 freed = 0;
-        if (slotCount >= 1 && hasDiary)
-            freed = sizeOf(backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1));
+        const qint64 freed = droppedSlot.isEmpty() ? 0 : sizeOf(droppedSlot);
         const qint64 needed = sizeOf(m_filepathWorkingCopy) + (slotIsCopy ? sizeOf(path) : 0);
         if (available + freed - needed < 0) {
             dropPendingSlot();
@@ -470,6 +473,10 @@ int MXVDocument::saveInPlace()
                             .arg(volume)
                             .arg((needed - available - freed) / 1000000));
         }
+        // The new version is written before the rotation drops anything: one
+        // that fits only in the dropped backup's room gets that room first.
+        if (available < needed && freed > 0 && !QFile::remove(droppedSlot))
+            qWarning() << "save: backup not dropped ahead:" << droppedSlot;
     }
 
     // The new version, complete and checked before anything is replaced.
@@ -484,7 +491,7 @@ int MXVDocument::saveInPlace()
     // Backup rotation; slot 0 must exist before the diary is replaced.
     std::optional<LastReference> dropped;
     if (slotCount >= 1 && hasDiary) {
-        dropped.emplace(backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1));
+        dropped.emplace(droppedSlot);
         if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
             dropPendingSlot();
             stopWaitCursor();

@@ -259,6 +259,45 @@ private slots:
         QCOMPARE(marker(MXVDocument::backupSlotPath(path, 3)), QStringLiteral("slot2"));
     }
 
+    // The first save since opening cannot move slot 0 up (slot 1, the oldest, is a
+    // folder that neither goes nor takes it): the backup from before the opening
+    // stays, and the save says it failed.
+    void firstSaveKeepsASlotZeroItCannotMoveUp()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("v0")));
+        const QString slotZero = MXVDocument::backupSlotPath(path, 0);
+        const QString slotOne = MXVDocument::backupSlotPath(path, 1);
+        QVERIFY(writeText(slotZero, "slot0"));
+        QVERIFY(QDir().mkpath(slotOne + QStringLiteral("/inhalt")));
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), 2);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("v1")));
+
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(marker(slotZero), QStringLiteral("slot0"));
+        QCOMPARE(marker(path), QStringLiteral("v0"));
+        QVERIFY(QFileInfo(slotOne).isDir());
+        QStringList texts;
+        for (const auto& request : m_boxes->requests())
+            texts << request.title + QLatin1Char(':') + request.text;
+        QVERIFY2(
+            texts.contains(QStringLiteral("Dateifehler:Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.")
+                               .arg(QDir::toNativeSeparators(slotZero))),
+            qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(openMarker(), QStringLiteral("v1"));
+
+        // With the way clear the next save goes through.
+        QVERIFY(QDir(slotOne).removeRecursively());
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("v1"));
+        QCOMPARE(marker(slotZero), QStringLiteral("v0"));
+        QCOMPARE(marker(slotOne), QStringLiteral("slot0"));
+    }
+
     void leftoverWorkingCopy_data()
     {
         QTest::addColumn<QString>("situation");
@@ -703,16 +742,32 @@ private slots:
         QCOMPARE(marker(path), QStringLiteral("neu"));
     }
 
+    // A save that fits only in the room of the backup it drops (the oldest on the
+    // first save since opening, slot 0 on a later one) goes through; the other
+    // slot's room does not count. Backup sizes in percent of the working copy,
+    // -1 for none written.
     void fullFileSystem_data()
     {
         QTest::addColumn<int>("backups");
-        QTest::addRow("no backups") << 0;
-        QTest::addRow("five backups") << 5;
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<int>("newestSize");
+        QTest::addColumn<int>("oldestSize");
+        QTest::addColumn<bool>("fits");
+        QTest::addRow("no backups") << 0 << false << -1 << -1 << false;
+        QTest::addRow("five backups") << 5 << false << -1 << -1 << false;
+        QTest::addRow("five backups, the newest large") << 5 << false << 100 << 0 << false;
+        QTest::addRow("five backups, the oldest large") << 5 << false << 0 << 100 << true;
+        // Slot 0 holds the version of the save before, as large as the diary.
+        QTest::addRow("five backups, saved since opening") << 5 << true << -1 << 0 << true;
     }
 
     void fullFileSystem()
     {
         QFETCH(int, backups);
+        QFETCH(bool, savedBefore);
+        QFETCH(int, newestSize);
+        QFETCH(int, oldestSize);
+        QFETCH(bool, fits);
         const QString where = m_tmpfs.mount(file(QStringLiteral("full")), QStringLiteral("2m"));
         if (where.isEmpty())
             QSKIP("mounting a small file system is not allowed here");
@@ -720,15 +775,44 @@ private slots:
         const QString path = where + QStringLiteral("/Bau.bb2");
         QVERIFY(makeDiary(path, QStringLiteral("alt")));
         QVERIFY(openDiary(path));
+        const QString before = savedBefore ? QStringLiteral("zwischen") : QStringLiteral("alt");
+        if (savedBefore) {
+            QVERIFY(setMarker(before));
+            QCOMPARE(m_doc->save(), 0);
+        }
         QVERIFY(setMarker(QStringLiteral("neu")));
 
-        // Fill the file system up to half the working copy.
         const qint64 workingSize = QFileInfo(m_doc->filepathWorkingCopy()).size();
+        const QString newest = backups > 0 ? MXVDocument::backupSlotPath(path, 0) : QString();
+        const QString oldest = backups > 0 ? MXVDocument::backupSlotPath(path, backups - 1) : QString();
+        if (newestSize >= 0)
+            QVERIFY(writeText(newest, QByteArray(int(workingSize * newestSize / 100), 'n')));
+        if (oldestSize >= 0)
+            QVERIFY(writeText(oldest, QByteArray(int(workingSize * oldestSize / 100), 'o')));
+        const qint64 newestBefore = newest.isEmpty() ? -1 : QFileInfo(newest).size();
+
+        // Fill the file system up to half the working copy.
         const qint64 room = QStorageInfo(where).bytesAvailable();
         QVERIFY(room > workingSize);
         QVERIFY(writeText(where + QStringLiteral("/filler"), QByteArray(int(room - workingSize / 2), 'f')));
 
         m_boxes->clear();
+        if (fits) {
+            QCOMPARE(m_doc->save(), 0);
+            QVERIFY(m_boxes->requests().isEmpty());
+            QCOMPARE(marker(path), QStringLiteral("neu"));
+            QCOMPARE(quickCheck(path), QStringLiteral("ok"));
+            QCOMPARE(marker(newest), before);
+            if (savedBefore) {
+                QVERIFY(QFileInfo::exists(oldest));
+            } else {
+                // The newest old backup moved up one slot; the oldest went.
+                QCOMPARE(QFileInfo(MXVDocument::backupSlotPath(path, 1)).size(), newestBefore);
+                QVERIFY(!QFileInfo::exists(oldest));
+            }
+            QVERIFY(hiddenFiles(where).isEmpty());
+            return;
+        }
         QCOMPARE(m_doc->save(), 2);
         QVERIFY(box(QStringLiteral("Speicherplatz nicht ausreichend")));
         QVERIFY(m_doc->isValid());
@@ -737,6 +821,11 @@ private slots:
         QCOMPARE(quickCheck(path), QStringLiteral("ok"));
         QCOMPARE(openMarker(), QStringLiteral("neu"));
         QVERIFY(hiddenFiles(where).isEmpty());
+        // Nothing was dropped for it.
+        if (newestSize >= 0)
+            QCOMPARE(QFileInfo(newest).size(), newestBefore);
+        if (oldestSize >= 0)
+            QCOMPARE(QFileInfo(oldest).size(), workingSize * oldestSize / 100);
 
         QVERIFY(QFile::remove(where + QStringLiteral("/filler")));
         QCOMPARE(m_doc->save(), 0);

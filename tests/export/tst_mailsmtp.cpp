@@ -537,6 +537,13 @@ private slots:
         QTest::newRow("message refused after DATA") << "bl@example.test"
                                                     << "abgelehnt@example.test"
                                                     << "554 5.7.1 Message refused";
+        // Refusals for now are refusals too: nothing went out.
+        QTest::newRow("passing fault after DATA") << "bl@example.test"
+                                                  << "spaeter@example.test"
+                                                  << "451 4.3.0 Temporary failure, try again later";
+        QTest::newRow("mailbox full after DATA") << "bl@example.test"
+                                                 << "postfach-voll@example.test"
+                                                 << "452 4.2.2 Mailbox full";
     }
 
     void serverRefusals()

@@ -86,6 +86,37 @@ QByteArray blankPng(int width, int height)
            chunk("IEND", QByteArray());
 }
 
+// A grey baseline JPEG of the size whose every block is flat: each block takes two bits
+// with one-code Huffman tables, so the file stays small and the decoder, scaling by its
+// eighths, never holds the full size.
+QByteArray flatJpeg(int width, int height)
+{
+    auto word = [](int value) {
+        QByteArray out(2, '\0');
+        out[0] = char(value >> 8);
+        out[1] = char(value & 0xff);
+        return out;
+    };
+    auto segment = [&](char marker, const QByteArray& data) {
+        return QByteArray("\xff", 1) + marker + word(data.size() + 2) + data;
+    };
+    // Coefficients quantised by 1, component 1 on table 0.
+    const QByteArray quant = QByteArray(1, '\0') + QByteArray(64, '\x01');
+    const QByteArray frame =
+        QByteArray(1, '\x08') + word(height) + word(width) + QByteArray("\x01\x01\x11\x00", 4);
+    // One code, "0", for a DC difference of nought and for the end of the block.
+    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    const QByteArray scan("\x01\x01\x00\x00\x3f\x00", 6);
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    QByteArray data(int((blocks * 2 + 7) / 8), '\0');
+    if (blocks % 4)
+        data[data.size() - 1] = char(0xff >> (blocks % 4 * 2)); // padded with ones
+    return QByteArray("\xff\xd8", 2) + segment('\xdb', quant) + segment('\xc0', frame) +
+           segment('\xc4', QByteArray(1, '\x00') + oneCode) +
+           segment('\xc4', QByteArray(1, '\x10') + oneCode) + segment('\xda', scan) + data +
+           QByteArray("\xff\xd9", 2);
+}
+
 // Report 1 of a diary and a panel of one category bound to it.
 struct ImportFixture
 {
@@ -341,6 +372,57 @@ private slots:
         QCOMPARE(f.diary.count("entry_photo", "photo_image_id IS NULL OR photo_image_id <= 0"), 0);
         QCOMPARE(f.diary.count("image", "id NOT IN (SELECT photo_image_id FROM entry_photo)"), 0);
         QCOMPARE(f.column("SELECT caption FROM entry_photo ORDER BY pos").startsWith("gut1.jpg"), true);
+    }
+
+    // The bound is on the pixel count, width times height, and lets exactly 100 million
+    // through. The files give their size in the header; only those let through are decoded.
+    void pixelBoundCountsWidthTimesHeight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("added");
+        // JPEG cannot be this tall.
+        QTest::newRow("tall, over the bound")
+            << "hoch.png" << blankPng(1000, 200000) << QSize(1000, 200000) << false;
+        QTest::newRow("wide, under the bound")
+            << "breit.jpg" << flatJpeg(20000, 4000) << QSize(20000, 4000) << true;
+        QTest::newRow("exactly at the bound")
+            << "grenze.jpg" << flatJpeg(10000, 10000) << QSize(10000, 10000) << true;
+    }
+
+    void pixelBoundCountsWidthTimesHeight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(bool, added);
+        ImportFixture f;
+        f.open();
+        const QString path = f.files.filePath(name);
+        QVERIFY(writeBytes(path, bytes));
+        QCOMPARE(QImageReader(path).size(), size);
+
+        MessageBoxRecorder boxes;
+        f.addThroughButton({f.jpeg("gut.jpg"), path});
+        if (added) {
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(f.column("SELECT caption FROM entry_photo ORDER BY pos"), "gut.jpg," + name);
+            // Stored within the photo box, its sides in proportion.
+            QSqlQuery stored(f.diary.db());
+            QVERIFY(stored.prepare("SELECT image_width, image_height FROM image WHERE id = "
+                                   "(SELECT photo_image_id FROM entry_photo WHERE caption = :name)"));
+            stored.bindValue(":name", name);
+            QVERIFY(stored.exec() && stored.next());
+            QCOMPARE(QSize(stored.value(0).toInt(), stored.value(1).toInt()),
+                     size.scaled(1000, 1000, Qt::KeepAspectRatio));
+        } else {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text,
+                     QStringLiteral("Folgende Dateien konnten nicht hinzugefügt werden:\n") + name);
+            QCOMPARE(f.column("SELECT caption FROM entry_photo"), QStringLiteral("gut.jpg"));
+            QCOMPARE(f.diary.count("image"), 1);
+        }
     }
 
     // A photo row that cannot be written leaves no picture behind.

@@ -668,22 +668,27 @@ private slots:
     {
         QTest::addColumn<QString>("runner");
         QTest::addColumn<QString>("lastScript");
+        QTest::addColumn<int>("levels");
         QTest::newRow("import/export") << "importexport"
-                                       << "importexport-common.js";
+                                       << "importexport-common.js" << 1;
         QTest::newRow("upload") << "upload"
-                                << "album.upload.js";
+                                << "album.upload.js" << 1;
         QTest::newRow("photo album") << "album"
-                                     << "photoalbum-tab.js";
+                                     << "photoalbum-tab.js" << 1;
         QTest::newRow("print") << "print"
-                               << "print-entries.js";
+                               << "print-entries.js" << 1;
+        // Closing one level of two would leave the outer one open under every later edit.
+        QTest::newRow("import/export, two levels") << "importexport"
+                                                   << "importexport-common.js" << 2;
     }
 
     void anOpenTransactionIsRolledBack()
     {
         QFETCH(QString, runner);
         QFETCH(QString, lastScript);
-        QVERIFY(putScript(QStringLiteral("common.js"), R"(
-            document.beginTransaction();
+        QFETCH(int, levels);
+        QVERIFY(putScript(QStringLiteral("common.js"),
+                          QByteArray("document.beginTransaction();\n").repeated(levels) + R"(
             var entries = document.modelEntryAll();
             var row = document.appendEntry();
             entries.submitAll();

@@ -6,7 +6,8 @@
 # AUTH attempt and MAIL command is noted in OUTDIR/commands.log (never a password).
 # Some addresses are refused as real servers refuse them: a sender starting "fremd"
 # (553, not the login's), a recipient starting "unbekannt" (550), and the message
-# after DATA when a recipient starts "zu-gross" (552) or "abgelehnt" (554).
+# after DATA when a recipient starts "zu-gross" (552), "abgelehnt" (554), "spaeter" (451,
+# a passing fault) or "postfach-voll" (452, out of room for now).
 import argparse, itertools, pathlib, signal, ssl
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -50,6 +51,10 @@ class Handler:
                 return "552 5.3.4 Message size exceeds fixed limit"
             if address.startswith("abgelehnt"):
                 return "554 5.7.1 Message refused"
+            if address.startswith("spaeter"):
+                return "451 4.3.0 Temporary failure, try again later"
+            if address.startswith("postfach-voll"):
+                return "452 4.2.2 Mailbox full"
         n = next(counter)
         (out / f"{n:04d}.eml").write_bytes(envelope.original_content or envelope.content)
         (out / f"{n:04d}.env").write_text(

@@ -179,14 +179,34 @@ private slots:
     }
 
     // A report the diary refuses exists only in its file: an import by hand
-    // saved at once keeps the file and offers no deletion of it.
+    // saved at once keeps the file and offers no deletion of it, whichever of
+    // its reports failed.
+    void failedReportKeepsTheFileByHand_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("the last report fails")
+            << "CREATE TRIGGER refuse_second BEFORE INSERT ON entry WHEN NEW.user_id = 'A' AND "
+               "NEW.number LIKE '002%' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"
+            << "002-A"
+            << "001";
+        // A later report that imports must not outweigh it.
+        QTest::newRow("the first report fails")
+            << "CREATE TRIGGER refuse_first BEFORE INSERT ON entry WHEN NEW.user_id = 'A' AND "
+               "NEW.number LIKE '001%' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"
+            << "001-A"
+            << "002";
+    }
+
     void failedReportKeepsTheFileByHand()
     {
+        QFETCH(QString, trigger);
+        QFETCH(QString, refused);
+        QFETCH(QString, kept);
         writeFile(1, 2);
         QSqlQuery refuse(*MXVDocument::getDatabase());
-        QVERIFY2(refuse.exec("CREATE TRIGGER refuse_second BEFORE INSERT ON entry WHEN NEW.user_id = 'A' AND "
-                             "NEW.number LIKE '002%' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"),
-                 qPrintable(refuse.lastError().text()));
+        QVERIFY2(refuse.exec(trigger), qPrintable(refuse.lastError().text()));
         const QString path = m_cloud + "/" + name(1);
         // The file lies outside the system's temporary folder, as one the user picked does.
         const QByteArray tmp = qgetenv("TMPDIR");
@@ -214,7 +234,8 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
         const auto* result = box("Ergebnis der Synchronisation");
         QVERIFY(result);
-        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht 002-A\n"));
+        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht " +
+                                      refused + "\n"));
         QVERIFY(result->text.contains("Die Austauschdatei " + name(1) + " wird nicht gelöscht"));
         QVERIFY(result->checkBoxText.isEmpty());
         QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
@@ -223,7 +244,7 @@ private slots:
         QStringList numbers;
         while (stored.next())
             numbers << MXVReportSynchronisation::displayNumber(stored.value(0).toString());
-        QCOMPARE(numbers, QStringList{"001"});
+        QCOMPARE(numbers, QStringList{kept});
         // A later save leaves it too.
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QVERIFY(QFileInfo::exists(path));
