@@ -917,5 +917,7 @@ private:
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
+    // Triggers the open removed from the working copy, to be told once.
+    QStringList m_removedTriggers;
     QStringList m_filesToDeleteAfterSave;
 };

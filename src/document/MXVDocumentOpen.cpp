@@ -12,6 +12,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
 #include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 
@@ -26,6 +27,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -86,6 +89,72 @@ private:
     const QSqlDatabase* m_db;
 };
 
+// While it lives, no trigger runs on the connection: one that another tool put
+// into a file would run on the program's own writes.
+class TriggersOff
+{
+public:
+    explicit TriggersOff(QSqlDatabase db) : m_handle(sqliteHandleOf(db))
+    {
+        if (m_handle &&
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &m_before) == SQLITE_OK)
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        else
+            m_handle = nullptr;
+    }
+    ~TriggersOff()
+    {
+        if (m_handle)
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, m_before, nullptr);
+    }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* m_handle;
+    int m_before = 1;
+};
+
+// Drops every trigger of the file in one transaction; dropped names them.
+bool dropTriggers(QSqlDatabase db, QStringList* dropped, QString* errorText)
+{
+    QStringList names;
+    {
+        QSqlQuery query(db);
+        if (!query.exec(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+            *errorText = query.lastError().text();
+            return false;
+        }
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    if (names.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN TRANSACTION"))) {
+        *errorText = query.lastError().text();
+        return false;
+    }
+    for (const QString& name : qAsConst(names)) {
+        // A name cannot be bound: it is quoted, inner quotes doubled.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!query.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(quoted))) {
+            *errorText = query.lastError().text();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            return false;
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
+        *errorText = query.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    *dropped = names;
+    return true;
+}
+
 // Busy or locked: another connection holds the file.
 bool isLockedError(const QSqlError& error)
 {
@@ -115,6 +184,7 @@ bool isNewerVersion(const QString& fileVersion)
 bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked)
 {
     *locked = false;
+    const TriggersOff triggersOff(db);
     QSqlQuery query(db);
     auto failed = [&]() {
         *errorText = query.lastError().text();
@@ -247,6 +317,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     const QString path = QFileInfo(chosenPath).canonicalFilePath();
 
     m_tempFiles.clear();
+    m_removedTriggers.clear();
     m_lockFilePath = LockInfoFile::pathFor(path);
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
@@ -464,8 +535,7 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
 bool MXVDocument::isSoundDiaryFile(const QString& path)
 {
     // A connection of this thread's own, under a name no other check uses.
-    const QString name = QStringLiteral("INTEGRITYTEST-%1")
-                             .arg(quintptr(QThread::currentThreadId()), 0, 16);
+    const QString name = QStringLiteral("INTEGRITYTEST-%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
     ProbeConnection probe(name, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!probe.isOpen())
         return false;
@@ -641,6 +711,13 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
             *failure = {QStringLiteral("SQL Error"), probeError};
             return false;
         }
+        // The program's schema has no triggers; one that another tool put
+        // into the diary would run on the program's own writes, emptying
+        // tables without a word. They go before anything else is written.
+        if (!dropTriggers(*getDatabase(), &m_removedTriggers, &probeError)) {
+            *failure = {QStringLiteral("SQL Error"), probeError};
+            return false;
+        }
     }
 
     // The diary is held from here: what an interrupted open or save left
@@ -691,6 +768,18 @@ void MXVDocument::showOpenNotices(const QString& path)
 
     if (!m_sampleProject && getDocumentUsageFlags() != 0 && !QFileInfo::exists(documentsDatabasePath(path)))
         showMissingDocumentsNotice();
+
+    if (!m_removedTriggers.isEmpty()) {
+        MXVMessageBox::Request request;
+        request.icon = MXVMessageBox::Warning;
+        request.title = tr("Datei öffnen");
+        request.textFormat = Qt::PlainText;
+        request.text = tr("Die Datei enthielt Trigger, die nicht von Rivuvoroziz stammen und beim Bearbeiten "
+                          "Daten ändern oder löschen können. Sie wurden entfernt:\n%1\nBeim Speichern werden "
+                          "sie auch aus der Datei entfernt.")
+                           .arg(m_removedTriggers.join(QLatin1Char('\n')));
+        MXVMessageBox::show(g_mainWindowWidget, request);
+    }
 
     // Unless the upgrade already told about the extended structure.
     if (m_structureUpgraded && !m_structureExtended) {

@@ -1,0 +1,192 @@
+#include "DiaryFiles.h"
+#include "TestMain.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+using namespace DiaryFiles;
+
+// Diaries that another SQLite tool has changed: triggers of its own, the
+// write-ahead log, a log left beside a file it does not belong to. Opened,
+// saved and read back through the real files.
+class TestForeignDiary : public QObject, protected Fixture
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_scratch;
+
+    // One value read from a file by the sqlite3 shell, as another tool reads it.
+    static QString shellValue(const QString& path, const QString& sql)
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, sql});
+        if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+            return QStringLiteral("<shell failed: %1>").arg(QString::fromUtf8(shell.readAllStandardError()));
+        return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    }
+
+    // The two file format bytes of the header: 1 1 for the rollback journal, 2 2 for the log.
+    static QByteArray formatBytes(const QString& path) { return readAll(path).mid(18, 2); }
+
+    static QStringList hiddenFiles(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegExp("^\\."));
+    }
+
+    static bool run(QSqlDatabase db, const QString& sql)
+    {
+        QSqlQuery query(db);
+        if (query.exec(sql))
+            return true;
+        qWarning() << sql << query.lastError().text();
+        return false;
+    }
+
+    // Sets to write-ahead mode a copy of the closed diary at from, runs
+    // statements on it and, while it is still open (so that the log holds
+    // the changes), copies it with its log (and the log's index file, when
+    // asked) to the given paths.
+    bool writeAheadCopy(const QString& from, const QStringList& statements, const QString& to,
+                        const QString& logTo, const QString& indexTo = QString())
+    {
+        const QString scratch = m_scratch->filePath(QStringLiteral("tool.bb2"));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(scratch + suffix);
+        if (!QFile::copy(from, scratch))
+            return false;
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tool"));
+            db.setDatabaseName(scratch);
+            done = db.open() && run(db, QStringLiteral("PRAGMA journal_mode = WAL")) &&
+                   run(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            for (const QString& sql : statements)
+                done = done && run(db, sql);
+            for (const QString& target : {to, logTo, indexTo})
+                if (!target.isEmpty())
+                    QFile::remove(target);
+            done = done && QFile::copy(scratch, to) && QFile::copy(scratch + QStringLiteral("-wal"), logTo) &&
+                   (indexTo.isEmpty() || QFile::copy(scratch + QStringLiteral("-shm"), indexTo));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tool"));
+        return done;
+    }
+
+    QStringList errorCopies() const
+    {
+        return QDir(m_dir->path()).entryList({QStringLiteral("*ERROR*.bb2")}, QDir::Files | QDir::Hidden);
+    }
+
+private slots:
+    void init()
+    {
+        setUp();
+        m_scratch = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        tearDown();
+        m_scratch.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Triggers that empty the diary when the program writes: the open
+    // removes them from the working copy before its first write and says
+    // which; the reports and companies stay, also in the saved file.
+    void triggersAreRemoved_data()
+    {
+        QTest::addColumn<QStringList>("triggers");
+        QTest::addColumn<QStringList>("names");
+        const QString onMeta = QStringLiteral(
+            "CREATE TRIGGER \"leer \"\"meta\"\"\" AFTER INSERT ON meta BEGIN DELETE FROM entry; "
+            "DELETE FROM company; END");
+        const QString onProgress =
+            QStringLiteral("CREATE TRIGGER leer_progress AFTER INSERT ON entry_progress "
+                           "BEGIN DELETE FROM company; END");
+        const QString metaName = QStringLiteral("leer \"meta\"");
+        const QString progressName = QStringLiteral("leer_progress");
+        QTest::newRow("on the write probe") << QStringList{onMeta} << QStringList{metaName};
+        QTest::newRow("on the repairs") << QStringList{onProgress} << QStringList{progressName};
+        QTest::newRow("both") << QStringList{onMeta, onProgress} << QStringList{metaName, progressName};
+    }
+
+    void triggersAreRemoved()
+    {
+        QFETCH(QStringList, triggers);
+        QFETCH(QStringList, names);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("Bau")));
+        const QString addReport = QStringLiteral(
+            "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, "
+            "inspection_time_to, env_time, env_weather1, env_weather2, env_weather3, "
+            "env_temperature, env_humidity, progress, deficiencies, construction_material_sample, "
+            "print_notice, print_telephone_notice) VALUES (%1, 0, '%1', '2026-03-01', '08:00', "
+            "'16:00', '08:00', '', '', '', '', '', '', '%2', 0, 0, 0)");
+        const QString addCompany = QStringLiteral(
+            "INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, "
+            "city, telephone, telefax, mobile, email, pos) VALUES (%1, 2, '', '', '', 'Firma %1', "
+            "'', '', '', '', '', '', '', %1)");
+        for (int id = 101; id <= 103; ++id) {
+            // The free deficiency text of one report becomes a deficiency row on opening.
+            const QString text = id == 102 ? QStringLiteral("Riss in der Wand") : QString();
+            QCOMPARE(shellValue(path, addReport.arg(id).arg(text)), QString());
+            QCOMPARE(shellValue(path, addCompany.arg(id)), QString());
+        }
+        const QString countReports = QStringLiteral("SELECT count(*) FROM entry");
+        const QString listCompanies = QStringLiteral("SELECT group_concat(company, ',') FROM company");
+        const QString listDeficiencies =
+            QStringLiteral("SELECT group_concat(description, ',') FROM entry_progress WHERE type = 4");
+        const QString reports = shellValue(path, countReports);
+        const QString companies = shellValue(path, listCompanies);
+        QVERIFY2(reports.toInt() >= 3, qPrintable(reports));
+        QVERIFY2(companies.contains(QStringLiteral("Firma 101,Firma 102,Firma 103")), qPrintable(companies));
+        for (const QString& trigger : triggers)
+            QVERIFY(execOn(path, trigger));
+        const QString countTriggers =
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'");
+        QCOMPARE(shellValue(path, countTriggers), QString::number(triggers.size()));
+
+        QVERIFY(openDiary(path));
+        {
+            QSqlQuery query(*MXVDocument::getDatabase());
+            for (const auto& expected :
+                 {qMakePair(countReports, reports), qMakePair(listCompanies, companies),
+                  qMakePair(listDeficiencies, QStringLiteral("Riss in der Wand"))}) {
+                QVERIFY(query.exec(expected.first) && query.next());
+                QCOMPARE(query.value(0).toString(), expected.second);
+            }
+        }
+        // One notice, naming each trigger removed.
+        QList<MXVMessageBox::Request> notices;
+        for (const auto& request : m_boxes->requests())
+            if (request.text.contains(QStringLiteral("Trigger")))
+                notices << request;
+        QCOMPARE(notices.size(), 1);
+        for (const QString& name : names)
+            QVERIFY2(notices.first().text.contains(name), qPrintable(notices.first().text));
+
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QCOMPARE(shellValue(path, countTriggers), QStringLiteral("0"));
+        QCOMPARE(shellValue(path, countReports), reports);
+        QCOMPARE(shellValue(path, listCompanies), companies);
+        QCOMPARE(shellValue(path, listDeficiencies), QStringLiteral("Riss in der Wand"));
+
+        // Opened again: nothing left to remove, nothing said.
+        m_boxes->clear();
+        QVERIFY(openDiary(path));
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.text.contains(QStringLiteral("Trigger")), qPrintable(request.text));
+    }
+};
+
+RVZ_TEST_MAIN(TestForeignDiary)
+#include "tst_foreigndiary.moc"
