@@ -13,6 +13,7 @@
 #include "document/MXVMainWindowInterface.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
+#include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 
@@ -325,8 +326,12 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
         return false;
     const bool recovering = QFileInfo::exists(workingCopy);
+    // A diary that SQLite reads with its write-ahead log is read whole from a
+    // private copy; its own files stay as they are.
+    const RollbackCopy whole(path, QStringLiteral("diary"));
+    const QString source = whole.fileToRead();
     // Read first: the recovery notice must not offer a save the sample diary refuses.
-    if (!readSampleProjectFlag(path))
+    if (!readSampleProjectFlag(source))
         return false;
     if (recovering)
         showRecoveryNotice();
@@ -341,7 +346,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
             return abandonOpen(workingCopy, false);
         }
     } else {
-        switch (copyCheckedDiary(path, workingCopy, reportError)) {
+        switch (copyCheckedDiary(path, source, workingCopy, reportError)) {
         case OpenCheck::Stop:
             return false;
         case OpenCheck::Reopen:
@@ -490,11 +495,11 @@ bool MXVDocument::readSampleProjectFlag(const QString& path)
     return true;
 }
 
-MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QString& workingCopy,
-                                                     bool* reportError)
+MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const QString& source,
+                                                     QString& workingCopy, bool* reportError)
 {
     const QString plannedCopy = workingCopy;
-    const OpenCheck checked = checkBeforeCopying(path, reportError);
+    const OpenCheck checked = checkBeforeCopying(path, source, reportError);
     if (checked != OpenCheck::Proceed)
         return checked;
     // The integrity check reads the diary file on a thread of its own while
@@ -504,8 +509,8 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
     // (Closing the descriptor the copy reads through drops the check's read
     // lock on the diary file; the program never writes a diary file in place,
     // it replaces it.)
-    std::future<bool> check = runBeside([path]() { return isSoundDiaryFile(path); });
-    if (!makeWorkingCopy(path, workingCopy))
+    std::future<bool> check = runBeside([source]() { return isSoundDiaryFile(source); });
+    if (!makeWorkingCopy(source, workingCopy))
         return OpenCheck::Stop;
     makeWritable(workingCopy);
     LockFailure failure;
@@ -518,7 +523,7 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
         if (offered != OpenCheck::Proceed)
             return offered;
         // The user opens the damaged file as it is.
-        if (!makeWorkingCopy(path, workingCopy))
+        if (!makeWorkingCopy(source, workingCopy))
             return OpenCheck::Stop;
         makeWritable(workingCopy);
         locked = takeLock(path, workingCopy, &failure);
@@ -535,7 +540,8 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
 bool MXVDocument::isSoundDiaryFile(const QString& path)
 {
     // A connection of this thread's own, under a name no other check uses.
-    const QString name = QStringLiteral("INTEGRITYTEST-%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    const QString name = QStringLiteral("INTEGRITYTEST-%1")
+                             .arg(quintptr(QThread::currentThreadId()), 0, 16);
     ProbeConnection probe(name, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!probe.isOpen())
         return false;
@@ -545,11 +551,12 @@ bool MXVDocument::isSoundDiaryFile(const QString& path)
     return checkIntegrity(probe.db()) == QLatin1String("ok");
 }
 
-MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool* reportError)
+MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, const QString& source,
+                                                       bool* reportError)
 {
     bool newer = false;
     {
-        ProbeConnection probe(QStringLiteral("VERSIONTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ProbeConnection probe(QStringLiteral("VERSIONTEST"), source, QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!probe.isOpen()) {
             MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
             return OpenCheck::Stop;
@@ -718,6 +725,15 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
             *failure = {QStringLiteral("SQL Error"), probeError};
             return false;
         }
+        // A working copy in write-ahead mode (left by an older version) takes
+        // in its log, so that the save writes the rollback journal mode.
+        if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
+            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            query.finish();
+            if (!query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+                qWarning() << "open: the working copy stays in write-ahead mode:" << query.lastError().text();
+        }
+        query.finish();
     }
 
     // The diary is held from here: what an interrupted open or save left

@@ -186,6 +186,128 @@ private slots:
         for (const auto& request : m_boxes->requests())
             QVERIFY2(!request.text.contains(QStringLiteral("Trigger")), qPrintable(request.text));
     }
+
+    // A diary that another tool left in write-ahead mode is read whole, with
+    // what its log holds, without touching its files; the save writes it in
+    // the rollback mode and leaves no log or index beside it.
+    void writeAheadDiary_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("its log") << "log";
+        QTest::newRow("its log and the log's index") << "log index";
+        QTest::newRow("nothing, the log taken in") << "none";
+    }
+
+    void writeAheadDiary()
+    {
+        QFETCH(QString, beside);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString log = path + QStringLiteral("-wal");
+        const QString index = path + QStringLiteral("-shm");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'neu' WHERE id = 1")}, path,
+                               log, beside.contains(QStringLiteral("index")) ? index : QString()));
+        QCOMPARE(formatBytes(path), QByteArray("\x02\x02"));
+        if (beside == QLatin1String("none")) {
+            // The tool closed the file: the log went into it, the mode stays.
+            QVERIFY(execOn(path, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+            QVERIFY(!QFileInfo::exists(log));
+            QCOMPARE(formatBytes(path), QByteArray("\x02\x02"));
+        } else {
+            // The change is in the log only.
+            const QString alone = m_scratch->filePath(QStringLiteral("alone.bb2"));
+            QVERIFY(QFile::copy(path, alone));
+            QCOMPARE(marker(alone), QStringLiteral("alt"));
+        }
+        QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QByteArray before = readAll(path) + readAll(log) + readAll(index);
+
+        bool reportError = true;
+        QVERIFY(m_doc->open(path, &reportError));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        // The diary's own files are not touched while it is open.
+        QCOMPARE(readAll(path) + readAll(log) + readAll(index), before);
+        files << QFileInfo(m_doc->filepathWorkingCopy()).fileName() << QStringLiteral("Bau.udf");
+        files.sort();
+        // (The working copy's journal is kept while the diary is open, as for any diary.)
+        const QStringList present = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(present.filter(QRegExp("^(?!.*workingcopy-journal$)")).join(' '), files.join(' '));
+
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(log));
+        QVERIFY(!QFileInfo::exists(index));
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(formatBytes(path), QByteArray("\x01\x01"));
+        // The backup holds the version before the save whole, in the rollback mode too.
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        QCOMPARE(formatBytes(slot), QByteArray("\x01\x01"));
+        QVERIFY(!QFileInfo::exists(slot + QStringLiteral("-wal")));
+        QCOMPARE(shellValue(slot, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neu"));
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neu"));
+        QCOMPARE(
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    // A working copy that an earlier session left in write-ahead mode, its
+    // last changes in its log: recovered whole, and saved in the rollback
+    // journal mode without temporaries beside the diary.
+    void writeAheadWorkingCopyRecovered()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(writeAheadCopy(path, {QStringLiteral("UPDATE mxv SET name = 'bearbeitet' WHERE id = 1")},
+                               workingCopy, workingCopy + QStringLiteral("-wal")));
+        QVERIFY(LockInfoFile::write(LockInfoFile::pathFor(path)));
+
+        QVERIFY(openDiary(path));
+        QVERIFY(box(QStringLiteral("Datei öffnen")));
+        QCOMPARE(openMarker(), QStringLiteral("bearbeitet"));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(formatBytes(path), QByteArray("\x01\x01"));
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("bearbeitet"));
+        QCOMPARE(
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    // Saving as a file that another tool left with its log beside it: the
+    // log of the file replaced goes with it.
+    void saveAsOverWriteAheadDiary()
+    {
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString log = target + QStringLiteral("-wal");
+        QVERIFY(makeDiary(target, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(target, original));
+        QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'Ziel' WHERE id = 1")},
+                               target, log));
+
+        QVERIFY(m_doc->newDocument(true));
+        QVERIFY(setMarker(QStringLiteral("gespeichert")));
+        QCOMPARE(m_doc->save(target), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(log));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("-shm")));
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(shellValue(target, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(target, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("gespeichert"));
+    }
 };
 
 RVZ_TEST_MAIN(TestForeignDiary)
