@@ -920,6 +920,9 @@ private:
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
+    // The error copy of the diary restored from a backup in the open now
+    // running; empty otherwise.
+    QString m_restoredErrorCopy;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
     QStringList m_filesToDeleteAfterSave;

@@ -349,9 +349,13 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         switch (copyCheckedDiary(path, source, workingCopy, reportError)) {
         case OpenCheck::Stop:
             return false;
-        case OpenCheck::Reopen:
+        case OpenCheck::Reopen: {
             cursor.stop();
-            return open(chosenPath, reportError);
+            // The restored file is opened once; damaged again, that open ends.
+            const bool opened = open(chosenPath, reportError);
+            m_restoredErrorCopy.clear();
+            return opened;
+        }
         case OpenCheck::Proceed:
             break;
         }
@@ -580,6 +584,17 @@ MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, cons
 
 MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& path, bool* reportError)
 {
+    if (!m_restoredErrorCopy.isEmpty()) {
+        // Restored in this open and damaged again: another round would only
+        // restore the same backup again and keep one more error copy.
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Beschädigte Datenbank-Datei"),
+            tr("Die aus dem Backup wiederhergestellte Datei\n%1\nist ebenfalls beschädigt und wird nicht "
+               "geöffnet.\nDie ursprüngliche Datei wurde umbenannt in %2.")
+                .arg(DurableFile::nativePath(path), DurableFile::nativePath(m_restoredErrorCopy)));
+        *reportError = false;
+        return OpenCheck::Stop;
+    }
     int backupCount = 0;
     const QString backup = findNewestSoundBackup(path, &backupCount);
     MXVMessageBox::Request request;
@@ -615,6 +630,7 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
     QString errorCopy;
     QString message;
     if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+        m_restoredErrorCopy = errorCopy;
         MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                    tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
                                       "geöffnet.\nDie beschädigte Datei wurde umbenannt in %2.")

@@ -308,6 +308,90 @@ private slots:
         QCOMPARE(shellValue(target, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
                  QStringLiteral("gespeichert"));
     }
+
+    // A damaged diary restored from its backup is opened at most once more:
+    // a log beside it goes with the damaged file to its error name; a
+    // restored file that is damaged again ends the open with a message.
+    void restoreEndsAfterOneRound_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a log beside the diary that is not its own") << "foreign log" << true;
+        QTest::newRow("a backup that is damaged under its own log") << "backup" << false;
+    }
+
+    void restoreEndsAfterOneRound()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, opens);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QByteArray damagedBytes;
+        QByteArray damagedLog;
+        if (damage == QLatin1String("foreign log")) {
+            // The diary grows by many pages; beside it lies the log of a
+            // tool that had the diary open before: read with it, the diary
+            // ends before its last pages.
+            QVERIFY(QFile::copy(path, slot));
+            QVERIFY(
+                execOn(path, QStringLiteral("CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                            "ALL SELECT i + 1 FROM n WHERE i < 2000) SELECT i, "
+                                            "hex(randomblob(200)) AS b FROM n")));
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'alt' WHERE id = 1")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")),
+                                   path + QStringLiteral("-wal")));
+            damagedLog = readAll(path + QStringLiteral("-wal"));
+        } else {
+            // The backup's own log holds every page whole (a vacuum in the
+            // log's mode); its file alone is damaged.
+            const QString broken = m_scratch->filePath(QStringLiteral("broken.bb2"));
+            QVERIFY(QFile::copy(path, broken));
+            QVERIFY(DiaryFiles::damage(broken));
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("VACUUM")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")),
+                                   slot + QStringLiteral("-wal")));
+            QVERIFY(QFile::copy(broken, slot));
+            QVERIFY(DiaryFiles::damage(path));
+        }
+        QVERIFY(quickCheck(path) != QLatin1String("ok"));
+        damagedBytes = readAll(path);
+
+        // Without an end the restore would go on for ever: the third
+        // question opens the damaged file instead.
+        int questions = 0;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == QStringLiteral("Beschädigte Datenbank-Datei") &&
+                request.buttonTexts.value(QMessageBox::Ok) == QStringLiteral("Backup wiederherstellen") &&
+                ++questions >= 3)
+                m_boxes->enqueue(QMessageBox::Cancel);
+        });
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+        QCOMPARE(questions, 1);
+        QCOMPARE(errorCopies(), QStringList{QStringLiteral("Bau.ERROR.bb2")});
+        const QString errorCopy = file(QStringLiteral("Bau.ERROR.bb2"));
+        QCOMPARE(readAll(errorCopy), damagedBytes);
+        QCOMPARE(opened, opens);
+        if (!damagedLog.isEmpty()) {
+            // The log goes with the file it was found beside.
+            QCOMPARE(readAll(errorCopy + QStringLiteral("-wal")), damagedLog);
+        }
+        if (opens) {
+            QCOMPARE(openMarker(), QStringLiteral("gut"));
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+            return;
+        }
+        QVERIFY(!reportError);
+        const MXVMessageBox::Request last = m_boxes->last();
+        QCOMPARE(last.title, QStringLiteral("Beschädigte Datenbank-Datei"));
+        QVERIFY2(last.text.contains(QDir::toNativeSeparators(errorCopy)), qPrintable(last.text));
+        QVERIFY(!QFileInfo::exists(m_doc->workingCopyPath(path)));
+        QVERIFY(!m_doc->isValid());
+    }
 };
 
 RVZ_TEST_MAIN(TestForeignDiary)
