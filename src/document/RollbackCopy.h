@@ -23,7 +23,6 @@ public:
 
     // The file to read: the copy, or the file itself.
     QString fileToRead() const { return m_fileToRead; }
-    bool isCopy() const { return m_folder != nullptr; }
 
     // Whether SQLite reads the file with a log (file format bytes 18 and 19 of
     // its header, or a log beside it).
