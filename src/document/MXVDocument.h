@@ -774,9 +774,11 @@ private:
     bool readSampleProjectFlag(const QString& path);
     // The checks, the working copy, and the lock on it; the working copy may
     // name a temporary file (see makeWorkingCopy). Stop leaves nothing behind.
-    OpenCheck copyCheckedDiary(const QString& path, QString& workingCopy, bool* reportError);
+    // source is the file read for path (see RollbackCopy).
+    OpenCheck copyCheckedDiary(const QString& path, const QString& source, QString& workingCopy,
+                               bool* reportError);
     // The checks before copying: the file version and the free space.
-    OpenCheck checkBeforeCopying(const QString& path, bool* reportError);
+    OpenCheck checkBeforeCopying(const QString& path, const QString& source, bool* reportError);
     // SQLite's quick check of a diary file, on a connection of the calling thread's own.
     static bool isSoundDiaryFile(const QString& path);
     OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
@@ -817,8 +819,9 @@ private:
     bool writeSnapshot(const QString& target, DurableFile::PendingCopy& pending);
     int saveAs(const QString& newPath);
     int saveInPlace();
-    bool makeBackupSlots(const QString& diaryPath, int slotCount, const QString& pendingSlot,
-                         bool slotIsCopy);
+    // slotSource: the file slot 0 is copied from when it is no link to the diary.
+    bool makeBackupSlots(const QString& diaryPath, const QString& slotSource, int slotCount,
+                         const QString& pendingSlot, bool slotIsCopy);
     // The end of a save that replaced the diary; notSynced names a folder sync that failed.
     int finishSave(const QString& notSynced = QString());
     static SettingsBackupWriter& settingsBackupWriter();
@@ -917,5 +920,10 @@ private:
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;
+    // The error copy of the diary restored from a backup in the open now
+    // running; empty otherwise.
+    QString m_restoredErrorCopy;
+    // Triggers the open removed from the working copy, to be told once.
+    QStringList m_removedTriggers;
     QStringList m_filesToDeleteAfterSave;
 };

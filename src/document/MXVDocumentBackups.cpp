@@ -5,6 +5,7 @@
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
+#include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 
 #include <QDebug>
@@ -99,6 +100,18 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
         message = tr("Die Datei %1 konnte nicht in %2 umbenannt werden.")
                       .arg(QFileInfo(damagedPath).fileName(), QFileInfo(errorCopyPath).fileName());
         return RestoreErrorCopyFailed;
+    }
+    // SQLite would read a log left beside the diary path into the restored
+    // file: the log and its index go with the damaged file they belong to.
+    const QList<QPair<QString, QString>> companions = {
+        {RollbackCopy::logPath(damagedPath), RollbackCopy::logPath(errorCopyPath)},
+        {RollbackCopy::indexPath(damagedPath), RollbackCopy::indexPath(errorCopyPath)}};
+    for (const auto& companion : companions) {
+        if (!QFileInfo::exists(companion.first))
+            continue;
+        const DurableFile::Result moved = DurableFile::move(companion.first, companion.second);
+        if (!moved.ok)
+            qWarning() << "restore: not moved beside the error copy:" << companion.first << moved.errorText;
     }
     const DurableFile::Result restored = DurableFile::copy(backupPath, damagedPath);
     if (!restored.ok) {

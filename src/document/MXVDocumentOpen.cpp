@@ -12,6 +12,8 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
+#include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 
@@ -26,6 +28,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -86,6 +90,72 @@ private:
     const QSqlDatabase* m_db;
 };
 
+// While it lives, no trigger runs on the connection: one that another tool put
+// into a file would run on the program's own writes.
+class TriggersOff
+{
+public:
+    explicit TriggersOff(QSqlDatabase db) : m_handle(sqliteHandleOf(db))
+    {
+        if (m_handle &&
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &m_before) == SQLITE_OK)
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        else
+            m_handle = nullptr;
+    }
+    ~TriggersOff()
+    {
+        if (m_handle)
+            sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, m_before, nullptr);
+    }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* m_handle;
+    int m_before = 1;
+};
+
+// Drops every trigger of the file in one transaction; dropped names them.
+bool dropTriggers(QSqlDatabase db, QStringList* dropped, QString* errorText)
+{
+    QStringList names;
+    {
+        QSqlQuery query(db);
+        if (!query.exec(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+            *errorText = query.lastError().text();
+            return false;
+        }
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    if (names.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN TRANSACTION"))) {
+        *errorText = query.lastError().text();
+        return false;
+    }
+    for (const QString& name : qAsConst(names)) {
+        // A name cannot be bound: it is quoted, inner quotes doubled.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!query.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(quoted))) {
+            *errorText = query.lastError().text();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            return false;
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
+        *errorText = query.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    *dropped = names;
+    return true;
+}
+
 // Busy or locked: another connection holds the file.
 bool isLockedError(const QSqlError& error)
 {
@@ -115,6 +185,7 @@ bool isNewerVersion(const QString& fileVersion)
 bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked)
 {
     *locked = false;
+    const TriggersOff triggersOff(db);
     QSqlQuery query(db);
     auto failed = [&]() {
         *errorText = query.lastError().text();
@@ -247,6 +318,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     const QString path = QFileInfo(chosenPath).canonicalFilePath();
 
     m_tempFiles.clear();
+    m_removedTriggers.clear();
     m_lockFilePath = LockInfoFile::pathFor(path);
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
@@ -254,8 +326,12 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
         return false;
     const bool recovering = QFileInfo::exists(workingCopy);
+    // A diary that SQLite reads with its write-ahead log is read whole from a
+    // private copy; its own files stay as they are.
+    const RollbackCopy whole(path, QStringLiteral("diary"));
+    const QString source = whole.fileToRead();
     // Read first: the recovery notice must not offer a save the sample diary refuses.
-    if (!readSampleProjectFlag(path))
+    if (!readSampleProjectFlag(source))
         return false;
     if (recovering)
         showRecoveryNotice();
@@ -270,12 +346,16 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
             return abandonOpen(workingCopy, false);
         }
     } else {
-        switch (copyCheckedDiary(path, workingCopy, reportError)) {
+        switch (copyCheckedDiary(path, source, workingCopy, reportError)) {
         case OpenCheck::Stop:
             return false;
-        case OpenCheck::Reopen:
+        case OpenCheck::Reopen: {
             cursor.stop();
-            return open(chosenPath, reportError);
+            // The restored file is opened once; damaged again, that open ends.
+            const bool opened = open(chosenPath, reportError);
+            m_restoredErrorCopy.clear();
+            return opened;
+        }
         case OpenCheck::Proceed:
             break;
         }
@@ -419,11 +499,11 @@ bool MXVDocument::readSampleProjectFlag(const QString& path)
     return true;
 }
 
-MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QString& workingCopy,
-                                                     bool* reportError)
+MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const QString& source,
+                                                     QString& workingCopy, bool* reportError)
 {
     const QString plannedCopy = workingCopy;
-    const OpenCheck checked = checkBeforeCopying(path, reportError);
+    const OpenCheck checked = checkBeforeCopying(path, source, reportError);
     if (checked != OpenCheck::Proceed)
         return checked;
     // The integrity check reads the diary file on a thread of its own while
@@ -433,8 +513,8 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
     // (Closing the descriptor the copy reads through drops the check's read
     // lock on the diary file; the program never writes a diary file in place,
     // it replaces it.)
-    std::future<bool> check = runBeside([path]() { return isSoundDiaryFile(path); });
-    if (!makeWorkingCopy(path, workingCopy))
+    std::future<bool> check = runBeside([source]() { return isSoundDiaryFile(source); });
+    if (!makeWorkingCopy(source, workingCopy))
         return OpenCheck::Stop;
     makeWritable(workingCopy);
     LockFailure failure;
@@ -447,7 +527,7 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, QStrin
         if (offered != OpenCheck::Proceed)
             return offered;
         // The user opens the damaged file as it is.
-        if (!makeWorkingCopy(path, workingCopy))
+        if (!makeWorkingCopy(source, workingCopy))
             return OpenCheck::Stop;
         makeWritable(workingCopy);
         locked = takeLock(path, workingCopy, &failure);
@@ -475,11 +555,12 @@ bool MXVDocument::isSoundDiaryFile(const QString& path)
     return checkIntegrity(probe.db()) == QLatin1String("ok");
 }
 
-MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool* reportError)
+MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, const QString& source,
+                                                       bool* reportError)
 {
     bool newer = false;
     {
-        ProbeConnection probe(QStringLiteral("VERSIONTEST"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ProbeConnection probe(QStringLiteral("VERSIONTEST"), source, QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!probe.isOpen()) {
             MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
             return OpenCheck::Stop;
@@ -503,6 +584,17 @@ MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, bool
 
 MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& path, bool* reportError)
 {
+    if (!m_restoredErrorCopy.isEmpty()) {
+        // Restored in this open and damaged again: another round would only
+        // restore the same backup again and keep one more error copy.
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Beschädigte Datenbank-Datei"),
+            tr("Die aus dem Backup wiederhergestellte Datei\n%1\nist ebenfalls beschädigt und wird nicht "
+               "geöffnet.\nDie ursprüngliche Datei wurde umbenannt in %2.")
+                .arg(DurableFile::nativePath(path), DurableFile::nativePath(m_restoredErrorCopy)));
+        *reportError = false;
+        return OpenCheck::Stop;
+    }
     int backupCount = 0;
     const QString backup = findNewestSoundBackup(path, &backupCount);
     MXVMessageBox::Request request;
@@ -538,6 +630,7 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
     QString errorCopy;
     QString message;
     if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+        m_restoredErrorCopy = errorCopy;
         MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                    tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
                                       "geöffnet.\nDie beschädigte Datei wurde umbenannt in %2.")
@@ -641,6 +734,22 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
             *failure = {QStringLiteral("SQL Error"), probeError};
             return false;
         }
+        // The program's schema has no triggers; one that another tool put
+        // into the diary would run on the program's own writes, emptying
+        // tables without a word. They go before anything else is written.
+        if (!dropTriggers(*getDatabase(), &m_removedTriggers, &probeError)) {
+            *failure = {QStringLiteral("SQL Error"), probeError};
+            return false;
+        }
+        // A working copy in write-ahead mode (left by an older version) takes
+        // in its log, so that the save writes the rollback journal mode.
+        if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
+            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            query.finish();
+            if (!query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+                qWarning() << "open: the working copy stays in write-ahead mode:" << query.lastError().text();
+        }
+        query.finish();
     }
 
     // The diary is held from here: what an interrupted open or save left
@@ -691,6 +800,18 @@ void MXVDocument::showOpenNotices(const QString& path)
 
     if (!m_sampleProject && getDocumentUsageFlags() != 0 && !QFileInfo::exists(documentsDatabasePath(path)))
         showMissingDocumentsNotice();
+
+    if (!m_removedTriggers.isEmpty()) {
+        MXVMessageBox::Request request;
+        request.icon = MXVMessageBox::Warning;
+        request.title = tr("Datei öffnen");
+        request.textFormat = Qt::PlainText;
+        request.text = tr("Die Datei enthielt Trigger, die nicht von Rivuvoroziz stammen und beim Bearbeiten "
+                          "Daten ändern oder löschen können. Sie wurden entfernt:\n%1\nBeim Speichern werden "
+                          "sie auch aus der Datei entfernt.")
+                           .arg(m_removedTriggers.join(QLatin1Char('\n')));
+        MXVMessageBox::show(g_mainWindowWidget, request);
+    }
 
     // Unless the upgrade already told about the extended structure.
     if (m_structureUpgraded && !m_structureExtended) {

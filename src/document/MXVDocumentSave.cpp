@@ -15,6 +15,7 @@
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
+#include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,21 @@ private:
     int m_fd;
     std::future<void> m_worker;
 };
+
+// A log (and its index) that another tool left beside a diary belongs to the
+// version being replaced: SQLite would read the log into the new one. False
+// when the log stays; failed then names it.
+bool removeLogBeside(const QString& path, QString* failed)
+{
+    const QString log = RollbackCopy::logPath(path);
+    if (QFileInfo::exists(log) && !QFile::remove(log)) {
+        *failed = log;
+        return false;
+    }
+    // Without its log the index is of no use to anyone.
+    QFile::remove(RollbackCopy::indexPath(path));
+    return true;
+}
 
 } // namespace
 
@@ -342,6 +358,12 @@ int MXVDocument::saveAs(const QString& newPath)
         resumeAfterSave();
         return SaveFailed;
     }
+    QString staleLog;
+    if (!removeLogBeside(newPath, &staleLog)) {
+        diary.discard();
+        return fail(MXVMessageBox::Warning, tr("Dateifehler"),
+                    tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(staleLog)));
+    }
     DurableFile::Result result = diary.commit();
     if (!result.ok) {
         qWarning() << "save as:" << result.errorText;
@@ -443,9 +465,14 @@ int MXVDocument::saveInPlace()
     const bool hasDiary = QFileInfo::exists(path);
     QString pendingSlot;
     bool slotIsCopy = false;
+    // A diary that SQLite reads with a log beside it (another tool's) is
+    // kept in slot 0 whole, as a copy in the rollback journal mode.
+    std::optional<RollbackCopy> wholeDiary;
+    if (slotCount >= 1 && hasDiary && RollbackCopy::readsLog(path))
+        wholeDiary.emplace(path, QStringLiteral("backup"));
     if (slotCount >= 1 && hasDiary) {
         pendingSlot = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-slot"));
-        if (!DurableFile::link(path, pendingSlot).ok) {
+        if (wholeDiary || !DurableFile::link(path, pendingSlot).ok) {
             slotIsCopy = true;
         }
     }
@@ -492,7 +519,8 @@ int MXVDocument::saveInPlace()
     std::optional<LastReference> dropped;
     if (slotCount >= 1 && hasDiary) {
         dropped.emplace(droppedSlot);
-        if (!makeBackupSlots(path, slotCount, pendingSlot, slotIsCopy)) {
+        if (!makeBackupSlots(path, wholeDiary ? wholeDiary->fileToRead() : path, slotCount, pendingSlot,
+                             slotIsCopy)) {
             dropPendingSlot();
             stopWaitCursor();
             resumeAfterSave();
@@ -502,6 +530,13 @@ int MXVDocument::saveInPlace()
 
     if (dropped)
         dropped->release();
+
+    QString staleLog;
+    if (!removeLogBeside(path, &staleLog)) {
+        diary.discard();
+        return fail(MXVMessageBox::Warning, tr("Dateifehler"),
+                    tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(staleLog)));
+    }
 
     // The new version replaces the old one in one rename.
     const DurableFile::Result result = diary.commit();
@@ -514,8 +549,8 @@ int MXVDocument::saveInPlace()
     return finishSave(result.unsynced ? result.errorText : QString());
 }
 
-bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QString& pendingSlot,
-                                  bool slotIsCopy)
+bool MXVDocument::makeBackupSlots(const QString& path, const QString& slotSource, int slotCount,
+                                  const QString& pendingSlot, bool slotIsCopy)
 {
     const QString title = tr("Dateifehler");
     const QString renameText = tr("Umbenennen der Backup-Datei\n%1\n fehlgeschlagen.");
@@ -524,7 +559,7 @@ bool MXVDocument::makeBackupSlots(const QString& path, int slotCount, const QStr
     if (slotIsCopy) {
         // No hard links here: a complete copy of the diary under the pending name.
         DurableFile::PendingCopy copy;
-        DurableFile::Result made = copy.prepare(path, pendingSlot);
+        DurableFile::Result made = copy.prepare(slotSource, pendingSlot);
         if (made.ok)
             made = copy.commitNew();
         if (!made.ok) {

@@ -3,12 +3,7 @@
 #include "document/MXVDocument.h"
 #include "sync/ExchangeFileRules.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QtDebug>
 
 #include <sqlite3.h>
 
@@ -17,55 +12,7 @@ namespace {
 // The engine reports back after this many steps.
 constexpr int StepsPerReport = 1000;
 
-// Whether the file's header names the write-ahead log (file format versions
-// at offsets 18 and 19).
-bool isWalFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
-           (header.at(18) == 2 || header.at(19) == 2);
-}
-
 } // namespace
-
-ExchangeFileCopy::ExchangeFileCopy(const QString& path) : m_fileToOpen(path)
-{
-    if (!isWalFile(path))
-        return;
-    const QString privateFolder = MXVDocument::privateTempPath();
-    auto folder = std::make_unique<QTemporaryDir>(
-        (privateFolder.isEmpty() ? QDir::tempPath() : privateFolder) + QStringLiteral("/exchange-XXXXXX"));
-    if (!folder->isValid())
-        return;
-    const QString copy = folder->filePath(QStringLiteral("exchange.bed"));
-    const QString log = path + QStringLiteral("-wal");
-    if (!QFile::copy(path, copy) ||
-        (QFileInfo(log).isFile() && !QFile::copy(log, copy + QStringLiteral("-wal")))) {
-        qWarning() << "exchange file: no private copy of" << path;
-        return;
-    }
-    // A copy takes over the permissions of a read-only file; this one is written once.
-    for (const QString& file : {copy, copy + QStringLiteral("-wal")})
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The copy takes in its log and leaves the write-ahead mode; then it opens
-    // read-only like any other exchange file.
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "PRAGMA trusted_schema = OFF; PRAGMA journal_mode = DELETE", nullptr,
-                          nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        qWarning() << "exchange file: the copy of" << path
-                   << "stays in write-ahead mode:" << (handle ? sqlite3_errmsg(handle) : "no memory");
-    sqlite3_close(handle);
-    m_folder = std::move(folder);
-    m_fileToOpen = copy;
-}
-
-ExchangeFileCopy::~ExchangeFileCopy() = default;
 
 // A statement's steps are counted two ways: the steps of its run so far
 // (the engine's own count, set back when a run starts, grows when a call into
@@ -113,9 +60,10 @@ struct ExchangeConnection::Budget
 };
 
 ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit)
-    : ExchangeFileCopy(path), NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName),
-                                              MXVDocument::existingFileUri(fileToOpen(), true),
-                                              QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")),
+    : RollbackCopy(path, QStringLiteral("exchange")),
+      NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName),
+                      MXVDocument::existingFileUri(fileToRead(), true),
+                      QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")),
       m_budget(std::make_unique<Budget>())
 {
     m_budget->limit = stepLimit;

@@ -1,36 +1,19 @@
 #pragma once
 
 #include "document/NamedConnection.h"
+#include "document/RollbackCopy.h"
 
 #include <QtGlobal>
 
 #include <memory>
 
-class QTemporaryDir;
-
-// A file in write-ahead-log mode cannot be read in place without SQLite
-// writing beside it: such a file is read from a private copy in the rollback
-// journal mode, with what its log beside it holds. Made before the
-// connection opens (a base of ExchangeConnection).
-class ExchangeFileCopy
-{
-protected:
-    explicit ExchangeFileCopy(const QString& path);
-    ~ExchangeFileCopy();
-    // The file to open: the copy, or the file itself.
-    QString fileToOpen() const { return m_fileToOpen; }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_fileToOpen;
-};
-
 // An exchange file opened for reading only, with its schema distrusted: it is
 // outside input, and opening must neither create nor change a file in the
 // cloud folder. No single statement may run past a number of steps of the
 // database engine: a query the file makes endless stops with an error
-// instead of hanging the program.
-class ExchangeConnection : private ExchangeFileCopy, public NamedConnection
+// instead of hanging the program. A file read with its write-ahead log is
+// read from a private copy (made before the connection opens).
+class ExchangeConnection : private RollbackCopy, public NamedConnection
 {
 public:
     // Steps of the database engine one statement may take: some seconds of

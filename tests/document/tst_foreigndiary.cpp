@@ -1,0 +1,398 @@
+#include "DiaryFiles.h"
+#include "TestMain.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+using namespace DiaryFiles;
+
+// Diaries that another SQLite tool has changed: triggers of its own, the
+// write-ahead log, a log left beside a file it does not belong to. Opened,
+// saved and read back through the real files.
+class TestForeignDiary : public QObject, protected Fixture
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_scratch;
+
+    // One value read from a file by the sqlite3 shell, as another tool reads it.
+    static QString shellValue(const QString& path, const QString& sql)
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path, sql});
+        if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+            return QStringLiteral("<shell failed: %1>").arg(QString::fromUtf8(shell.readAllStandardError()));
+        return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    }
+
+    // The two file format bytes of the header: 1 1 for the rollback journal, 2 2 for the log.
+    static QByteArray formatBytes(const QString& path) { return readAll(path).mid(18, 2); }
+
+    static QStringList hiddenFiles(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegExp("^\\."));
+    }
+
+    static bool run(QSqlDatabase db, const QString& sql)
+    {
+        QSqlQuery query(db);
+        if (query.exec(sql))
+            return true;
+        qWarning() << sql << query.lastError().text();
+        return false;
+    }
+
+    // Sets to write-ahead mode a copy of the closed diary at from, runs
+    // statements on it and, while it is still open (so that the log holds
+    // the changes), copies it with its log (and the log's index file, when
+    // asked) to the given paths.
+    bool writeAheadCopy(const QString& from, const QStringList& statements, const QString& to,
+                        const QString& logTo, const QString& indexTo = QString())
+    {
+        const QString scratch = m_scratch->filePath(QStringLiteral("tool.bb2"));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(scratch + suffix);
+        if (!QFile::copy(from, scratch))
+            return false;
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tool"));
+            db.setDatabaseName(scratch);
+            done = db.open() && run(db, QStringLiteral("PRAGMA journal_mode = WAL")) &&
+                   run(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            for (const QString& sql : statements)
+                done = done && run(db, sql);
+            for (const QString& target : {to, logTo, indexTo})
+                if (!target.isEmpty())
+                    QFile::remove(target);
+            done = done && QFile::copy(scratch, to) && QFile::copy(scratch + QStringLiteral("-wal"), logTo) &&
+                   (indexTo.isEmpty() || QFile::copy(scratch + QStringLiteral("-shm"), indexTo));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tool"));
+        return done;
+    }
+
+    QStringList errorCopies() const
+    {
+        return QDir(m_dir->path()).entryList({QStringLiteral("*ERROR*.bb2")}, QDir::Files | QDir::Hidden);
+    }
+
+private slots:
+    void init()
+    {
+        setUp();
+        m_scratch = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        tearDown();
+        m_scratch.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Triggers that empty the diary when the program writes: the open
+    // removes them from the working copy before its first write and says
+    // which; the reports and companies stay, also in the saved file.
+    void triggersAreRemoved_data()
+    {
+        QTest::addColumn<QStringList>("triggers");
+        QTest::addColumn<QStringList>("names");
+        const QString onMeta = QStringLiteral(
+            "CREATE TRIGGER \"leer \"\"meta\"\"\" AFTER INSERT ON meta BEGIN DELETE FROM entry; "
+            "DELETE FROM company; END");
+        const QString onProgress =
+            QStringLiteral("CREATE TRIGGER leer_progress AFTER INSERT ON entry_progress "
+                           "BEGIN DELETE FROM company; END");
+        const QString metaName = QStringLiteral("leer \"meta\"");
+        const QString progressName = QStringLiteral("leer_progress");
+        QTest::newRow("on the write probe") << QStringList{onMeta} << QStringList{metaName};
+        QTest::newRow("on the repairs") << QStringList{onProgress} << QStringList{progressName};
+        QTest::newRow("both") << QStringList{onMeta, onProgress} << QStringList{metaName, progressName};
+    }
+
+    void triggersAreRemoved()
+    {
+        QFETCH(QStringList, triggers);
+        QFETCH(QStringList, names);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("Bau")));
+        const QString addReport = QStringLiteral(
+            "INSERT INTO entry (id, locked, number, inspection_date, inspection_time_from, "
+            "inspection_time_to, env_time, env_weather1, env_weather2, env_weather3, "
+            "env_temperature, env_humidity, progress, deficiencies, construction_material_sample, "
+            "print_notice, print_telephone_notice) VALUES (%1, 0, '%1', '2026-03-01', '08:00', "
+            "'16:00', '08:00', '', '', '', '', '', '', '%2', 0, 0, 0)");
+        const QString addCompany = QStringLiteral(
+            "INSERT INTO company (id, category, type, firstname, lastname, company, street, plz, "
+            "city, telephone, telefax, mobile, email, pos) VALUES (%1, 2, '', '', '', 'Firma %1', "
+            "'', '', '', '', '', '', '', %1)");
+        for (int id = 101; id <= 103; ++id) {
+            // The free deficiency text of one report becomes a deficiency row on opening.
+            const QString text = id == 102 ? QStringLiteral("Riss in der Wand") : QString();
+            QCOMPARE(shellValue(path, addReport.arg(id).arg(text)), QString());
+            QCOMPARE(shellValue(path, addCompany.arg(id)), QString());
+        }
+        const QString countReports = QStringLiteral("SELECT count(*) FROM entry");
+        const QString listCompanies = QStringLiteral("SELECT group_concat(company, ',') FROM company");
+        const QString listDeficiencies =
+            QStringLiteral("SELECT group_concat(description, ',') FROM entry_progress WHERE type = 4");
+        const QString reports = shellValue(path, countReports);
+        const QString companies = shellValue(path, listCompanies);
+        QVERIFY2(reports.toInt() >= 3, qPrintable(reports));
+        QVERIFY2(companies.contains(QStringLiteral("Firma 101,Firma 102,Firma 103")), qPrintable(companies));
+        for (const QString& trigger : triggers)
+            QVERIFY(execOn(path, trigger));
+        const QString countTriggers =
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'");
+        QCOMPARE(shellValue(path, countTriggers), QString::number(triggers.size()));
+
+        QVERIFY(openDiary(path));
+        {
+            QSqlQuery query(*MXVDocument::getDatabase());
+            for (const auto& expected :
+                 {qMakePair(countReports, reports), qMakePair(listCompanies, companies),
+                  qMakePair(listDeficiencies, QStringLiteral("Riss in der Wand"))}) {
+                QVERIFY(query.exec(expected.first) && query.next());
+                QCOMPARE(query.value(0).toString(), expected.second);
+            }
+        }
+        // One notice, naming each trigger removed.
+        QList<MXVMessageBox::Request> notices;
+        for (const auto& request : m_boxes->requests())
+            if (request.text.contains(QStringLiteral("Trigger")))
+                notices << request;
+        QCOMPARE(notices.size(), 1);
+        for (const QString& name : names)
+            QVERIFY2(notices.first().text.contains(name), qPrintable(notices.first().text));
+
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QCOMPARE(shellValue(path, countTriggers), QStringLiteral("0"));
+        QCOMPARE(shellValue(path, countReports), reports);
+        QCOMPARE(shellValue(path, listCompanies), companies);
+        QCOMPARE(shellValue(path, listDeficiencies), QStringLiteral("Riss in der Wand"));
+
+        // Opened again: nothing left to remove, nothing said.
+        m_boxes->clear();
+        QVERIFY(openDiary(path));
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.text.contains(QStringLiteral("Trigger")), qPrintable(request.text));
+    }
+
+    // A diary that another tool left in write-ahead mode is read whole, with
+    // what its log holds, without touching its files; the save writes it in
+    // the rollback mode and leaves no log or index beside it.
+    void writeAheadDiary_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("its log") << "log";
+        QTest::newRow("its log and the log's index") << "log index";
+        QTest::newRow("nothing, the log taken in") << "none";
+    }
+
+    void writeAheadDiary()
+    {
+        QFETCH(QString, beside);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString log = path + QStringLiteral("-wal");
+        const QString index = path + QStringLiteral("-shm");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'neu' WHERE id = 1")}, path,
+                               log, beside.contains(QStringLiteral("index")) ? index : QString()));
+        QCOMPARE(formatBytes(path), QByteArray("\x02\x02"));
+        if (beside == QLatin1String("none")) {
+            // The tool closed the file: the log went into it, the mode stays.
+            QVERIFY(execOn(path, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+            QVERIFY(!QFileInfo::exists(log));
+            QCOMPARE(formatBytes(path), QByteArray("\x02\x02"));
+        } else {
+            // The change is in the log only.
+            const QString alone = m_scratch->filePath(QStringLiteral("alone.bb2"));
+            QVERIFY(QFile::copy(path, alone));
+            QCOMPARE(marker(alone), QStringLiteral("alt"));
+        }
+        QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QByteArray before = readAll(path) + readAll(log) + readAll(index);
+
+        bool reportError = true;
+        QVERIFY(m_doc->open(path, &reportError));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        // The diary's own files are not touched while it is open.
+        QCOMPARE(readAll(path) + readAll(log) + readAll(index), before);
+        files << QFileInfo(m_doc->filepathWorkingCopy()).fileName() << QStringLiteral("Bau.udf");
+        files.sort();
+        // (The working copy's journal is kept while the diary is open, as for any diary.)
+        const QStringList present = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(present.filter(QRegExp("^(?!.*workingcopy-journal$)")).join(' '), files.join(' '));
+
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(log));
+        QVERIFY(!QFileInfo::exists(index));
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(formatBytes(path), QByteArray("\x01\x01"));
+        // The backup holds the version before the save whole, in the rollback mode too.
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        QCOMPARE(formatBytes(slot), QByteArray("\x01\x01"));
+        QVERIFY(!QFileInfo::exists(slot + QStringLiteral("-wal")));
+        QCOMPARE(shellValue(slot, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neu"));
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neu"));
+        QCOMPARE(
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    // A working copy that an earlier session left in write-ahead mode, its
+    // last changes in its log: recovered whole, and saved in the rollback
+    // journal mode without temporaries beside the diary.
+    void writeAheadWorkingCopyRecovered()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QVERIFY(writeAheadCopy(path, {QStringLiteral("UPDATE mxv SET name = 'bearbeitet' WHERE id = 1")},
+                               workingCopy, workingCopy + QStringLiteral("-wal")));
+        QVERIFY(LockInfoFile::write(LockInfoFile::pathFor(path)));
+
+        QVERIFY(openDiary(path));
+        QVERIFY(box(QStringLiteral("Datei öffnen")));
+        QCOMPARE(openMarker(), QStringLiteral("bearbeitet"));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(formatBytes(path), QByteArray("\x01\x01"));
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("bearbeitet"));
+        QCOMPARE(
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    // Saving as a file that another tool left with its log beside it: the
+    // log of the file replaced goes with it.
+    void saveAsOverWriteAheadDiary()
+    {
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString log = target + QStringLiteral("-wal");
+        QVERIFY(makeDiary(target, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(target, original));
+        QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'Ziel' WHERE id = 1")},
+                               target, log));
+
+        QVERIFY(m_doc->newDocument(true));
+        QVERIFY(setMarker(QStringLiteral("gespeichert")));
+        QCOMPARE(m_doc->save(target), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(log));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("-shm")));
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(shellValue(target, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(target, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("gespeichert"));
+    }
+
+    // A damaged diary restored from its backup is opened at most once more:
+    // a log beside it goes with the damaged file to its error name; a
+    // restored file that is damaged again ends the open with a message.
+    void restoreEndsAfterOneRound_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a log beside the diary that is not its own") << "foreign log" << true;
+        QTest::newRow("a backup that is damaged under its own log") << "backup" << false;
+    }
+
+    void restoreEndsAfterOneRound()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, opens);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QByteArray damagedBytes;
+        QByteArray damagedLog;
+        if (damage == QLatin1String("foreign log")) {
+            // The diary grows by many pages; beside it lies the log of a
+            // tool that had the diary open before: read with it, the diary
+            // ends before its last pages.
+            QVERIFY(QFile::copy(path, slot));
+            QVERIFY(
+                execOn(path, QStringLiteral("CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                            "ALL SELECT i + 1 FROM n WHERE i < 2000) SELECT i, "
+                                            "hex(randomblob(200)) AS b FROM n")));
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'alt' WHERE id = 1")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")),
+                                   path + QStringLiteral("-wal")));
+            damagedLog = readAll(path + QStringLiteral("-wal"));
+        } else {
+            // The backup's own log holds every page whole (a vacuum in the
+            // log's mode); its file alone is damaged.
+            const QString broken = m_scratch->filePath(QStringLiteral("broken.bb2"));
+            QVERIFY(QFile::copy(path, broken));
+            QVERIFY(DiaryFiles::damage(broken));
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("VACUUM")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")),
+                                   slot + QStringLiteral("-wal")));
+            QVERIFY(QFile::copy(broken, slot));
+            QVERIFY(DiaryFiles::damage(path));
+        }
+        QVERIFY(quickCheck(path) != QLatin1String("ok"));
+        damagedBytes = readAll(path);
+
+        // Without an end the restore would go on for ever: the third
+        // question opens the damaged file instead.
+        int questions = 0;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == QStringLiteral("Beschädigte Datenbank-Datei") &&
+                request.buttonTexts.value(QMessageBox::Ok) == QStringLiteral("Backup wiederherstellen") &&
+                ++questions >= 3)
+                m_boxes->enqueue(QMessageBox::Cancel);
+        });
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+        QCOMPARE(questions, 1);
+        QCOMPARE(errorCopies(), QStringList{QStringLiteral("Bau.ERROR.bb2")});
+        const QString errorCopy = file(QStringLiteral("Bau.ERROR.bb2"));
+        QCOMPARE(readAll(errorCopy), damagedBytes);
+        QCOMPARE(opened, opens);
+        if (!damagedLog.isEmpty()) {
+            // The log goes with the file it was found beside.
+            QCOMPARE(readAll(errorCopy + QStringLiteral("-wal")), damagedLog);
+        }
+        if (opens) {
+            QCOMPARE(openMarker(), QStringLiteral("gut"));
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+            return;
+        }
+        QVERIFY(!reportError);
+        const MXVMessageBox::Request last = m_boxes->last();
+        QCOMPARE(last.title, QStringLiteral("Beschädigte Datenbank-Datei"));
+        QVERIFY2(last.text.contains(QDir::toNativeSeparators(errorCopy)), qPrintable(last.text));
+        QVERIFY(!QFileInfo::exists(m_doc->workingCopyPath(path)));
+        QVERIFY(!m_doc->isValid());
+    }
+};
+
+RVZ_TEST_MAIN(TestForeignDiary)
+#include "tst_foreigndiary.moc"
