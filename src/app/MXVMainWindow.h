@@ -546,6 +546,10 @@ private:
     void setSpellCheckingText();
     // The end of a save or of discarding: the editor back on its report.
     void showReportAgain(int row);
+    // Before the diary closes: stores the shown report; when the diary refuses
+    // it, asks whether to go on without its unstored changes and drops them
+    // on yes. False when the diary stays as it is.
+    bool storeShownReportBeforeClosing();
     void remindOfManualMasterDataExport();
     // The manual export of the diary file (diary true) or of its master data,
     // by e-mail, memory card or USB cable.

@@ -54,6 +54,8 @@ void MXVMainWindow::setCloudSyncActions(bool autoSync)
 int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
 {
     if (!noSaveQuestion) {
+        if (!storeShownReportBeforeClosing())
+            return 2;
         const int saved = saveDocument(false, false);
         if (saved != 0)
             return saved;
@@ -285,9 +287,30 @@ void MXVMainWindow::remindOfManualMasterDataExport()
         askForManualMasterDataExport(false, false);
 }
 
+bool MXVMainWindow::storeShownReportBeforeClosing()
+{
+    if (!hasOpenDiary() || ui->widgetEntry->actionAskForSubmit())
+        return true;
+    // The diary refused the report and the box said why. The user may not be
+    // able to mend the cause: closing must stay possible, without those edits.
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Question;
+    request.title = tr("Bericht nicht gespeichert");
+    request.text = tr("Die Änderungen am angezeigten Bericht können nicht gespeichert werden.\n\n"
+                      "Möchten Sie das Dokument ohne diese Änderungen schließen?");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::No;
+    request.buttonTexts.insert(QMessageBox::Yes, tr("Ja"));
+    request.buttonTexts.insert(QMessageBox::No, tr("Nein"));
+    if (MXVMessageBox::show(this, request) != QMessageBox::Yes)
+        return false;
+    ui->widgetEntry->actionRevert();
+    return true;
+}
+
 bool MXVMainWindow::newDocument(int hideSyncButton)
 {
-    if (saveDocument(false, false) != 0)
+    if (!storeShownReportBeforeClosing() || saveDocument(false, false) != 0)
         return false;
     if (hasOpenDiary() && !closeDocument(false))
         return false;
@@ -305,7 +328,7 @@ bool MXVMainWindow::closeDocument(bool askSave)
 {
     if (!hasOpenDiary())
         return true;
-    if (askSave && saveDocument(false, false) != 0)
+    if (askSave && (!storeShownReportBeforeClosing() || saveDocument(false, false) != 0))
         return false;
     if (!m_document->close()) {
         MXVMessageBox::critical(this, tr("Fehler"),

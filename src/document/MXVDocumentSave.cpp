@@ -334,6 +334,9 @@ int MXVDocument::saveAs(const QString& newPath)
                "nicht überschrieben werden.")
                 .arg(DurableFile::nativePath(newPath)));
     }
+    // What an interrupted save to this name left beside it goes now; a
+    // temporary that another instance's save is still writing stays.
+    DurableFile::removeStaleTemporaries({newPath, newWorkingCopy, newDocuments});
 
     // Space: the new file is complete before the old one at the target goes.
     QString volume;

@@ -554,6 +554,47 @@ bool MXVSqlTableModel::overwriteRecord(int row, const QHash<QString, QVariant>& 
     return true;
 }
 
+QVariant MXVSqlTableModel::valueToWrite(const QString& field, const QVariant& value)
+{
+    if (!value.isNull() || (value.type() != QVariant::String && value.isValid()))
+        return value;
+    if (m_notNullTextsTable != tableName()) {
+        m_notNullTextsTable = tableName();
+        m_notNullTexts.clear();
+        QSqlQuery columns(database());
+        if (columns.exec(
+                QStringLiteral("PRAGMA table_info(%1)")
+                    .arg(database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName)))) {
+            while (columns.next()) {
+                // SQLite's rule for a column of text affinity.
+                const QString type = columns.value(2).toString().toUpper();
+                const bool text =
+                    !type.contains(QLatin1String("INT")) &&
+                    (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+                     type.contains(QLatin1String("TEXT")));
+                if (text && columns.value(3).toBool())
+                    m_notNullTexts.insert(columns.value(1).toString());
+            }
+        }
+    }
+    return m_notNullTexts.contains(field) ? QVariant(QStringLiteral("")) : value;
+}
+
+QSqlRecord MXVSqlTableModel::recordToWrite(const QSqlRecord& values)
+{
+    QSqlRecord record = values;
+    for (int i = 0; i < record.count(); ++i) {
+        if (record.isGenerated(i))
+            record.setValue(i, valueToWrite(record.fieldName(i), record.value(i)));
+    }
+    return record;
+}
+
+bool MXVSqlTableModel::insertRowIntoTable(const QSqlRecord& values)
+{
+    return QSqlTableModel::insertRowIntoTable(recordToWrite(values));
+}
+
 bool MXVSqlTableModel::updateRowInTable(int row, const QSqlRecord& values)
 {
     const int idColumn = fieldIndex(kId);
@@ -561,7 +602,7 @@ bool MXVSqlTableModel::updateRowInTable(int row, const QSqlRecord& values)
                            ? m_rewrittenFields.find(values.value(idColumn).toLongLong())
                            : m_rewrittenFields.end();
     if (found == m_rewrittenFields.end())
-        return QSqlTableModel::updateRowInTable(row, values);
+        return QSqlTableModel::updateRowInTable(row, recordToWrite(values));
     // The row goes and comes again with its id and the fields it was given;
     // the others take the table's defaults, as in a row appended anew.
     QSqlRecord record = values;
@@ -927,7 +968,7 @@ bool MXVSqlTableModel::appendRows(const QStringList& fields, int count, const Ro
         for (int row = 0; ok && row < count; ++row) {
             rowValues(row, values);
             for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values.at(i));
+                insert.bindValue(i, valueToWrite(fields.at(i), values.at(i)));
             ok = insert.exec();
         }
         if (!ok) {

@@ -310,6 +310,7 @@ public slots:
 protected:
     // A row given its values by overwriteRecord is deleted and inserted anew.
     bool updateRowInTable(int row, const QSqlRecord& values) override;
+    bool insertRowIntoTable(const QSqlRecord& values) override;
 
 private slots:
     void primePresetId(int row, QSqlRecord& record);
@@ -322,6 +323,11 @@ private:
     QString deficiencyDescription(const QVariant& value) const;
     QVariant photoToolTip(int row) const;
     int maxOfField(const QString& field);
+    // The value a write binds for a field: a null text (or no value) in a
+    // NOT NULL text column, which the diary would refuse, goes in as an
+    // empty text.
+    QVariant valueToWrite(const QString& field, const QVariant& value);
+    QSqlRecord recordToWrite(const QSqlRecord& values);
 
     // Drag and drop helpers (MXVSqlTableModelDragDrop.cpp).
     QByteArray dragOrigin(const QList<int>& rows) const;
@@ -360,4 +366,7 @@ private:
     bool m_idIndexValid = false;
     // Rows given new values by overwriteRecord, by id: the fields given.
     QHash<qint64, QSet<QString>> m_rewrittenFields;
+    // The NOT NULL text columns of m_notNullTextsTable, read when first written.
+    QString m_notNullTextsTable;
+    QSet<QString> m_notNullTexts;
 };

@@ -40,7 +40,8 @@ QString collectPersonTypes(const QStringList& types)
         if (!type.isEmpty() && !distinct.contains(type))
             distinct << type;
     }
-    return distinct.join(QStringLiteral(", "));
+    // No type at all is an empty text, as in a new staffing row: never null.
+    return distinct.isEmpty() ? QStringLiteral("") : distinct.join(QStringLiteral(", "));
 }
 
 } // namespace TimeRecordingHours

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,10 +250,55 @@ PendingCopy::~PendingCopy()
 
 void PendingCopy::discard()
 {
+    // Removed while still locked: no clean-up can take it meanwhile.
     if (!m_tempPath.isEmpty())
         ::unlink(encoded(m_tempPath).constData());
+    releaseLock();
     m_tempPath.clear();
     m_target.clear();
+}
+
+void PendingCopy::releaseLock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+int PendingCopy::createTemporary(const QString& target, int mode)
+{
+    discard();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
+        const int fd =
+            ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        if (fd < 0)
+            return -1;
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        // A clean-up that found the new file before it was locked took it
+        // for a leftover and removed it: the write goes to another name.
+        if (locked == 0 && identityOf(temp) != identityOf(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // Where the file system has no such locks the file is written all the same.
+        m_lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_lockFd < 0) {
+            const int error = errno;
+            ::unlink(encoded(temp).constData());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        m_tempPath = temp;
+        m_target = target;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 Result PendingCopy::prepare(const QString& source, const QString& target, bool sync,
@@ -271,12 +317,10 @@ Result PendingCopy::prepare(const QString& source, const QString& target, bool s
         (!expected->valid || quint64(st.st_dev) != expected->device || quint64(st.st_ino) != expected->inode))
         return failure(source, ESTALE);
 
-    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
-    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd out(createTemporary(target, 0600));
     if (out.fd < 0)
-        return failure(temp, errno);
-    m_tempPath = temp;
-    m_target = target;
+        return failure(target, errno);
+    const QString temp = m_tempPath;
 
     if (!copyContent(in.fd, out.fd, st.st_size)) {
         const int error = errno;
@@ -313,12 +357,10 @@ Result PendingCopy::prepareFrom(int sourceFd, const QString& target, bool sync)
     if (::lseek(sourceFd, 0, SEEK_SET) != 0)
         return failure(target, errno);
 
-    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
-    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd out(createTemporary(target, 0600));
     if (out.fd < 0)
-        return failure(temp, errno);
-    m_tempPath = temp;
-    m_target = target;
+        return failure(target, errno);
+    const QString temp = m_tempPath;
     auto fail = [&](int error) {
         discard();
         return failure(target, error);
@@ -338,13 +380,9 @@ Result PendingCopy::prepareFrom(int sourceFd, const QString& target, bool sync)
 
 Result PendingCopy::reserve(const QString& target, int mode)
 {
-    discard();
-    const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
-    Fd out(::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd out(createTemporary(target, 0600));
     if (out.fd < 0)
-        return failure(temp, errno);
-    m_tempPath = temp;
-    m_target = target;
+        return failure(target, errno);
     if (::fchmod(out.fd, mode_t(mode) & 07777) != 0) {
         const int error = errno;
         discard();
@@ -373,6 +411,7 @@ Result PendingCopy::commit()
         return failure(target, error);
     }
     const QString target = m_target;
+    releaseLock();
     m_tempPath.clear();
     m_target.clear();
     return syncedAfter(target);
@@ -564,6 +603,34 @@ bool isTemporaryOf(const QString& fileName, const QString& targetName)
     return false;
 }
 
+namespace {
+
+// Removes a leftover temporary unless its writer still holds its lock.
+void removeUnlessLocked(const QString& path)
+{
+    const QByteArray name = encoded(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        // A link is no file anyone writes; one that cannot be read is left alone.
+        if (errno == ELOOP)
+            ::unlink(name.constData());
+        return;
+    }
+    Fd guard(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            return;
+        // No such locks on this file system: as before there were any.
+        ::unlink(name.constData());
+        return;
+    }
+    // Removed under the lock, and only the very file that was locked.
+    if (identityOf(path) == identityOf(fd))
+        ::unlink(name.constData());
+}
+
+} // namespace
+
 void removeStaleTemporaries(const QStringList& paths)
 {
     QHash<QString, QStringList> byFolder;
@@ -579,7 +646,7 @@ void removeStaleTemporaries(const QStringList& paths)
         for (const QString& entry : entries) {
             for (const QString& target : it.value()) {
                 if (isTemporaryOf(entry, target)) {
-                    ::unlink(encoded(folder.filePath(entry)).constData());
+                    removeUnlessLocked(folder.filePath(entry));
                     break;
                 }
             }

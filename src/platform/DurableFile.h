@@ -62,7 +62,9 @@ FileIdentity identityOf(int fd);
 
 // A copy of source prepared under a temporary name beside target, not yet in
 // place. commit() renames it over target; a pending copy that is never
-// committed is removed when the object dies.
+// committed is removed when the object dies. The temporary stays locked
+// (flock) until then, so that removeStaleTemporaries, in this process or
+// another, leaves it alone while it is being written.
 class PendingCopy
 {
 public:
@@ -95,8 +97,14 @@ public:
     QString temporaryPath() const { return m_tempPath; }
 
 private:
+    // Creates the temporary, locked, and returns a descriptor for writing it.
+    int createTemporary(const QString& target, int mode);
+    void releaseLock();
+
     QString m_tempPath;
     QString m_target;
+    // Holds the temporary's lock until it is committed or discarded.
+    int m_lockFd = -1;
 };
 
 // Writes a file that is made again whenever it is needed (a copy of stored
@@ -139,8 +147,8 @@ QString uniqueSiblingName(const QString& path, const QString& tag);
 bool isTemporaryOf(const QString& fileName, const QString& targetName);
 
 // Removes the temporary files that interrupted operations on the given files
-// left beside them (see isTemporaryOf). Only for a caller that holds those
-// files, so that no operation of another process is still using them.
+// left beside them (see isTemporaryOf). A temporary that a running operation,
+// of this process or another, still writes is locked and stays.
 void removeStaleTemporaries(const QStringList& paths);
 
 // A name for a private folder of this process in parent: <prefix><pid>-XXXXXX,

@@ -756,6 +756,94 @@ private slots:
         QVERIFY(weatherInFile(diary, QStringLiteral("Nebel")));
     }
 
+    // A report the diary refuses does not lock the user in: after the error
+    // box, closing asks whether to close without the report's unstored
+    // changes. "Nein" keeps the window, the diary and the edit; "Ja" drops
+    // the edit and closes with the save question for everything else.
+    void refusedReportAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");
+        for (const char* way : {"Beenden", "window", "diary", "new diary"}) {
+            QTest::addRow("%s, Nein", way) << QString::fromLatin1(way) << false;
+            QTest::addRow("%s, Ja", way) << QString::fromLatin1(way) << true;
+        }
+    }
+
+    void refusedReportAsksBeforeClosing()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        const QString diary = path(QStringLiteral("refusedclose.bb2"));
+        QVERIFY(savedDiary(diary));
+        // Made on the open diary's own connection, as any refusal the user cannot mend.
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON entry "
+                                           "WHEN NEW.env_weather1 = 'Hagel' "
+                                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")));
+        refuse.finish();
+        // The first report takes its edit; the second is refused.
+        QVERIFY(editWeather(QStringLiteral("Sonne")));
+        QVERIFY(editor()->actionSubmit());
+        editor()->actionToNext();
+        const int row = editor()->currentRow();
+        QCOMPARE(row, 1);
+        QVERIFY(editWeather(QStringLiteral("Hagel")));
+
+        const bool window = way == QLatin1String("Beenden") || way == QLatin1String("window");
+        if (window)
+            m_window->show();
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Ok); // the refusal
+        boxes.enqueue(yes ? QMessageBox::Yes : QMessageBox::No);
+        boxes.enqueue(QMessageBox::Save); // "Dokument geändert"
+        bool closed = false;
+        if (way == QLatin1String("Beenden")) {
+            m_window->findChild<QAction*>(QStringLiteral("actionFileExit"))->trigger();
+            closed = !m_window->isVisible();
+        } else if (way == QLatin1String("window")) {
+            closed = m_window->close();
+        } else if (way == QLatin1String("diary")) {
+            closed = m_window->closeDocument(true);
+        } else {
+            closed = m_window->newDocument(1);
+        }
+
+        QVERIFY(boxes.count() >= 2);
+        QCOMPARE(boxes.requests().at(0).icon, MXVMessageBox::Critical);
+        const MXVMessageBox::Request asked = boxes.requests().at(1);
+        QCOMPARE(asked.icon, MXVMessageBox::Question);
+        QCOMPARE(asked.title, QStringLiteral("Bericht nicht gespeichert"));
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.defaultButton, QMessageBox::No);
+        QCOMPARE(closed, yes);
+        if (!yes) {
+            QCOMPARE(boxes.count(), 2);
+            QVERIFY(doc()->isValid());
+            QCOMPARE(doc()->filepath(), diary);
+            if (window)
+                QVERIFY(m_window->isVisible());
+            QVERIFY(g_changedByUser);
+            QVERIFY(editor()->pendingChanges());
+            QCOMPARE(editor()->currentRow(), row);
+            QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString(),
+                     QStringLiteral("Hagel"));
+            QVERIFY(!weatherInFile(diary, QStringLiteral("Sonne")));
+            m_window->hide();
+            return;
+        }
+        // The save question came for the rest, and the file holds all but the refused edit.
+        QCOMPARE(boxes.count(), 3);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dokument geändert"));
+        QVERIFY(weatherInFile(diary, QStringLiteral("Sonne")));
+        QVERIFY(!weatherInFile(diary, QStringLiteral("Hagel")));
+        if (way == QLatin1String("new diary"))
+            QVERIFY(doc()->isNew());
+        else
+            QVERIFY(!doc()->isValid());
+        closeWindow();
+    }
+
     void closingWithCancelKeepsTheWindow()
     {
         QVERIFY(savedDiary(path(QStringLiteral("closing.bb2"))));

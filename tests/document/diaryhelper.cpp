@@ -1,12 +1,15 @@
 // A second program instance for the tests: it opens a diary and either holds
 // it until its standard input closes ("hold"), or edits and saves it again and
-// again until it is killed ("saveloop"). It answers every message box with its
-// default and reports on standard output, one line per step.
+// again until it is killed ("saveloop"), or saves it under another name and
+// stops halfway through writing the new file until a line arrives on standard
+// input ("saveashold"). It answers every message box with its default and
+// reports on standard output, one line per step.
 
 #include "TestEnvironment.h"
 
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -47,6 +50,63 @@ bool edit(int value)
     return query.exec();
 }
 
+void waitForLine()
+{
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) > 0 && c != '\n') {
+    }
+}
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The first copy copies half the file, says "writing" and waits for a line
+// before it copies the rest: the new file is then half written, as when the
+// program is killed in the middle of a save.
+class PausingCopy : public DurableFile::Operations
+{
+public:
+    int copy(int in, int out, qint64 size) override
+    {
+        if (m_paused)
+            return Operations::copy(in, out, size);
+        m_paused = true;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        qint64 copied = 0;
+        bool said = false;
+        for (;;) {
+            if (!said && copied >= size / 2) {
+                say("writing");
+                waitForLine();
+                said = true;
+            }
+            const qint64 chunk =
+                said ? buffer.size() : qMin<qint64>(buffer.size(), qMax<qint64>(1, size / 2 - copied));
+            const ssize_t got = ::read(in, buffer.data(), size_t(chunk));
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            if (!writeAll(out, buffer.constData(), got))
+                return errno ? errno : EIO;
+            copied += got;
+        }
+        return 0;
+    }
+
+private:
+    bool m_paused = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,7 +115,7 @@ int main(int argc, char** argv)
     TestEnvironment::setApplicationNames();
     TestEnvironment::keepScreensPastExit();
     const QStringList args = app.arguments();
-    if (args.size() != 3)
+    if (args.size() != (args.value(1) == QLatin1String("saveashold") ? 4 : 3))
         return 2;
     MXVMessageBox::setResponder([](const MXVMessageBox::Request& request) {
         say("box " + request.title.toUtf8() + ": " + request.text.toUtf8().replace('\n', ' '));
@@ -91,6 +151,22 @@ int main(int argc, char** argv)
             }
         });
         const int result = document.save();
+        say("saved " + QByteArray::number(result));
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        document.close();
+        return 0;
+    }
+    if (args.at(1) == QLatin1String("saveashold")) {
+        if (!edit(counter() + 1)) {
+            say("edit failed");
+            return 1;
+        }
+        PausingCopy pausing;
+        DurableFile::setOperations(&pausing);
+        const int result = document.save(args.at(3));
+        DurableFile::setOperations(nullptr);
         say("saved " + QByteArray::number(result));
         char c;
         while (::read(STDIN_FILENO, &c, 1) > 0) {

@@ -185,6 +185,78 @@ private slots:
         QCOMPARE(marker(path), QStringLiteral("crash-1"));
     }
 
+    // A "Speichern unter" killed while it writes its new file leaves that
+    // file's temporary beside the target; the next open of the target or the
+    // next save to it removes it. A temporary that a running save of another
+    // instance still writes stays, and that save ends well.
+    void temporariesOfASaveAs_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("killed, target opened") << true << "open";
+        QTest::newRow("killed, saved as the target") << true << "save as";
+        QTest::newRow("still writing, target opened") << false << "open";
+        QTest::newRow("still writing, saved as the target") << false << "save as";
+    }
+
+    void temporariesOfASaveAs()
+    {
+        QFETCH(bool, killed);
+        QFETCH(QString, next);
+        const QString source = file(QStringLiteral("Quelle.bb2"));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString other = file(QStringLiteral("Andere.bb2"));
+        QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
+        QVERIFY(makeDiary(target, QStringLiteral("ziel")));
+        QVERIFY(makeDiary(other, QStringLiteral("andere")));
+        const auto temporaries = [&target]() {
+            QStringList found;
+            const QString name = QFileInfo(target).fileName();
+            for (const QString& entry :
+                 QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+                if (DurableFile::isTemporaryOf(entry, name))
+                    found << entry;
+            }
+            return found;
+        };
+
+        QProcess writer;
+        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
+        QVERIFY(writer.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
+        const QStringList written = temporaries();
+        QCOMPARE(written.size(), 1);
+        if (killed) {
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            QCOMPARE(temporaries(), written);
+        }
+
+        if (next == QLatin1String("open")) {
+            QVERIFY(openDiary(target));
+            QCOMPARE(openMarker(), QStringLiteral("ziel"));
+        } else {
+            QVERIFY(openDiary(other));
+            QCOMPARE(m_doc->save(target), 0);
+            QCOMPARE(marker(target), QStringLiteral("andere"));
+        }
+        QCOMPARE(temporaries(), killed ? QStringList() : written);
+        QVERIFY(m_doc->close());
+        if (killed)
+            return;
+
+        // The other instance's save goes on and ends well.
+        writer.write("\n");
+        QVERIFY2(waitForLine(writer, "saved ", &output), output.constData());
+        QVERIFY2(output.contains("saved 0"), output.constData());
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(marker(target), QStringLiteral("crash-1"));
+        QCOMPARE(temporaries(), QStringList());
+    }
+
     // A working copy deleted or replaced behind the program's back is no
     // ground to save from: the diary and its slots stay as they are.
     void workingCopyGoneBehindTheProgramsBack_data()

@@ -5,6 +5,7 @@
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVItemDelegateBase.h"
+#include "document/MXVSqlScript.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
 
@@ -914,6 +915,100 @@ private slots:
         QVERIFY(entries->submitAllAndFetchChanged());
         QCOMPARE(f.value("SELECT number || progress FROM entry WHERE id = 3").toString(),
                  QString("003 (Entwurf)<p>ok</p>"));
+    }
+
+    // Every NOT NULL text column of the diary, read from the schema itself, so
+    // that a column added later is covered too: a null text given through a
+    // model, in a changed row and in a new one, is stored as an empty text.
+    void nullTextsAreStoredEmpty_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariantMap>("required"); // the table's other NOT NULL columns, given values
+        const QString name = QStringLiteral("schema");
+        {
+            QSqlDatabase schema = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            schema.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(schema.open());
+            QString error;
+            QCOMPARE(MXVSqlScript::execute(
+                         schema, QStringLiteral(":/MXVDatabase/Resources/database_create.sql"), &error),
+                     MXVSqlScript::Done);
+            QStringList tables;
+            QSqlQuery query(schema);
+            QVERIFY(query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                              "NOT LIKE 'sqlite_%' ORDER BY name")));
+            while (query.next())
+                tables << query.value(0).toString();
+            int rows = 0;
+            for (const QString& table : qAsConst(tables)) {
+                QStringList texts;
+                QVariantMap required;
+                QVERIFY(query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+                while (query.next()) {
+                    if (!query.value(3).toBool() || query.value(5).toInt() != 0)
+                        continue;
+                    const QString column = query.value(1).toString();
+                    const QString type = query.value(2).toString().toUpper();
+                    // SQLite's rule for a column of text affinity.
+                    if (!type.contains(QLatin1String("INT")) &&
+                        (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+                         type.contains(QLatin1String("TEXT"))))
+                        texts << column;
+                    else if (!query.value(4).isNull())
+                        continue;
+                    else if (type.contains(QLatin1String("INT")) || type == QLatin1String("REAL"))
+                        required.insert(column, 0);
+                    else if (type == QLatin1String("BLOB"))
+                        required.insert(column, QByteArray("x"));
+                    else
+                        required.insert(column, QStringLiteral("2026-12-14"));
+                }
+                for (const QString& column : qAsConst(texts)) {
+                    QVariantMap others = required;
+                    for (const QString& other : qAsConst(texts)) {
+                        if (other != column)
+                            others.insert(other, QStringLiteral("alt"));
+                    }
+                    QTest::addRow("%s.%s", qPrintable(table), qPrintable(column))
+                        << table << column << others;
+                    ++rows;
+                }
+            }
+            QVERIFY(rows > 40);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void nullTextsAreStoredEmpty()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariantMap, required);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVariantMap stored = required;
+        stored.insert(column, QStringLiteral("alt"));
+        QVERIFY(f.insert(table, stored));
+
+        MXVSqlTableModel model(MXVSqlTableModel::TypeMeta, f.document(), f.db());
+        model.setTable(table);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        QVERIFY(model.select());
+        QCOMPARE(model.rowCount(), 1);
+        const QVariant nullText(QVariant::String);
+        QVERIFY(model.setDataByRow(0, column, nullText));
+        QHash<QString, QVariant> values;
+        for (auto it = required.cbegin(); it != required.cend(); ++it)
+            values.insert(it.key(), it.value());
+        values.insert(column, nullText);
+        QCOMPARE(model.appendRecord(values), 1);
+        QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
+
+        QCOMPARE(f.value(QStringLiteral("SELECT group_concat(typeof(%1) || ':' || %1, ',') FROM %2")
+                             .arg(column, table))
+                     .toString(),
+                 QStringLiteral("text:,text:"));
     }
 };
 

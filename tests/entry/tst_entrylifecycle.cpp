@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -410,9 +411,12 @@ private slots:
         e.addReport(2, "002 (Entwurf)");
         QVERIFY(e.diary.insert("entry_attendee",
                                {{"id", 1}, {"entry_id", 1}, {"comment", "Polier"}, {"pos", 1}}));
+        QSqlQuery refuse(e.diary.db());
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE UPDATE ON entry_attendee "
+                            "WHEN NEW.comment = 'Gesperrt' BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
         e.open(1);
         MXVSqlTableModel* attendees = e.doc()->modelEntryAttendee(1);
-        QVERIFY(attendees->setDataByRow(0, "comment", QVariant(QVariant::String)));
+        QVERIFY(attendees->setDataByRow(0, "comment", "Gesperrt"));
         QVERIFY(e.editor->pendingChanges());
 
         e.editor->actionToNext();
@@ -420,7 +424,7 @@ private slots:
         QCOMPARE(e.boxes.last().icon, MXVMessageBox::Critical);
         QVERIFY(e.editor->pendingChanges());
         QCOMPARE(e.editor->currentEntryId(), 1);
-        QVERIFY(attendees->dataByRow(0, "comment", Qt::EditRole).isNull());
+        QCOMPARE(attendees->dataByRow(0, "comment", Qt::EditRole).toString(), QString("Gesperrt"));
         QCOMPARE(e.diary.value("SELECT comment FROM entry_attendee WHERE id = 1").toString(),
                  QString("Polier"));
 
@@ -768,15 +772,20 @@ private slots:
     {
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("accept");
-        QTest::newRow("accepted") << false << true;
-        QTest::newRow("cancelled") << false << false;
-        QTest::newRow("locked, OK") << true << true;
+        QTest::addColumn<bool>("withRecord"); // one time record, removed in the window
+        QTest::newRow("accepted") << false << true << false;
+        QTest::newRow("accepted, last record removed") << false << true << true;
+        QTest::newRow("cancelled") << false << false << false;
+        QTest::newRow("locked, OK") << true << true << false;
     }
 
+    // Without time records a staffing row has no persons and no person type,
+    // as a new one has, and the report stores.
     void staffingHours()
     {
         QFETCH(bool, locked);
         QFETCH(bool, accept);
+        QFETCH(bool, withRecord);
         Editor e(1);
         e.addReport(1, "001", "2025-03-03", {{"locked", locked ? 1 : 0}});
         QVERIFY(e.diary.insert("entry_workforce", {{"id", 7},
@@ -785,13 +794,26 @@ private slots:
                                                    {"person_type", "Maurer"},
                                                    {"man_hours", 3.5},
                                                    {"pos", 1}}));
+        if (withRecord)
+            QVERIFY(e.diary.insert("entry_time_recording", {{"id", 70},
+                                                            {"entry_id", 1},
+                                                            {"workforce_id", 7},
+                                                            {"person_count", 2},
+                                                            {"person_type", "Polier"},
+                                                            {"pos", 1}}));
         e.open(1);
         g_changedByUser = false;
-        whenShown<MXVTimeRecordingWidget>([accept](MXVTimeRecordingWidget* dialog) {
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
+        e.boxes.enqueue(QMessageBox::Yes); // removing the record
+        whenShown<MXVTimeRecordingWidget>([accept, withRecord](MXVTimeRecordingWidget* dialog) {
+            if (!accept) {
+                dialog->findChild<QPushButton*>("pushButtonCancel")->click();
+                return;
+            }
+            if (withRecord) {
+                dialog->tableView()->selectRow(0);
+                dialog->tableView()->deleteButton()->click();
+            }
+            dialog->findChild<QPushButton*>("pushButtonOk")->click();
         });
         e.editor->slot_entrydataWorkforce_startTimeRecording(0, 7, 1);
         MXVSqlTableModel* workforce = e.doc()->modelEntryWorkforce(1);
@@ -804,9 +826,23 @@ private slots:
                 QVERIFY(!g_changedByUser);
             return;
         }
-        // No time records: no persons and no hours.
+        // No time records: no persons, no type and no hours.
         QCOMPARE(workforce->dataByRow(0, "person_count", Qt::EditRole).toInt(), 0);
+        const QVariant type = workforce->dataByRow(0, "person_type", Qt::EditRole);
+        QVERIFY(!type.isNull());
+        QCOMPARE(type.toString(), QString(""));
         QCOMPARE(workforce->dataByRow(0, "man_hours", Qt::EditRole).toString(), QString(""));
+
+        // The report stores, and the file holds the emptied staffing row.
+        QVERIFY(e.editor->actionSubmit());
+        QCOMPARE(e.boxes.count(), withRecord ? 1 : 0);
+        QCOMPARE(e.diary.value("SELECT person_count FROM entry_workforce WHERE id = 7").toInt(), 0);
+        QCOMPARE(e.diary
+                     .value("SELECT typeof(person_type) || ':' || person_type FROM entry_workforce "
+                            "WHERE id = 7")
+                     .toString(),
+                 QString("text:"));
+        QCOMPARE(e.diary.value("SELECT COUNT(*) FROM entry_time_recording").toInt(), 0);
     }
 };
 

@@ -386,6 +386,49 @@ private slots:
         QCOMPARE(workforce->dataById(10, "person_type", Qt::EditRole).toString(), QStringLiteral("Maurer"));
         QCOMPARE(workforce->dataById(10, "man_hours", Qt::EditRole).toDouble(), 16.0);
     }
+
+    // OK without records (none there, or the last one removed) leaves the
+    // staffing row no persons and an empty type, which the diary stores.
+    void noRecordsStoreAnEmptyStaffingRow_data()
+    {
+        QTest::addColumn<bool>("withRecord");
+        QTest::newRow("none") << false;
+        QTest::newRow("last one removed") << true;
+    }
+
+    void noRecordsStoreAnEmptyStaffingRow()
+    {
+        QFETCH(bool, withRecord);
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        if (withRecord)
+            QVERIFY(addRecord(f, 100, 2, "Maurer", "07:00:00", "16:00:00", 60, 16.0));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Yes);
+        QWidget parent;
+        int result = -1;
+        QVERIFY(whileModal([&] { result = MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               if (withRecord) {
+                                   widget->tableView()->selectRow(0);
+                                   widget->tableView()->deleteButton()->click();
+                               }
+                               widget->findChild<QPushButton*>("pushButtonOk")->click();
+                           }));
+        QCOMPARE(result, int(QDialog::Accepted));
+        MXVSqlTableModel* workforce = doc->modelEntryWorkforce(1);
+        QVERIFY(!workforce->dataById(10, "person_type", Qt::EditRole).isNull());
+        QString error;
+        QVERIFY2(workforce->submitAllAndFetch(&error), qPrintable(error));
+        QCOMPARE(f.value("SELECT person_count FROM entry_workforce WHERE id = 10").toInt(), 0);
+        QCOMPARE(
+            f.value("SELECT typeof(person_type) || ':' || person_type FROM entry_workforce WHERE id = 10")
+                .toString(),
+            QStringLiteral("text:"));
+    }
 };
 
 RVZ_TEST_MAIN(TestTimeRecording)

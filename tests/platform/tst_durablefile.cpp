@@ -156,6 +156,46 @@ private slots:
         QVERIFY(QFileInfo::exists(other));
     }
 
+    // The clean-up leaves alone a temporary that a pending copy is still
+    // writing, whichever way the copy made it, and removes a leftover beside it.
+    void pendingTemporariesStay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("prepare") << "prepare";
+        QTest::newRow("prepare from a descriptor") << "prepareFrom";
+        QTest::newRow("reserve") << "reserve";
+    }
+
+    void pendingTemporariesStay()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Quelle.bb2"));
+        const QString target = dir.filePath(QStringLiteral("Bau.bb2"));
+        QVERIFY(writeText(source, "neu"));
+        const QString leftover = DurableFile::uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
+        QVERIFY(writeText(leftover, "partial"));
+
+        DurableFile::PendingCopy pending;
+        QFile in(source);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        if (way == QLatin1String("prepare"))
+            QVERIFY(pending.prepare(source, target).ok);
+        else if (way == QLatin1String("prepareFrom"))
+            QVERIFY(pending.prepareFrom(in.handle(), target).ok);
+        else
+            QVERIFY(pending.reserve(target, 0644).ok);
+        const QString temporary = pending.temporaryPath();
+        QVERIFY(QFileInfo::exists(temporary));
+
+        DurableFile::removeStaleTemporaries({target});
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(temporary));
+        QVERIFY(pending.commit().ok);
+        QVERIFY(!QFileInfo::exists(temporary));
+        QVERIFY(QFileInfo::exists(target));
+    }
+
     // A copy refuses a source that is not the expected file.
     void copyChecksTheSourcesIdentity()
     {
