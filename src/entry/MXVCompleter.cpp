@@ -93,8 +93,25 @@ QString completerLanguageGroup()
     return QStringLiteral("completer_%1").arg(language);
 }
 
+namespace {
+int g_refreshes = 0;
+} // namespace
+
+CompleterRefresh::CompleterRefresh() : m_held(std::make_unique<CBtSettings>())
+{
+    writeCompleterDefaults(true);
+    ++g_refreshes;
+}
+
+CompleterRefresh::~CompleterRefresh()
+{
+    --g_refreshes;
+}
+
 void writeCompleterDefaults(bool onlyIfMissing)
 {
+    if (onlyIfMissing && g_refreshes > 0)
+        return;
     const QString group = completerLanguageGroup();
     if (onlyIfMissing && CBtSettings().childGroups().contains(group))
         return;
@@ -220,7 +237,12 @@ void MXVCompleter::saveToSettings(bool onlyIfModified)
 
 void MXVCompleter::saveRegIdx(int regIdx)
 {
-    CBtSettings::writeValue(fieldGroup() + QStringLiteral("/regIdx"), regIdx);
+    // Writing the settings writes the whole file: only a change is written.
+    const QString key = fieldGroup() + QStringLiteral("/regIdx");
+    QVariant stored;
+    if (CBtSettings::readValue(key, stored) && stored.toString() == QString::number(regIdx))
+        return;
+    CBtSettings::writeValue(key, regIdx);
 }
 
 void MXVCompleter::saveTableId()
