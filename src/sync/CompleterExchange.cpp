@@ -176,6 +176,18 @@ public:
         return entries;
     }
 
+    // The size to hand on for the list under path ("<table>/<field>/values"):
+    // the stored one, held to the entries 1, 2, ... that are there, so that a
+    // store written elsewhere does not make a file every computer refuses.
+    QVariant sharedSize(const QString& path, const QVariant& stored) const
+    {
+        const int size = stored.toInt();
+        int present = 0;
+        while (present < size && m_keys.contains(entryKey(path, present + 1)))
+            ++present;
+        return present == size ? stored : QVariant(present);
+    }
+
     // Appends entries to a stored list; the entries before them stay as they are.
     void appendToList(const QString& path, int oldSize, const QStringList& added)
     {
@@ -387,8 +399,9 @@ public:
             m_sizes.insert(list, {text.trimmed().toString(), line});
     }
 
-    // The line of the first size that is no count of the entries 1 to size
-    // present in its list; 0 when every size matches.
+    // The line of the first size that names entries its list does not hold
+    // (every entry from 1 to size must be there); 0 when every size matches.
+    // Entries beyond the size are merged by their indexes as ever.
     qint64 mismatchLine() const
     {
         qint64 first = 0;
@@ -396,9 +409,12 @@ public:
             bool number = false;
             const int size = it.value().text.toInt(&number);
             const QSet<qlonglong> entries = m_entries.value(it.key());
-            bool matches = number && size >= 0 && entries.size() == size;
-            for (auto index = entries.cbegin(); matches && index != entries.cend(); ++index)
-                matches = *index >= 1 && *index <= size;
+            int named = 0;
+            for (const qlonglong index : entries) {
+                if (index >= 1 && index <= size)
+                    ++named;
+            }
+            const bool matches = number && size >= 0 && named == size;
             if (!matches && (first == 0 || it.value().line < first))
                 first = it.value().line;
         }
@@ -558,11 +574,15 @@ bool writeFile(QSettings& local, LocalLists& lists, const QString& path)
     ElementWriter writer(out);
     for (int index : order) {
         const QString name = QLatin1String(Languages[index].group);
-        const QSettings::SettingsMap& group = lists.group(index).keys();
+        const LocalGroup& local = lists.group(index);
+        const QSettings::SettingsMap& group = local.keys();
+        const QString sizeSuffix = QStringLiteral("/values/size");
         for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
             QVector<QStringRef> parts{QStringRef(&name)};
             parts += it.key().splitRef(QLatin1Char('/'));
-            writer.write(parts, it.value());
+            writer.write(parts, it.key().endsWith(sizeSuffix)
+                                    ? local.sharedSize(it.key().chopped(5), it.value())
+                                    : it.value());
         }
     }
     if (!writer.finish() || !out.commit())

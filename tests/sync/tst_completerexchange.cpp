@@ -223,31 +223,36 @@ private slots:
         QCOMPARE(local->value(QStringLiteral("completer_42/T/F/columnID")).toInt(), 5);
     }
 
-    // A shared file's list size that does not match its entries is refused
-    // like a damaged file: the local lists stay as they were.
+    // A shared file's list size that names entries the list does not hold is
+    // refused like a damaged file: the local lists stay as they were. Entries
+    // beyond the size are merged by their indexes.
     void listSizeDisagreesWithEntries_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QStringList>("fileWords");
-        QTest::newRow("size 5, two entries") << "German"
-                                             << "5" << QStringList{"x", "y"};
-        QTest::newRow("size 2, four entries") << "German"
-                                              << "2" << QStringList{"w", "x", "y", "z"};
-        QTest::newRow("size 2^31-1 where no list is kept") << "English"
-                                                           << "2147483647" << QStringList{"x"};
-        QTest::newRow("size -1") << "German"
-                                 << "-1" << QStringList{};
-        QTest::newRow("size no number") << "English"
-                                        << "viele" << QStringList{"x"};
-        QTest::newRow("entry 2 without entry 1") << "German"
-                                                 << "2" << QStringList{"", "y"};
+        QTest::addColumn<QStringList>("merged"); // empty: refused
+        const QString german = QStringLiteral("German");
+        const QString english = QStringLiteral("English");
+        QTest::newRow("size 5, two entries")
+            << german << QStringLiteral("5") << QStringList{"x", "y"} << QStringList{};
+        QTest::newRow("size 2^31-1 where no list is kept")
+            << english << QStringLiteral("2147483647") << QStringList{"x"} << QStringList{};
+        QTest::newRow("size -1") << german << QStringLiteral("-1") << QStringList{} << QStringList{};
+        QTest::newRow("size no number")
+            << english << QStringLiteral("viele") << QStringList{"x"} << QStringList{};
+        QTest::newRow("entry 2 without entry 1")
+            << german << QStringLiteral("2") << QStringList{"", "y"} << QStringList{};
+        QTest::newRow("size 2, four entries")
+            << german << QStringLiteral("2") << QStringList{"w", "x", "y", "z"}
+            << QStringList{"a", "b", "c", "d", "w", "x", "y", "z"};
     }
     void listSizeDisagreesWithEntries()
     {
         QFETCH(QString, language);
         QFETCH(QString, size);
         QFETCH(QStringList, fileWords);
+        QFETCH(QStringList, merged);
         QFile xml(file());
         QVERIFY(xml.open(QIODevice::WriteOnly));
         QByteArray content =
@@ -266,6 +271,13 @@ private slots:
         writeList(*local, QStringLiteral("completer_42/T/F/values"), {"a", "b", "c", "d"});
         local->setValue(QStringLiteral("completer_42/T/G/columnID"), 1);
         MessageBoxRecorder boxes;
+        if (!merged.isEmpty()) {
+            QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), merged);
+            QCOMPARE(local->value(QStringLiteral("completer_42/T/G/columnID")).toInt(), 9);
+            return;
+        }
         QVERIFY(!CompleterExchange::merge(*local, m_cloud, nullptr));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title,
@@ -343,6 +355,22 @@ private slots:
         QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
         QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")),
                  (QStringList{QStringLiteral("Sand"), QStringLiteral("Kies")}));
+
+        // Such a store hands on the size of the entries it holds, so the file
+        // it writes stays readable for every computer.
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/Wetter/values/size"), 2147483647);
+        local->setValue(QStringLiteral("completer_42/T/F/values/1/centry"), QStringLiteral("eins"));
+        local->setValue(QStringLiteral("completer_42/T/F/values/3/centry"), QStringLiteral("drei"));
+        local->setValue(QStringLiteral("completer_42/T/F/values/size"), 3);
+        QVERIFY(CompleterExchange::write(*local, m_cloud));
+        QFile written(file());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        Map read;
+        QVERIFY2(CompleterExchange::readXmlSettings(written, read),
+                 qPrintable(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(read.value(QStringLiteral("German/Tagesdaten/Wetter/values/size")).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(read.value(QStringLiteral("German/T/F/values/size")).toString(), QStringLiteral("1"));
     }
 
     // Elements whose names leave no key ("value_" stands for an empty index)
