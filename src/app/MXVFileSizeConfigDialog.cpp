@@ -24,7 +24,7 @@ MXVFileSizeConfigDialog::MXVFileSizeConfigDialog(QWidget* parent)
 
     m_spinBox = new QSpinBox;
     m_spinBox->setObjectName(QStringLiteral("spinBoxFileSize"));
-    m_spinBox->setRange(0, 2000);
+    m_spinBox->setRange(0, MXVFileSizeDialog::maximumLimitMB);
     m_spinBox->setSingleStep(10);
     m_spinBox->setValue(MXVFileSizeDialog::defaultLimitMB);
     m_spinBox->setFixedWidth(10 * fontMetrics().horizontalAdvance(QLatin1Char('X')));

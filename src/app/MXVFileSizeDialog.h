@@ -13,6 +13,8 @@ class MXVFileSizeDialog : public QDialog
 public:
     static constexpr char settingsKey[] = "file/FileSize";
     static constexpr int defaultLimitMB = 100;
+    // The largest limit its settings dialog offers.
+    static constexpr int maximumLimitMB = 2000;
 
     MXVFileSizeDialog(QWidget* parent, const QString& message);
 

@@ -356,7 +356,7 @@ bool MXVMainWindow::keepReplacedDiary(const QString& localPath)
 {
     // The box promised the replaced diary as ".bak": without numbered backups
     // the copy from the cloud would keep none.
-    if (CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt() > 0)
+    if (MXVDocument::numberOfBackups(5) > 0)
         return true;
     return DurableFile::copy(localPath, MXVDocument::backupSlotPath(localPath, 0)).ok;
 }

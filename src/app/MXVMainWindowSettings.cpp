@@ -78,6 +78,7 @@ void moveReportFieldList(MXVCompleter* completer)
 
 void MXVMainWindow::updateCompleters()
 {
+    const CompleterRefresh refresh;
     const QList<MXVCompleter*> completers = findChildren<MXVCompleter*>();
     for (MXVCompleter* completer : completers) {
         moveReportFieldList(completer);

@@ -1,12 +1,16 @@
 #include "app/SettingsExchangeFile.h"
 
 #include "app/MXVFileSizeDialog.h"
+#include "app/MXVTipsWidget.h"
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/CompanyFormat.h"
+#include "document/MXVBackupConfigDialog.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
+#include "document/MXVPhotoSize.h"
+#include "media/MXVSketchSizeDialog.h"
 #include "print/PrintSettingsKeys.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -52,7 +57,20 @@ struct Value
     QString key;
     QString defaultText;
     Kind kind;
+    // Kind::Int: whether the program can use the number; a number it cannot
+    // use (a count that would build names by the billion, a language it does
+    // not have) is not taken.
+    bool (*usable)(int) = nullptr;
 };
+
+bool isOwnLanguageCode(int code)
+{
+    for (int own : SettingsExchange::LanguageCodes) {
+        if (own == code)
+            return true;
+    }
+    return false;
+}
 
 struct Section
 {
@@ -64,6 +82,8 @@ struct Section
 const std::vector<Section>& plainSections()
 {
     const auto k = [](const char* key) { return QString::fromUtf8(key); };
+    const auto sketchSide = [](int n) { return n >= 0 && n <= MXVSketchSizeDialog::MaximumSide; };
+    const auto margin = [](int n) { return n >= 0 && n <= PrintSettingsKeys::MaximumMargin; };
     static const std::vector<Section> sections = {
         {QStringLiteral("$MXV$TOK_ExportCompanylistSettings"),
          {{k(SettingsKeys::ExportOptionsCompanyList), QString(), Kind::Text}}},
@@ -79,33 +99,39 @@ const std::vector<Section>& plainSections()
         {QStringLiteral("$MXV$TOK_SelectedCompanies"),
          {{QStringLiteral("MangelPrintDialog/Firms"), QString(), Kind::SemicolonList}}},
         {QStringLiteral("$MXV$NumberOfBackups"),
-         {{k(SettingsKeys::NumberOfBackups), QStringLiteral("4"), Kind::Int}}},
+         {{k(SettingsKeys::NumberOfBackups), QStringLiteral("4"), Kind::Int,
+           [](int n) { return n >= 0 && n <= MXVBackupConfigDialog::MaximumNumberOfBackups; }}}},
         {QStringLiteral("$MXV$FileSize4Warning"),
-         {{k(MXVFileSizeDialog::settingsKey), QStringLiteral("100"), Kind::Int}}},
+         {{k(MXVFileSizeDialog::settingsKey), QStringLiteral("100"), Kind::Int,
+           [](int n) { return n >= 0 && n <= MXVFileSizeDialog::maximumLimitMB; }}}},
         {QStringLiteral("$MXV$ImageSize"),
-         {{k(SettingsKeys::FotoImageSize), QStringLiteral("1000"), Kind::Int}}},
+         {{k(SettingsKeys::FotoImageSize), QStringLiteral("1000"), Kind::Int,
+           [](int n) { return n >= MXVPhotoSize::minimumSize && n <= MXVPhotoSize::maximumSize; }}}},
         {QStringLiteral("$MXV$SketchSize"),
-         {{QStringLiteral("sketch/width"), QStringLiteral("800"), Kind::Int},
-          {QStringLiteral("sketch/height"), QStringLiteral("600"), Kind::Int}}},
+         {{QStringLiteral("sketch/width"), QStringLiteral("800"), Kind::Int, sketchSide},
+          {QStringLiteral("sketch/height"), QStringLiteral("600"), Kind::Int, sketchSide}}},
         {QStringLiteral("$MXV$TipSetting"),
          {{QStringLiteral("tips/showTipsOnStart"), QStringLiteral("false"), Kind::Text},
-          {QStringLiteral("tips/lastShownTip"), QStringLiteral("-1"), Kind::Int}}},
+          // -1: no tip shown yet.
+          {QStringLiteral("tips/lastShownTip"), QStringLiteral("-1"), Kind::Int,
+           [](int n) { return n >= -1 && n < MXVTipsWidget::tipTexts().size(); }}}},
         {QStringLiteral("$MXV$TOK_PhotoalbumUploadSettings"),
          {{k(SettingsKeys::PhotoAlbumUploadLayoutIndex), QStringLiteral("0"), Kind::Text},
           {k(SettingsKeys::PhotoAlbumUploadLayout), QString(), Kind::Text},
           {k(SettingsKeys::PhotoAlbumUploadHost), QString(), Kind::Text},
           {k(SettingsKeys::PhotoAlbumUploadUserId), QString(), Kind::Text},
           {k(SettingsKeys::PhotoAlbumUploadFilename), QString(), Kind::Text}}},
-        {QStringLiteral("$MXV$Language"), {{k(SettingsKeys::Language), QString(), Kind::Int}}},
+        {QStringLiteral("$MXV$Language"),
+         {{k(SettingsKeys::Language), QString(), Kind::Int, [](int n) { return isOwnLanguageCode(n); }}}},
         {QStringLiteral("$MXV$PrintSettings"),
          {{k(PrintSettingsKeys::HeaderFont), QStringLiteral("Arial, 10,-1,5,75,0,0,0,0,0"), Kind::Text},
           {k(PrintSettingsKeys::HeadingsFont), QStringLiteral("Arial,17,-1,5,75,0,0,0,0,0"), Kind::Text},
           {k(PrintSettingsKeys::BodyFont), QStringLiteral("Arial,9,-1,5,50,0,0,0,0,0"), Kind::Text},
           {k(PrintSettingsKeys::FooterFont), QStringLiteral("Arial, 7,-1,5,50,0,0,0,0,0"), Kind::Text},
-          {k(PrintSettingsKeys::LeftMargin), QStringLiteral("15"), Kind::Int},
-          {k(PrintSettingsKeys::RightMargin), QStringLiteral("15"), Kind::Int},
-          {k(PrintSettingsKeys::TopMargin), QStringLiteral("10"), Kind::Int},
-          {k(PrintSettingsKeys::BottomMargin), QStringLiteral("10"), Kind::Int}}},
+          {k(PrintSettingsKeys::LeftMargin), QStringLiteral("15"), Kind::Int, margin},
+          {k(PrintSettingsKeys::RightMargin), QStringLiteral("15"), Kind::Int, margin},
+          {k(PrintSettingsKeys::TopMargin), QStringLiteral("10"), Kind::Int, margin},
+          {k(PrintSettingsKeys::BottomMargin), QStringLiteral("10"), Kind::Int, margin}}},
     };
     return sections;
 }
@@ -170,13 +196,7 @@ bool isOwnLanguageCode(const QString& text)
 {
     bool ok = false;
     const int code = text.toInt(&ok);
-    if (!ok)
-        return false;
-    for (int own : SettingsExchange::LanguageCodes) {
-        if (own == code)
-            return true;
-    }
-    return false;
+    return ok && isOwnLanguageCode(code);
 }
 
 // A suggestion key the reader takes: below one of the languages' groups, with
@@ -230,6 +250,21 @@ QString textForm(const QVariant& value, Kind kind)
 int toInt(const QString& line)
 {
     return line.trimmed().toInt();
+}
+
+// Whether the list whose size key is sizeKey (".../values/size") holds the
+// entries 1 to size: a size beyond them would have readers fetch texts that
+// are not there, by the billion.
+bool entriesPresent(QSettings& settings, const QString& sizeKey, qlonglong size)
+{
+    const QString values = sizeKey.left(sizeKey.lastIndexOf(QLatin1Char('/')));
+    settings.beginGroup(values);
+    const int groups = settings.childGroups().size();
+    bool present = size <= groups;
+    for (qlonglong i = 1; present && i <= size; ++i)
+        present = settings.contains(QString::number(i) + QStringLiteral("/centry"));
+    settings.endGroup();
+    return present;
 }
 
 bool toBool(const QString& text)
@@ -376,8 +411,8 @@ bool SettingsExchangeReader::read(const QString& path, bool restoreBackup)
     file.close();
     if (m_skipped > 0) {
         MXVMessageBox::warning(m_parent, tr("Einstellungen laden"),
-                               tr("%1 Einträge im Abschnitt Textvorschläge wurden nicht übernommen, da sie "
-                                  "nicht zu den Textvorschlägen gehören.")
+                               tr("%1 Einträge wurden nicht übernommen, da sie nicht zu den Textvorschlägen "
+                                  "gehören oder ihr Wert außerhalb des erlaubten Bereichs liegt.")
                                    .arg(m_skipped));
     }
     if (!complete)
@@ -424,9 +459,17 @@ bool SettingsExchangeReader::readSections(QTextStream& in, bool restoreBackup)
                 case Kind::Text:
                     settings.setValue(value.key, line);
                     break;
-                case Kind::Int:
-                    settings.setValue(value.key, toInt(line));
+                case Kind::Int: {
+                    // An empty line where the writer has no default: the key was not stored.
+                    if (value.defaultText.isEmpty() && line.trimmed().isEmpty())
+                        break;
+                    const int number = toInt(line);
+                    if (value.usable && !value.usable(number))
+                        ++m_skipped;
+                    else
+                        settings.setValue(value.key, number);
                     break;
+                }
                 case Kind::Date:
                     settings.setValue(value.key, QDate::fromString(line.trimmed(), Qt::ISODate));
                     break;
@@ -482,12 +525,15 @@ bool SettingsExchangeReader::readPrintTexts(QTextStream& in)
             settings.setValue(QStringLiteral("version"), toInt(line));
         if (!readExchangeLine(in, m_line, line))
             return false;
-        const bool ownArray = store && line == QLatin1String("values");
-        if (ownArray)
-            settings.beginWriteArray(line);
+        const QString array = line;
         if (!readExchangeLine(in, m_line, line))
             return false;
         const int count = toInt(line);
+        if (store && count < 0)
+            ++m_skipped;
+        const bool ownArray = store && count >= 0 && array == QLatin1String("values");
+        if (ownArray)
+            settings.beginWriteArray(array);
         for (int i = 0; i < count; ++i) {
             QString centry;
             QString transEntry;
@@ -508,48 +554,71 @@ bool SettingsExchangeReader::readPrintTexts(QTextStream& in)
 bool SettingsExchangeReader::readCompleterTexts(QTextStream& in)
 {
     CBtSettings settings;
+    // List sizes are taken once the section's entries are in, whatever their order.
+    QList<QPair<QString, QVariant>> sizes;
+    const auto takeSizes = [&]() {
+        for (const auto& size : qAsConst(sizes)) {
+            if (entriesPresent(settings, size.first, size.second.toLongLong()))
+                settings.setValue(size.first, size.second);
+            else
+                ++m_skipped;
+        }
+    };
     QString line;
     for (;;) {
-        if (!readExchangeLine(in, m_line, line))
+        if (!readExchangeLine(in, m_line, line)) {
+            takeSizes();
             return false;
-        if (line == CompleterTextsEnd)
+        }
+        if (line == CompleterTextsEnd) {
+            takeSizes();
             return true;
+        }
         const QString key = line.trimmed();
-        if (!readExchangeLine(in, m_line, line))
+        if (!readExchangeLine(in, m_line, line)) {
+            takeSizes();
             return false;
+        }
         const QString type = line.trimmed();
         const bool take = isSuggestionKey(key, type);
 
         if (type == QLatin1String("int") || type == QLatin1String("qlonglong")) {
-            if (!readExchangeLine(in, m_line, line))
+            if (!readExchangeLine(in, m_line, line)) {
+                takeSizes();
                 return false;
+            }
             // Only array sizes grow; ids and tab indexes stay as this installation has them.
             if (take && lastSegment(key) == QLatin1String("size")) {
                 const qlonglong number = line.trimmed().toLongLong();
-                if (number > settings.value(key, 0).toLongLong()) {
-                    if (type == QLatin1String("int"))
-                        settings.setValue(key, int(number));
-                    else
-                        settings.setValue(key, number);
-                }
+                if (number < 0 || (type == QLatin1String("int") && number > std::numeric_limits<int>::max()))
+                    ++m_skipped;
+                else if (number > settings.value(key, 0).toLongLong())
+                    sizes.append(
+                        {key, type == QLatin1String("int") ? QVariant(int(number)) : QVariant(number)});
             }
         } else if (type == QLatin1String("QString")) {
             QString text;
-            if (!readText(in, text))
+            if (!readText(in, text)) {
+                takeSizes();
                 return false;
+            }
             if (take)
                 settings.setValue(key, text);
         } else if (type == QLatin1String("bool")) {
-            if (!readExchangeLine(in, m_line, line))
+            if (!readExchangeLine(in, m_line, line)) {
+                takeSizes();
                 return false;
+            }
             if (take)
                 settings.setValue(key, line.trimmed());
         } else {
             MXVMessageBox::critical(
                 nullptr, tr("Fehler"),
                 tr("unbekannter Datentyp im Abschnitt Completertexte (Zeile %1).").arg(m_line));
-            if (!readExchangeLine(in, m_line, line))
+            if (!readExchangeLine(in, m_line, line)) {
+                takeSizes();
                 return false;
+            }
             continue;
         }
         if (!take)

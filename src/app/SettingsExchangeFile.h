@@ -36,8 +36,10 @@ public:
     // file was read to its end; the user has been told why otherwise.
     bool read(const QString& path, bool restoreBackup);
 
-    // Suggestion-section keys of the last read that were not taken because they
-    // belong to no suggestion list.
+    // Entries of the last read that were not taken: suggestion-section keys
+    // that belong to no suggestion list, and numbers the program cannot use
+    // (a count beyond what its dialog offers, a list size beyond the entries
+    // present, a language it does not have).
     int skippedCompleterKeys() const { return m_skipped; }
 
     // The next line into line, counting it; at the end of the file tells the

@@ -180,7 +180,11 @@ void seedTimeRecordingPersons(QSettings& settings, int languageCode)
     if (move) {
         enabled = settings.value(QStringLiteral("enabled"), true).toBool();
         regIdx = settings.value(QStringLiteral("regIdx"), -1).toInt();
-        const int n = settings.beginReadArray(values);
+        // Held to the entries present: a size written elsewhere may claim billions.
+        settings.beginGroup(values);
+        const int present = settings.childGroups().size();
+        settings.endGroup();
+        const int n = qMin(settings.beginReadArray(values), present);
         for (int i = 0; i < n; ++i) {
             settings.setArrayIndex(i);
             const QString word = settings.value(entry).toString();

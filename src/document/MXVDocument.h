@@ -365,6 +365,9 @@ public:
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
     static QString backupSlotPath(const QString& diaryPath, int slot);
+    // The stored number of rotating backups ("file/NumberOfBackups"), held to
+    // what the backup dialog allows; fallback when none is stored.
+    static int numberOfBackups(int fallback);
     // The first free error-copy name of a damaged diary.
     static QString errorCopyName(const QString& damagedPath);
     // The newest backup slot that passes the quick check, or empty; count

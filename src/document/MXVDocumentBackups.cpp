@@ -2,6 +2,8 @@
 // the rotating backups of the program settings.
 #include "document/MXVDocument.h"
 
+#include "document/MXVBackupConfigDialog.h"
+
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
@@ -32,6 +34,14 @@ QString MXVDocument::backupSlotPath(const QString& diaryPath, int slot)
     return diaryPath + QLatin1Char('.') + twoDigits(slot) + QStringLiteral(".bak");
 }
 
+int MXVDocument::numberOfBackups(int fallback)
+{
+    // A value from another program or a hand-edited store would have slot
+    // names built by the billion.
+    const int stored = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), fallback).toInt();
+    return qBound(0, stored, MXVBackupConfigDialog::MaximumNumberOfBackups);
+}
+
 QString MXVDocument::errorCopyName(const QString& damagedPath)
 {
     const QFileInfo info(damagedPath);
@@ -53,8 +63,7 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
 QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
 {
     int found = 0;
-    const int setting = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 8).toInt();
-    const int slotCount = std::max(setting, 8);
+    const int slotCount = std::max(numberOfBackups(8), 8);
     QString result;
     for (int slot = 0; slot < slotCount && result.isEmpty(); ++slot) {
         const QString path = backupSlotPath(diaryPath, slot);

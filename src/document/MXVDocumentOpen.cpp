@@ -755,7 +755,7 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
     // The diary is held from here: what an interrupted open or save left
     // beside it and its companion files can go.
     QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path)};
-    const int slotCount = qMax(8, QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt());
+    const int slotCount = qMax(8, numberOfBackups(5));
     for (int slot = 0; slot < slotCount; ++slot)
         held << backupSlotPath(path, slot);
     DurableFile::removeStaleTemporaries(held);

@@ -464,7 +464,7 @@ int MXVDocument::saveInPlace()
 
     // Slot 0 is a hard link to the diary where the file system
     // allows it, else a copy that needs room of its own.
-    const int slotCount = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    const int slotCount = numberOfBackups(5);
     const bool hasDiary = QFileInfo::exists(path);
     QString pendingSlot;
     bool slotIsCopy = false;

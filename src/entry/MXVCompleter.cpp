@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStringListModel>
+#include <QVector>
+
+#include <algorithm>
 
 bool g_completerTextsChanged = false;
 
@@ -45,8 +48,26 @@ QStringList readCompleterValues(const QString& group)
     CBtSettings settings;
     QStringList values;
     const int size = settings.value(group + QStringLiteral("/values/size"), 0).toInt();
-    for (int i = 1; i <= size; ++i)
-        values << settings.value(group + QStringLiteral("/values/%1/centry").arg(i)).toString();
+    settings.beginGroup(group + QStringLiteral("/values"));
+    const QStringList entries = settings.childGroups();
+    if (size <= entries.size()) {
+        for (int i = 1; i <= size; ++i)
+            values << settings.value(QString::number(i) + QStringLiteral("/centry")).toString();
+    } else {
+        // A size beyond the entries present (a store written elsewhere) counts
+        // for nothing: the entries that are there, in the order of their indexes.
+        QVector<int> indexes;
+        for (const QString& entry : entries) {
+            bool number = false;
+            const int index = entry.toInt(&number);
+            if (number && index >= 1 && index <= size && entry == QString::number(index))
+                indexes.append(index);
+        }
+        std::sort(indexes.begin(), indexes.end());
+        for (int index : qAsConst(indexes))
+            values << settings.value(QString::number(index) + QStringLiteral("/centry")).toString();
+    }
+    settings.endGroup();
     return values;
 }
 
@@ -72,8 +93,25 @@ QString completerLanguageGroup()
     return QStringLiteral("completer_%1").arg(language);
 }
 
+namespace {
+int g_refreshes = 0;
+} // namespace
+
+CompleterRefresh::CompleterRefresh() : m_held(std::make_unique<CBtSettings>())
+{
+    writeCompleterDefaults(true);
+    ++g_refreshes;
+}
+
+CompleterRefresh::~CompleterRefresh()
+{
+    --g_refreshes;
+}
+
 void writeCompleterDefaults(bool onlyIfMissing)
 {
+    if (onlyIfMissing && g_refreshes > 0)
+        return;
     const QString group = completerLanguageGroup();
     if (onlyIfMissing && CBtSettings().childGroups().contains(group))
         return;
@@ -199,7 +237,12 @@ void MXVCompleter::saveToSettings(bool onlyIfModified)
 
 void MXVCompleter::saveRegIdx(int regIdx)
 {
-    CBtSettings::writeValue(fieldGroup() + QStringLiteral("/regIdx"), regIdx);
+    // Writing the settings writes the whole file: only a change is written.
+    const QString key = fieldGroup() + QStringLiteral("/regIdx");
+    QVariant stored;
+    if (CBtSettings::readValue(key, stored) && stored.toString() == QString::number(regIdx))
+        return;
+    CBtSettings::writeValue(key, regIdx);
 }
 
 void MXVCompleter::saveTableId()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCompleter>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,23 @@ void writeCompleterValues(QSettings& settings, const QString& fieldGroup, const 
 // Writes the default lists of the current language (emptying its group first),
 // unless onlyIfMissing is set and the group exists already.
 void writeCompleterDefaults(bool onlyIfMissing);
+
+// While one lives, the settings store stays read in memory and the default
+// lists count as written: a refresh of every field builds and reads many
+// completers, and each would otherwise read the whole store again (the
+// settings file is parsed anew once no settings object holds it) and list
+// every group of it.
+class CompleterRefresh
+{
+public:
+    CompleterRefresh();
+    ~CompleterRefresh();
+    CompleterRefresh(const CompleterRefresh&) = delete;
+    CompleterRefresh& operator=(const CompleterRefresh&) = delete;
+
+private:
+    std::unique_ptr<QSettings> m_held;
+};
 
 // Rewrites one list's texts and its tab index; an empty field name means "simple".
 void saveCompleterValues(int regIdx, const QString& table, const QString& field, const QStringList& values);

@@ -386,6 +386,14 @@ const QVector<AddressField>& addressFields()
     return fields;
 }
 
+int cutToColumnWidth(const QString& text, int field)
+{
+    const QVector<AddressField>& fields = addressFields();
+    if (field < 0 || field >= fields.size())
+        return text.size();
+    return qMin(text.size(), fields.at(field).maxLength);
+}
+
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
                              const QList<QStringList>& records, int firstDataRow, const QVector<int>& targets)
 {
@@ -448,13 +456,17 @@ Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows
                                     order.append(true);
                                 }
                                 reserveIds(document, persons, newPersons, newTrades, order);
-                                // Every non-null text is written; a null one leaves the new row's "".
-                                const auto textsOf = [](const QList<DiaryRow>& rows) {
-                                    return [&rows](int index, const auto& setText) {
+                                // Every non-null text is written, cut to its column's width as
+                                // the address import cuts; a null one leaves the new row's "".
+                                const auto textsOf = [&outcome](const QList<DiaryRow>& rows) {
+                                    return [&rows, &outcome](int index, const auto& setText) {
                                         const DiaryRow& values = rows.at(index);
                                         for (int i = 0; i < diaryRowColumns().size(); ++i) {
                                             const QString text = values.value(i);
-                                            setText(i, text.isNull() ? QStringLiteral("") : text);
+                                            const int kept = cutToColumnWidth(text, i);
+                                            if (kept != text.size())
+                                                ++outcome.cutFields;
+                                            setText(i, text.isNull() ? QStringLiteral("") : text.left(kept));
                                         }
                                     };
                                 };

@@ -79,6 +79,8 @@ struct AddressField
     int maxLength;
 };
 const QVector<AddressField>& addressFields();
+// How many characters of text the column of import field number field keeps.
+int cutToColumnWidth(const QString& text, int field);
 
 // Where a record goes.
 enum Target
@@ -108,7 +110,7 @@ Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assign
                              const QVector<int>& targets);
 
 // Appends the persons and trades of another diary to the lists: every non-null
-// text is written. One transaction, as above.
+// text is written, cut to its column's width. One transaction, as above.
 Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& persons,
                         const QList<DiaryRow>& companies);
 

@@ -94,7 +94,10 @@ void MXVCompanyImportZezDialog::fillTable(QTableWidget* table, const QList<Compa
         table->setCellWidget(row, 0, cell);
         const CompanyImport::DiaryRow& values = rows.at(row);
         for (int column = 1; column <= 11; ++column) {
-            auto* item = new QTableWidgetItem(values.value(column - 1));
+            // Shown as it will be stored: measuring a text of megabytes for
+            // the column widths would hold the window up.
+            const QString text = values.value(column - 1);
+            auto* item = new QTableWidgetItem(text.left(CompanyImport::cutToColumnWidth(text, column - 1)));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             table->setItem(row, column, item);
         }

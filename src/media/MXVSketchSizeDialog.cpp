@@ -14,7 +14,6 @@
 namespace {
 const char* const WidthKey = "sketch/width";
 const char* const HeightKey = "sketch/height";
-const int MaximumSide = 10000;
 
 QString resource(const char* file)
 {

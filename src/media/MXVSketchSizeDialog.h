@@ -19,6 +19,8 @@ public:
     // The size a new sketch is drawn on: the stored size, with the default
     // for a side stored as 0 (a picture without pixels cannot be stored).
     static QSize newSketchSize();
+    // The longest side the dialog offers.
+    static constexpr int MaximumSide = 10000;
 
     QSpinBox* widthBox() const { return m_width; }
     QSpinBox* heightBox() const { return m_height; }

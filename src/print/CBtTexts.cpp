@@ -182,7 +182,11 @@ bool MXVPrintTextModel::loadTexts()
     settings.beginGroup(settingsGroup());
     if (settings.value(kVersionKey, -1).toInt() < kFormatVersion)
         return false;
-    const int size = settings.beginReadArray(kValuesKey);
+    settings.beginGroup(kValuesKey);
+    const int present = settings.childGroups().size();
+    settings.endGroup();
+    // Held to the entries present: a size written elsewhere may claim billions.
+    const int size = qMin(settings.beginReadArray(kValuesKey), present);
     if (size == 0) {
         settings.endArray();
         return false;

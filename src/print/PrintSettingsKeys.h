@@ -16,6 +16,8 @@ inline constexpr const char* LeftMargin = "Printout/Left Margin";
 inline constexpr const char* RightMargin = "Printout/Right Margin";
 inline constexpr const char* TopMargin = "Printout/Top Margin";
 inline constexpr const char* BottomMargin = "Printout/Bottom Margin";
+// The widest margin the printout settings offer.
+inline constexpr int MaximumMargin = 70;
 // string: the folder offered when a logo image is chosen.
 inline constexpr const char* LogoDirectory = "Logo/logo directory";
 // bool (default true): logos below the header texts.

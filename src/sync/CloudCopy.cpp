@@ -1,8 +1,6 @@
 #include "sync/CloudCopy.h"
 
-#include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
-#include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
@@ -259,7 +257,7 @@ int keepShownDiary(const QString& target, DurableFile::PendingCopy& shown, bool 
         return result;
     };
     // Without numbered backups slot 0 alone takes it.
-    const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+    const int slotCount = MXVDocument::numberOfBackups(5);
     return rotateSlots(target, qMax(slotCount, 1), &shown, fail);
 }
 
@@ -310,7 +308,7 @@ int copyFromCloud(const QString& source, const QString& target, bool silent, con
     DurableFile::removeStaleTemporaries({target});
 
     if (rotate) {
-        const int slotCount = CBtSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), 5).toInt();
+        const int slotCount = MXVDocument::numberOfBackups(5);
         if (slotCount > 0) {
             const int rotated = rotateSlots(target, slotCount, nullptr, fail);
             if (rotated != FromCloudDone)

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringBuilder>
 #include <QXmlStreamReader>
@@ -132,12 +134,14 @@ public:
     }
 
     // The word list under path ("<table>/<field>/values"): "size" entries,
-    // entry N under "N/centry", a missing entry as an empty word.
+    // entry N under "N/centry", a missing entry as an empty word. A size
+    // beyond the entries present counts for nothing: then the list is the
+    // entries that are there, in the order of their indexes.
     QStringList readList(const QString& path) const
     {
         const QString prefix = path + QLatin1Char('/');
         const int size = m_keys.value(prefix + QStringLiteral("size")).toInt();
-        QVector<QString> entries(qMax(size, 0));
+        QVector<QPair<int, QString>> found;
         // One pass over the list's keys, which lie together in the sorted map.
         for (auto it = m_keys.lowerBound(prefix); it != m_keys.constEnd() && it.key().startsWith(prefix);
              ++it) {
@@ -154,9 +158,34 @@ public:
             bool number = false;
             const int index = digits.toInt(&number);
             if (number && index <= size)
-                entries[index - 1] = it.value().toString();
+                found.append({index, it.value().toString()});
         }
-        return QStringList(entries.cbegin(), entries.cend());
+        if (size <= found.size()) {
+            QVector<QString> entries(qMax(size, 0));
+            for (const auto& entry : qAsConst(found))
+                entries[entry.first - 1] = entry.second;
+            return QStringList(entries.cbegin(), entries.cend());
+        }
+        std::sort(found.begin(), found.end(), [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
+            return a.first < b.first;
+        });
+        QStringList entries;
+        entries.reserve(found.size());
+        for (const auto& entry : qAsConst(found))
+            entries.append(entry.second);
+        return entries;
+    }
+
+    // The size to hand on for the list under path ("<table>/<field>/values"):
+    // the stored one, held to the entries 1, 2, ... that are there, so that a
+    // store written elsewhere does not make a file every computer refuses.
+    QVariant sharedSize(const QString& path, const QVariant& stored) const
+    {
+        const int size = stored.toInt();
+        int present = 0;
+        while (present < size && m_keys.contains(entryKey(path, present + 1)))
+            ++present;
+        return present == size ? stored : QVariant(present);
     }
 
     // Appends entries to a stored list; the entries before them stay as they are.
@@ -329,6 +358,79 @@ private:
     QVector<Open> m_open;
 };
 
+// The deepest key of the file has six levels below the root (language,
+// table, field, "values", index, "centry"); a table or field title holding a
+// slash adds one. Deeper nesting is no word list, and building its keys would
+// take memory by the square of its depth.
+const int MaximumDepth = 8;
+
+// The word lists of a file as read: the entries present (by their elements,
+// an empty word too) and the stated sizes, to find a size that does not
+// match its entries.
+class ListShapes
+{
+public:
+    // key: the key of an element just opened.
+    void noteElement(const QString& key)
+    {
+        static const QString entry = QStringLiteral("/centry");
+        if (!key.endsWith(entry))
+            return;
+        const QStringRef indexed = key.leftRef(key.size() - entry.size());
+        const int slash = indexed.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return;
+        const QStringRef list = indexed.left(slash);
+        if (!list.endsWith(QLatin1String("/values")) && list != QLatin1String("values"))
+            return;
+        bool number = false;
+        const qlonglong index = indexed.mid(slash + 1).toLongLong(&number);
+        if (number)
+            m_entries[list.toString()].insert(index);
+    }
+
+    void noteText(const QString& key, const QStringRef& text, qint64 line)
+    {
+        static const QString size = QStringLiteral("/size");
+        if (!key.endsWith(size))
+            return;
+        const QString list = key.left(key.size() - size.size());
+        if (list.endsWith(QLatin1String("/values")) || list == QLatin1String("values"))
+            m_sizes.insert(list, {text.trimmed().toString(), line});
+    }
+
+    // The line of the first size that names entries its list does not hold
+    // (every entry from 1 to size must be there); 0 when every size matches.
+    // Entries beyond the size are merged by their indexes as ever.
+    qint64 mismatchLine() const
+    {
+        qint64 first = 0;
+        for (auto it = m_sizes.cbegin(); it != m_sizes.cend(); ++it) {
+            bool number = false;
+            const int size = it.value().text.toInt(&number);
+            const QSet<qlonglong> entries = m_entries.value(it.key());
+            int named = 0;
+            for (const qlonglong index : entries) {
+                if (index >= 1 && index <= size)
+                    ++named;
+            }
+            const bool matches = number && size >= 0 && named == size;
+            if (!matches && (first == 0 || it.value().line < first))
+                first = it.value().line;
+        }
+        return first;
+    }
+
+private:
+    struct Size
+    {
+        QString text;
+        qint64 line;
+    };
+    QHash<QString, QSet<qlonglong>> m_entries;
+    QHash<QString, Size> m_sizes;
+};
+
 void tellUnreadable(const QString& path, QWidget* parent)
 {
     MXVMessageBox::Request request;
@@ -352,12 +454,19 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
     QXmlStreamReader reader(&device);
     // The key of every open element below the root, each built once from its parent's.
     QVector<QString> keys;
+    ListShapes lists;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (reader.name() != QLatin1String("Settings")) {
+                if (keys.size() >= MaximumDepth) {
+                    reader.raiseError(QCoreApplication::translate(
+                        "MXVMainWindow", "Die Elemente sind tiefer verschachtelt als die Wortlisten"));
+                    break;
+                }
                 const QString part = blanks(keyPart(reader.name().toString()));
                 keys.append(keys.isEmpty() ? part : keys.constLast() + QLatin1Char('/') + part);
+                lists.noteElement(keys.constLast());
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -367,8 +476,9 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
         case QXmlStreamReader::Characters:
             if (!reader.isWhitespace()) {
                 // A file written here comes in key order: the hint makes each insert cheap.
-                map.insert(map.constEnd(), keys.isEmpty() ? QString() : keys.constLast(),
-                           reader.text().toString());
+                const QString key = keys.isEmpty() ? QString() : keys.constLast();
+                map.insert(map.constEnd(), key, reader.text().toString());
+                lists.noteText(key, reader.text(), reader.lineNumber());
             }
             break;
         default:
@@ -378,6 +488,14 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
     if (reader.hasError()) {
         g_xmlSettingsError =
             reader.errorString() + QStringLiteral(" at line ") + QString::number(reader.lineNumber());
+        return false;
+    }
+    const qint64 line = lists.mismatchLine();
+    if (line > 0) {
+        g_xmlSettingsError =
+            QCoreApplication::translate("MXVMainWindow",
+                                        "Die Größe einer Wortliste passt nicht zu ihren Einträgen") +
+            QStringLiteral(" at line ") + QString::number(line);
         return false;
     }
     return true;
@@ -456,11 +574,15 @@ bool writeFile(QSettings& local, LocalLists& lists, const QString& path)
     ElementWriter writer(out);
     for (int index : order) {
         const QString name = QLatin1String(Languages[index].group);
-        const QSettings::SettingsMap& group = lists.group(index).keys();
+        const LocalGroup& local = lists.group(index);
+        const QSettings::SettingsMap& group = local.keys();
+        const QString sizeSuffix = QStringLiteral("/values/size");
         for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
             QVector<QStringRef> parts{QStringRef(&name)};
             parts += it.key().splitRef(QLatin1Char('/'));
-            writer.write(parts, it.value());
+            writer.write(parts, it.key().endsWith(sizeSuffix)
+                                    ? local.sharedSize(it.key().chopped(5), it.value())
+                                    : it.value());
         }
     }
     if (!writer.finish() || !out.commit())

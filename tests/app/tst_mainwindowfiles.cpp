@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/MXVCompleter.h"
 #include "entry/MXVEntryWidget.h"
 #include "resources/RvzResources.h"
 
@@ -522,6 +523,40 @@ private slots:
         QVERIFY(!boxes.isEmpty());
         QVERIFY(!doc()->isValid());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Rivuvoroziz"));
+    }
+
+    // A settings store that another program or an older file left with
+    // numbers no dialog allows: the window starts, opens a diary and saves it.
+    void poisonedSettingsStore()
+    {
+        const QString diary = path(QStringLiteral("poisoned.bb2"));
+        QVERIFY(savedDiary(diary));
+        closeWindow();
+        {
+            QSettings settings;
+            settings.setValue(QLatin1String(SettingsKeys::Language), 42);
+            settings.setValue(QLatin1String(SettingsKeys::NumberOfBackups), 2147483647);
+            const QString list = QStringLiteral("completer_42/Leistungsstand/simple/values/");
+            settings.setValue(list + QStringLiteral("1/centry"), QStringLiteral("Rohbau fertig"));
+            settings.setValue(list + QStringLiteral("size"), 2147483647);
+            settings.sync();
+        }
+        makeWindow();
+        MXVCompleter* progress = nullptr;
+        for (MXVCompleter* completer : m_window->findChildren<MXVCompleter*>()) {
+            if (completer->table() == QLatin1String("Leistungsstand"))
+                progress = completer;
+        }
+        QVERIFY(progress);
+        QCOMPARE(progress->fullTexts(), QStringList{QStringLiteral("Rohbau fertig")});
+
+        MessageBoxRecorder boxes;
+        QCOMPARE(m_window->openDocument(diary, false, false), 0);
+        QCOMPARE(doc()->filepath(), diary);
+        QVERIFY(editWeather(QStringLiteral("Regen")));
+        QCOMPARE(doc()->save(diary), MXVDocument::SaveDone);
+        QVERIFY(QFileInfo::exists(diary + QStringLiteral(".bak")));
+        QVERIFY(boxes.isEmpty());
     }
 
     void cloudRefusal_data()

@@ -15,9 +15,13 @@
 #include "TestMain.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +30,19 @@ QString fieldGroup(MXVSqlTableModel* model, const char* field)
     const int column = model->fieldIndex(QLatin1String(field));
     return completerLanguageGroup() + QLatin1Char('/') + model->objectName() + QLatin1Char('/') +
            model->headerData(column, Qt::Horizontal).toString();
+}
+
+// What the process has read so far, in bytes (the kernel's count of read calls).
+qint64 readBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QVariant stored(const QString& key)
@@ -116,6 +133,46 @@ private slots:
                         QStringLiteral("/tableID"))
                      .toInt(),
                  int(MXVSqlTableModel::TypeDeficiency));
+    }
+
+    // Bringing every field in step with a long list reads the settings file
+    // once and writes nothing when nothing changed: the cost follows the
+    // number of words, not words times fields. Counted by the bytes the
+    // process reads, so no clock is involved.
+    void refreshReadsTheStoreOnce()
+    {
+        const QString group = completerLanguageGroup() + QStringLiteral("/Leistungsstand/simple");
+        QStringList words;
+        for (int i = 1; i <= 20000; ++i)
+            words << QStringLiteral("Bauabschnitt %1 fertig").arg(i);
+        {
+            CBtSettings settings;
+            writeCompleterValues(settings, group, words);
+        }
+        m_window->updateCompleters();
+        const QString file = CBtSettings().fileName();
+        const QFileInfo before(file);
+        QVERIFY(before.size() > 500000);
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        const ino_t inode = status.st_ino;
+
+        const qint64 read = readBytes();
+        m_window->updateCompleters();
+        const qint64 spent = readBytes() - read;
+        QVERIFY2(spent < 3 * before.size(), qPrintable(QStringLiteral("%1 bytes read").arg(spent)));
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QCOMPARE(status.st_ino, inode);
+
+        MXVCompleter* progress = nullptr;
+        for (MXVCompleter* completer : m_window->findChildren<MXVCompleter*>()) {
+            if (completer->table() == QLatin1String("Leistungsstand"))
+                progress = completer;
+        }
+        QVERIFY(progress);
+        QCOMPARE(progress->entryCount(), words.size());
+        QCOMPARE(progress->fullTexts().last(), words.last());
+        CBtSettings().remove(group + QStringLiteral("/values"));
     }
 
     // "Texte ändern - Eingabe": a list switched off in the editor leaves its

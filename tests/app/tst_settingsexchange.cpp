@@ -1,10 +1,12 @@
 #include "app/MXVExchangeSettingsDialog.h"
+#include "app/MXVTipsWidget.h"
 #include "app/ProgramHooks.h"
 #include "app/SettingsExchangeFile.h"
 #include "common/CBtSettings.h"
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "entry/MXVCompleter.h"
 #include "print/CBtConfig.h"
 #include "print/CBtTexts.h"
 
@@ -439,9 +441,131 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
         QCOMPARE(boxes.last().title, QStringLiteral("Einstellungen laden"));
-        QCOMPARE(boxes.last().text, QStringLiteral("%1 Einträge im Abschnitt Textvorschläge wurden nicht "
-                                                   "übernommen, da sie nicht zu den Textvorschlägen gehören.")
-                                        .arg(skipped));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("%1 Einträge wurden nicht übernommen, da sie nicht zu den Textvorschlägen "
+                                "gehören oder ihr Wert außerhalb des erlaubten Bereichs liegt.")
+                     .arg(skipped));
+    }
+
+    // Every number of the file is held to what the program can use: a number
+    // outside is not taken, the stored value stays and the entry is counted.
+    void numbersTheProgramCannotUseAreNotTaken_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+
+        const QString big = QStringLiteral("2147483647");
+        struct Plain
+        {
+            const char* name;
+            const char* token;
+            int position; // of the key's line in its section
+            int lines;
+            const char* key;
+            int before;
+            int lowest;
+            int highest;
+        };
+        const int lastTip = MXVTipsWidget::tipTexts().size() - 1;
+        const Plain plain[] = {
+            {"backups", "$MXV$NumberOfBackups", 0, 1, "file/NumberOfBackups", 4, 0, 25},
+            {"file size", "$MXV$FileSize4Warning", 0, 1, "file/FileSize", 100, 0, 2000},
+            {"photo size", "$MXV$ImageSize", 0, 1, "foto/imagesize", 1000, 300, 5000},
+            {"sketch width", "$MXV$SketchSize", 0, 2, "sketch/width", 800, 0, 10000},
+            {"sketch height", "$MXV$SketchSize", 1, 2, "sketch/height", 600, 0, 10000},
+            {"last tip", "$MXV$TipSetting", 1, 2, "tips/lastShownTip", 3, -1, lastTip},
+            {"left margin", "$MXV$PrintSettings", 4, 8, "Printout/Left Margin", 15, 0, 70},
+            {"right margin", "$MXV$PrintSettings", 5, 8, "Printout/Right Margin", 15, 0, 70},
+            {"top margin", "$MXV$PrintSettings", 6, 8, "Printout/Top Margin", 10, 0, 70},
+            {"bottom margin", "$MXV$PrintSettings", 7, 8, "Printout/Bottom Margin", 10, 0, 70},
+        };
+        for (const Plain& row : plain) {
+            const auto section = [&](const QString& number) {
+                QStringList lines;
+                for (int i = 0; i < row.lines; ++i)
+                    lines << (i == row.position ? number : QStringLiteral("-"));
+                return QString::fromLatin1(row.token) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) +
+                       QLatin1Char('\n');
+            };
+            const QString key = QString::fromLatin1(row.key);
+            QStringList outside{big, QString::number(row.lowest - 1), QString::number(row.highest + 1),
+                                QStringLiteral("-1")};
+            outside.removeDuplicates();
+            for (const QString& number : qAsConst(outside)) {
+                if (number.toInt() >= row.lowest && number.toInt() <= row.highest)
+                    continue;
+                QTest::addRow("%s %s", row.name, qPrintable(number))
+                    << section(number) << key << QVariant(row.before) << QVariant(row.before);
+            }
+            QTest::addRow("%s at its lowest", row.name) << section(QString::number(row.lowest)) << key
+                                                        << QVariant(row.before) << QVariant(row.lowest);
+            QTest::addRow("%s at its highest", row.name) << section(QString::number(row.highest)) << key
+                                                         << QVariant(row.before) << QVariant(row.highest);
+        }
+        for (const QString& number : {big, QStringLiteral("-1"), QStringLiteral("36")})
+            QTest::addRow("language %s", qPrintable(number))
+                << QStringLiteral("$MXV$Language\n%1\n").arg(number) << QStringLiteral("language")
+                << QVariant(42) << QVariant(42);
+        QTest::newRow("language taken") << QStringLiteral("$MXV$Language\n129\n")
+                                        << QStringLiteral("language") << QVariant(42) << QVariant(129);
+
+        // A print text count: -1 is none; a count beyond the texts present
+        // ends in the file's end before anything is counted.
+        QTest::newRow("print texts -1")
+            << QStringLiteral(
+                   "$MXV$UserTexts\nprintTexts_42\n3\nvalues\n-1\n$MXV$GroupEnd\n$MXV$UserTextsEnd\n")
+            << QStringLiteral("printTexts_42/values/size") << QVariant(1) << QVariant(1);
+
+        // A list size must name the entries present after the load.
+        const QString list = QStringLiteral("completer_42/T/F/values/");
+        const auto suggestions = [&](const QString& type, const QString& number) {
+            return QStringLiteral("$MXV$CompleterTexts\n") + list +
+                   QStringLiteral("2/centry\nQString\nKies\n$MXV$StringEnd\n") + list +
+                   QStringLiteral("size\n") + type + QLatin1Char('\n') + number +
+                   QStringLiteral("\n$MXV$CompleterTextsEnd\n");
+        };
+        for (const QString& type : {QStringLiteral("int"), QStringLiteral("qlonglong")}) {
+            for (const QString& number : {big, QStringLiteral("-1"), QStringLiteral("3")})
+                QTest::addRow("list size %s %s", qPrintable(type), qPrintable(number))
+                    << suggestions(type, number) << list + QStringLiteral("size") << QVariant(1)
+                    << QVariant(1);
+            QTest::addRow("list size %s 2", qPrintable(type))
+                << suggestions(type, QStringLiteral("2")) << list + QStringLiteral("size") << QVariant(1)
+                << QVariant(2);
+        }
+        QTest::newRow("list size 2^40")
+            << suggestions(QStringLiteral("qlonglong"), QStringLiteral("1099511627776"))
+            << list + QStringLiteral("size") << QVariant(1) << QVariant(1);
+        QTest::newRow("list size beyond int")
+            << suggestions(QStringLiteral("int"), QStringLiteral("4294967298"))
+            << list + QStringLiteral("size") << QVariant(1) << QVariant(1);
+    }
+
+    void numbersTheProgramCannotUseAreNotTaken()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, key);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        storeList(42, QStringLiteral("T"), QStringLiteral("F"), {QStringLiteral("Sand")}, 3, 2, 1);
+        storePrintTexts(42, {{QStringLiteral("Bauleiter"), QStringLiteral("Bauleiterin")}});
+        if (!key.startsWith(QLatin1String("completer_")) && !key.startsWith(QLatin1String("printTexts_")))
+            store(key, before);
+        const QString path = file(QStringLiteral("numbers.sxf"));
+        writeText(path, content);
+        MessageBoxRecorder boxes;
+        int skipped = -1;
+        QVERIFY(read(path, false, &skipped));
+        QCOMPARE(stored(key).toLongLong(), after.toLongLong());
+        const bool taken = before != after;
+        QCOMPARE(skipped, taken ? 0 : 1);
+        QCOMPARE(boxes.count(), taken ? 0 : 1);
+        if (key.startsWith(QLatin1String("completer_"))) {
+            // The lists the fields read: no entry that is not there.
+            QCOMPARE(readCompleterValues(QStringLiteral("completer_42/T/F")).size(), after.toInt());
+        }
     }
 
     void unknownTypeIsReportedAndReadPast()
@@ -463,10 +587,16 @@ private slots:
     {
         const QString path = file(QStringLiteral("crlf.sxf"));
         writeText(path, QStringLiteral("$MXV$Language\r\n42\r\n  $MXV$ImageSize  \r\nviel\r\n"
+                                       "$MXV$NumberOfBackups\r\nkeine\r\n"
                                        "$MXV$TOK_SelectedCompanies\r\nA;;B;\r\n"));
-        QVERIFY(read(path));
+        MessageBoxRecorder boxes;
+        int skipped = -1;
+        QVERIFY(read(path, false, &skipped));
         QCOMPARE(stored(QStringLiteral("language")).toInt(), 42);
-        QCOMPARE(stored(QStringLiteral("foto/imagesize")).toInt(), 0);
+        // No number counts as 0: no backups, but no photo size either.
+        QCOMPARE(stored(QStringLiteral("file/NumberOfBackups")).toInt(), 0);
+        QVERIFY(!stored(QStringLiteral("foto/imagesize")).isValid());
+        QCOMPARE(skipped, 1);
         QCOMPARE(stored(QStringLiteral("MangelPrintDialog/Firms")).toStringList(),
                  (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     }

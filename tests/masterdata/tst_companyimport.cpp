@@ -337,6 +337,47 @@ private slots:
         verifyModelsClean(2, 5);
     }
 
+    // Texts of another diary longer than this diary's columns are cut as the
+    // address import cuts them; a text that fits stays whole.
+    void diaryRowsCutToColumnWidth_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width");
+        const QList<QPair<const char*, int>> widths{
+            {"type", 64}, {"firstname", 64}, {"lastname", 64}, {"company", 128}, {"street", 128}, {"plz", 16},
+            {"city", 64}, {"telephone", 64}, {"telefax", 64},  {"mobile", 64},   {"email", 128}};
+        for (const auto& width : widths)
+            QTest::newRow(width.first) << QString::fromLatin1(width.first) << width.second;
+    }
+    void diaryRowsCutToColumnWidth()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        openDiary();
+        QVERIFY(!QTest::currentTestFailed());
+        const QString path = dir.filePath(QStringLiteral("long-%1.bb2").arg(column));
+        // A person one character too long, a trade that fits exactly.
+        QVERIFY(writeOtherDiary(
+            path, {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
+                   QStringLiteral("INSERT INTO company (id, category, %1, pos) VALUES "
+                                  "(1, 1, printf('%.*c', %2, 'L'), 0), (2, 2, printf('%.*c', %3, 'K'), 0)")
+                       .arg(column)
+                       .arg(width + 1)
+                       .arg(width)}));
+        const DiaryReadResult read = readOtherDiary(path);
+        QCOMPARE(read.code, 0);
+        const Outcome outcome = appendDiaryRows(diary->document(), read.persons, read.companies);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.imported, 2);
+        QCOMPARE(outcome.cutFields, 1);
+        QSqlQuery query(diary->db());
+        QVERIFY(query.exec(QStringLiteral("SELECT %1 FROM company WHERE id > 4 ORDER BY id").arg(column)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString(width, QLatin1Char('L')));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString(width, QLatin1Char('K')));
+    }
+
     void addressRecordsCutAndTargets()
     {
         openDiary();

@@ -586,6 +586,49 @@ private slots:
         QVERIFY(g_changedByUser);
     }
 
+    // A company name of megabytes is shown and stored as far as the column
+    // holds it, and the import says that texts were cut.
+    void otherDiaryLongTextsCut()
+    {
+        const QString path = dir.filePath(QStringLiteral("long.bb2"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
+                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
+                "TEXT, "
+                "mobile TEXT, email TEXT, pos INTEGER)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "INSERT INTO company (id, category, type, company, street, pos) VALUES "
+                "(1, 2, 'Elektro', printf('%.*c', 8000000, 'F'), printf('%.*c', 200, 'S'), 0)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("long"));
+
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        QCOMPARE(dialog.openImportDatabase(path), 0);
+        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
+        QCOMPARE(trades->rowCount(), 1);
+        QCOMPARE(trades->item(0, 4)->text(), QString(128, QLatin1Char('F')));
+        QCOMPARE(trades->item(0, 5)->text(), QString(128, QLatin1Char('S')));
+        QCOMPARE(trades->item(0, 1)->text(), QStringLiteral("Elektro"));
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.requests().at(0).text,
+                 QStringLiteral("1 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(boxes.requests().at(1).text,
+                 QStringLiteral(
+                     "Für 2 Adressfelder wurden Texte gekürzt, da sie für die Firmenliste zu lang waren."));
+        QCOMPARE(count(2, QStringLiteral("type = 'Elektro' AND length(company) = 128 AND company NOT LIKE "
+                                         "'%S%' AND length(street) = 128")),
+                 1);
+    }
+
     void otherDiaryFailureLeavesNothing()
     {
         refuseTrades();

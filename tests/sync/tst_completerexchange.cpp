@@ -223,41 +223,154 @@ private slots:
         QCOMPARE(local->value(QStringLiteral("completer_42/T/F/columnID")).toInt(), 5);
     }
 
-    // A shared file's list size that does not match its entries.
+    // A shared file's list size that names entries the list does not hold is
+    // refused like a damaged file: the local lists stay as they were. Entries
+    // beyond the size are merged by their indexes.
     void listSizeDisagreesWithEntries_data()
     {
-        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("size");
         QTest::addColumn<QStringList>("fileWords");
-        QTest::addColumn<QStringList>("merged");
+        QTest::addColumn<QStringList>("merged"); // empty: refused
+        const QString german = QStringLiteral("German");
+        const QString english = QStringLiteral("English");
         QTest::newRow("size 5, two entries")
-            << 5 << QStringList{"x", "y"} << QStringList{"a", "b", "c", "d", "x", "y"};
+            << german << QStringLiteral("5") << QStringList{"x", "y"} << QStringList{};
+        QTest::newRow("size 2^31-1 where no list is kept")
+            << english << QStringLiteral("2147483647") << QStringList{"x"} << QStringList{};
+        QTest::newRow("size -1") << german << QStringLiteral("-1") << QStringList{} << QStringList{};
+        QTest::newRow("size no number")
+            << english << QStringLiteral("viele") << QStringList{"x"} << QStringList{};
+        QTest::newRow("entry 2 without entry 1")
+            << german << QStringLiteral("2") << QStringList{"", "y"} << QStringList{};
         QTest::newRow("size 2, four entries")
-            << 2 << QStringList{"w", "x", "y", "z"} << QStringList{"a", "b", "c", "d", "w", "x", "y", "z"};
+            << german << QStringLiteral("2") << QStringList{"w", "x", "y", "z"}
+            << QStringList{"a", "b", "c", "d", "w", "x", "y", "z"};
     }
     void listSizeDisagreesWithEntries()
     {
-        QFETCH(int, size);
+        QFETCH(QString, language);
+        QFETCH(QString, size);
         QFETCH(QStringList, fileWords);
         QFETCH(QStringList, merged);
         QFile xml(file());
         QVERIFY(xml.open(QIODevice::WriteOnly));
-        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><German><T><F><values>";
-        for (int i = 0; i < fileWords.size(); ++i)
+        QByteArray content =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><" + language.toUtf8() + "><T><F><values>";
+        for (int i = 0; i < fileWords.size(); ++i) {
+            if (fileWords.at(i).isEmpty())
+                continue;
             content += "<value_" + QByteArray::number(i + 1) + "><centry>" + fileWords.at(i).toUtf8() +
                        "</centry></value_" + QByteArray::number(i + 1) + ">";
-        content += "<size>" + QByteArray::number(size) +
-                   "</size></values></F>"
-                   "<G><columnID>9</columnID><enabled>false</enabled></G></T></German></Settings>\n";
+        }
+        content += "\n<size>" + size.toUtf8() + "</size></values></F><G><columnID>9</columnID></G></T></" +
+                   language.toUtf8() + "></Settings>\n";
         xml.write(content);
         xml.close();
         auto local = home(QStringLiteral("local"));
         writeList(*local, QStringLiteral("completer_42/T/F/values"), {"a", "b", "c", "d"});
         local->setValue(QStringLiteral("completer_42/T/G/columnID"), 1);
-        local->setValue(QStringLiteral("completer_42/T/G/enabled"), true);
+        MessageBoxRecorder boxes;
+        if (!merged.isEmpty()) {
+            QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), merged);
+            QCOMPARE(local->value(QStringLiteral("completer_42/T/G/columnID")).toInt(), 9);
+            return;
+        }
+        QVERIFY(!CompleterExchange::merge(*local, m_cloud, nullptr));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title,
+                 QStringLiteral("Fehler bei Synchronisation der Autovervollständigen-Texte"));
+        QCOMPARE(CompleterExchange::g_xmlSettingsError,
+                 QStringLiteral("Die Größe einer Wortliste passt nicht zu ihren Einträgen at line 3"));
+        QVERIFY(boxes.last().text.contains(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")),
+                 (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(local->value(QStringLiteral("completer_42/T/G/columnID")).toInt(), 1);
+        QVERIFY(!local->childGroups().contains(QStringLiteral("completer_31")));
+        QVERIFY(!CompleterExchange::lastSync(*local).isValid());
+    }
+
+    // Elements nested deeper than the word lists are: refused with the read
+    // error before their keys are built (100,000 levels in 700 KB once took
+    // memory by the square of the depth).
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("100000 levels") << 100000 << true;
+        QTest::newRow("9 levels") << 9 << true;
+        QTest::newRow("8 levels") << 8 << false;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, refused);
+        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n<German>";
+        for (int level = 1; level < depth; ++level)
+            content += "<a>";
+        content += "Kies";
+        for (int level = 1; level < depth; ++level)
+            content += "</a>";
+        content += "</German></Settings>\n";
+        {
+            QFile xml(file());
+            QVERIFY(xml.open(QIODevice::WriteOnly));
+            xml.write(content);
+        }
+        QFile xml(file());
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        Map read;
+        QCOMPARE(CompleterExchange::readXmlSettings(xml, read), !refused);
+        xml.close();
+        if (!refused) {
+            QCOMPARE(read.size(), 1);
+            QCOMPARE(read.firstKey().count(QLatin1Char('/')), depth - 1);
+            return;
+        }
+        QCOMPARE(CompleterExchange::g_xmlSettingsError,
+                 QStringLiteral("Die Elemente sind tiefer verschachtelt als die Wortlisten at line 3"));
+
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/T/F/values"), {"Sand"});
+        MessageBoxRecorder boxes;
+        QVERIFY(!CompleterExchange::merge(*local, m_cloud, nullptr));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.contains(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), QStringList{"Sand"});
+        QCOMPARE(local->allKeys().size(), 2);
+    }
+
+    // A list whose stored size claims more entries than the store holds (a
+    // store written elsewhere) merges as the entries that are there.
+    void storedSizeBeyondItsEntries()
+    {
+        fileWithGermanList({QStringLiteral("Kies"), QStringLiteral("Sand")});
+        auto local = home(QStringLiteral("local"));
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/tableID"), 3);
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/Wetter/values/1/centry"),
+                        QStringLiteral("Sand"));
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/Wetter/values/size"), 2147483647);
         QVERIFY(CompleterExchange::merge(*local, m_cloud, nullptr));
-        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")), merged);
-        QCOMPARE(local->value(QStringLiteral("completer_42/T/G/columnID")).toInt(), 9);
-        QCOMPARE(local->value(QStringLiteral("completer_42/T/G/enabled")).toBool(), false);
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")),
+                 (QStringList{QStringLiteral("Sand"), QStringLiteral("Kies")}));
+
+        // Such a store hands on the size of the entries it holds, so the file
+        // it writes stays readable for every computer.
+        local->setValue(QStringLiteral("completer_42/Tagesdaten/Wetter/values/size"), 2147483647);
+        local->setValue(QStringLiteral("completer_42/T/F/values/1/centry"), QStringLiteral("eins"));
+        local->setValue(QStringLiteral("completer_42/T/F/values/3/centry"), QStringLiteral("drei"));
+        local->setValue(QStringLiteral("completer_42/T/F/values/size"), 3);
+        QVERIFY(CompleterExchange::write(*local, m_cloud));
+        QFile written(file());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        Map read;
+        QVERIFY2(CompleterExchange::readXmlSettings(written, read),
+                 qPrintable(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(read.value(QStringLiteral("German/Tagesdaten/Wetter/values/size")).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(read.value(QStringLiteral("German/T/F/values/size")).toString(), QStringLiteral("1"));
     }
 
     // Elements whose names leave no key ("value_" stands for an empty index)
