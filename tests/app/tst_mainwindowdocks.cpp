@@ -18,6 +18,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -452,6 +453,27 @@ private slots:
         QCOMPARE(calendar->monthShown(), date.month());
         QCOMPARE(m_window->entryDateWidget()->rememberedDate(), date);
         QVERIFY(boxes.isEmpty());
+    }
+
+    // With a diary open on a small screen the window cuts none of its texts.
+    void showsAllItsTextsOnASmallScreen()
+    {
+        // The program's own font size, as it sets it at start.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        makeWindow();
+        QStringList cut{QStringLiteral("no diary shown")};
+        if (reportsInDiary(1)) {
+            m_window->resize(1366, 768 - 40 - 30);
+            m_window->show();
+            if (QTest::qWaitForWindowExposed(m_window.get()))
+                cut = cutTextsAndButtons(m_window.get());
+        }
+        closeWindow();
+        QApplication::setFont(before);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void searchFindsUnstoredEditsAndEmptiesOnClose()
