@@ -20,6 +20,9 @@
 #include "entry/MXVEntryNumberDialog.h"
 #include "entry/MXVEntrySelectorWidget.h"
 #include "entry/MXVEntrySelectorWidget4Audio.h"
+#include "entry/MXVRichTextEditDialog.h"
+#include "entry/MXVTableView.h"
+#include "entry/MXVTableViewDialog.h"
 #include "entry/MXVTextInputDialog.h"
 #include "entry/MXVTimeRecordingWidget.h"
 #include "export/MXVCDataExportDialog.h"
@@ -41,6 +44,7 @@
 #include "media/MXVSketchSizeDialog.h"
 #include "media/MXVTextEditor.h"
 #include "print/CBtConfigDialog.h"
+#include "print/CBtPrintPreview.h"
 #include "print/CBtPrintoutSettings.h"
 #include "print/CBtProjectLogoDialog.h"
 #include "print/MXVPrintTextsEditor.h"
@@ -54,6 +58,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QSettings>
+#include <QSqlTableModel>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -70,6 +75,8 @@ class TestWindowFit : public QObject
     using Factory = std::function<QWidget*(MXVDocument*)>;
     std::map<QByteArray, Factory> m_windows;
     QTemporaryDir m_folder;
+    std::unique_ptr<MXVTableView> m_tableView;
+    std::unique_ptr<QSqlTableModel> m_entries;
     QString m_addressFile;
 
     static QList<QStringList> addressRecords()
@@ -98,6 +105,10 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_diary = std::make_unique<DiaryFixture>();
         QVERIFY(m_diary->isValid());
+        QVERIFY(m_diary->insert(QStringLiteral("entry"),
+                                {{QStringLiteral("id"), 1},
+                                 {QStringLiteral("number"), QStringLiteral("001")},
+                                 {QStringLiteral("progress"), QStringLiteral("Rohbau")}}));
         QVERIFY(m_folder.isValid());
         m_addressFile = m_folder.filePath(QStringLiteral("Adressen.csv"));
         QFile file(m_addressFile);
@@ -105,7 +116,12 @@ private slots:
         for (const QStringList& record : addressRecords())
             file.write(record.join(QLatin1Char(';')).toUtf8() + "\n");
     }
-    void cleanupTestCase() { m_diary.reset(); }
+    void cleanupTestCase()
+    {
+        m_entries.reset();
+        m_tableView.reset();
+        m_diary.reset();
+    }
     void init() { QSettings().clear(); }
 
     void showsAllItsTexts_data()
@@ -177,6 +193,18 @@ private slots:
         });
         add("Fotoalbum hochladen",
             [](MXVDocument* d) { return new MXVPhotoAlbumUploadDialog(nullptr, d, {}); });
+        add("Tabelle vergrößern", [this](MXVDocument*) {
+            m_tableView = std::make_unique<MXVTableView>();
+            return new MXVTableViewDialog(m_tableView.get());
+        });
+        add("Druckvorschau", [](MXVDocument*) { return new CBtPrintPreview(nullptr, {}); });
+        add("Text vergrößern", [this](MXVDocument*) {
+            m_entries = std::make_unique<QSqlTableModel>(nullptr, m_diary->db());
+            m_entries->setTable(QStringLiteral("entry"));
+            m_entries->select();
+            return new MXVRichTextEditDialog(m_entries.get(), QStringLiteral("progress"),
+                                             m_entries->index(0, 0), 0, nullptr);
+        });
         add("Synchronisationsmail", [](MXVDocument* d) {
             return new MXVSynchronisationMailDialog(d, QStringLiteral("Neubau.bed"), 0);
         });
