@@ -21,6 +21,8 @@
 #include "entry/MXVEntrySelectorWidget.h"
 #include "entry/MXVEntrySelectorWidget4Audio.h"
 #include "entry/MXVRichTextEditDialog.h"
+#include "entry/MXVSpellChecker.h"
+#include "entry/MXVSpellCheckerDialog.h"
 #include "entry/MXVTableView.h"
 #include "entry/MXVTableViewDialog.h"
 #include "entry/MXVTextInputDialog.h"
@@ -77,6 +79,7 @@ class TestWindowFit : public QObject
     QTemporaryDir m_folder;
     std::unique_ptr<MXVTableView> m_tableView;
     std::unique_ptr<QSqlTableModel> m_entries;
+    std::unique_ptr<MXVSpellChecker> m_checker;
     QString m_addressFile;
 
     static QList<QStringList> addressRecords()
@@ -120,6 +123,7 @@ private slots:
     {
         m_entries.reset();
         m_tableView.reset();
+        m_checker.reset();
         m_diary.reset();
     }
     void init() { QSettings().clear(); }
@@ -204,6 +208,10 @@ private slots:
             m_entries->select();
             return new MXVRichTextEditDialog(m_entries.get(), QStringLiteral("progress"),
                                              m_entries->index(0, 0), 0, nullptr);
+        });
+        add("Rechtschreibprüfung", [this](MXVDocument*) {
+            m_checker = std::make_unique<MXVSpellChecker>(m_folder.filePath(QStringLiteral("user.dic")));
+            return new MXVSpellCheckerDialog(m_checker.get());
         });
         add("Synchronisationsmail", [](MXVDocument* d) {
             return new MXVSynchronisationMailDialog(d, QStringLiteral("Neubau.bed"), 0);
