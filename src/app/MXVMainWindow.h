@@ -375,6 +375,8 @@ public slots:
     void slot_dockWidgetEntryList_doEntryDisableDelete();
     void slot_dockWidgetEntryList_doEntryEnableDelete();
     void slot_dockWidgetEntryDate_dateSelected(QDate date, bool& accepted);
+    // The calendar follows the date of the shown report when it is changed.
+    void slot_entryDates_changed();
     // Showing and hiding the docks from the view and settings menus.
     void on_actionViewEntryList_triggered();
     void on_actionEntrySearchByDate_triggered();

@@ -8,7 +8,9 @@
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
 
@@ -182,4 +184,20 @@ void MXVMainWindow::slot_dockWidgetEntryDate_dateSelected(QDate date, bool& acce
         return;
     ui->widgetEntry->actionAskForSubmit();
     accepted = ui->widgetEntry->actionGotoDate(date);
+}
+
+void MXVMainWindow::slot_entryDates_changed()
+{
+    if (!hasOpenDiary() || !m_entryDateWidget)
+        return;
+    const int entryId = ui->widgetEntry->currentEntryId();
+    if (entryId < 0)
+        return;
+    const QDate date = m_document->modelEntryAll()
+                           ->dataById(entryId, QStringLiteral("inspection_date"), Qt::EditRole)
+                           .toDate();
+    // Only a new date of the shown report moves the calendar: the month the
+    // user pages to stays while other reports change.
+    if (date.isValid() && date != m_entryDateWidget->rememberedDate())
+        m_entryDateWidget->slot_dateSelected(date);
 }

@@ -49,6 +49,8 @@ void MXVMainWindow::slotDocumentOpened(MXVDocument* document)
         // A model of an earlier opening may still be connected: one connection only.
         connect(model, &MXVAllEntryTableModel::reportDatesChanged, m_entryDateWidget,
                 &MXVEntryDateWidget::setAvailableDates, Qt::UniqueConnection);
+        connect(model, &MXVAllEntryTableModel::reportDatesChanged, this,
+                &MXVMainWindow::slot_entryDates_changed, Qt::UniqueConnection);
         model->updateDates();
     }
 }

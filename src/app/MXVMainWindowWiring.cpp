@@ -103,6 +103,8 @@ void MXVMainWindow::connectEntryDates(MXVAllEntryTableModel* model)
 {
     connect(model, &MXVAllEntryTableModel::reportDatesChanged, m_entryDateWidget,
             &MXVEntryDateWidget::setAvailableDates);
+    connect(model, &MXVAllEntryTableModel::reportDatesChanged, this, &MXVMainWindow::slot_entryDates_changed,
+            Qt::UniqueConnection);
 }
 
 void MXVMainWindow::connectEditorSpellChecking()

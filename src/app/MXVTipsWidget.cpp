@@ -4,6 +4,7 @@
 
 #include "app/MXVMainWindow.h"
 #include "common/CBtSettings.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "platform/DesktopServices.h"
 
@@ -69,6 +70,7 @@ MXVTipsWidget::MXVTipsWidget(QWidget* parent, bool welcomeMode)
         m_texts = tipTexts();
     }
     showNextPage();
+    growToLayout(this);
 }
 
 MXVTipsWidget::~MXVTipsWidget()

@@ -1,6 +1,8 @@
 #include "common/ScreenHelpers.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QRect>
@@ -103,6 +105,43 @@ void resizeToShowWrappedText(QWidget* window, int preferredWidth)
         layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     height = std::max(height, layout->totalMinimumSize().height());
     window->resize(width, height);
+}
+
+void growToLayout(QWidget* window)
+{
+    QLayout* layout = window ? window->layout() : nullptr;
+    if (!layout)
+        return;
+    // Inner boxes first: a fixed minimum or maximum of a box with a layout
+    // of its own would keep its contents from their room.
+    const QList<QWidget*> children = window->findChildren<QWidget*>();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget* child = *it;
+        if (child->isWindow())
+            continue;
+        if (!child->layout()) {
+            // A button or text the form holds lower than its text.
+            const int high = child->minimumSizeHint().height();
+            const bool text = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child);
+            if (!text || !child->parentWidget() || !child->parentWidget()->layout())
+                continue;
+            if (child->maximumHeight() < high)
+                child->setMaximumHeight(high);
+            if (child->minimumHeight() > 0 && child->minimumHeight() < high)
+                child->setMinimumHeight(high);
+            continue;
+        }
+        child->layout()->activate();
+        const QSize needed = child->minimumSizeHint();
+        if (child->minimumSize() != QSize(0, 0))
+            child->setMinimumSize(child->minimumSize().expandedTo(needed));
+        child->setMaximumSize(child->maximumSize().expandedTo(needed));
+    }
+    layout->activate();
+    const QSize least = layout->totalMinimumSize();
+    window->setMinimumSize(window->minimumSize().expandedTo(least));
+    window->setMaximumSize(window->maximumSize().expandedTo(least));
+    window->resize(window->size().expandedTo(least));
 }
 
 void fitIntoScreen(QWidget* window)

@@ -13,6 +13,9 @@ void fitIntoScreen(QWidget* window);
 // as wide as its layout asks, at least preferredWidth, at most the screen's
 // width, and as high as its texts need at that width.
 void resizeToShowWrappedText(QWidget* window, int preferredWidth);
+// Gives a window at least the room its layout needs, also where its form
+// fixes a smaller minimum or maximum size, so that no text of it is cut.
+void growToLayout(QWidget* window);
 
 // The primary screen's logical pixels per inch divided by 96; 1.0 without a screen.
 float screenScaleFactor();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTextEdit>
 
 namespace {
@@ -303,6 +304,17 @@ void CompleterEditor::loadCompleters()
     ui->tvFields->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->tvFields->resizeColumnToContents(1);
     m_proxy->sort(0, Qt::AscendingOrder);
+    // Every list's title whole: the titles of one table's lists differ only
+    // at their end.
+    QTableView* fields = ui->tvFields;
+    fields->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    fields->resizeColumnToContents(0);
+    const int titles = fields->columnWidth(0);
+    fields->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int header =
+        fields->verticalHeader()->isHidden() ? 0 : fields->verticalHeader()->sizeHint().width();
+    fields->setMinimumWidth(titles + fields->columnWidth(1) + header +
+                            fields->verticalScrollBar()->sizeHint().width() + 2 * fields->frameWidth());
     connect(ui->tvFields->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CompleterEditor::sl_activateFieldsForTable);
 }

@@ -42,18 +42,30 @@ QDate MXVDateEdit::dateOrNull()
     return readDate(true);
 }
 
-QDate MXVDateEdit::readDate(bool emptyIsNull)
+bool MXVDateEdit::hasReadableDate() const
+{
+    return parsedDate().isValid();
+}
+
+QDate MXVDateEdit::parsedDate() const
 {
     const QString content = text();
-    if (emptyIsNull && content.isEmpty())
-        return QDate();
-
     QDate result = QDate::fromString(content, tr("d.M.yy", "Kurz-Format zum Parsen eines Datum-Strings"));
     // Two-digit years read as 19xx; they are meant as 20xx.
     if (result.isValid() && result.year() < 2000)
         result = result.addYears(100);
     if (!result.isValid())
         result = QDate::fromString(content, tr("d.M.yyyy", "Lang-Format zum Parsen eines Datum-Strings"));
+    return result;
+}
+
+QDate MXVDateEdit::readDate(bool emptyIsNull)
+{
+    const QString content = text();
+    if (emptyIsNull && content.isEmpty())
+        return QDate();
+
+    QDate result = parsedDate();
     if (!result.isValid()) {
         result = QDate::currentDate();
         setDate(result);

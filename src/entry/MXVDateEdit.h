@@ -21,6 +21,8 @@ public:
     // Like date(), but an empty field gives a null date, silently, so that a
     // date cell can be emptied.
     QDate dateOrNull();
+    // Whether the text reads as a date, without falling back or warning.
+    bool hasReadableDate() const;
     void setDate(const QDate& date);
 
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -37,6 +39,7 @@ protected:
 
 private:
     QDate readDate(bool emptyIsNull);
+    QDate parsedDate() const;
 
     QCalendarWidget* m_calendar = nullptr;
     QToolButton* m_popupButton = nullptr;

@@ -5,6 +5,7 @@
 #include "common/MXVFileDialog.h"
 #include "common/MXVFileExistsDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SqlErrorBox.h"
 #include "common/WaitCursor.h"
 #include "document/MXVAllEntryTableModel.h"
@@ -69,6 +70,8 @@ MXVEntrySelectorWidget4Audio::MXVEntrySelectorWidget4Audio(MXVDocument* document
     ui->radioButtonEntry4->setChecked(true);
     ui->lineEditEntry5From->setText(withoutLeadingZeros(lowest));
     ui->lineEditEntry5To->setText(withoutLeadingZeros(highest));
+    growToLayout(this);
+    resizeToShowWrappedText(this, width());
 }
 
 MXVEntrySelectorWidget4Audio::~MXVEntrySelectorWidget4Audio()

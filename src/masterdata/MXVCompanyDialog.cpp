@@ -1,5 +1,6 @@
 #include "masterdata/MXVCompanyDialog.h"
 
+#include "common/ScreenHelpers.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
 #include "ui_MXVCompanyDialog.h"
@@ -38,6 +39,7 @@ MXVCompanyDialog::MXVCompanyDialog(int mode, QWidget* parent)
         resize(width(), 125);
     }
     ui->le_company->setFocus();
+    growToLayout(this);
 }
 
 MXVCompanyDialog::~MXVCompanyDialog() = default;

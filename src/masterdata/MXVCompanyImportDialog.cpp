@@ -2,6 +2,7 @@
 
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "document/MXVDocument.h"
 #include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportSelectDialog.h"
@@ -9,7 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTableWidget>
+
+namespace {
+const int PreviewRows = 6;
+} // namespace
 
 MXVCompanyImportDialog::MXVCompanyImportDialog(MXVDocument* document, const QString& filePath,
                                                QWidget* parent)
@@ -36,6 +43,14 @@ MXVCompanyImportDialog::MXVCompanyImportDialog(MXVDocument* document, const QStr
             &MXVCompanyImportDialog::slot_cbxCodec_changed);
     connect(form.pbNext, &QPushButton::clicked, this, &MXVCompanyImportDialog::slot_pbNext_clicked);
     connect(form.pbCancel, &QPushButton::clicked, this, &MXVCompanyImportDialog::slot_pbCancel_clicked);
+
+    // The preview shows several records, its header and its scroll bar.
+    QTableWidget* preview = form.tableWidgetPreview;
+    preview->setMinimumHeight(preview->horizontalHeader()->sizeHint().height() +
+                              PreviewRows * preview->verticalHeader()->defaultSectionSize() +
+                              preview->horizontalScrollBar()->sizeHint().height() +
+                              2 * preview->frameWidth());
+    growToLayout(this);
 
     readFile();
     if (m_fileText.isEmpty())

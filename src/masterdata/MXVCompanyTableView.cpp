@@ -3,17 +3,43 @@
 #include "common/BtEvent.h"
 #include "document/MXVGlobals.h"
 
+#include <QHeaderView>
+
+#include <algorithm>
+
 MXVCompanyTableView::MXVCompanyTableView(QWidget* parent) : MXVTableView(parent)
 {
     // The project data dialog's widths are the ones the user left the columns at.
     setFixedWidthsAsStored(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 void MXVCompanyTableView::setDialogColumnWidths(const ColumnWidthMap::Map& widths)
 {
     m_dialogWidths = widths;
+    m_followWidth = std::any_of(widths.cbegin(), widths.cend(), [](const QPair<int, int>& width) {
+        return width.first == ColumnWidthMap::Percent;
+    });
     setColumnWidthMap(widths);
     adjustColumnWidths();
+}
+
+void MXVCompanyTableView::resizeEvent(QResizeEvent* event)
+{
+    MXVTableView::resizeEvent(event);
+    // Shares taken of a narrow window would stay narrow at full width.
+    if (m_followWidth && isLaidOut()) {
+        setColumnWidthMap(m_dialogWidths);
+        adjustColumnWidths();
+    }
+}
+
+bool MXVCompanyTableView::eventFilter(QObject* object, QEvent* event)
+{
+    // The user sizes or moves the columns: their widths are the user's now.
+    if (object == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_followWidth = false;
+    return MXVTableView::eventFilter(object, event);
 }
 
 void MXVCompanyTableView::customEvent(QEvent* event)

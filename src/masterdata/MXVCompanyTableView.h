@@ -22,7 +22,11 @@ protected:
     void customEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     ColumnWidthMap::Map m_dialogWidths;
+    // Shares of the width follow the view's width until the user takes the header in hand.
+    bool m_followWidth = false;
 };

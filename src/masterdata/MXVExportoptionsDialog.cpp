@@ -28,6 +28,11 @@ MXVExportoptionsDialog::MXVExportoptionsDialog(MXVDocument* doc, QWidget* parent
     setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowContextHelpButtonHint);
     form.ok->setText(tr("Export"));
     form.label_4->setText(tr("Hier können Sie einstellen, welche Felder exportiert werden"));
+    // The separator's caption as wide as its text, its choice beside it.
+    const int captionWidth = std::max(form.label_3->width(), form.label_3->sizeHint().width());
+    form.label_3->resize(captionWidth, form.label_3->height());
+    form.comboBoxSeperator->move(std::max(form.comboBoxSeperator->x(), form.label_3->x() + captionWidth),
+                                 form.comboBoxSeperator->y());
 
     const QSettings settings;
     const Options options =

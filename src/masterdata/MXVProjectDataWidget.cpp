@@ -4,6 +4,7 @@
 
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QSqlError>
+#include <QTextEdit>
 
 namespace {
 const int kProjectRecordId = 1;
@@ -55,6 +57,13 @@ MXVProjectDataWidget::MXVProjectDataWidget(QWidget* parent)
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVProjectDataWidget::slot_tabChanged);
 
     setUpFormatTab();
+    // The address and description scroll: three lines of each leave the
+    // project tab room on a small screen.
+    for (QTextEdit* edit :
+         {static_cast<QTextEdit*>(ui->te_projectaddress), static_cast<QTextEdit*>(ui->te_projectdescription)})
+        edit->setMinimumHeight(3 * edit->fontMetrics().lineSpacing() + 2 * edit->frameWidth() +
+                               int(edit->document()->documentMargin() * 2));
+    growToLayout(this);
 }
 
 MXVProjectDataWidget::~MXVProjectDataWidget() = default;

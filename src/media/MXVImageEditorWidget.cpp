@@ -129,9 +129,11 @@ void MXVImageEditorWidget::fitToolColumn()
     QSize needed;
     for (QWidget* child : tools->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QRect place = child->geometry();
-        if (auto* label = qobject_cast<QLabel*>(child))
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            // A caption as wide as its text, not cut at the form's width.
             place.setWidth(std::max(place.width(), label->sizeHint().width()));
-        else if (!qobject_cast<QAbstractButton*>(child))
+            label->resize(place.size());
+        } else if (!qobject_cast<QAbstractButton*>(child))
             continue;
         needed = needed.expandedTo(QSize(place.right() + 1, place.bottom() + 1));
     }

@@ -3,6 +3,7 @@
 #include "common/CBtSettings.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -37,6 +38,7 @@ MXVImageExportSelectorDialog::MXVImageExportSelectorDialog(QWidget* parent)
     ui->setupUi(this);
     connect(ui->rbEntriesByRange, &QRadioButton::toggled, this,
             &MXVImageExportSelectorDialog::slotEntriesByRangeToggled);
+    growToLayout(this);
 }
 
 MXVImageExportSelectorDialog::~MXVImageExportSelectorDialog()

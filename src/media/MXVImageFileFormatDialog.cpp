@@ -2,11 +2,14 @@
 
 #include "ui_MXVImageFileFormatDialog.h"
 
+#include "common/ScreenHelpers.h"
+
 MXVImageFileFormatDialog::MXVImageFileFormatDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui(new Ui::MXVImageFileFormatDialogClass)
 {
     ui->setupUi(this);
+    growToLayout(this);
 }
 
 MXVImageFileFormatDialog::~MXVImageFileFormatDialog()

@@ -230,10 +230,11 @@ void MXVImageManagerWidget::setEntry(int photoType, int entryId)
     for (const QString& field :
          {QStringLiteral("caption"), second, QStringLiteral("date"), QStringLiteral("company_id")})
         table->setFieldHidden(field, false);
-    table->setFieldColumnWidth(QStringLiteral("caption"), PercentWidth, 20);
-    table->setFieldColumnWidth(second, PercentWidth, 40);
+    // The title names the photo: it gets the largest share.
+    table->setFieldColumnWidth(QStringLiteral("caption"), PercentWidth, 45);
+    table->setFieldColumnWidth(second, PercentWidth, 28);
     table->setFieldColumnWidth(QStringLiteral("date"), FixedWidth, DateColumnWidth);
-    table->setFieldColumnWidth(QStringLiteral("company_id"), PercentWidth, 40);
+    table->setFieldColumnWidth(QStringLiteral("company_id"), PercentWidth, 27);
 
     g_changedByUser = true;
     setEnabled(true);

@@ -5,6 +5,7 @@
 #include "common/CBtSettings.h"
 #include "common/MXVColorDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "platform/SymbolFonts.h"
 
@@ -60,6 +61,7 @@ MXVTextEditor::MXVTextEditor(const QColor& colour, int mode, QWidget* parent)
     ui->textEdit->setFocus();
 
     synchroniseToolRow();
+    growToLayout(this);
 }
 
 MXVTextEditor::~MXVTextEditor() = default;

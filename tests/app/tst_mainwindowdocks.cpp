@@ -18,6 +18,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -409,6 +410,70 @@ private slots:
         QVERIFY(added.isValid() && added != QDate(2025, 3, 2));
         QCOMPARE(calendar->selectedDate(), added);
         QCOMPARE(calendar->monthShown(), added.month());
+    }
+
+    // A new date typed into the shown report takes the calendar along, to
+    // another month or year as well as within its month.
+    void calendarFollowsANewDateOfTheShownReport_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("another month") << "15.07.2025" << QDate(2025, 7, 15);
+        QTest::newRow("another year") << "02.03.2026" << QDate(2026, 3, 2);
+        QTest::newRow("same month") << "20.03.2025" << QDate(2025, 3, 20);
+    }
+    void calendarFollowsANewDateOfTheShownReport()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QVERIFY(reportsInDiary(2));
+        MessageBoxRecorder boxes;
+        QVERIFY(reports()->setDataByRow(rowOf(QStringLiteral("001")), "inspection_date", QDate(2025, 3, 2)));
+        QVERIFY(reports()->setDataByRow(rowOf(QStringLiteral("002")), "inspection_date", QDate(2025, 3, 3)));
+        QVERIFY(reports()->submitAll());
+        editor()->actionGoto(rowOf(QStringLiteral("002")), -1);
+        editor()->actionGoto(rowOf(QStringLiteral("001")), -1);
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 2));
+
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* field = editor()->findChild<QLineEdit*>(QStringLiteral("entrydataInspectionDate"));
+        QVERIFY(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const int row = rowOf(QStringLiteral("001"));
+        QCOMPARE(reports()->dataByRow(row, "inspection_date", Qt::EditRole).toDate(), date);
+        QCOMPARE(editor()->currentRow(), row);
+        QCOMPARE(calendar->selectedDate(), date);
+        QCOMPARE(calendar->yearShown(), date.year());
+        QCOMPARE(calendar->monthShown(), date.month());
+        QCOMPARE(m_window->entryDateWidget()->rememberedDate(), date);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    // With a diary open on a small screen the window cuts none of its texts.
+    void showsAllItsTextsOnASmallScreen()
+    {
+        // The program's own font size, as it sets it at start.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        makeWindow();
+        QStringList cut{QStringLiteral("no diary shown")};
+        if (reportsInDiary(1)) {
+            m_window->resize(1366, 768 - 40 - 30);
+            m_window->show();
+            if (QTest::qWaitForWindowExposed(m_window.get()))
+                cut = cutTextsAndButtons(m_window.get());
+        }
+        closeWindow();
+        QApplication::setFont(before);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void searchFindsUnstoredEditsAndEmptiesOnClose()

@@ -6,6 +6,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryWidget.h"
+#include "masterdata/MXVCompanyTableView.h"
 #include "masterdata/MXVProjectDataWidget.h"
 
 #include "FileDialogRecorder.h"
@@ -14,6 +15,7 @@
 #include "TestMain.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -100,6 +102,46 @@ private slots:
         QCOMPARE(shownTab, tab);
         // The window title is refreshed when the dialog closes.
         QCOMPARE(w->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+    }
+
+    // "Firmenliste bearbeiten" shows both lists with every column as wide as
+    // its title once the dialog is widened to full width.
+    void companyListColumnsAreReadable()
+    {
+        // The program's own font size, as it sets it at start.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
+        QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
+        QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
+        Window* w = makeWindow();
+        QStringList narrow;
+        const auto look = [&narrow](MXVProjectDataWidget* dialog, const QString& when) {
+            QApplication::processEvents();
+            for (MXVCompanyTableView* view : {dialog->companyTable1(), dialog->companyTable2()}) {
+                QHeaderView* header = view->horizontalHeader();
+                for (int section = 0; section < header->count(); ++section) {
+                    if (!header->isSectionHidden(section) &&
+                        header->sectionSize(section) < header->sectionSizeHint(section))
+                        narrow << QStringLiteral("%1 %2: %3 < %4")
+                                      .arg(when,
+                                           view->model()->headerData(section, Qt::Horizontal).toString())
+                                      .arg(header->sectionSize(section))
+                                      .arg(header->sectionSizeHint(section));
+                }
+            }
+        };
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            dialog->resize(1366, 768 - 40 - 30);
+            look(dialog, QStringLiteral("full width"));
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QApplication::setFont(before);
+        QVERIFY(w->projectDataWidget()->isHidden());
+        QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(QStringLiteral(", "))));
     }
 
     // With no diary open (after a failed open, a refused second start) the

@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(button(tips, "pushButtonNext")->text(), QStringLiteral("Nächster Tipp"));
         QCOMPARE(button(tips, "pushButtonClose")->text(), QStringLiteral("Schließen"));
         QVERIFY(!button(tips, "pushButtonClose")->autoDefault());
-        QCOMPARE(tips.minimumSize(), QSize(350, 200));
+        // At least the form's minimum; more where its texts and buttons need it.
+        QVERIFY(tips.minimumWidth() >= 350 && tips.minimumHeight() >= 200);
         QVERIFY(!tips.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QVERIFY(!tips.windowIcon().isNull());
         QCOMPARE(tips.pageCount(), 21);

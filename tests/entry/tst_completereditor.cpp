@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 QString group(const QString& table, const QString& field)
@@ -125,6 +127,46 @@ private slots:
         QCOMPARE(stored(QStringLiteral("Geometries/CompleterEditor/Version")).toInt(), 3);
         QCOMPARE(readCompleterValues(group(QStringLiteral("Notizen"), QStringLiteral("simple"))),
                  QStringList{QStringLiteral("Abnahme vereinbart")});
+    }
+
+    // Every list's title shows whole at the editor's first size, also two
+    // titles that differ only at their end, at a stored smaller size too.
+    void listTitlesShowWhole_data()
+    {
+        QTest::addColumn<bool>("smallStored");
+        QTest::newRow("first opening") << false;
+        QTest::newRow("stored small") << true;
+    }
+    void listTitlesShowWhole()
+    {
+        QFETCH(bool, smallStored);
+        saveCompleterValues(0, QStringLiteral("Witterung"), QStringLiteral("Wetterlage am Vormittag"),
+                            {QStringLiteral("sonnig")});
+        saveCompleterValues(0, QStringLiteral("Witterung"), QStringLiteral("Wetterlage am Nachmittag"),
+                            {QStringLiteral("Regen")});
+        if (smallStored) {
+            CompleterEditor editor;
+            editor.resize(300, 200);
+        }
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10); // the program's own size
+        QApplication::setFont(font);
+        auto editor = std::make_unique<CompleterEditor>();
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        auto* fields = editor->findChild<QTableView*>(QStringLiteral("tvFields"));
+        const int shown = fields->columnWidth(0);
+        const QStringList titles = shownTitles(*editor);
+        // The text, and the margins the style keeps on either side of it.
+        int needed = 0;
+        for (const QString& title : titles)
+            needed = std::max(needed, fields->fontMetrics().horizontalAdvance(title) + 6);
+        editor.reset();
+        QApplication::setFont(before);
+        QVERIFY(titles.contains(QStringLiteral("Bautenstand - Witterung - Wetterlage am Vormittag")));
+        QVERIFY(titles.contains(QStringLiteral("Bautenstand - Witterung - Wetterlage am Nachmittag")));
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
     }
 
     void uncheckingOneListWritesOnlyItsFlag()

@@ -37,7 +37,8 @@ void checkForm(const QDialog& dialog, const QString& formName, const QString& pr
     QVERIFY(dialog.findChild<QSpinBoxLetter*>("spinBoxLetter"));
     QVERIFY(!dialog.findChild<QPushButton*>("pushButtonCancel")->autoDefault());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(dialog.size(), QSize(399, 95));
+    // At least the form's size; as high as the prompt's lines need.
+    QVERIFY(dialog.width() >= 399 && dialog.height() >= 95);
 }
 
 } // namespace

@@ -52,13 +52,14 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel*>("lbl_type")->text(), typeLabel);
         QCOMPARE(dialog.findChild<QGroupBox*>("gBx_changeType")->isHidden(), !choice);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
-        QCOMPARE(dialog.minimumSize(), QSize(400, 100));
+        // At least the form's sizes; more where the texts and buttons need it.
+        QVERIFY(dialog.minimumWidth() >= 400 && dialog.minimumHeight() >= 100);
         if (choice) {
-            QCOMPARE(dialog.size(), QSize(400, 211));
+            QVERIFY(dialog.width() >= 400 && dialog.height() >= 211);
             QVERIFY(dialog.findChild<QRadioButton*>("rdBt_addCompany")->isChecked());
             QVERIFY(!dialog.findChild<QRadioButton*>("rdBt_addPerson")->isChecked());
         } else {
-            QCOMPARE(dialog.size(), QSize(400, 125));
+            QVERIFY(dialog.width() >= 400 && dialog.height() >= 125 && dialog.height() < 211);
         }
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -202,6 +202,35 @@ private slots:
         QCOMPARE(dialog.firstDataRow(), 1);
     }
 
+    // At its opening size the data preview shows several rows of a long file.
+    void previewShowsSeveralRows()
+    {
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10); // the program's own size
+        QApplication::setFont(font);
+        QByteArray text;
+        for (int i = 1; i <= 12; ++i)
+            text += QStringLiteral("Firma %1,Meier,Hauptstraße %1\r\n").arg(i).toUtf8();
+        MessageBoxRecorder boxes;
+        int shown = 0;
+        {
+            MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("long.csv"), text), nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
+            QCOMPARE(preview->rowCount(), 12);
+            for (int row = 0; row < preview->rowCount(); ++row) {
+                const QRect place = preview->visualRect(preview->model()->index(row, 0));
+                if (place.bottom() < preview->viewport()->height())
+                    ++shown;
+            }
+        }
+        QApplication::setFont(before);
+        QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
+        QVERIFY(boxes.isEmpty());
+    }
+
     void unreadableFileOpensEmpty()
     {
         MessageBoxRecorder boxes;

@@ -730,6 +730,31 @@ private slots:
         QCOMPARE(saved.at(1).toInt(), header->sectionSize(3));
     }
 
+    // Without stored widths the columns share the width as the dialog grows;
+    // a column the user has sized keeps its width.
+    void sharesFollowTheWidthUntilTheUserSizesAColumn()
+    {
+        m_dialog->resize(800, 600);
+        int followed = 0;
+        int kept = 0;
+        run(1, [&] {
+            QApplication::processEvents();
+            QHeaderView* untouched = m_dialog->companyTable2()->horizontalHeader();
+            QHeaderView* sized = m_dialog->companyTable1()->horizontalHeader();
+            const int before = untouched->sectionSize(3);
+            QTest::mousePress(sized->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            sized->resizeSection(3, 150);
+            QTest::mouseRelease(sized->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            m_dialog->resize(1200, 600);
+            QApplication::processEvents();
+            followed = untouched->sectionSize(3) - before;
+            kept = sized->sectionSize(3);
+            click("pushButtonCancel");
+        });
+        QVERIFY2(followed > 0, qPrintable(QString::number(followed)));
+        QCOMPARE(kept, 150);
+    }
+
     void widthsFromASettingsFileApplyAtTheNextShow()
     {
         m_dialog->resize(900, 600);

@@ -526,7 +526,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), ExportTitle);
         QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
-        QCOMPARE(dialog.minimumWidth(), 600);
+        QVERIFY(dialog.minimumWidth() >= 600); // more where its texts need it
         QCOMPARE(dialog.reportSelectionMode(), int(MXVImageExportSelectorDialog::AllReports));
         for (const char* name :
              {"rbAllLockedEntries", "rbAllDraftEntries", "rbActualEntry", "rbEntriesByRange"})

@@ -184,6 +184,38 @@ private slots:
                  qPrintable(QStringLiteral("%1 x %2").arg(f.panel->width()).arg(f.panel->height())));
     }
 
+    // At its first size the panel shows its photos' titles whole: the title
+    // column gets the room of its header and of a title of some words.
+    void titleColumnShowsTheTitles()
+    {
+        // The program's own font size, as it sets it at start.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        PanelFixture f;
+        QVERIFY(f.addPhoto(1, f.addImage()));
+        QVERIFY(f.addPhoto(2, f.addImage()));
+        QSqlQuery query(f.diary.db());
+        QVERIFY(query.prepare(QStringLiteral("UPDATE entry_photo SET caption = ? WHERE pos = 2")));
+        query.addBindValue(QStringLiteral("Nordfassade mit Gerüst"));
+        QVERIFY(query.exec());
+        f.open();
+        MXVTableView* table = f.table();
+        const int caption = 5;
+        QCOMPARE(table->model()->headerData(caption, Qt::Horizontal).toString(), QStringLiteral("Titel"));
+        int needed = table->horizontalHeader()->sectionSizeHint(caption);
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QString title = table->model()->index(row, caption).data().toString();
+            // The text and the margins the style keeps on either side of it.
+            needed = std::max(needed, table->fontMetrics().horizontalAdvance(title) + 6);
+        }
+        const int shown = table->columnWidth(caption);
+        f.panel.reset();
+        QApplication::setFont(before);
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
+    }
+
     void showingSelectsTheRowAskedFor()
     {
         PanelFixture f;

@@ -25,9 +25,18 @@ inline QStringList cutTextsAndButtons(QWidget* window)
         if ((!label || label->text().isEmpty()) && !button)
             continue;
         // A widget the form places itself (its parent has no layout) keeps
-        // the form's size; only whether it is clipped counts.
+        // the form's size; only whether it is clipped counts, and for a
+        // label whether it is as wide as its text.
         const bool laidOut = widget->parentWidget() && widget->parentWidget()->layout();
-        if (laidOut && label && label->wordWrap()) {
+        // A button without text needs only the room of its icon.
+        if (button && button->text().isEmpty()) {
+            const QSize icon =
+                button->icon().isNull() ? QSize() : button->icon().actualSize(button->iconSize());
+            if (widget->width() < icon.width() || widget->height() < icon.height())
+                note(widget, "icon cut");
+        } else if (!laidOut && label && !label->wordWrap() && widget->width() < label->sizeHint().width()) {
+            note(widget, "text cut");
+        } else if (laidOut && label && label->wordWrap()) {
             if (label->height() < label->heightForWidth(label->width()))
                 note(label, "lines cut");
         } else if (laidOut && (widget->width() < widget->minimumSizeHint().width() ||
@@ -37,7 +46,8 @@ inline QStringList cutTextsAndButtons(QWidget* window)
                    widget->width() < widget->sizeHint().width()) {
             note(widget, "text cut");
         }
-        if (laidOut && widget->height() < widget->minimumSizeHint().height())
+        if (laidOut && !(button && button->text().isEmpty()) &&
+            widget->height() < widget->minimumSizeHint().height())
             note(widget, "too low");
         // Clipped by a parent or by the window's edge; of a label only the
         // part its text takes counts.

@@ -663,6 +663,18 @@ void CBtMangelListeDialog::printList(int outputMode)
         return;
     }
     job.dateFilter = m_dateFilter->isChecked();
+    // An unreadable date would silently become today once the output runs:
+    // the user mends it first, and nothing is printed or written.
+    if (job.dateFilter) {
+        for (MXVDateEdit* field : {m_fromDate, m_toDate}) {
+            if (field->hasReadableDate())
+                continue;
+            field->showFormatWarning();
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
+    }
     if (job.dateFilter) {
         job.fromDate = m_fromDate->date();
         job.toDate = m_toDate->date();

@@ -124,7 +124,8 @@ void CBtPrintFirmList::computeRowHeight(QPainter* painter)
 {
     painter->save();
     painter->setFont(cardBoldFont);
-    const int bold = textHeight(painter, TextUnit);
+    // The heading line, the room of the rule under it, five body lines.
+    const int bold = textHeight(painter, TextUnit) + 2 * painter->fontMetrics().descent();
     painter->setFont(cardFont);
     cardHeight = bold + 5 * textHeight(painter, TextUnit);
     painter->restore();
@@ -284,8 +285,12 @@ void CBtPrintFirmList::paintCards(const QList<QStringList>& pageRows, QPainter* 
 
         y += b;
         resetClip(painter);
-        const int lineY = y + painter->fontMetrics().descent();
+        // The rule keeps a descent's room to the heading above and to the
+        // address lines below, so that it strikes through neither.
+        const int ruleRoom = painter->fontMetrics().descent();
+        const int lineY = y + ruleRoom;
         painter->drawLine(x1, lineY, right, lineY);
+        y += 2 * ruleRoom;
 
         painter->setFont(cardFont);
         drawTextLine(painter, QRect(x2, y, column2, n), row.value(Street));

@@ -6,6 +6,7 @@
 #include "common/KeptSecret.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
@@ -129,6 +130,7 @@ MXVPhotoAlbumUploadDialog::MXVPhotoAlbumUploadDialog(QWidget* parent, MXVDocumen
         m_document->setPhotoAlbumPhotosPerPage(m_photoCount);
     connect(ui->spinBoxPhotosPerPage, qOverload<int>(&QSpinBox::valueChanged), this,
             &MXVPhotoAlbumUploadDialog::slot_photosPerPageChanged);
+    growToLayout(this);
 }
 
 MXVPhotoAlbumUploadDialog::~MXVPhotoAlbumUploadDialog()

@@ -9,6 +9,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVDateEdit.h"
+#include "print/CBtPrintout.h"
 #include "print/CBtTexts.h"
 #include "print/lists/CBtMangelListeDialog.h"
 
@@ -529,6 +530,68 @@ private slots:
     {
         QCOMPARE(CBtMangelListeDialog::idList2StringList({3, -2, 10}), (QStringList{"3", "-2", "10"}));
         QCOMPARE(CBtMangelListeDialog::stringList2IdList({"3", "-2", "x"}), (QList<int>{3, -2, 0}));
+    }
+
+    // An unreadable date stops the output before it starts: the format
+    // warning, no file choice, no print dialog, no file; the text stays.
+    void unreadableDate_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("deficiencies, PDF, from")
+            << 0 << QByteArray("pbPdf") << QByteArray("deFrom") << "45.13.2019";
+        QTest::newRow("deficiencies, print, to")
+            << 0 << QByteArray("pbPrint") << QByteArray("deTo") << "01.02.201914.12.2026";
+        QTest::newRow("directives, PDF, to")
+            << 3 << QByteArray("pbPdf") << QByteArray("deTo") << "01.02.201914.12.2026";
+        QTest::newRow("staffing, PDF, from")
+            << 8 << QByteArray("pbPdf") << QByteArray("deFrom") << "45.13.2019";
+        QTest::newRow("equipment, print, from")
+            << 9 << QByteArray("pbPrint") << QByteArray("deFrom") << "45.13.2019";
+    }
+    void unreadableDate()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, field);
+        QFETCH(QString, typed);
+        auto dialog = shown(kind);
+        QWidget* d = dialog.get();
+        child<QRadioButton>(d, "rbAllReports")->setChecked(true);
+        child<QCheckBox>(d, "cbDateFilter")->setChecked(true);
+        auto* edit = child<MXVDateEdit>(d, field.constData());
+        QVERIFY(edit->isEnabled());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+
+        const QString pdf = folder.filePath(QStringLiteral("unreadable.pdf"));
+        QFile::remove(pdf);
+        FileDialogRecorder files;
+        files.enqueue(pdf);
+        int printDialogs = 0;
+        CBtPrintout::setPrintDialogRunner([&printDialogs](QPrinter*) {
+            ++printDialogs;
+            return false;
+        });
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        child<QPushButton>(d, button.constData())->click();
+        QCoreApplication::processEvents();
+        CBtPrintout::setPrintDialogRunner({});
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("Format-Fehler"));
+        QCOMPARE(files.count(), 0);
+        QCOMPARE(printDialogs, 0);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(edit->text(), typed);
+        // Nothing was saved either.
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::ListPrintDateFilter)));
     }
 
     // The real printouts of both families, to PDF through the dialog.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtMath>
 
 #include <memory>
 
@@ -328,6 +329,117 @@ private slots:
         // Empty street and place texts still take their lines: the labels do not overprint.
         QVERIFY(lineTops.value(QStringLiteral("Telefon:")) < lineTops.value(QStringLiteral("Telefax:")));
         QVERIFY(lineTops.value(QStringLiteral("Telefax:")) < lineTops.value(QStringLiteral("Handy:")));
+    }
+
+    // The rule under a card's heading band runs clear of the heading and of
+    // the address and telephone lines below it, at every body font size.
+    void ruleClearOfText_data()
+    {
+        QTest::addColumn<int>("pointSize"); // 0: the print settings' font
+        QTest::newRow("print settings font") << 0;
+        QTest::newRow("large font") << 16;
+    }
+    void ruleClearOfText()
+    {
+        QFETCH(int, pointSize);
+        clearCompanies();
+        add({2, "Rohbau", "Anna", "Meier", "Planbüro", "70173", "Stuttgart", "", 1});
+        QSqlQuery q(diary->db());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE company SET street = ?, telephone = ?")));
+        q.addBindValue(QStringLiteral("Weg 38"));
+        q.addBindValue(QStringLiteral("0711 123"));
+        QVERIFY(q.exec());
+        CBtPrintFirmList printout(nullptr);
+        if (pointSize > 0) {
+            printout.cardFont.setPointSize(pointSize);
+            printout.cardBoldFont.setPointSize(pointSize);
+        }
+        const QString pdf = printPdf(QStringLiteral("rule.pdf"), false, &printout);
+        QVERIFY(!pdf.isEmpty());
+        const QImage page = renderFirstPage(pdf).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!page.isNull());
+        const auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+
+        // The heading band: the first rows mostly of its light grey.
+        const auto bandRow = [&page](int y) {
+            int grey = 0;
+            for (int x = 0; x < page.width(); ++x)
+                grey += qAbs(qGray(page.pixel(x, y)) - 235) <= 3 ? 1 : 0;
+            return grey > page.width() / 2;
+        };
+        int bandBottom = -1;
+        for (int y = 0; y < page.height() && bandBottom < 0; ++y) {
+            if (!bandRow(y))
+                continue;
+            int end = y;
+            while (end + 1 < page.height() && bandRow(end + 1))
+                ++end;
+            bandBottom = end;
+        }
+        QVERIFY(bandBottom > 0);
+        // The rule: the first rows below the band dark across most of the page.
+        const auto ruleRow = [&](int y) {
+            int ink = 0;
+            for (int x = 0; x < page.width(); ++x)
+                ink += dark(x, y) ? 1 : 0;
+            return ink > page.width() / 2;
+        };
+        int ruleTop = bandBottom + 1;
+        while (ruleTop < page.height() && !ruleRow(ruleTop))
+            ++ruleTop;
+        QVERIFY2(ruleTop < bandBottom + 40, qPrintable(QString::number(ruleTop - bandBottom)));
+        int ruleBottom = ruleTop;
+        while (ruleRow(ruleBottom + 1))
+            ++ruleBottom;
+
+        // The words' boxes, in pixels of the page as rendered.
+        const QString boxes = QString::fromUtf8(
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+        const QRegularExpression word(
+            QStringLiteral("xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                           "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+        const double pixelsPerPoint = 150.0 / 72; // pages are rendered at 150 dpi
+        QMap<QString, QRect> words;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.insert(m.captured(5), QRect(QPoint(qFloor(m.captured(1).toDouble() * pixelsPerPoint),
+                                                     qFloor(m.captured(2).toDouble() * pixelsPerPoint)),
+                                              QPoint(qCeil(m.captured(3).toDouble() * pixelsPerPoint),
+                                                     qCeil(m.captured(4).toDouble() * pixelsPerPoint))));
+        }
+        for (const char* heading : {"Rohbau", "Planbüro", "Meier"}) {
+            const QRect box = words.value(QString::fromUtf8(heading));
+            QVERIFY2(box.isValid(), heading);
+            // No ink of the heading reaches the rule.
+            for (int x = box.left(); x <= box.right(); ++x)
+                QVERIFY2(!dark(x, ruleTop - 1), heading);
+        }
+        for (const char* below : {"Weg", "Telefon:"}) {
+            const QRect box = words.value(QLatin1String(below));
+            QVERIFY2(box.isValid(), below);
+            // The rule lies above the line's text ...
+            QVERIFY2(ruleBottom < box.top(), qPrintable(QStringLiteral("%1: rule %2..%3, text from %4")
+                                                            .arg(QLatin1String(below))
+                                                            .arg(ruleTop)
+                                                            .arg(ruleBottom)
+                                                            .arg(box.top())));
+            // ... and a blank row parts it from the ink of the text.
+            bool blank = true;
+            for (int x = box.left(); x <= box.right(); ++x)
+                blank = blank && !dark(x, ruleBottom + 1);
+            QVERIFY2(blank, below);
+            int inked = 0;
+            for (int y = ruleBottom + 1; y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    inked += dark(x, y) ? 1 : 0;
+            QVERIFY2(inked > 0, below);
+        }
+        // The rule runs unbroken from the card's left edge to the right margin.
+        const QRect type = words.value(QStringLiteral("Rohbau"));
+        int x = type.left() + 2;
+        while (x < page.width() && dark(x, ruleTop))
+            ++x;
+        QVERIFY2(x > page.width() * 3 / 4, qPrintable(QString::number(x)));
     }
 
     // Cancelling the file choice prints nothing.

@@ -134,7 +134,8 @@ private slots:
     {
         FakeSecretStore store;
         MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), {10, 11});
-        QCOMPARE(dialog.size(), QSize(444, 461));
+        // At least the form's size; more where its texts need it.
+        QVERIFY(dialog.width() >= 444 && dialog.height() >= 461);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Fotoalbum hochladen"));
         QVERIFY(!dialog.windowIcon().availableSizes().isEmpty());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
