@@ -1,6 +1,7 @@
 #include "sync/ExchangeConnection.h"
 
 #include "document/MXVDocument.h"
+#include "platform/PlainFiles.h"
 #include "sync/ExchangeFileRules.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ constexpr int StepsPerReport = 1000;
 // at offsets 18 and 19).
 bool isWalFile(const QString& path)
 {
+    if (!isRegularFile(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -33,13 +36,27 @@ bool isWalFile(const QString& path)
 
 ExchangeFileCopy::ExchangeFileCopy(const QString& path) : m_fileToOpen(path)
 {
-    if (!isWalFile(path))
+    const bool refused = QFileInfo::exists(path) && !isRegularFile(path);
+    if (!refused && !isWalFile(path))
         return;
     const QString privateFolder = MXVDocument::privateTempPath();
     auto folder = std::make_unique<QTemporaryDir>(
         (privateFolder.isEmpty() ? QDir::tempPath() : privateFolder) + QStringLiteral("/exchange-XXXXXX"));
-    if (!folder->isValid())
+    if (!folder->isValid()) {
+        // Without a folder the name below the file is opened, which fails
+        // as well: no pipe or device is opened below its own name.
+        if (refused)
+            m_fileToOpen = path + QStringLiteral("/no-regular-file.bed");
         return;
+    }
+    if (refused) {
+        // A named pipe would block the open for good, a device would never
+        // end: such a file is not opened. The connection opens a name in an
+        // empty folder of its own instead, which fails at once.
+        m_fileToOpen = folder->filePath(QStringLiteral("no-regular-file.bed"));
+        m_folder = std::move(folder);
+        return;
+    }
     const QString copy = folder->filePath(QStringLiteral("exchange.bed"));
     const QString log = path + QStringLiteral("-wal");
     if (!QFile::copy(path, copy) ||

@@ -250,6 +250,9 @@ public:
     {
         bool opened = false;
         QString errorText; // the driver's text when it did not open
+        // False for a named pipe, a folder or a device (links followed):
+        // such a path is not opened and is no valid exchange file.
+        bool regularFile = false;
         // The "database" value names a diary file (a bare file name).
         bool valid = false;
         QString database;

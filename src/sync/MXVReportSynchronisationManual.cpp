@@ -10,6 +10,7 @@
 #include "document/MXVGlobals.h"
 #include "platform/DurableFile.h"
 #include "platform/FileManagerReveal.h"
+#include "platform/PlainFiles.h"
 #include "sync/ExchangeConnection.h"
 #include "sync/ExchangeFileRules.h"
 #include "sync/SameFile.h"
@@ -111,6 +112,9 @@ bool MXVReportSynchronisation::exportDatabaseForUsb()
 MXVReportSynchronisation::ExchangeFileProbe MXVReportSynchronisation::probeExchangeFile(const QString& path)
 {
     ExchangeFileProbe probe;
+    probe.regularFile = isRegularFile(path) || !QFileInfo::exists(path);
+    if (!probe.regularFile)
+        return probe;
     ExchangeConnection connection(path);
     if (!connection.isOpen()) {
         probe.errorText = connection.errorText();
