@@ -204,7 +204,7 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
         }
         if (deleteFile && saved) {
             const QFileInfo file(path);
-            if ((file.exists() || file.isSymLink()) && !QFile::remove(path))
+            if ((file.exists() || file.isSymLink()) && !removeWithLogFiles(path))
                 showWarning(tr("Dateifehler"),
                             tr("Die Austauschdatei\n%1\nkonnte nicht gelöscht werden.\nBitte "
                                "löschen Sie diese Datei manuell.")
