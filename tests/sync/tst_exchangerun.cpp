@@ -531,6 +531,46 @@ private slots:
         QCOMPARE(reports(), 2);
     }
 
+    // Imported by hand and deleted after the save, a file read in
+    // write-ahead mode takes its log files along.
+    void writeAheadLogFileByHand()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        {
+            ExchangeFileWriter file(m_dir->filePath("app.bed"), "Projekt.bb2");
+            QVERIFY(file.isValid());
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QVERIFY(pragma.exec("PRAGMA wal_autocheckpoint = 0"));
+            pragma.finish();
+            QVERIFY(file.addReport({{"id", 101},
+                                    {"number", "051"},
+                                    {"user_id", "A"},
+                                    {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, 1))}}) > 0);
+            for (const QString suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::copy(file.path() + suffix, path + suffix));
+        }
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+        const auto restoreTmp = qScopeGuard([&tmp] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        MXVReportSynchronisation engine(m_doc.get());
+        bool masterData = false;
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(QMessageBox::Save);
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                 1);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // A statement into an exchange file is stopped at its limit of engine
     // steps; the next statement has a limit of its own.
     void endlessStatementIsStopped()
