@@ -446,6 +446,15 @@ QString ExchangeFuzzer::checkWholeReports(const QString& path) const
                          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     if (!file.isOpen())
         return QString();
+    // A file SQLite finds damaged gives different rows to different ways of
+    // reading it (a scan, a look-up by id): nothing to hold the import to.
+    {
+        QSqlQuery check(file.db());
+        check.setForwardOnly(true);
+        if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next() ||
+            check.value(0).toString() != QLatin1String("ok"))
+            return QString();
+    }
     // The file's reports by their marker; a marker that damage repeated tells nothing.
     QHash<QString, QVariant> fileIds;
     QSet<QString> repeated;
