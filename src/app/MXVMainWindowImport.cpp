@@ -57,7 +57,7 @@ bool MXVMainWindow::importReportExchangeFile(const QString& requestedPath)
 
     const MXVReportSynchronisation::ExchangeFileProbe probe =
         MXVReportSynchronisation::probeExchangeFile(path);
-    if (!probe.opened) {
+    if (!probe.opened && probe.regularFile) {
         MXVMessageBox::warning(this, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(nativePath, probe.errorText));
         return false;

@@ -15,6 +15,7 @@
 #include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 #include "platform/UserIdentity.h"
 
 #include <QDateTime>
@@ -312,6 +313,10 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         *reportError = false;
         return false;
     }
+    // A named pipe would block the first read of it for good, a device
+    // would never end: only a regular file is opened as a diary.
+    if (!isRegularFile(chosenPath))
+        return false;
     // A diary opened through a link is the real file behind it: its working
     // copy, lock-info file, documents database and backups are named from
     // that file, and a save replaces that file, not the link.

@@ -17,6 +17,7 @@
 #include "document/MXVMainWindowInterface.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -665,7 +666,8 @@ void MXVDocument::deleteFilesAfterSave()
     for (const QString& path : files) {
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
-        if (!QFile::remove(path))
+        // The log files of a file read in write-ahead mode go with it, and only with it.
+        if (!removeWithLogFiles(path))
             MXVMessageBox::warning(
                 g_mainWindowWidget, QCoreApplication::translate("MXVReportSynchronisation", "Dateifehler"),
                 QCoreApplication::translate("MXVReportSynchronisation",

@@ -1,6 +1,7 @@
 #include "document/RollbackCopy.h"
 
 #include "document/MXVDocument.h"
+#include "platform/PlainFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,6 +15,8 @@ bool RollbackCopy::readsLog(const QString& path)
 {
     if (QFileInfo::exists(logPath(path)))
         return true;
+    if (!isRegularFile(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -24,12 +27,24 @@ bool RollbackCopy::readsLog(const QString& path)
 
 RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRead(path)
 {
-    if (!readsLog(path))
+    const bool refused = QFileInfo::exists(path) && !isRegularFile(path);
+    if (!refused && !readsLog(path))
         return;
     const QString privateFolder = MXVDocument::privateTempPath();
     auto folder =
         std::make_unique<QTemporaryDir>((privateFolder.isEmpty() ? QDir::tempPath() : privateFolder) +
                                         QLatin1Char('/') + tag + QStringLiteral("-XXXXXX"));
+    if (refused) {
+        // A named pipe would block an open for good, a device would never
+        // end: such a file is not read. A name in an empty folder of its own
+        // (or, without one, a name below the file) is read instead, which
+        // fails at once.
+        m_fileToRead = folder->isValid() ? folder->filePath(QStringLiteral("no-regular-file"))
+                                         : path + QStringLiteral("/no-regular-file");
+        if (folder->isValid())
+            m_folder = std::move(folder);
+        return;
+    }
     if (!folder->isValid())
         return;
     const QString copy = folder->filePath(QFileInfo(path).fileName());

@@ -10,8 +10,9 @@ class QTemporaryDir;
 // file's header names the log or a log lies beside it. Such a file cannot be
 // read in place without SQLite writing beside it, nor at all by a read-only
 // connection under exclusive locking: it is read from a private copy, with
-// what its log holds, switched to the rollback journal mode. Any other file
-// is read as it is.
+// what its log holds, switched to the rollback journal mode. A path that is
+// no regular file (a named pipe, a device, a folder) is never read: an empty
+// name stands in for it. Any other file is read as it is.
 class RollbackCopy
 {
 public:

@@ -4,9 +4,12 @@
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
 #include "document/TransactionGuard.h"
+#include "platform/PlainFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTextCodec>
 
@@ -228,6 +231,14 @@ DiaryReadResult readOtherDiary(const QString& path)
         result.code = -1;
         return result;
     }
+    // A named pipe, a folder or a device is not opened: reading one would
+    // block or never end.
+    if (QFileInfo::exists(path) && !isRegularFile(path)) {
+        result.code = -2;
+        result.title = tr("Datenbankfehler");
+        result.text = tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(path));
+        return result;
+    }
     // Read-only: a path that does not exist is never created.
     NamedConnection connection(importConnectionName(), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!connection.isOpen()) {
@@ -308,6 +319,9 @@ QString decodeAddressBytes(const QByteArray& bytes, const QByteArray& codecName)
 
 QString readAddressFile(const QString& path, const QByteArray& codecName)
 {
+    // Only a regular file: a named pipe would block the reading, a device never end it.
+    if (!isRegularFile(path))
+        return QString();
     // Binary: text mode would drop carriage returns inside UTF-16 text too.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "ReportData.h"
+#include "platform/PlainFiles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -111,7 +112,8 @@ public:
     bool read(Template& result, QString& error)
     {
         QFile file(m_fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A named pipe or a device would block the reading or never end it.
+        if (!isRegularFile(m_fileName) || !file.open(QIODevice::ReadOnly)) {
             error = tr("Die Berichtsvorlage %1 kann nicht geöffnet werden.")
                         .arg(QDir::toNativeSeparators(m_fileName));
             return false;
@@ -325,7 +327,7 @@ private:
         }
         if (!file.isEmpty()) {
             const QString path = QFileInfo(m_fileName).absoluteDir().absoluteFilePath(file);
-            if (!element.picture.load(path)) {
+            if (!isRegularFile(path) || !element.picture.load(path)) {
                 fault(tr("das Bild %1 kann nicht geladen werden").arg(QDir::toNativeSeparators(path)));
                 return;
             }

@@ -334,7 +334,8 @@ QString getCloudSyncDir(int cloud, bool silent, const DropboxAuthoriser& authori
     QString folder;
     if (getCloudFolder(cloud, folder, silent, true, authorise, mayMakeAppFolder) != Found || folder.isEmpty())
         return QString();
-    if (QFileInfo::exists(folder))
+    // Anything but a folder in its place is an app folder that is away.
+    if (QFileInfo(folder).isDir())
         return folder;
     if (!silent) {
         showWarning(

@@ -78,12 +78,25 @@ QString dateTimeText(const QDateTime& when)
     return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")) : QString();
 }
 
-bool identityMatches(const ReportIdentity& exchange, int exchangeId, const ReportIdentity& diary, int diaryId)
+bool identityMatches(const ReportIdentity& exchange, qint64 exchangeId, const ReportIdentity& diary,
+                     int diaryId)
 {
     if (exchange.creationDate.isValid())
         return diary.isComplete() && diary.userId == exchange.userId &&
                diary.creationDate.toSecsSinceEpoch() == exchange.creationDate.toSecsSinceEpoch();
     return !diary.isComplete() && diaryId == exchangeId;
+}
+
+bool readId(const QVariant& value, qint64* id)
+{
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        *id = value.toLongLong();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isImportVersionCurrent(const QVariant& storedVersion, const QDateTime& fileTime)

@@ -53,8 +53,12 @@ struct ReportIdentity
 // Whether an exchange report (identity and id in the file) is the diary's
 // report (identity and id in the diary): by identity when the exchange report
 // has a creation time, else by id between reports without identity.
-bool identityMatches(const ReportIdentity& exchange, int exchangeId, const ReportIdentity& diary,
+bool identityMatches(const ReportIdentity& exchange, qint64 exchangeId, const ReportIdentity& diary,
                      int diaryId);
+
+// A row id of an exchange file: any of SQLite's 64-bit integers. False for
+// every other kind of value (text, real, blob, NULL), which names no row.
+bool readId(const QVariant& value, qint64* id);
 
 // Whether a report imported with the stored import version may be replaced
 // by a file created at fileTime: a missing or unreadable stored version always

@@ -125,7 +125,7 @@ public:
                       int reportsBefore, int* reportsDone, const QDateTime& importVersion);
     // The id of the diary's copy of a report of the file, or -1; row receives
     // its row in the report list, or -1.
-    int findReportByIdentity(int sourceId, const QString& userId, const QDateTime& creationDate, int* row);
+    int findReportByIdentity(qint64 sourceId, const QString& userId, const QDateTime& creationDate, int* row);
     // Whether the diary's report may be replaced by a file of that import version.
     bool isImportVersionCurrent(int diaryId, const QDateTime& importVersion);
     // Marks the report's section rows for removal; collects its pictures and
@@ -156,46 +156,49 @@ public:
     void setStatementStepLimit(qint64 steps) { m_statementStepLimit = steps; }
 
     // --- section importers: rows appended (or 0), -1 on failure ----------------
-    int importEntryAttendee(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    // The file's ids are SQLite's 64-bit integers; the diary's fit an int.
+    int importEntryAttendee(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                             const QString& exchangeFilePath);
-    // workforceIds receives (new id, file id) of each workforce row copied.
-    int importEntryWorkforce(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                             const QString& exchangeFilePath, QList<QPair<int, int>>& workforceIds);
-    int importEntryTimeRecording(int newWorkforceId, int oldWorkforceId, int targetEntryId, int sourceEntryId,
-                                 QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    // workforceIds receives (new id, file id) of each workforce row copied
+    // whose file id is a whole number (no time recording can name another).
+    int importEntryWorkforce(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
+                             const QString& exchangeFilePath, QList<QPair<int, qint64>>& workforceIds);
+    int importEntryTimeRecording(int newWorkforceId, qint64 oldWorkforceId, int targetEntryId,
+                                 qint64 sourceEntryId, QSqlDatabase exchangeDb,
+                                 const QString& exchangeFilePath);
     // 0 or -1; deficiencyIds receives file id -> new id of each deficiency.
-    int importEntryProgress(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryProgress(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                             const QString& exchangeFilePath, int* delayCount, int* obstructionCount,
-                            int* acceptanceCount, QHash<int, int>& deficiencyIds);
+                            int* acceptanceCount, QHash<qint64, int>& deficiencyIds);
     // 0 or -1.
-    int importEntryTask(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryTask(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                         const QString& exchangeFilePath, int* directiveCount, int* auxiliaryServiceCount);
-    int importEntryConstructionmeasure(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryConstructionmeasure(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                                        const QString& exchangeFilePath);
     // replace: the report replaces one of the diary, so document names are kept.
-    int importEntryConstructionmaterial(bool replace, int targetEntryId, int sourceEntryId,
+    int importEntryConstructionmaterial(bool replace, int targetEntryId, qint64 sourceEntryId,
                                         QSqlDatabase exchangeDb, const QString& exchangeFilePath);
-    int importEntryScheduleddelivery(bool replace, int targetEntryId, int sourceEntryId,
+    int importEntryScheduleddelivery(bool replace, int targetEntryId, qint64 sourceEntryId,
                                      QSqlDatabase exchangeDb, const QString& exchangeFilePath);
-    int importEntryTelephoneNotice(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryTelephoneNotice(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                                    const QString& exchangeFilePath);
-    int importEntryConcern(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryConcern(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                            const QString& exchangeFilePath);
-    int importEntryEquipment(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
+    int importEntryEquipment(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
                              const QString& exchangeFilePath);
 
     // --- media importers ------------------------------------------------------
     // The new audio id; 0 when the file has no such row; -1 on failure.
-    static int importAudio(int audioId, QSqlDatabase exchangeDb, const QString& exchangeFilePath);
+    static int importAudio(qint64 audioId, QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     // Inserts each picture the report's photos name once; imageIds receives
     // file id -> new id. 0, or -1 (pictures inserted before stay for the caller).
-    static int importImages(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                            const QString& exchangeFilePath, QHash<int, int>& imageIds);
+    static int importImages(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
+                            const QString& exchangeFilePath, QHash<qint64, int>& imageIds);
     // 0 or -1; the counts of photos of categories 1 to 5.
-    int importEntryPhoto(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                         const QString& exchangeFilePath, QHash<int, int> imageIds,
-                         QHash<int, int> deficiencyIds, int* photo1Count, int* photo2Count, int* photo3Count,
-                         int* photo4Count, int* photo5Count);
+    int importEntryPhoto(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
+                         const QString& exchangeFilePath, QHash<qint64, int> imageIds,
+                         QHash<qint64, int> deficiencyIds, int* photo1Count, int* photo2Count,
+                         int* photo3Count, int* photo4Count, int* photo5Count);
 
     // --- master-data exchange file for the app (.mdd) --------------------------
     // Points inside the writing of a master-data file at which a test may act
@@ -247,6 +250,9 @@ public:
     {
         bool opened = false;
         QString errorText; // the driver's text when it did not open
+        // False for a named pipe, a folder or a device (links followed):
+        // such a path is not opened and is no valid exchange file.
+        bool regularFile = false;
         // The "database" value names a diary file (a bare file name).
         bool valid = false;
         QString database;
@@ -319,7 +325,7 @@ private:
     int importRows(const SectionTable& table, const QHash<QString, QVariant>& binds, int targetEntryId,
                    QSqlDatabase exchangeDb, const QString& exchangeFilePath, const RowSink& sink);
     // The plain importer: every row appended to the model of that section.
-    int importSection(const SectionTable& table, int section, int targetEntryId, int sourceEntryId,
+    int importSection(const SectionTable& table, int section, int targetEntryId, qint64 sourceEntryId,
                       QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     // The row appended to the section model of the report, or -1.
     int appendToSection(int section, int entryId, const QHash<QString, QVariant>& fields);

@@ -10,6 +10,7 @@
 #include "document/MXVGlobals.h"
 #include "platform/DurableFile.h"
 #include "platform/FileManagerReveal.h"
+#include "platform/PlainFiles.h"
 #include "sync/ExchangeConnection.h"
 #include "sync/ExchangeFileRules.h"
 #include "sync/SameFile.h"
@@ -111,6 +112,9 @@ bool MXVReportSynchronisation::exportDatabaseForUsb()
 MXVReportSynchronisation::ExchangeFileProbe MXVReportSynchronisation::probeExchangeFile(const QString& path)
 {
     ExchangeFileProbe probe;
+    probe.regularFile = isRegularFile(path) || !QFileInfo::exists(path);
+    if (!probe.regularFile)
+        return probe;
     ExchangeConnection connection(path);
     if (!connection.isOpen()) {
         probe.errorText = connection.errorText();
@@ -200,7 +204,7 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
         }
         if (deleteFile && saved) {
             const QFileInfo file(path);
-            if ((file.exists() || file.isSymLink()) && !QFile::remove(path))
+            if ((file.exists() || file.isSymLink()) && !removeWithLogFiles(path))
                 showWarning(tr("Dateifehler"),
                             tr("Die Austauschdatei\n%1\nkonnte nicht gelöscht werden.\nBitte "
                                "löschen Sie diese Datei manuell.")

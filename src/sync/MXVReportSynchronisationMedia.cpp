@@ -3,13 +3,14 @@
 
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
+#include "sync/ExchangeFileRules.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-int MXVReportSynchronisation::importAudio(int audioId, QSqlDatabase exchangeDb,
+int MXVReportSynchronisation::importAudio(qint64 audioId, QSqlDatabase exchangeDb,
                                           const QString& exchangeFilePath)
 {
     const QString table = QStringLiteral("audio");
@@ -46,8 +47,8 @@ int MXVReportSynchronisation::importAudio(int audioId, QSqlDatabase exchangeDb,
     return insert.lastInsertId().toInt();
 }
 
-int MXVReportSynchronisation::importImages(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                                           const QString& exchangeFilePath, QHash<int, int>& imageIds)
+int MXVReportSynchronisation::importImages(int targetEntryId, qint64 sourceEntryId, QSqlDatabase exchangeDb,
+                                           const QString& exchangeFilePath, QHash<qint64, int>& imageIds)
 {
     Q_UNUSED(targetEntryId);
     imageIds.clear();
@@ -81,9 +82,10 @@ int MXVReportSynchronisation::importImages(int targetEntryId, int sourceEntryId,
                                           "thumbnail", "thumbnail_ct", "thumbnail_width", "thumbnail_height"};
     while (select.next()) {
         const QSqlRecord row = select.record();
-        const int fileId = row.value(0).toInt();
-        // Photos sharing one picture share its one copy in the diary.
-        if (imageIds.contains(fileId))
+        // Photos sharing one picture share its one copy in the diary; a
+        // picture whose id is no whole number is named by no photo.
+        qint64 fileId = 0;
+        if (!ExchangeFile::readId(row.value(0), &fileId) || imageIds.contains(fileId))
             continue;
         // The bytes are copied as they are; NULL values stay NULL and are refused.
         for (const char* column : columns)
@@ -97,11 +99,11 @@ int MXVReportSynchronisation::importImages(int targetEntryId, int sourceEntryId,
     return 0;
 }
 
-int MXVReportSynchronisation::importEntryPhoto(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                                               const QString& exchangeFilePath, QHash<int, int> imageIds,
-                                               QHash<int, int> deficiencyIds, int* photo1Count,
-                                               int* photo2Count, int* photo3Count, int* photo4Count,
-                                               int* photo5Count)
+int MXVReportSynchronisation::importEntryPhoto(int targetEntryId, qint64 sourceEntryId,
+                                               QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                                               QHash<qint64, int> imageIds, QHash<qint64, int> deficiencyIds,
+                                               int* photo1Count, int* photo2Count, int* photo3Count,
+                                               int* photo4Count, int* photo5Count)
 {
     int* const counts[] = {photo1Count, photo2Count, photo3Count, photo4Count, photo5Count};
     for (int* count : counts)
@@ -126,8 +128,13 @@ int MXVReportSynchronisation::importEntryPhoto(int targetEntryId, int sourceEntr
                 return false;
             const QString imageField = QStringLiteral("photo_image_id");
             const QString relationField = QStringLiteral("relation_id");
-            fields.insert(imageField, imageIds.value(fields.value(imageField).toInt(), 0));
-            fields.insert(relationField, deficiencyIds.value(fields.value(relationField).toInt(), 0));
+            // Whole ids only: another value names no picture and no deficiency.
+            auto mapped = [&fields](const QString& field, const QHash<qint64, int>& ids) {
+                qint64 fileId = 0;
+                return ExchangeFile::readId(fields.value(field), &fileId) ? ids.value(fileId, 0) : 0;
+            };
+            fields.insert(imageField, mapped(imageField, imageIds));
+            fields.insert(relationField, mapped(relationField, deficiencyIds));
             if (appendToSection(sections[type - 1], targetEntryId, fields) < 0)
                 return false;
             ++*counts[type - 1];

@@ -87,13 +87,14 @@ struct MXVReportSynchronisation::ReportIndex
 // One report row of the file with the defaults for missing values.
 struct MXVReportSynchronisation::FileReport
 {
-    int sourceId = 0;
+    // The report's id in the file: any 64-bit integer.
+    qint64 sourceId = 0;
     QString number;
     QString userId;
     QDateTime creationDate;
     QDate inspectionDate;
     QTime timeFrom;
-    int audioId = 0;
+    qint64 audioId = 0;
     // Every column of the report row, by name.
     QHash<QString, QVariant> values;
 };
@@ -185,7 +186,7 @@ void MXVReportSynchronisation::noteImported(int id, int row)
     }
 }
 
-int MXVReportSynchronisation::findReportByIdentity(int sourceId, const QString& userId,
+int MXVReportSynchronisation::findReportByIdentity(qint64 sourceId, const QString& userId,
                                                    const QDateTime& creationDate, int* row)
 {
     if (row)
@@ -195,8 +196,8 @@ int MXVReportSynchronisation::findReportByIdentity(int sourceId, const QString& 
     int id = -1;
     if (creationDate.isValid())
         id = m_index->byIdentity.value(identityKey(userId, creationDate), -1);
-    else if (m_index->withoutIdentity.contains(sourceId))
-        id = sourceId;
+    else if (sourceId == int(sourceId) && m_index->withoutIdentity.contains(int(sourceId)))
+        id = int(sourceId);
     if (id < 0)
         return -1;
     if (row)
@@ -385,7 +386,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
         "progress", "deficiencies", "tests",        "interventions", "special_incidents", "notice",
         "user_id"};
     static const char* const flagColumns[] = {"construction_material_sample", "print_notice",
-                                              "print_telephone_notice", "progress_audio_id"};
+                                              "print_telephone_notice"};
     // All reports go into the diary in one transaction, each in a level of
     // its own that a failure rolls back alone.
     auto run = std::make_unique<TransactionGuard>(m_document);
@@ -424,7 +425,13 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             continue;
 
         FileReport report;
-        report.sourceId = row.value(kId).toInt();
+        // A report whose id is no whole number owns no rows of the file: it
+        // fails as a report the diary refused, and the file stays.
+        if (!ExchangeFile::readId(row.value(kId), &report.sourceId)) {
+            addResult(exchangeFilePath, row.value(kNumber).toString(), QString(),
+                      row.value(kUserId).toString(), false, DatabaseError);
+            continue;
+        }
         for (int i = 0; i < layout.count(); ++i)
             report.values.insert(layout.fieldName(i), row.value(i));
         for (const char* column : textColumns) {
@@ -438,6 +445,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             const QString name = QLatin1String(column);
             report.values.insert(name, report.values.value(name).toInt());
         }
+        report.values.insert(kAudioId, report.values.value(kAudioId).toLongLong());
         for (const char* column : {"inspection_time_from", "inspection_time_to", "env_time"}) {
             const QString name = QLatin1String(column);
             if (report.values.value(name).isNull())
@@ -453,7 +461,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
         report.userId = report.values.value(kUserId).toString();
         report.inspectionDate = QDate::fromString(row.value(kInspectionDate).toString(), Qt::ISODate);
         report.timeFrom = QTime::fromString(row.value(kTimeFrom).toString(), Qt::ISODateWithMs);
-        report.audioId = report.values.value(kAudioId).toInt();
+        report.audioId = report.values.value(kAudioId).toLongLong();
 
         const int carryOver = importReport(report, exchangeDb, exchangeFilePath, importVersion);
         if (carryOver > 0) {
@@ -482,7 +490,7 @@ int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabas
         if (counter.exec(
                 QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = 'entry'")) &&
             counter.next() && counter.value(1).toLongLong() >= report.sourceId &&
-            !m_index->ids.contains(report.sourceId)) {
+            !(report.sourceId == int(report.sourceId) && m_index->ids.contains(int(report.sourceId)))) {
             addResult(exchangeFilePath, report.number, QString(), QString(), false, DeletedInDiary);
             return -1;
         }
@@ -586,16 +594,16 @@ int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabas
 bool MXVReportSynchronisation::importSections(const FileReport& report, int newId, int newRow, bool replace,
                                               QSqlDatabase exchangeDb, const QString& exchangeFilePath)
 {
-    const int source = report.sourceId;
+    const qint64 source = report.sourceId;
     MXVAllEntryTableModel* entries = m_document->modelEntryAll();
-    if (entries->dataByRow(newRow, kAudioId, Qt::EditRole).toInt() > 0) {
+    if (report.audioId > 0) {
         const int audioId = importAudio(report.audioId, exchangeDb, exchangeFilePath);
         if (audioId <= 0 || !entries->setDataByRow(newRow, kAudioId, audioId))
             return false;
     }
     if (importEntryAttendee(newId, source, exchangeDb, exchangeFilePath) < 0)
         return false;
-    QList<QPair<int, int>> workforceIds;
+    QList<QPair<int, qint64>> workforceIds;
     const int workforce = importEntryWorkforce(newId, source, exchangeDb, exchangeFilePath, workforceIds);
     if (workforce < 0)
         return false;
@@ -607,11 +615,11 @@ bool MXVReportSynchronisation::importSections(const FileReport& report, int newI
     if (!ok)
         return false;
     int delays, obstructions, acceptances;
-    QHash<int, int> deficiencyIds;
+    QHash<qint64, int> deficiencyIds;
     if (importEntryProgress(newId, source, exchangeDb, exchangeFilePath, &delays, &obstructions, &acceptances,
                             deficiencyIds) != 0)
         return false;
-    QHash<int, int> imageIds;
+    QHash<qint64, int> imageIds;
     if (importImages(newId, source, exchangeDb, exchangeFilePath, imageIds) != 0)
         return false;
     int photos[5];

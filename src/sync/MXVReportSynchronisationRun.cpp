@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/NamedConnection.h"
+#include "platform/PlainFiles.h"
 #include "sync/ExchangeConnection.h"
 #include "sync/ExchangeFileRules.h"
 
@@ -169,6 +170,14 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
                                                   int* reportsDone, bool* masterDataImported)
 {
     *reportsDone = 0;
+    // A named pipe, a folder or a device is no exchange file, and is not opened.
+    if (QFileInfo::exists(path) && !isRegularFile(path)) {
+        showWarning(
+            tr("Synchronisationsfehler"),
+            tr("Die Datei \n%1\nkann nicht importiert werden, da sie keine gültige Austauschdatei ist.")
+                .arg(path));
+        return 3;
+    }
     ExchangeConnection connection(path, m_statementStepLimit);
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),

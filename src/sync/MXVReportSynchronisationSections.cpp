@@ -3,6 +3,7 @@
 
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
+#include "sync/ExchangeFileRules.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -196,7 +197,7 @@ int MXVReportSynchronisation::importRows(const SectionTable& table, const QHash<
 }
 
 int MXVReportSynchronisation::importSection(const SectionTable& table, int section, int targetEntryId,
-                                            int sourceEntryId, QSqlDatabase exchangeDb,
+                                            qint64 sourceEntryId, QSqlDatabase exchangeDb,
                                             const QString& exchangeFilePath)
 {
     return importRows(table, {{QStringLiteral(":entryId"), sourceEntryId}}, targetEntryId, exchangeDb,
@@ -207,7 +208,7 @@ int MXVReportSynchronisation::importSection(const SectionTable& table, int secti
 
 // --- the tables --------------------------------------------------------------
 
-int MXVReportSynchronisation::importEntryAttendee(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryAttendee(int targetEntryId, qint64 sourceEntryId,
                                                   QSqlDatabase exchangeDb, const QString& exchangeFilePath)
 {
     static const SectionTable table{
@@ -221,9 +222,9 @@ int MXVReportSynchronisation::importEntryAttendee(int targetEntryId, int sourceE
                          exchangeFilePath);
 }
 
-int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, qint64 sourceEntryId,
                                                    QSqlDatabase exchangeDb, const QString& exchangeFilePath,
-                                                   QList<QPair<int, int>>& workforceIds)
+                                                   QList<QPair<int, qint64>>& workforceIds)
 {
     static const SectionTable table{
         "entry_workforce",
@@ -244,13 +245,15 @@ int MXVReportSynchronisation::importEntryWorkforce(int targetEntryId, int source
                               m_document->modelEntrySectionOnly(MXVDocument::SectionWorkforce, targetEntryId)
                                   ->dataByRow(appended, kId, Qt::EditRole)
                                   .toInt();
-                          workforceIds.append(qMakePair(newId, row.value(kId).toInt()));
+                          qint64 fileId = 0;
+                          if (ExchangeFile::readId(row.value(kId), &fileId))
+                              workforceIds.append(qMakePair(newId, fileId));
                           return true;
                       });
 }
 
-int MXVReportSynchronisation::importEntryTimeRecording(int newWorkforceId, int oldWorkforceId,
-                                                       int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryTimeRecording(int newWorkforceId, qint64 oldWorkforceId,
+                                                       int targetEntryId, qint64 sourceEntryId,
                                                        QSqlDatabase exchangeDb,
                                                        const QString& exchangeFilePath)
 {
@@ -272,10 +275,10 @@ int MXVReportSynchronisation::importEntryTimeRecording(int newWorkforceId, int o
         });
 }
 
-int MXVReportSynchronisation::importEntryProgress(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryProgress(int targetEntryId, qint64 sourceEntryId,
                                                   QSqlDatabase exchangeDb, const QString& exchangeFilePath,
                                                   int* delayCount, int* obstructionCount,
-                                                  int* acceptanceCount, QHash<int, int>& deficiencyIds)
+                                                  int* acceptanceCount, QHash<qint64, int>& deficiencyIds)
 {
     static const SectionTable table{
         "entry_progress",
@@ -318,22 +321,22 @@ int MXVReportSynchronisation::importEntryProgress(int targetEntryId, int sourceE
             const int appended = appendToSection(section, targetEntryId, fields);
             if (appended < 0)
                 return false;
+            qint64 fileId = 0;
             if (count)
                 ++*count;
-            else
+            else if (ExchangeFile::readId(row.value(kId), &fileId))
                 deficiencyIds.insert(
-                    row.value(kId).toInt(),
-                    m_document->modelEntrySectionOnly(MXVDocument::SectionDeficiency, targetEntryId)
-                        ->dataByRow(appended, kId, Qt::EditRole)
-                        .toInt());
+                    fileId, m_document->modelEntrySectionOnly(MXVDocument::SectionDeficiency, targetEntryId)
+                                ->dataByRow(appended, kId, Qt::EditRole)
+                                .toInt());
             return true;
         });
     return rows < 0 ? -1 : 0;
 }
 
-int MXVReportSynchronisation::importEntryTask(int targetEntryId, int sourceEntryId, QSqlDatabase exchangeDb,
-                                              const QString& exchangeFilePath, int* directiveCount,
-                                              int* auxiliaryServiceCount)
+int MXVReportSynchronisation::importEntryTask(int targetEntryId, qint64 sourceEntryId,
+                                              QSqlDatabase exchangeDb, const QString& exchangeFilePath,
+                                              int* directiveCount, int* auxiliaryServiceCount)
 {
     static const SectionTable table{
         "entry_task",
@@ -361,7 +364,7 @@ int MXVReportSynchronisation::importEntryTask(int targetEntryId, int sourceEntry
     return rows < 0 ? -1 : 0;
 }
 
-int MXVReportSynchronisation::importEntryConstructionmeasure(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryConstructionmeasure(int targetEntryId, qint64 sourceEntryId,
                                                              QSqlDatabase exchangeDb,
                                                              const QString& exchangeFilePath)
 {
@@ -390,7 +393,7 @@ void keepDocumentOnlyWhenReplacing(QHash<QString, QVariant>& fields, bool replac
 } // namespace
 
 int MXVReportSynchronisation::importEntryConstructionmaterial(bool replace, int targetEntryId,
-                                                              int sourceEntryId, QSqlDatabase exchangeDb,
+                                                              qint64 sourceEntryId, QSqlDatabase exchangeDb,
                                                               const QString& exchangeFilePath)
 {
     static const SectionTable table{
@@ -412,8 +415,8 @@ int MXVReportSynchronisation::importEntryConstructionmaterial(bool replace, int 
                       });
 }
 
-int MXVReportSynchronisation::importEntryScheduleddelivery(bool replace, int targetEntryId, int sourceEntryId,
-                                                           QSqlDatabase exchangeDb,
+int MXVReportSynchronisation::importEntryScheduleddelivery(bool replace, int targetEntryId,
+                                                           qint64 sourceEntryId, QSqlDatabase exchangeDb,
                                                            const QString& exchangeFilePath)
 {
     static const SectionTable table{
@@ -432,7 +435,7 @@ int MXVReportSynchronisation::importEntryScheduleddelivery(bool replace, int tar
                       });
 }
 
-int MXVReportSynchronisation::importEntryTelephoneNotice(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryTelephoneNotice(int targetEntryId, qint64 sourceEntryId,
                                                          QSqlDatabase exchangeDb,
                                                          const QString& exchangeFilePath)
 {
@@ -447,7 +450,7 @@ int MXVReportSynchronisation::importEntryTelephoneNotice(int targetEntryId, int 
                          exchangeFilePath);
 }
 
-int MXVReportSynchronisation::importEntryConcern(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryConcern(int targetEntryId, qint64 sourceEntryId,
                                                  QSqlDatabase exchangeDb, const QString& exchangeFilePath)
 {
     static const SectionTable table{
@@ -461,7 +464,7 @@ int MXVReportSynchronisation::importEntryConcern(int targetEntryId, int sourceEn
                          exchangeFilePath);
 }
 
-int MXVReportSynchronisation::importEntryEquipment(int targetEntryId, int sourceEntryId,
+int MXVReportSynchronisation::importEntryEquipment(int targetEntryId, qint64 sourceEntryId,
                                                    QSqlDatabase exchangeDb, const QString& exchangeFilePath)
 {
     static const SectionTable table{"entry_equipment",

@@ -764,16 +764,21 @@ private slots:
     // --- the editor's button -------------------------------------------------------------------
     // The app folder is away for a moment (the client restarting) while the
     // client folder is there: nothing is synchronised, nothing made, the
-    // diary stays listed, and the next save reaches the cloud copy again.
+    // diary stays listed, and the next save reaches the cloud copy again. A
+    // file in the app folder's place is an app folder that is away.
     void appFolderAwayForAMoment_data()
     {
         QTest::addColumn<int>("cloud");
-        QTest::newRow("Google Drive") << 2;
-        QTest::newRow("Dropbox") << 1;
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::newRow("Google Drive") << 2 << false;
+        QTest::newRow("Dropbox") << 1 << false;
+        QTest::newRow("Google Drive, a file in its place") << 2 << true;
+        QTest::newRow("Dropbox, a file in its place") << 1 << true;
     }
     void appFolderAwayForAMoment()
     {
         QFETCH(int, cloud);
+        QFETCH(bool, fileInItsPlace);
         const QString appFolder = cloud == 2 ? this->cloud() : path(QStringLiteral("Dropbox/Apps/Harventis"));
         if (cloud == 2) {
             useGoogleDrive();
@@ -792,11 +797,17 @@ private slots:
 
         const QString away = QFileInfo(appFolder).absolutePath() + QStringLiteral("/weg");
         QVERIFY(QDir().rename(appFolder, away));
+        if (fileInItsPlace) {
+            QFile file(appFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("kein Ordner") > 0);
+        }
         MessageBoxRecorder boxes;
         QCOMPARE(window()->openDocument(local(), false, true), 0);
         QVERIFY(doc()->isValid());
         QVERIFY(window()->isAutoSyncFile(local()));
-        QVERIFY(!QFileInfo::exists(appFolder));
+        QCOMPARE(QFileInfo::exists(appFolder), fileInItsPlace);
+        QVERIFY(!QFileInfo(appFolder).isDir());
         QVERIFY(boxes.count() >= 1);
         for (const MXVMessageBox::Request& request : boxes.requests()) {
             QCOMPARE(request.title, QStringLiteral("Automatische Synchronisation"));
@@ -807,6 +818,7 @@ private slots:
         QVERIFY(window()->findChild<QAction*>("actionStopCloudSync")->isEnabled());
 
         QVERIFY(editWeather(QStringLiteral("nach der Pause")));
+        QVERIFY(!fileInItsPlace || QFile::remove(appFolder));
         QVERIFY(QDir().rename(away, appFolder));
         boxes.clear();
         QCOMPARE(window()->saveDocument(false, true), 0);

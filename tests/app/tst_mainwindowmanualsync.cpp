@@ -19,6 +19,7 @@
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
@@ -815,6 +816,46 @@ private slots:
         QCOMPARE(QDir(path("in")).entryList(QDir::Files), before);
         QVERIFY(!QFileInfo::exists(path("evil.bb2")));
         QCOMPARE(doc()->filepath(), path("q/Sued.bb2"));
+    }
+
+    // A named pipe, a folder or a link to a device picked as an exchange file
+    // is refused at once, before anything opens it; the diary stays as it was.
+    void noRegularFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "named pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+    }
+    void noRegularFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(QDir().mkpath(path("in")));
+        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        if (kind == "named pipe") {
+            pipe = std::make_unique<SpecialFiles::WatchedPipe>(bed());
+            QVERIFY(pipe->isValid());
+        } else {
+            QVERIFY(SpecialFiles::make(kind, bed()));
+        }
+        const QByteArray diaryBefore = readAll(nord());
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(bed());
+        trigger("actionExchangeReport");
+        if (pipe)
+            QVERIFY(!pipe->stopAndTellWhetherOpened());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Synchronisationsfehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral(
+                     "Die Datei %1 kann nicht importiert werden, da sie keine gültige Austauschdatei ist.")
+                     .arg(QDir::toNativeSeparators(bed())));
+        QCOMPARE(reportCount(), 1);
+        QCOMPARE(doc()->filepath(), nord());
+        QVERIFY(!window()->isManualSyncFile(nord()));
+        QCOMPARE(readAll(nord()), diaryBefore);
     }
 
     void missingFileCreatesNothing()

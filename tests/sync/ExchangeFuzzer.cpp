@@ -6,12 +6,16 @@
 
 #include "document/MXVDocument.h"
 #include "document/MXVSchema.h"
+#include "document/NamedConnection.h"
+#include "sync/ExchangeFileRules.h"
 #include "sync/MXVReportSynchronisation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -120,6 +124,68 @@ QVariant hostileValue(QRandomGenerator& random, ExchangeFuzzer::Size size)
     }
 }
 
+// A report id: small ones that reports share, ids at the edges of 32 bits,
+// ids anywhere in the 64 bits and, where the file's report table takes them,
+// ids that are no whole number.
+QVariant reportId(QRandomGenerator& random, bool anyKind)
+{
+    static const qint64 edges[] = {Q_INT64_C(2147483647),
+                                   Q_INT64_C(2147483648),
+                                   Q_INT64_C(3000000000),
+                                   (Q_INT64_C(1) << 32) + 5,
+                                   Q_INT64_C(-2147483649),
+                                   Q_INT64_C(9223372036854775807),
+                                   -Q_INT64_C(9223372036854775807) - 1};
+    switch (random.bounded(anyKind ? 5 : 4)) {
+    case 0:
+    case 1:
+        return int(random.bounded(50)) + 1;
+    case 2:
+        return edges[random.bounded(int(std::size(edges)))];
+    case 3:
+        return qint64(random.generate64());
+    default: {
+        const QVariant others[] = {QStringLiteral("abc"), QStringLiteral("7"), 7.5, QByteArray("\x07", 1),
+                                   QStringLiteral("-5a")};
+        return others[random.bounded(int(std::size(others)))];
+    }
+    }
+}
+
+// An id beyond 32 bits whose lower 32 bits are a small number.
+qint64 wideId(QRandomGenerator& random)
+{
+    return (qint64(1 + random.bounded(3)) << 32) + random.bounded(20);
+}
+
+// What a section row holds besides its ids, so that the diary takes it: a
+// value of its kind in every column that has one.
+QVariantMap filledRow(QSqlDatabase db, const QString& table)
+{
+    QVariantMap row;
+    QSqlQuery info(db);
+    info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (info.next()) {
+        const QString column = info.value(1).toString();
+        const QString type = info.value(2).toString().toUpper();
+        if (column == QLatin1String("id") || column.endsWith(QLatin1String("_id")))
+            continue;
+        if (type == QLatin1String("TEXT"))
+            row.insert(column, QStringLiteral("Text"));
+        else if (type == QLatin1String("TIME"))
+            row.insert(column, QStringLiteral("08:00:00"));
+        else if (type == QLatin1String("DATE"))
+            row.insert(column, QStringLiteral("2015-03-10"));
+        else if (type == QLatin1String("INTEGER"))
+            row.insert(column, 1);
+        else if (type == QLatin1String("REAL"))
+            row.insert(column, 1.5);
+    }
+    return row;
+}
+
+const QString kMarker = QStringLiteral("fuzz-report-");
+
 QStringList columnsOf(QSqlDatabase db, const QString& table)
 {
     QStringList columns;
@@ -175,10 +241,19 @@ bool ExchangeFuzzer::writeFile(const QString& path, quint32 seed, bool byteLevel
         }
         const int many = m_size == Large ? 10000 : 300;
         const int reports = random.bounded(40) == 0 ? many : 1 + int(random.bounded(4));
+        // Now and then a report table that takes ids of any kind.
+        const bool anyKind = random.bounded(8) == 0;
+        if (anyKind) {
+            file.exec(QStringLiteral("CREATE TABLE loose AS SELECT * FROM entry"));
+            file.exec(QStringLiteral("DROP TABLE entry"));
+            file.exec(QStringLiteral("ALTER TABLE loose RENAME TO entry"));
+        }
         for (int r = 1; r <= reports; ++r) {
-            const int id = int(random.bounded(50)) + 1;
+            const QVariant id = reportId(random, anyKind);
+            // Tells the diary's report which of the file's it came from.
             QVariantMap report{
                 {"id", id},
+                {"env_weather1", kMarker + QString::number(r)},
                 {"number", QString::number(random.bounded(20))},
                 {"inspection_date", QDate(2015, 3, 1).addDays(random.bounded(30)).toString(Qt::ISODate)},
                 {"user_id", random.bounded(2) ? QStringLiteral("A") : QString()},
@@ -193,16 +268,39 @@ bool ExchangeFuzzer::writeFile(const QString& path, quint32 seed, bool byteLevel
                 if (table == QLatin1String("entry_photo") || random.bounded(3) != 0)
                     continue;
                 const QStringList columns = columnsOf(file.db(), table);
-                QVariantMap row{{"entry_id", id}, {"pos", 1}};
+                QVariantMap row = filledRow(file.db(), table);
+                row.insert(QStringLiteral("entry_id"), id);
+                row.insert(QStringLiteral("pos"), 1);
                 if (columns.contains(QStringLiteral("type")))
                     row.insert(QStringLiteral("type"), 1 + int(random.bounded(4)));
                 if (columns.contains(QStringLiteral("workforce_id")))
                     row.insert(QStringLiteral("workforce_id"), int(random.bounded(5)));
+                if (table == QLatin1String("entry_workforce") && random.bounded(2)) {
+                    // A workforce row of a wide id with its time recording.
+                    const qint64 workforce = wideId(random);
+                    row.insert(QStringLiteral("id"), workforce);
+                    QVariantMap time = filledRow(file.db(), QStringLiteral("entry_time_recording"));
+                    time.insert(QStringLiteral("entry_id"), id);
+                    time.insert(QStringLiteral("workforce_id"), workforce);
+                    time.insert(QStringLiteral("pos"), 1);
+                    file.insert(QStringLiteral("entry_time_recording"), time);
+                }
                 file.insert(table, row);
             }
-            if (random.bounded(2))
-                file.addPhoto(id, 1 + int(random.bounded(5)), file.addImage(),
-                              {{"pos", int(random.bounded(9))}});
+            if (random.bounded(2)) {
+                QVariant image = file.addImage();
+                if (random.bounded(2)) {
+                    const qint64 wide = wideId(random);
+                    QSqlQuery move(file.db());
+                    move.prepare(QStringLiteral("UPDATE image SET id = :wide WHERE id = :id"));
+                    move.bindValue(QStringLiteral(":wide"), wide);
+                    move.bindValue(QStringLiteral(":id"), image);
+                    if (move.exec() && move.numRowsAffected() == 1)
+                        image = wide;
+                }
+                file.addPhoto(0, 1 + int(random.bounded(5)), 0,
+                              {{"entry_id", id}, {"photo_image_id", image}, {"pos", int(random.bounded(9))}});
+            }
         }
         // Structural damage.
         if (!byteLevel) {
@@ -309,10 +407,12 @@ QString ExchangeFuzzer::run(quint32 seed, bool byteLevel)
         engine.importExchangeFiles(
             folder, MXVReportSynchronisation::getExchangeFiles(m_diary->path(), folder), &masterData);
     }
-    const QString deletion = checkDeletion(path, name);
+    QString broken = checkDeletion(path, name);
+    if (broken.isEmpty())
+        broken = checkWholeReports(path);
     QFile::remove(path);
     QDir().rmdir(folder);
-    return deletion.isEmpty() ? checkDiary() : deletion;
+    return broken.isEmpty() ? checkDiary() : broken;
 }
 
 QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) const
@@ -336,6 +436,105 @@ QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) 
         return QStringLiteral("the file would go with the save though it was not imported whole");
     if (!goesWithSave && !listedAsFailed)
         return QStringLiteral("an imported file would stay after the save");
+    return QString();
+}
+
+QString ExchangeFuzzer::checkWholeReports(const QString& path) const
+{
+    // The file as the import read it (it stays until a save).
+    NamedConnection file(QStringLiteral("FUZZ_CHECK"), MXVDocument::existingFileUri(path, true),
+                         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    if (!file.isOpen())
+        return QString();
+    // A file SQLite finds damaged gives different rows to different ways of
+    // reading it (a scan, a look-up by id): nothing to hold the import to.
+    {
+        QSqlQuery check(file.db());
+        check.setForwardOnly(true);
+        if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next() ||
+            check.value(0).toString() != QLatin1String("ok"))
+            return QString();
+    }
+    // The file's reports by their marker; a marker that damage repeated tells nothing.
+    QHash<QString, QVariant> fileIds;
+    QSet<QString> repeated;
+    {
+        QSqlQuery reports(file.db());
+        reports.setForwardOnly(true);
+        if (!reports.exec(QStringLiteral("SELECT id, env_weather1 FROM entry")))
+            return QString();
+        while (reports.next()) {
+            const QString marker = reports.value(1).toString();
+            if (!marker.startsWith(kMarker))
+                continue;
+            if (fileIds.contains(marker))
+                repeated.insert(marker);
+            fileIds.insert(marker, reports.value(0));
+        }
+        if (reports.lastError().isValid())
+            return QString();
+    }
+    // A count in the file; -1 when damage keeps it from being read.
+    auto countInFile = [&file](const QString& sql, qint64 id) {
+        QSqlQuery count(file.db());
+        count.setForwardOnly(true);
+        count.prepare(sql);
+        count.bindValue(QStringLiteral(":id"), id);
+        return count.exec() && count.next() ? count.value(0).toInt() : -1;
+    };
+    QSqlQuery diary(m_diary->db());
+    diary.setForwardOnly(true);
+    diary.exec(QStringLiteral("SELECT id, env_weather1 FROM entry"));
+    while (diary.next()) {
+        const int diaryId = diary.value(0).toInt();
+        const QString marker = diary.value(1).toString();
+        if (!fileIds.contains(marker) || repeated.contains(marker))
+            continue;
+        qint64 id = 0;
+        if (!ExchangeFile::readId(fileIds.value(marker), &id))
+            return QStringLiteral("%1 with the id %2, which is no whole number, was imported")
+                .arg(marker, fileIds.value(marker).toString());
+        // Every section row of the report, matched by its whole id.
+        const QString where = QStringLiteral("entry_id = %1").arg(diaryId);
+        for (const QString& table : kSections) {
+            const int expected =
+                table == QLatin1String("entry_time_recording")
+                    ? countInFile(QStringLiteral(
+                                      "SELECT count(*) FROM entry_workforce w JOIN entry_time_recording t ON "
+                                      "t.workforce_id = w.id WHERE typeof(w.id) = 'integer' AND "
+                                      "typeof(w.entry_id) = 'integer' AND w.entry_id = :id AND "
+                                      "typeof(t.entry_id) = 'integer' AND t.entry_id = :id AND "
+                                      "typeof(t.workforce_id) = 'integer'"),
+                                  id)
+                    : countInFile(QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(entry_id) = 'integer' "
+                                                 "AND entry_id = :id")
+                                      .arg(table),
+                                  id);
+            const int arrived = m_diary->count(table, where);
+            if (expected >= 0 && arrived != expected)
+                return QStringLiteral("%1 (id %2) arrived with %3 of its %4 rows of %5")
+                    .arg(marker)
+                    .arg(id)
+                    .arg(arrived)
+                    .arg(expected)
+                    .arg(table);
+        }
+        // Every photo with its picture, where the file holds the picture.
+        const int pictures = countInFile(
+            QStringLiteral("SELECT count(*) FROM entry_photo p WHERE typeof(p.entry_id) = 'integer' AND "
+                           "p.entry_id = :id AND typeof(p.photo_image_id) = 'integer' AND EXISTS (SELECT 1 "
+                           "FROM image i WHERE typeof(i.id) = 'integer' AND i.id = p.photo_image_id)"),
+            id);
+        const int shown =
+            m_diary->count(QStringLiteral("entry_photo"),
+                           where + QStringLiteral(" AND photo_image_id IN (SELECT id FROM image)"));
+        if (pictures >= 0 && shown != pictures)
+            return QStringLiteral("%1 (id %2) arrived with %3 of its %4 pictures")
+                .arg(marker)
+                .arg(id)
+                .arg(shown)
+                .arg(pictures);
+    }
     return QString();
 }
 

@@ -412,10 +412,17 @@ private slots:
         const QString path = m_cloud + "/" + name(1);
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path + "/inhalt"));
+        // The log files of a file that stays stay with it.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            QFile log(path + suffix);
+            QVERIFY(log.open(QIODevice::WriteOnly));
+        }
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QVERIFY(box("Dateifehler"));
         QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
         QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QFileInfo::exists(path + "-wal"));
+        QVERIFY(QFileInfo::exists(path + "-shm"));
     }
 
     // A report that could not be written exists only in its file: the file stays.
@@ -471,6 +478,7 @@ private slots:
         QTest::newRow("rollback journal") << "delete";
         QTest::newRow("write-ahead log") << "wal";
         QTest::newRow("write-ahead log with its log beside") << "wal log";
+        QTest::newRow("write-ahead log with its log and index beside") << "wal log index";
     }
     void writeAheadLogFile()
     {
@@ -491,18 +499,20 @@ private slots:
                                         {"user_id", "A"},
                                         {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, i))},
                                         {"env_weather1", QString("Bericht %1").arg(i)}}) > 0);
-            if (mode == "wal log") {
+            if (mode.startsWith("wal log")) {
                 // The app's files as a copy taken before it closed the file.
                 QVERIFY(QFileInfo(file.path() + "-wal").size() > 0);
                 QVERIFY(QFile::copy(file.path(), path));
                 QVERIFY(QFile::copy(file.path() + "-wal", path + "-wal"));
+                if (mode == "wal log index")
+                    QVERIFY(QFile::copy(file.path() + "-shm", path + "-shm"));
             }
         }
-        if (mode != "wal log")
+        if (!mode.startsWith("wal log"))
             QVERIFY(QFile::copy(m_dir->filePath("app.bed"), path));
         const QStringList files = QDir(m_cloud).entryList(QDir::Files);
         QByteArray before = fingerprint(path);
-        if (mode == "wal log")
+        if (mode.startsWith("wal log"))
             before += fingerprint(path + "-wal");
 
         MXVReportSynchronisation engine(m_doc.get());
@@ -520,7 +530,7 @@ private slots:
         QCOMPARE(weathers, (QStringList{"Bericht 1", "Bericht 2"}));
 
         QByteArray after = fingerprint(path);
-        if (mode == "wal log")
+        if (mode.startsWith("wal log"))
             after += fingerprint(path + "-wal");
         QCOMPARE(after, before);
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files), files);
@@ -533,6 +543,53 @@ private slots:
         // Nothing of the private copies is left.
         QCOMPARE(QDir(MXVDocument::privateTempPath()).entryList({"exchange-*"}, QDir::AllEntries),
                  QStringList());
+
+        // Imported by the run, the file goes with the save, and its log files with it.
+        run();
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files), files);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(reports(), 2);
+    }
+
+    // Imported by hand and deleted after the save, a file read in
+    // write-ahead mode takes its log files along.
+    void writeAheadLogFileByHand()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        {
+            ExchangeFileWriter file(m_dir->filePath("app.bed"), "Projekt.bb2");
+            QVERIFY(file.isValid());
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QVERIFY(pragma.exec("PRAGMA wal_autocheckpoint = 0"));
+            pragma.finish();
+            QVERIFY(file.addReport({{"id", 101},
+                                    {"number", "051"},
+                                    {"user_id", "A"},
+                                    {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, 1))}}) > 0);
+            for (const QString suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::copy(file.path() + suffix, path + suffix));
+        }
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+        const auto restoreTmp = qScopeGuard([&tmp] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        MXVReportSynchronisation engine(m_doc.get());
+        bool masterData = false;
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(QMessageBox::Save);
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                 1);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A statement into an exchange file is stopped at its limit of engine

@@ -592,33 +592,158 @@ private slots:
                  QString("neu"));
     }
 
-    // Every number is a report's id, a negative one too: its pictures, photos
-    // and section rows arrive together, and rows without a report id stay out.
+    // Every whole number is a report's id, a negative one and one beyond 32
+    // bits too: its dictation, pictures, photos and every section row arrive
+    // together, matched by the whole id; rows of other reports and rows
+    // without a report id stay out. An id that is no number is no report: it
+    // fails as a database error and nothing of it arrives.
     void reportIdsOfEveryKind_data()
     {
-        QTest::addColumn<int>("id");
-        QTest::newRow("negative") << -1;
-        QTest::newRow("zero") << 0;
-        QTest::newRow("large") << 2000000000;
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("negative") << QVariant(-1) << true;
+        QTest::newRow("zero") << QVariant(0) << true;
+        QTest::newRow("large") << QVariant(2000000000) << true;
+        QTest::newRow("2^31 - 1") << QVariant(Q_INT64_C(2147483647)) << true;
+        QTest::newRow("2^31") << QVariant(Q_INT64_C(2147483648)) << true;
+        QTest::newRow("3,000,000,000") << QVariant(Q_INT64_C(3000000000)) << true;
+        QTest::newRow("2^32 + 5") << QVariant(Q_INT64_C(4294967301)) << true;
+        QTest::newRow("-2^31 - 1") << QVariant(Q_INT64_C(-2147483649)) << true;
+        QTest::newRow("text") << QVariant(QStringLiteral("abc")) << false;
     }
     void reportIdsOfEveryKind()
     {
-        QFETCH(int, id);
+        QFETCH(QVariant, id);
+        QFETCH(bool, imported);
         Merge m;
         MessageBoxRecorder boxes;
-        m.file->addReport({{"id", id}, {"user_id", "A"}, {"creation_date", kCreated}});
-        m.file->addPhoto(id, 1, m.file->addImage(), {{"pos", 1}});
-        m.file->addPhoto(id, 3, m.file->addImage(), {{"pos", 1}});
+        if (id.type() == QVariant::String) {
+            // A file whose report table takes any kind of id.
+            QVERIFY(m.file->exec("CREATE TABLE loose AS SELECT * FROM entry"));
+            QVERIFY(m.file->exec("DROP TABLE entry"));
+            QVERIFY(m.file->exec("ALTER TABLE loose RENAME TO entry"));
+        }
+        // Ids of the file's rows beyond 32 bits, each also naming a row of the
+        // report in its lower 32 bits.
+        const qint64 high = Q_INT64_C(1) << 32;
+        const qint64 audio = high + 11;
+        m.file->addAudio({{"id", audio}});
+        m.file->addReport(
+            {{"id", id}, {"user_id", "A"}, {"creation_date", kCreated}, {"progress_audio_id", audio}});
+        m.file->addAudio({{"id", 11}, {"recording", QByteArray("andere")}});
+        const qint64 workforce = high + 7;
+        const qint64 deficiency = high + 9;
         m.file->insert("entry_attendee", {{"entry_id", id}, {"comment", "dabei"}, {"pos", 1}});
+        m.file->insert("entry_workforce", {{"id", workforce},
+                                           {"entry_id", id},
+                                           {"comment", "Kolonne"},
+                                           {"person_count", 2},
+                                           {"person_type", "Maurer"},
+                                           {"pos", 1}});
+        m.file->insert("entry_workforce", {{"id", 7},
+                                           {"entry_id", -7},
+                                           {"comment", "fremd"},
+                                           {"person_count", 1},
+                                           {"person_type", ""},
+                                           {"pos", 1}});
+        m.file->insert("entry_time_recording", {{"entry_id", id},
+                                                {"workforce_id", workforce},
+                                                {"person_count", 2},
+                                                {"person_type", "Maurer"},
+                                                {"pos", 1}});
+        m.file->insert(
+            "entry_time_recording",
+            {{"entry_id", id}, {"workforce_id", 7}, {"person_count", 3}, {"person_type", ""}, {"pos", 2}});
+        for (int type = 1; type <= 4; ++type) {
+            QVariantMap row{{"entry_id", id}, {"type", type}, {"description", "Fortschritt"}, {"pos", type}};
+            if (type == 4)
+                row.insert("id", deficiency);
+            m.file->insert("entry_progress", row);
+        }
+        m.file->insert("entry_progress",
+                       {{"id", 9}, {"entry_id", -9}, {"type", 4}, {"description", ""}, {"pos", 1}});
+        m.file->insert("entry_task", {{"entry_id", id}, {"type", 1}, {"description", "Weisung"}, {"pos", 1}});
+        m.file->insert("entry_task", {{"entry_id", id}, {"type", 2}, {"description", "Hilfe"}, {"pos", 2}});
+        m.file->insert("entry_constructionmeasure", {{"entry_id", id},
+                                                     {"description", "Massnahme"},
+                                                     {"timefrom", "07:00:00"},
+                                                     {"timeto", "08:00:00"},
+                                                     {"pos", 1}});
+        m.file->insert("entry_constructionmaterial",
+                       {{"entry_id", id}, {"material", "Beton"}, {"material_temperature", 12}, {"pos", 1}});
+        m.file->insert(
+            "entry_scheduleddelivery",
+            {{"entry_id", id}, {"deliverynumber", "L1"}, {"deliverydate", "2015-03-10"}, {"pos", 1}});
+        m.file->insert("entry_telephone_notice",
+                       {{"entry_id", id}, {"description", "Anruf"}, {"time", "09:00:00"}, {"pos", 1}});
+        m.file->insert("entry_concern", {{"entry_id", id}, {"description", "Bedenken"}, {"pos", 1}});
+        m.file->insert("entry_equipment", {{"entry_id", id},
+                                           {"equipment", "Bagger"},
+                                           {"operating_zone", ""},
+                                           {"downtime_reasons", ""},
+                                           {"comment", ""},
+                                           {"pos", 1}});
+        const int firstImage = m.file->addImage();
+        QVERIFY(
+            m.file->exec(QString("UPDATE image SET id = %1 WHERE id = %2").arg(high + 3).arg(firstImage)));
+        m.file->addPhoto(0, 1, 0,
+                         {{"entry_id", id}, {"photo_image_id", high + 3}, {"relation_id", deficiency}});
+        m.file->addPhoto(0, 3, 0, {{"entry_id", id}, {"photo_image_id", m.file->addImage(3)}});
+        // Rows of no report, or of a report whose id only agrees in its lower 32 bits.
         m.file->insert("entry_attendee", {{"entry_id", QVariant()}, {"comment", "ohne"}, {"pos", 2}});
-        m.file->addPhoto(id + 1, 1, m.file->addImage(), {{"pos", 1}});
+        for (const qint64 other : {Q_INT64_C(1), Q_INT64_C(5), Q_INT64_C(-1), Q_INT64_C(2147483647)}) {
+            if (QVariant(other) != id) {
+                m.file->insert("entry_attendee", {{"entry_id", other}, {"comment", "fremd"}, {"pos", 3}});
+                m.file->addPhoto(0, 1, m.file->addImage(), {{"entry_id", other}});
+            }
+        }
         m.run();
+        if (!imported) {
+            QCOMPARE(m.statuses(), QList<int>{DatabaseError});
+            QCOMPARE(m.diary.count("entry"), 0);
+            for (const char* table : {"entry_attendee", "entry_progress", "entry_photo", "image", "audio"})
+                QCOMPARE(m.diary.count(table), 0);
+            return;
+        }
         QCOMPARE(m.statuses(), QList<int>{Imported});
-        QCOMPARE(m.diary.count("entry_photo"), 2);
+        QCOMPARE(m.diary.count("entry"), 1);
+        const int report = m.diary.value("SELECT id FROM entry").toInt();
+        const QString ofReport = QString("entry_id = %1").arg(report);
+        const struct
+        {
+            const char* table;
+            int rows;
+        } expected[] = {{"entry_attendee", 1},
+                        {"entry_workforce", 1},
+                        {"entry_time_recording", 1},
+                        {"entry_progress", 4},
+                        {"entry_photo", 2},
+                        {"entry_task", 2},
+                        {"entry_constructionmeasure", 1},
+                        {"entry_constructionmaterial", 1},
+                        {"entry_scheduleddelivery", 1},
+                        {"entry_telephone_notice", 1},
+                        {"entry_concern", 1},
+                        {"entry_equipment", 1}};
+        for (const auto& table : expected) {
+            QVERIFY2(m.diary.count(table.table, ofReport) == table.rows, table.table);
+            QVERIFY2(m.diary.count(table.table) == table.rows, table.table);
+        }
+        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee").toString(), QString("dabei"));
+        QCOMPARE(m.diary.value("SELECT person_count FROM entry_time_recording").toInt(), 2);
+        QCOMPARE(m.diary.count("entry_time_recording", "workforce_id IN (SELECT id FROM entry_workforce)"),
+                 1);
+        // The photo of the deficiency names the deficiency's new row, and each photo its picture.
+        QCOMPARE(m.diary.count("entry_photo",
+                               "type = 1 AND relation_id IN (SELECT id FROM entry_progress WHERE "
+                               "type = 4)"),
+                 1);
         QCOMPARE(m.diary.count("image"), 2);
         QCOMPARE(m.diary.count("image", "id NOT IN (SELECT photo_image_id FROM entry_photo)"), 0);
-        QCOMPARE(m.diary.count("entry_attendee"), 1);
-        QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee").toString(), QString("dabei"));
+        QCOMPARE(m.diary.count("audio"), 1);
+        QCOMPARE(m.diary.value("SELECT recording FROM audio WHERE id = (SELECT progress_audio_id FROM entry)")
+                     .toByteArray(),
+                 QByteArray("RIFF-dictation"));
     }
 
     // A report whose photos share one picture, replaced again and again,

@@ -96,7 +96,7 @@ private slots:
                                   << QVariantMap{{"company_id", 12}, {"comment", ""}, {"pos", 3}};
         QTest::newRow("workforce") << Importer([](MXVReportSynchronisation& e, int t, int s, QSqlDatabase db,
                                                   QString p) {
-            QList<QPair<int, int>> pairs;
+            QList<QPair<int, qint64>> pairs;
             return e.importEntryWorkforce(t, s, db, p, pairs);
         }) << "entry_workforce" << QVariantMap{{"company_id", 4},   {"comment", kNull},
                                                {"person_count", 3}, {"person_type", kNull},
@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("progress") << Importer([](MXVReportSynchronisation& e, int t, int s, QSqlDatabase db,
                                                  QString p) {
             int a, b, c;
-            QHash<int, int> map;
+            QHash<qint64, int> map;
             return e.importEntryProgress(t, s, db, p, &a, &b, &c, map);
         }) << "entry_progress" << QVariantMap{{"type", 1},         {"description", kNull},
                                               {"company_id", 5},   {"date", "2015-03-09"},
@@ -277,11 +277,11 @@ private slots:
                                                 {"person_type", "X"},
                                                 {"pos", 9}});
 
-        QList<QPair<int, int>> pairs{{1, 1}};
+        QList<QPair<int, qint64>> pairs{{1, 1}};
         QCOMPARE(s.engine->importEntryWorkforce(kTarget, kSource, s.file->db(), s.file->path(), pairs), 2);
         QCOMPARE(pairs.size(), 2);
-        QCOMPARE(pairs[0].second, 31);
-        QCOMPARE(pairs[1].second, 32);
+        QCOMPARE(pairs[0].second, qint64(31));
+        QCOMPARE(pairs[1].second, qint64(32));
         QVERIFY(pairs[0].first != pairs[1].first);
         for (const auto& pair : pairs)
             QCOMPARE(s.engine->importEntryTimeRecording(pair.first, pair.second, kTarget, kSource,
@@ -316,7 +316,7 @@ private slots:
                                               {"description", "d"},
                                               {"pos", 1}});
         int delays = -1, obstructions = -1, acceptances = -1;
-        QHash<int, int> deficiencies{{1, 1}};
+        QHash<qint64, int> deficiencies{{1, 1}};
         QCOMPARE(s.engine->importEntryProgress(kTarget, kSource, s.file->db(), s.file->path(), &delays,
                                                &obstructions, &acceptances, deficiencies),
                  0);
@@ -355,7 +355,7 @@ private slots:
         s.file->insert(table, {{"entry_id", kSource}, {"type", 1}, {"pos", 1}});
         s.file->insert(table, {{"entry_id", kSource}, {"type", type}, {"pos", 2}});
         int a, b, c, d, e;
-        QHash<int, int> map;
+        QHash<qint64, int> map;
         int result = 0;
         if (table == "entry_progress")
             result = s.engine->importEntryProgress(kTarget, kSource, s.file->db(), s.file->path(), &a, &b, &c,
@@ -457,7 +457,7 @@ private slots:
         s.file->addPhoto(kSource, 5, 99, {{"pos", 3}}); // a picture the file lacks
         const int imagesBefore = s.diary.count("image");
 
-        QHash<int, int> images{{1, 1}};
+        QHash<qint64, int> images{{1, 1}};
         QCOMPARE(
             MXVReportSynchronisation::importImages(kTarget, kSource, s.file->db(), s.file->path(), images),
             0);
@@ -498,7 +498,7 @@ private slots:
         QVERIFY(q.exec(
             "CREATE TRIGGER second_image BEFORE INSERT ON image WHEN (SELECT count(*) FROM image) >= 1 "
             "BEGIN SELECT RAISE(ABORT, 'kein Platz'); END"));
-        QHash<int, int> images;
+        QHash<qint64, int> images;
         QCOMPARE(
             MXVReportSynchronisation::importImages(kTarget, kSource, s.file->db(), s.file->path(), images),
             -1);
