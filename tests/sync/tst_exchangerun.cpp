@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,6 +28,29 @@ QByteArray fingerprint(const QString& path)
     file.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
+
+// While it lives, the system's temporary folder is another one.
+class TemporaryFolder
+{
+public:
+    explicit TemporaryFolder(const QString& folder) : m_before(qgetenv("TMPDIR"))
+    {
+        QDir().mkpath(folder);
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolder()
+    {
+        if (m_before.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_before);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    const QByteArray m_before;
+};
 
 } // namespace
 
@@ -209,15 +231,7 @@ private slots:
         QVERIFY2(refuse.exec(trigger), qPrintable(refuse.lastError().text()));
         const QString path = m_cloud + "/" + name(1);
         // The file lies outside the system's temporary folder, as one the user picked does.
-        const QByteArray tmp = qgetenv("TMPDIR");
-        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
-        const auto restoreTmp = qScopeGuard([&tmp] {
-            if (tmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", tmp);
-        });
+        const TemporaryFolder tmp(m_dir->filePath("tmp"));
         bool masterData = false;
         int saves = 0;
         MXVReportSynchronisation engine(m_doc.get());
@@ -572,15 +586,7 @@ private slots:
                 QVERIFY(QFile::copy(file.path() + suffix, path + suffix));
         }
         // The file lies outside the system's temporary folder, as one the user picked does.
-        const QByteArray tmp = qgetenv("TMPDIR");
-        QVERIFY(QDir().mkpath(m_dir->filePath("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
-        const auto restoreTmp = qScopeGuard([&tmp] {
-            if (tmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", tmp);
-        });
+        const TemporaryFolder tmp(m_dir->filePath("tmp"));
         MXVReportSynchronisation engine(m_doc.get());
         bool masterData = false;
         m_boxes->setCheckBoxAnswer(true);
