@@ -99,6 +99,19 @@ QString storeKey(const QString& key)
     return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
+// The texts of (index, text) pairs in the order of their indexes.
+template <typename Index> QStringList textsByIndex(QVector<QPair<Index, QString>> entries)
+{
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const QPair<Index, QString>& a, const QPair<Index, QString>& b) { return a.first < b.first; });
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const auto& entry : qAsConst(entries))
+        texts.append(entry.second);
+    return texts;
+}
+
 // The keys of one local language group, held in memory for the whole step:
 // the merge looks its lists up here and the write takes the group from here,
 // so the settings store is read once per step. Every change goes to the store
@@ -166,14 +179,7 @@ public:
                 entries[entry.first - 1] = entry.second;
             return QStringList(entries.cbegin(), entries.cend());
         }
-        std::sort(found.begin(), found.end(), [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
-            return a.first < b.first;
-        });
-        QStringList entries;
-        entries.reserve(found.size());
-        for (const auto& entry : qAsConst(found))
-            entries.append(entry.second);
-        return entries;
+        return textsByIndex(std::move(found));
     }
 
     // The size to hand on for the list under path ("<table>/<field>/values"):
@@ -242,15 +248,7 @@ QStringList fileEntries(const QSettings::SettingsMap& content, const QString& va
         if (number)
             entries.append({index, it.value().toString()});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const QPair<qlonglong, QString>& a, const QPair<qlonglong, QString>& b) {
-                         return a.first < b.first;
-                     });
-    QStringList result;
-    result.reserve(entries.size());
-    for (const auto& entry : qAsConst(entries))
-        result.append(entry.second);
-    return result;
+    return textsByIndex(std::move(entries));
 }
 
 // Merges the file group of one language (the keys of content starting with
