@@ -29,6 +29,7 @@ class QSqlRecord;
 class QSqlTableModel;
 class QScriptEngine;
 class QWidget;
+class RollbackCopy;
 
 // The open diary. Exactly one object per process; it exists also while no diary
 // is open, and its state flags tell whether one is. It owns the process-wide
@@ -786,6 +787,9 @@ private:
     static bool isSoundDiaryFile(const QString& path);
     OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
     bool checkSpaceForWorkingCopy(const QString& path);
+    // False (and the user told) when the private copy that path is read
+    // from could not be made; opening says for what the room is missing.
+    bool privateCopyMade(const RollbackCopy& copy, const QString& path, bool opening);
     // May name a temporary file instead for a sample project in a folder the user cannot write.
     bool makeWorkingCopy(const QString& path, QString& workingCopy);
     void warnIfReadOnly(const QString& path);
@@ -863,6 +867,10 @@ private:
     bool m_stateValid = false;
     bool m_stateNew = true;
     bool m_stateSaved = false;
+    // The backups were moved up one slot by a save in place of this diary
+    // that then failed: the next attempt only replaces slot 0, as a later
+    // save does.
+    bool m_backupsRotated = false;
     QString m_filepath;
     QString m_filepathWorkingCopy;
     QString m_tempFolder;

@@ -9,6 +9,7 @@
 #include "common/WaitCursor.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -60,6 +62,16 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
     }
 }
 
+// The tables every diary has had since its first file version.
+static bool holdsDiaryTables(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    return query.exec(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+                              "('mxv', 'meta', 'entry')")) &&
+           query.next() && query.value(0).toInt() == 3;
+}
+
 QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
 {
     int found = 0;
@@ -70,13 +82,17 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
         if (!QFileInfo::exists(path))
             continue;
         ++found;
+        // Only a diary counts: an empty file (a copy never filled), a device
+        // or another program's database passes the integrity check as well.
+        if (!isRegularFile(path))
+            continue;
         {
             // Read-only: looking at a backup never changes it.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("BCKTEST"));
             db.setDatabaseName(path);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (db.open()) {
-                if (checkIntegrity(db) == QLatin1String("ok"))
+                if (checkIntegrity(db) == QLatin1String("ok") && holdsDiaryTables(db))
                     result = path;
                 db.close();
             }
@@ -111,10 +127,12 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
         return RestoreErrorCopyFailed;
     }
     // SQLite would read a log left beside the diary path into the restored
-    // file: the log and its index go with the damaged file they belong to.
+    // file, or write a journal's pages over it: the log and its index, and
+    // the journal, go with the damaged file they belong to.
     const QList<QPair<QString, QString>> companions = {
         {RollbackCopy::logPath(damagedPath), RollbackCopy::logPath(errorCopyPath)},
-        {RollbackCopy::indexPath(damagedPath), RollbackCopy::indexPath(errorCopyPath)}};
+        {RollbackCopy::indexPath(damagedPath), RollbackCopy::indexPath(errorCopyPath)},
+        {RollbackCopy::journalPath(damagedPath), RollbackCopy::journalPath(errorCopyPath)}};
     for (const auto& companion : companions) {
         if (!QFileInfo::exists(companion.first))
             continue;

@@ -123,6 +123,7 @@ bool MXVDocument::newDocument(bool hideSyncButton)
     m_stateValid = true;
     m_stateNew = true;
     m_stateSaved = false;
+    m_backupsRotated = false;
     m_documentsCommitPending = false;
     m_openedPath.clear();
     m_filepath.clear();

@@ -328,13 +328,16 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
 
+    // A diary that SQLite reads with its write-ahead log or a hot rollback
+    // journal is read whole (rolled back) from a private copy; its own files
+    // stay as they are. Without that copy nothing is opened or changed.
+    const RollbackCopy whole(path, QStringLiteral("diary"));
+    if (!privateCopyMade(whole, path, true))
+        return false;
+    const QString source = whole.fileToRead();
     if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
         return false;
     const bool recovering = QFileInfo::exists(workingCopy);
-    // A diary that SQLite reads with its write-ahead log is read whole from a
-    // private copy; its own files stay as they are.
-    const RollbackCopy whole(path, QStringLiteral("diary"));
-    const QString source = whole.fileToRead();
     // Read first: the recovery notice must not offer a save the sample diary refuses.
     if (!readSampleProjectFlag(source))
         return false;
@@ -673,6 +676,32 @@ bool MXVDocument::checkSpaceForWorkingCopy(const QString& path)
     return true;
 }
 
+bool MXVDocument::privateCopyMade(const RollbackCopy& copy, const QString& path, bool opening)
+{
+    if (!copy.failed())
+        return true;
+    if (copy.status() == RollbackCopy::Status::NoRoom) {
+        // Whole megabytes, rounded up: a shortfall of a few bytes is no 0 MB.
+        const qint64 missing = copy.bytesNeeded() - qMax<qint64>(0, copy.bytesAvailable());
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Speicherplatz nicht ausreichend"),
+            (opening
+                 ? tr("Im Ordner\n%1\nsteht nicht genügend Speicherplatz zur Verfügung, um die Datei\n%2\n"
+                      "zu öffnen.\nGeben Sie mindestens %3 MB Speicherplatz frei und versuchen Sie es "
+                      "erneut.")
+                 : tr("Im Ordner\n%1\nsteht nicht genügend Speicherplatz zur Verfügung, um die Datei\n%2\n"
+                      "zu speichern.\nGeben Sie mindestens %3 MB Speicherplatz frei und versuchen Sie es "
+                      "erneut."))
+                .arg(DurableFile::nativePath(copy.folder()), DurableFile::nativePath(path),
+                     QString::number((missing + 999999) / 1000000)));
+        return false;
+    }
+    MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                            tr("Die Datei\n%1\nkonnte nicht in den Ordner\n%2\nkopiert werden.")
+                                .arg(DurableFile::nativePath(path), DurableFile::nativePath(copy.folder())));
+    return false;
+}
+
 bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy)
 {
     // The working copy appears complete or not at all, and never over one
@@ -785,6 +814,7 @@ void MXVDocument::startEditing(bool imported, bool photoRelationsAdded)
     m_stateValid = true;
     m_stateNew = false;
     m_stateSaved = false;
+    m_backupsRotated = false;
     m_tempFolder = makeTempFileName();
     if (!m_tempFolder.isEmpty()) {
         if (QFileInfo(m_tempFolder).isFile())

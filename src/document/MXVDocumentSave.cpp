@@ -101,18 +101,34 @@ private:
     std::future<void> m_worker;
 };
 
-// A log (and its index) that another tool left beside a diary belongs to the
-// version being replaced: SQLite would read the log into the new one. False
-// when the log stays; failed then names it.
+// A log (and its index) or a rollback journal that another tool left beside a
+// diary belongs to the version being replaced: SQLite would read the log into
+// the new one, or write the journal's pages over it. False when one stays;
+// failed then names it.
 bool removeLogBeside(const QString& path, QString* failed)
 {
-    const QString log = RollbackCopy::logPath(path);
-    if (QFileInfo::exists(log) && !QFile::remove(log)) {
-        *failed = log;
-        return false;
+    for (const QString& beside : {RollbackCopy::logPath(path), RollbackCopy::journalPath(path)}) {
+        if (QFileInfo::exists(beside) && !QFile::remove(beside)) {
+            *failed = beside;
+            return false;
+        }
     }
     // Without its log the index is of no use to anyone.
     QFile::remove(RollbackCopy::indexPath(path));
+    return true;
+}
+
+// Whether removeLogBeside can remove what lies there, asked before anything
+// is changed: a folder under such a name never goes. failed names it.
+bool logBesideRemovable(const QString& path, QString* failed)
+{
+    for (const QString& beside : {RollbackCopy::logPath(path), RollbackCopy::journalPath(path)}) {
+        const QFileInfo info(beside);
+        if (info.isDir() && !info.isSymLink()) {
+            *failed = beside;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -469,11 +485,24 @@ int MXVDocument::saveInPlace()
     const bool hasDiary = QFileInfo::exists(path);
     QString pendingSlot;
     bool slotIsCopy = false;
-    // A diary that SQLite reads with a log beside it (another tool's) is
-    // kept in slot 0 whole, as a copy in the rollback journal mode.
+    // What can fail before anything is changed is asked first: a log or
+    // journal beside the diary that cannot go.
+    QString staleLog;
+    if (hasDiary && !logBesideRemovable(path, &staleLog))
+        return fail(MXVMessageBox::Warning, tr("Dateifehler"),
+                    tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(staleLog)));
+    // A diary that SQLite reads with a log or a hot journal beside it
+    // (another tool's) is kept in slot 0 whole, as a copy in the rollback
+    // journal mode, rolled back as SQLite would.
     std::optional<RollbackCopy> wholeDiary;
-    if (slotCount >= 1 && hasDiary && RollbackCopy::readsLog(path))
+    if (slotCount >= 1 && hasDiary && RollbackCopy::needsCopy(path)) {
         wholeDiary.emplace(path, QStringLiteral("backup"));
+        if (!privateCopyMade(*wholeDiary, path, false)) {
+            stopWaitCursor();
+            resumeAfterSave();
+            return SaveFailed;
+        }
+    }
     if (slotCount >= 1 && hasDiary) {
         pendingSlot = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-slot"));
         if (wholeDiary || !DurableFile::link(path, pendingSlot).ok) {
@@ -486,9 +515,10 @@ int MXVDocument::saveInPlace()
     };
 
     // The backup this save drops: slot 0 once the diary was saved since it
-    // was opened, else the oldest slot.
+    // was opened (or a failed save moved the backups up), else the oldest slot.
+    const bool rotated = m_stateSaved || m_backupsRotated;
     const QString droppedSlot =
-        slotCount >= 1 && hasDiary ? backupSlotPath(path, m_stateSaved ? 0 : slotCount - 1) : QString();
+        slotCount >= 1 && hasDiary ? backupSlotPath(path, rotated ? 0 : slotCount - 1) : QString();
 
     QString volume;
     const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
@@ -535,7 +565,6 @@ int MXVDocument::saveInPlace()
     if (dropped)
         dropped->release();
 
-    QString staleLog;
     if (!removeLogBeside(path, &staleLog)) {
         diary.discard();
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
@@ -561,9 +590,14 @@ bool MXVDocument::makeBackupSlots(const QString& path, const QString& slotSource
     const QString deleteText = tr("Löschen der Backup-Datei\n%1\n fehlgeschlagen.");
 
     if (slotIsCopy) {
-        // No hard links here: a complete copy of the diary under the pending name.
+        // No hard links here: a complete copy of the diary under the pending
+        // name, with the diary's permission bits (a private copy has its own).
         DurableFile::PendingCopy copy;
         DurableFile::Result made = copy.prepare(slotSource, pendingSlot);
+        struct stat diary;
+        if (made.ok && slotSource != path && ::stat(QFile::encodeName(path).constData(), &diary) == 0 &&
+            ::chmod(QFile::encodeName(copy.temporaryPath()).constData(), diary.st_mode & 07777) != 0)
+            qWarning() << "save: slot 0 keeps the mode of" << slotSource;
         if (made.ok)
             made = copy.commitNew();
         if (!made.ok) {
@@ -573,7 +607,8 @@ bool MXVDocument::makeBackupSlots(const QString& path, const QString& slotSource
         }
     }
 
-    if (!m_stateSaved) {
+    const bool rotated = m_stateSaved || m_backupsRotated;
+    if (!rotated) {
         const QString oldest = backupSlotPath(path, slotCount - 1);
         if (QFileInfo::exists(oldest) && !QFile::remove(oldest))
             MXVMessageBox::warning(g_mainWindowWidget, title,
@@ -584,6 +619,10 @@ bool MXVDocument::makeBackupSlots(const QString& path, const QString& slotSource
                 MXVMessageBox::warning(g_mainWindowWidget, title,
                                        renameText.arg(DurableFile::nativePath(from)));
         }
+        // Once slot 0 has moved up, a second rotation would drop one more
+        // version: an attempt that fails from here on leaves it to the next
+        // one to replace slot 0 only.
+        m_backupsRotated = !QFileInfo::exists(backupSlotPath(path, 0));
     } else {
         const QString newest = backupSlotPath(path, 0);
         if (QFileInfo::exists(newest) && !QFile::remove(newest))
@@ -595,7 +634,7 @@ bool MXVDocument::makeBackupSlots(const QString& path, const QString& slotSource
     // the rotation could not move up.
     const QString slotZero = backupSlotPath(path, 0);
     const DurableFile::Result placed =
-        m_stateSaved ? DurableFile::replace(pendingSlot, slotZero) : DurableFile::move(pendingSlot, slotZero);
+        rotated ? DurableFile::replace(pendingSlot, slotZero) : DurableFile::move(pendingSlot, slotZero);
     if (!placed.ok) {
         qWarning() << "save: slot 0 not placed:" << placed.errorText;
         QFile::remove(pendingSlot);
@@ -624,6 +663,7 @@ int MXVDocument::finishSave(const QString& notSynced)
     }
 
     m_stateSaved = true;
+    m_backupsRotated = false;
     resumeAfterSave();
     m_structureUpgraded = false;
     g_changedByUser = false;

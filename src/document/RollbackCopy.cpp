@@ -1,6 +1,7 @@
 #include "document/RollbackCopy.h"
 
 #include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
 #include "platform/PlainFiles.h"
 
 #include <QDebug>
@@ -8,12 +9,74 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
+namespace {
+
+// A name beside a database that SQLite would find: anything there, a link
+// that leads nowhere included.
+bool existsBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Whether SQLite takes in the log at path: more than its 32-byte header, the
+// log's magic number and version, a page size SQLite allows, and a header
+// checksum that fits. SQLite ignores any other log (a file of zeros, say).
+bool logHeaderAccepted(const QString& log)
+{
+    if (!isRegularFile(log))
+        return false;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 32)
+        return false;
+    const QByteArray header = file.read(32);
+    if (header.size() != 32)
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+    const quint32 magic = qFromBigEndian<quint32>(bytes);
+    const quint32 version = qFromBigEndian<quint32>(bytes + 4);
+    const quint32 pageSize = qFromBigEndian<quint32>(bytes + 8);
+    if ((magic & 0xfffffffe) != 0x377f0682 || version != 3007000 || pageSize < 512 || pageSize > 65536 ||
+        (pageSize & (pageSize - 1)) != 0)
+        return false;
+    // The last bit of the magic number tells the byte order of the checksum's words.
+    const bool bigEndianWords = (magic & 1) != 0;
+    auto word = [&](int at) {
+        return bigEndianWords ? qFromBigEndian<quint32>(bytes + at) : qFromLittleEndian<quint32>(bytes + at);
+    };
+    quint32 first = 0;
+    quint32 second = 0;
+    for (int at = 0; at < 24; at += 8) {
+        first += word(at) + second;
+        second += word(at + 4) + first;
+    }
+    return first == qFromBigEndian<quint32>(bytes + 24) && second == qFromBigEndian<quint32>(bytes + 28);
+}
+
+// Whether SQLite rolls back the journal at path: its header starts with the
+// journal's magic bytes (a journal whose header was zeroed or never finished
+// holds nothing to roll back).
+bool journalHeaderHot(const QString& journal)
+{
+    static const char magic[] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+    QFile file(journal);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(magic, int(sizeof(magic)));
+}
+
+qint64 sizeOf(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+} // namespace
+
 bool RollbackCopy::readsLog(const QString& path)
 {
-    if (QFileInfo::exists(logPath(path)))
+    if (existsBeside(logPath(path)))
         return true;
     if (!isRegularFile(path))
         return false;
@@ -25,49 +88,82 @@ bool RollbackCopy::readsLog(const QString& path)
            (header.at(18) == 2 || header.at(19) == 2);
 }
 
+bool RollbackCopy::hasHotJournal(const QString& path)
+{
+    const QString journal = journalPath(path);
+    if (!existsBeside(journal))
+        return false;
+    // One that is no regular file is never read: the copy is read without it.
+    return !isRegularFile(journal) || journalHeaderHot(journal);
+}
+
 RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRead(path)
 {
     const bool refused = QFileInfo::exists(path) && !isRegularFile(path);
-    if (!refused && !readsLog(path))
+    if (!refused && !needsCopy(path))
         return;
     const QString privateFolder = MXVDocument::privateTempPath();
-    auto folder =
-        std::make_unique<QTemporaryDir>((privateFolder.isEmpty() ? QDir::tempPath() : privateFolder) +
-                                        QLatin1Char('/') + tag + QStringLiteral("-XXXXXX"));
+    m_parentFolder = privateFolder.isEmpty() ? QDir::tempPath() : privateFolder;
+    // A name below the file fails at once when read.
+    const QString unreadable = path + QStringLiteral("/no-regular-file");
     if (refused) {
         // A named pipe would block an open for good, a device would never
         // end: such a file is not read. A name in an empty folder of its own
         // (or, without one, a name below the file) is read instead, which
         // fails at once.
-        m_fileToRead = folder->isValid() ? folder->filePath(QStringLiteral("no-regular-file"))
-                                         : path + QStringLiteral("/no-regular-file");
+        auto folder = std::make_unique<QTemporaryDir>(m_parentFolder + QLatin1Char('/') + tag +
+                                                      QStringLiteral("-XXXXXX"));
+        m_fileToRead = folder->isValid() ? folder->filePath(QStringLiteral("no-regular-file")) : unreadable;
         if (folder->isValid())
             m_folder = std::move(folder);
         return;
     }
-    if (!folder->isValid())
-        return;
-    const QString copy = folder->filePath(QFileInfo(path).fileName());
+
+    // Only what SQLite reads is copied: a log or journal it would ignore is
+    // left out, whatever its size. Taking in the log can grow the copy by as
+    // much as the log holds.
     const QString log = logPath(path);
-    if (!QFile::copy(path, copy) || (QFileInfo(log).isFile() && !QFile::copy(log, logPath(copy)))) {
+    const QString journal = journalPath(path);
+    const bool withLog = logHeaderAccepted(log);
+    const bool withJournal = isRegularFile(journal) && journalHeaderHot(journal);
+    m_bytesNeeded = sizeOf(path) + (withLog ? 2 * sizeOf(log) : 0) + (withJournal ? sizeOf(journal) : 0);
+    m_bytesAvailable = DurableFile::freeBytes(m_parentFolder);
+    if (m_bytesAvailable != -1 && m_bytesAvailable < m_bytesNeeded) {
+        qWarning() << "no room for a private copy of" << path << "in" << m_parentFolder;
+        m_status = Status::NoRoom;
+        m_fileToRead = unreadable;
+        return;
+    }
+    auto folder =
+        std::make_unique<QTemporaryDir>(m_parentFolder + QLatin1Char('/') + tag + QStringLiteral("-XXXXXX"));
+    const QString copy = folder->isValid() ? folder->filePath(QFileInfo(path).fileName()) : QString();
+    if (copy.isEmpty() || !QFile::copy(path, copy) || (withLog && !QFile::copy(log, logPath(copy))) ||
+        (withJournal && !QFile::copy(journal, journalPath(copy)))) {
         qWarning() << "no private copy of" << path;
+        m_status = Status::NotCopied;
+        m_fileToRead = unreadable;
         return;
     }
     // A copy takes over the permissions of a read-only file; this one is written once.
-    for (const QString& file : {copy, logPath(copy)})
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The copy takes in its log and leaves the log's mode.
+    for (const QString& file : {copy, logPath(copy), journalPath(copy)})
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The copy takes in its log (or rolls back its journal on the first
+    // read) and leaves the log's mode.
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "PRAGMA trusted_schema = OFF; PRAGMA journal_mode = DELETE", nullptr,
-                          nullptr, nullptr);
+        rc = sqlite3_exec(handle,
+                          "PRAGMA trusted_schema = OFF; SELECT count(*) FROM sqlite_master; "
+                          "PRAGMA journal_mode = DELETE",
+                          nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         qWarning() << "the copy of" << path
                    << "stays in write-ahead mode:" << (handle ? sqlite3_errmsg(handle) : "no memory");
     sqlite3_close(handle);
     m_folder = std::move(folder);
     m_fileToRead = copy;
+    m_status = Status::Copied;
 }
 
 RollbackCopy::~RollbackCopy() = default;

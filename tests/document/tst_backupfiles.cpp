@@ -101,7 +101,9 @@ private slots:
     void newestSoundBackup_data()
     {
         QTest::addColumn<int>("setting");
-        QTest::addColumn<QString>("slotStates"); // per slot: s sound, d damaged, - missing
+        // per slot: s sound, d damaged, - missing, e empty, z a link to /dev/zero,
+        // f a sound database of another program
+        QTest::addColumn<QString>("slotStates");
         QTest::addColumn<int>("expectedSlot");
         QTest::addColumn<int>("expectedCount");
         QTest::addRow("none") << 5 << "" << -1 << 0;
@@ -111,6 +113,12 @@ private slots:
         QTest::addRow("setting 3 still looks at slot 7") << 3 << "-------s" << 7 << 1;
         QTest::addRow("setting 3 does not look at slot 8") << 3 << "--------s" << -1 << 0;
         QTest::addRow("setting 20 looks at slot 19") << 20 << "dddddddddddddddddd-s" << 19 << 19;
+        // Only a diary counts: an empty file, a device and another program's
+        // database all pass the integrity check.
+        QTest::addRow("slot 0 empty, slot 1 sound") << 5 << "es" << 1 << 2;
+        QTest::addRow("slot 0 a link to /dev/zero, slot 1 sound") << 5 << "zs" << 1 << 2;
+        QTest::addRow("slot 0 another program's database, slot 1 sound") << 5 << "fs" << 1 << 2;
+        QTest::addRow("only empty files and links") << 5 << "eze" << -1 << 3;
     }
 
     void newestSoundBackup()
@@ -124,8 +132,22 @@ private slots:
         const QString path = file(QStringLiteral("Bau.bb2"));
         for (int slot = 0; slot < slotStates.size(); ++slot) {
             const QString slotPath = MXVDocument::backupSlotPath(path, slot);
-            if (slotStates.at(slot) == QLatin1Char('-'))
+            const QChar state = slotStates.at(slot);
+            if (state == QLatin1Char('-'))
                 continue;
+            if (state == QLatin1Char('e')) {
+                QVERIFY(writeText(slotPath, QByteArray()));
+                continue;
+            }
+            if (state == QLatin1Char('z')) {
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), slotPath));
+                continue;
+            }
+            if (state == QLatin1Char('f')) {
+                QVERIFY(execOn(slotPath, QStringLiteral("CREATE TABLE notizen (text TEXT)")));
+                QCOMPARE(quickCheck(slotPath), QStringLiteral("ok"));
+                continue;
+            }
             QVERIFY(QFile::copy(sound, slotPath));
             if (slotStates.at(slot) == QLatin1Char('d'))
                 QVERIFY(damage(slotPath));

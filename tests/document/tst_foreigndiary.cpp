@@ -1,5 +1,6 @@
 #include "DiaryFiles.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include "document/LockInfoFile.h"
 #include "document/MXVDocument.h"
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace DiaryFiles;
 
@@ -77,6 +81,50 @@ class TestForeignDiary : public QObject, protected Fixture
         }
         QSqlDatabase::removeDatabase(QStringLiteral("tool"));
         return done;
+    }
+
+    // Another tool's transaction on a copy of the closed diary at from,
+    // interrupted after it wrote its pages: to receives the file with the
+    // changed pages, journalTo the rollback journal that holds the originals
+    // (written as a crash leaves it, before the journal was deleted).
+    bool hotJournalCopy(const QString& from, const QStringList& statements, const QString& to,
+                        const QString& journalTo)
+    {
+        const QString scratch = m_scratch->filePath(QStringLiteral("hot.bb2"));
+        const QString journal = scratch + QStringLiteral("-journal");
+        QFile::remove(scratch);
+        QFile::remove(journal);
+        QFile::remove(to);
+        QFile::remove(journalTo);
+        if (!QFile::copy(from, scratch))
+            return false;
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tool"));
+            db.setDatabaseName(scratch);
+            // Without syncs the journal's header is complete from the start.
+            done = db.open() && run(db, QStringLiteral("PRAGMA synchronous = OFF")) &&
+                   run(db, QStringLiteral("BEGIN"));
+            for (const QString& sql : statements)
+                done = done && run(db, sql);
+            done = done && QFile::copy(journal, journalTo) && run(db, QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tool"));
+        return done && QFile::copy(scratch, to);
+    }
+
+    // What the sqlite3 shell reads from a copy of path and its journal (it
+    // rolls the journal back, so the originals are not given to it).
+    QString shellValueWithJournal(const QString& path, const QString& sql)
+    {
+        const QString copy = m_scratch->filePath(QStringLiteral("shell.bb2"));
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        if (!QFile::copy(path, copy) ||
+            !QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")))
+            return QStringLiteral("<not copied>");
+        return shellValue(copy, sql);
     }
 
     QStringList errorCopies() const
@@ -257,6 +305,214 @@ private slots:
             QStringList());
     }
 
+    // A diary that another tool left in the middle of a transaction (its
+    // changed pages in the file, the originals in the journal beside it) is
+    // read as SQLite reads it, rolled back, without touching its files; the
+    // save keeps the rolled-back version in slot 0 and removes the stale
+    // journal, which would spoil the new file.
+    void hotJournalBesideTheDiary()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(hotJournalCopy(
+            original,
+            {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1"), QStringLiteral("DELETE FROM meta"),
+             QStringLiteral("CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                            "ALL SELECT i + 1 FROM n WHERE i < 500) SELECT i, "
+                            "hex(randomblob(200)) AS b FROM n")},
+            path, journal));
+        // The file alone holds the half-written rows; SQLite rolls them back.
+        QCOMPARE(shellValue(original, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("alt"));
+        QCOMPARE(shellValueWithJournal(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("alt"));
+        QCOMPARE(shellValueWithJournal(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const QByteArray before = readAll(path) + readAll(journal);
+
+        bool reportError = true;
+        QVERIFY(m_doc->open(path, &reportError));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), QStringLiteral("alt"));
+        {
+            QSqlQuery query(*MXVDocument::getDatabase());
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ballast'")) &&
+                    query.next());
+            QCOMPARE(query.value(0).toInt(), 0);
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM meta")) && query.next());
+            QVERIFY(query.value(0).toInt() > 0);
+        }
+        // The diary's own files are not touched while it is open.
+        QCOMPARE(readAll(path) + readAll(journal), before);
+
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(hiddenFiles(m_dir->path()), QStringList());
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neu"));
+        // Slot 0 holds the version before the save, rolled back, on its own.
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        QVERIFY(!QFileInfo::exists(slot + QStringLiteral("-journal")));
+        QCOMPARE(shellValue(slot, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(slot, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("alt"));
+        QCOMPARE(
+            shellValue(slot, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ballast'")),
+            QStringLiteral("0"));
+    }
+
+    // Backup slot 0 made from the private copy of a diary read with its log
+    // or journal keeps the diary's permission bits, as a second name for the
+    // diary would.
+    void copiedSlotKeepsTheDiarysMode_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<int>("mode");
+        for (const char* beside : {"log", "journal"})
+            for (int mode : {0644, 0640, 0664})
+                QTest::addRow("%s, %o", beside, mode) << QString::fromLatin1(beside) << mode;
+    }
+
+    void copiedSlotKeepsTheDiarysMode()
+    {
+        QFETCH(QString, beside);
+        QFETCH(int, mode);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        const QString change = QStringLiteral("UPDATE mxv SET name = 'mitte' WHERE id = 1");
+        if (beside == QLatin1String("log"))
+            QVERIFY(writeAheadCopy(original, {change}, path, path + QStringLiteral("-wal")));
+        else
+            QVERIFY(hotJournalCopy(original, {change}, path, path + QStringLiteral("-journal")));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        const QString slot = MXVDocument::backupSlotPath(path, 0);
+        struct stat slotStat;
+        struct stat diaryStat;
+        QCOMPARE(::stat(QFile::encodeName(slot).constData(), &slotStat), 0);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &diaryStat), 0);
+        QCOMPARE(QString::number(slotStat.st_mode & 07777, 8), QString::number(mode, 8));
+        QCOMPARE(QString::number(diaryStat.st_mode & 07777, 8), QString::number(mode, 8));
+        QCOMPARE(shellValue(slot, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 beside == QLatin1String("log") ? QStringLiteral("mitte") : QStringLiteral("alt"));
+    }
+
+    // The private copy of a diary read with its log needs room: without it the
+    // open says so and changes nothing (no working copy, the diary and its log
+    // as they were), and so does a save that would keep it in slot 0. A log
+    // whose header SQLite ignores is not copied at all.
+    void roomForThePrivateCopy_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("a sound log, no room") << "sound" << false << "neu";
+        QTest::newRow("2 GB of zeros as the log") << "zeros" << true << "alt";
+        QTest::newRow("a log with a broken header") << "broken header" << true << "alt";
+    }
+
+    void roomForThePrivateCopy()
+    {
+        QFETCH(QString, log);
+        QFETCH(bool, opens);
+        QFETCH(QString, seen);
+        const QString privateFolder = MXVDocument::privateTempPath();
+        QVERIFY(!privateFolder.isEmpty());
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString logPath = path + QStringLiteral("-wal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        if (log == QLatin1String("zeros")) {
+            QFile zeros(logPath);
+            QVERIFY(zeros.open(QIODevice::WriteOnly) && zeros.resize(qint64(2) << 30));
+        } else {
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'neu' WHERE id = 1")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")), logPath));
+            if (log == QLatin1String("broken header")) {
+                // One byte of the first salt: the header's checksum no longer fits.
+                QFile broken(logPath);
+                QVERIFY(broken.open(QIODevice::ReadWrite) && broken.seek(17));
+                QVERIFY(broken.putChar(char(broken.peek(1).at(0) ^ 0x5a)));
+            }
+        }
+        const QString shellSees = log == QLatin1String("zeros") ? QStringLiteral("alt") : [&] {
+            const QString copy = m_scratch->filePath(QStringLiteral("shell.bb2"));
+            QFile::copy(path, copy);
+            QFile::copy(logPath, copy + QStringLiteral("-wal"));
+            return shellValue(copy, QStringLiteral("SELECT name FROM mxv WHERE id = 1"));
+        }();
+        QCOMPARE(shellSees, seen);
+
+        // The private folder on a small file system, nearly full: room for
+        // the diary alone where the log is not to be copied, else less.
+        TmpfsMounts mounts;
+        if (mounts.mount(privateFolder, QStringLiteral("1m")).isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString filler = privateFolder + QStringLiteral("/filler");
+        const qint64 room = (opens ? QFileInfo(path).size() : 0) + 8192;
+        QVERIFY(writeText(filler, QByteArray(int(QStorageInfo(privateFolder).bytesAvailable() - room), 'f')));
+        QVERIFY(QFileInfo(path).size() + 2 * QFileInfo(logPath).size() >
+                QStorageInfo(privateFolder).bytesAvailable());
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        // (The first megabyte of the log: the zeros run to 2 GB.)
+        auto head = [](const QString& name) {
+            QFile in(name);
+            return in.open(QIODevice::ReadOnly) ? in.read(1 << 20) : QByteArray();
+        };
+        const QByteArray before = readAll(path) + head(logPath);
+
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(opened, opens);
+        QCOMPARE(QDir(privateFolder).entryList({QStringLiteral("diary-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        if (opens) {
+            QCOMPARE(openMarker(), seen);
+            QVERIFY(m_doc->close());
+            return;
+        }
+        const auto* noRoom = box(QStringLiteral("Speicherplatz nicht ausreichend"));
+        QVERIFY(noRoom);
+        QVERIFY2(noRoom->text.contains(QDir::toNativeSeparators(privateFolder)), qPrintable(noRoom->text));
+        QVERIFY(!m_doc->isValid());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(readAll(path) + head(logPath), before);
+
+        // With room the diary opens; a save without room again changes nothing.
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(openDiary(path));
+        QCOMPARE(openMarker(), seen);
+        QVERIFY(setMarker(QStringLiteral("neuer")));
+        QVERIFY(writeText(filler, QByteArray(int(QStorageInfo(privateFolder).bytesAvailable() - 8192), 'f')));
+        m_boxes->clear();
+        QCOMPARE(m_doc->save(), 2);
+        QVERIFY(box(QStringLiteral("Speicherplatz nicht ausreichend")));
+        QCOMPARE(readAll(path) + head(logPath), before);
+        QVERIFY(!QFileInfo::exists(MXVDocument::backupSlotPath(path, 0)));
+        QVERIFY(QFile::remove(filler));
+        QCOMPARE(m_doc->save(), 0);
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(logPath));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 QStringLiteral("neuer"));
+        QCOMPARE(shellValue(MXVDocument::backupSlotPath(path, 0),
+                            QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                 seen);
+    }
+
     // A working copy that an earlier session left in write-ahead mode, its
     // last changes in its log: recovered whole, and saved in the rollback
     // journal mode without temporaries beside the diary.
@@ -318,6 +574,7 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::newRow("a log beside the diary that is not its own") << "foreign log" << true;
         QTest::newRow("a backup that is damaged under its own log") << "backup" << false;
+        QTest::newRow("a journal beside the damaged diary") << "journal" << true;
     }
 
     void restoreEndsAfterOneRound()
@@ -331,7 +588,17 @@ private slots:
         QVERIFY(QFile::copy(path, original));
         QByteArray damagedBytes;
         QByteArray damagedLog;
-        if (damage == QLatin1String("foreign log")) {
+        QString companion = QStringLiteral("-wal");
+        if (damage == QLatin1String("journal")) {
+            // Another tool's transaction broke off; the file is damaged apart from it.
+            QVERIFY(QFile::copy(path, slot));
+            companion = QStringLiteral("-journal");
+            QVERIFY(DiaryFiles::damage(path));
+            QVERIFY(hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")},
+                                   m_scratch->filePath(QStringLiteral("unused.bb2")), path + companion));
+            damagedLog = readAll(path + companion);
+            QVERIFY(shellValueWithJournal(path, QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"));
+        } else if (damage == QLatin1String("foreign log")) {
             // The diary grows by many pages; beside it lies the log of a
             // tool that had the diary open before: read with it, the diary
             // ends before its last pages.
@@ -378,11 +645,11 @@ private slots:
         QCOMPARE(opened, opens);
         if (!damagedLog.isEmpty()) {
             // The log goes with the file it was found beside.
-            QCOMPARE(readAll(errorCopy + QStringLiteral("-wal")), damagedLog);
+            QCOMPARE(readAll(errorCopy + companion), damagedLog);
         }
         if (opens) {
             QCOMPARE(openMarker(), QStringLiteral("gut"));
-            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+            QVERIFY(!QFileInfo::exists(path + companion));
             return;
         }
         QVERIFY(!reportError);

@@ -57,6 +57,28 @@ private:
     bool crosses(const QString& a, const QString& b) const { return onDrive(a) != onDrive(b); }
 };
 
+// Refuses every rename onto one path while it lives, as a file system
+// would that the path's folder cannot be written to any more.
+class RenameRefused : public DurableFile::Operations
+{
+public:
+    explicit RenameRefused(const QString& target) : m_target(QFileInfo(target).absoluteFilePath())
+    {
+        DurableFile::setOperations(this);
+    }
+    ~RenameRefused() override { DurableFile::setOperations(nullptr); }
+    RenameRefused(const RenameRefused&) = delete;
+    RenameRefused& operator=(const RenameRefused&) = delete;
+
+    int rename(const QString& from, const QString& to) override
+    {
+        return QFileInfo(to).absoluteFilePath() == m_target ? EACCES : Operations::rename(from, to);
+    }
+
+private:
+    QString m_target;
+};
+
 // Opening, saving and closing diaries through the real files.
 class TestOpenSave : public QObject, protected Fixture
 {
@@ -298,6 +320,66 @@ private slots:
         QCOMPARE(marker(slotOne), QStringLiteral("slot0"));
     }
 
+    // Failed saves while the diary stays open (a log folder beside the diary
+    // that cannot be removed, a final rename that fails) rotate the backups at
+    // most once: after the obstacle has gone, one save leaves every older
+    // version in its slot and the diary whole.
+    void failedSavesKeepTheBackups_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        // What the slots hold after the failed attempts: an obstacle that is
+        // seen before the rotation leaves them as they were.
+        QTest::addColumn<QString>("afterFailures");
+        QTest::newRow("a log folder beside the diary") << "log folder"
+                                                       << "slot0 slot1 slot2 slot3 slot4 <none>";
+        QTest::newRow("the final rename fails") << "rename"
+                                                << "v0 slot0 slot1 slot2 slot3 <none>";
+    }
+
+    void failedSavesKeepTheBackups()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, afterFailures);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("v0")));
+        const int slotCount = 5;
+        for (int slot = 0; slot < slotCount; ++slot)
+            QVERIFY(writeText(MXVDocument::backupSlotPath(path, slot), "slot" + QByteArray::number(slot)));
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), slotCount);
+        QVERIFY(openDiary(path));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        const QByteArray onDisk = readAll(path);
+        const QString logFolder = path + QStringLiteral("-wal");
+        std::unique_ptr<RenameRefused> refused;
+        if (obstacle == QLatin1String("log folder"))
+            QVERIFY(QDir().mkpath(logFolder + QStringLiteral("/inhalt")));
+        else
+            refused = std::make_unique<RenameRefused>(path);
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            m_boxes->clear();
+            QCOMPARE(m_doc->save(), 2);
+            QVERIFY(box(QStringLiteral("Dateifehler")));
+            QVERIFY(m_doc->isValid());
+            QCOMPARE(readAll(path), onDisk);
+        }
+        refused.reset();
+        auto slotMarkers = [&]() {
+            QStringList markers;
+            for (int slot = 0; slot < slotCount + 1; ++slot)
+                markers << marker(MXVDocument::backupSlotPath(path, slot));
+            return markers.join(' ');
+        };
+        QCOMPARE(slotMarkers(), afterFailures);
+        QVERIFY(!QFileInfo::exists(logFolder) || QDir(logFolder).removeRecursively());
+
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(quickCheck(path), QStringLiteral("ok"));
+        QCOMPARE(slotMarkers(), QStringLiteral("v0 slot0 slot1 slot2 slot3 <none>"));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+    }
+
     void leftoverWorkingCopy_data()
     {
         QTest::addColumn<QString>("situation");
@@ -438,6 +520,9 @@ private slots:
                                       << "Das neueste unbeschädigte Backup stammt vom";
         QTest::addRow("opened as it is") << "opened"
                                          << "Es existieren keine Backup-Dateien";
+        // An empty newest backup (a copy a cloud client never filled) is passed over.
+        QTest::addRow("empty newest backup") << "empty newest"
+                                             << "Das neueste unbeschädigte Backup stammt vom";
     }
 
     void damagedDiary()
@@ -450,6 +535,9 @@ private slots:
             // Slot 0 damaged, slot 1 sound: slot 1 is restored.
             QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
             QVERIFY(damage(MXVDocument::backupSlotPath(path, 0)));
+            QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 1)));
+        } else if (backups == QLatin1String("empty newest")) {
+            QVERIFY(writeText(MXVDocument::backupSlotPath(path, 0), QByteArray()));
             QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 1)));
         } else if (backups == QLatin1String("damaged")) {
             QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 3)));
@@ -483,7 +571,7 @@ private slots:
             QCOMPARE(readAll(path), damagedBytes);
             return;
         }
-        if (backups != QLatin1String("sound")) {
+        if (backups != QLatin1String("sound") && backups != QLatin1String("empty newest")) {
             // The first button, "Abbrechen", stops.
             QVERIFY(!opened);
             QVERIFY(!reportError);
