@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DurableFile.h"
+#include "platform/ImageBounds.h"
 
 #include <QHash>
 #include <QList>
@@ -595,7 +596,7 @@ public:
     // The one decode of stored picture bytes: a picture of more than
     // MaxDecodedPixels (as its header tells) is not decoded and reads as
     // missing, so a hostile header cannot make a decode take gigabytes.
-    static constexpr qint64 MaxDecodedPixels = 100000000;
+    static constexpr qint64 MaxDecodedPixels = kMaxDecodedPixels;
     static QImage decodeStoredImage(QByteArray bytes);
     QPixmap getThumbnailPixmap(int imageId) const;
     // 0 saved, 1 no picture for the id, 2 writing failed.

@@ -160,12 +160,6 @@ QString imageFileName(int imageId, bool thumbnail)
            (thumbnail ? QStringLiteral("-thumbnail.jpg") : QStringLiteral(".jpg"));
 }
 
-// A size its header gives that is too large to decode.
-bool beyondDecodeBound(const QSize& size)
-{
-    return size.isValid() && qint64(size.width()) * qint64(size.height()) > MXVDocument::MaxDecodedPixels;
-}
-
 } // namespace
 
 QImage MXVDocument::decodeStoredImage(QByteArray bytes)

@@ -2,20 +2,125 @@
 
 #include "ReportRenderer.h"
 
+#include <QAbstractScrollArea>
+#include <QCache>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 constexpr int kMinDpi = 48;
 constexpr int kMaxDpi = 192;
 constexpr int kDpiStep = 24;
+constexpr int kSpacing = 12;
+
+// Drawn pages kept for scrolling back, in KiB: a few A4 pages at the largest zoom.
+constexpr int kHeldPagesKib = 64 * 1024;
 
 } // namespace
+
+// The pages one under the other in a scrolled view of their own, each drawn
+// when it comes into view and kept while the cache has room.
+class ReportPageView : public QAbstractScrollArea
+{
+public:
+    ReportPageView()
+    {
+        m_pages.setMaxCost(kHeldPagesKib);
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+        verticalScrollBar()->setSingleStep(40);
+        horizontalScrollBar()->setSingleStep(40);
+    }
+
+    void setReport(const ReportRenderer* report, int dpi)
+    {
+        m_report = report;
+        m_dpi = dpi;
+        m_pages.clear();
+        const QSizeF mm = report ? report->pageSizeMm() : QSizeF();
+        const double pxPerMm = dpi / 25.4;
+        m_pageSize = QSize(qRound(mm.width() * pxPerMm), qRound(mm.height() * pxPerMm));
+        updateScrollBars();
+        viewport()->update();
+    }
+
+    int pageCount() const { return m_report && !m_pageSize.isEmpty() ? m_report->pageCount() : 0; }
+    int heldPages() const { return m_pages.count(); }
+
+    // A page's place in the whole strip of pages, before scrolling.
+    QRect pageRect(int page) const
+    {
+        const int x = std::max(kSpacing, (viewport()->width() - m_pageSize.width()) / 2);
+        return QRect(QPoint(x, int(pageTop(page))), m_pageSize);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        updateScrollBars();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const int count = pageCount();
+        if (count == 0)
+            return;
+        const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const QRect exposed = event->rect().translated(offset);
+        const qint64 step = m_pageSize.height() + kSpacing;
+        const int first = int(std::clamp<qint64>((exposed.top() - kSpacing) / step, 0, count - 1));
+        const int last = int(std::clamp<qint64>((exposed.bottom() - kSpacing) / step, 0, count - 1));
+        QPainter painter(viewport());
+        painter.translate(-offset);
+        for (int page = first; page <= last; ++page) {
+            const QRect rect = pageRect(page);
+            if (!rect.intersects(exposed))
+                continue;
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawRect(rect.adjusted(-1, -1, 0, 0));
+            if (const QImage* held = m_pages.object(page)) {
+                painter.drawImage(rect.topLeft(), *held);
+                continue;
+            }
+            auto* image = new QImage(m_report->pageImage(page, m_dpi));
+            painter.drawImage(rect.topLeft(), *image);
+            // A page larger than the whole cache is not kept (QCache drops it).
+            m_pages.insert(page, image, std::max(1, int(image->sizeInBytes() / 1024)));
+        }
+    }
+
+private:
+    qint64 pageTop(int page) const { return kSpacing + qint64(page) * (m_pageSize.height() + kSpacing); }
+
+    void updateScrollBars()
+    {
+        const qint64 height = pageCount() > 0 ? pageTop(pageCount()) : 0;
+        const int width = pageCount() > 0 ? m_pageSize.width() + 2 * kSpacing : 0;
+        const QSize room = viewport()->size();
+        verticalScrollBar()->setRange(0, int(std::clamp<qint64>(height - room.height(), 0, INT_MAX)));
+        verticalScrollBar()->setPageStep(room.height());
+        horizontalScrollBar()->setRange(0, std::max(0, width - room.width()));
+        horizontalScrollBar()->setPageStep(room.width());
+    }
+
+    const ReportRenderer* m_report = nullptr;
+    int m_dpi = 96;
+    QSize m_pageSize;
+    QCache<int, QImage> m_pages;
+};
 
 ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -37,19 +142,12 @@ ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QWidget(parent, Qt::
     buttons->addStretch();
     buttons->addWidget(close);
 
-    m_pagesWidget = new QWidget;
-    m_pagesLayout = new QVBoxLayout(m_pagesWidget);
-    m_pagesLayout->setAlignment(Qt::AlignHCenter);
-    m_pagesLayout->setSpacing(12);
-    m_scrollArea = new QScrollArea;
-    m_scrollArea->setBackgroundRole(QPalette::Dark);
-    m_scrollArea->setAlignment(Qt::AlignHCenter);
-    m_scrollArea->setWidget(m_pagesWidget);
-    m_scrollArea->setWidgetResizable(true);
+    m_pages = new ReportPageView;
+    m_pages->setObjectName(QStringLiteral("pages"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(m_scrollArea, 1);
+    layout->addWidget(m_pages, 1);
 
     connect(print, &QPushButton::clicked, this, &ReportPreviewWindow::print);
     connect(zoomIn, &QPushButton::clicked, this, &ReportPreviewWindow::zoomIn);
@@ -68,23 +166,23 @@ void ReportPreviewWindow::setReport(ReportRenderer* report)
 
 int ReportPreviewWindow::shownPageCount() const
 {
-    return m_pagesLayout->count();
+    return m_pages->pageCount();
+}
+
+int ReportPreviewWindow::heldPageImages() const
+{
+    return m_pages->heldPages();
+}
+
+QRect ReportPreviewWindow::pageRect(int page) const
+{
+    return m_pages->pageRect(page);
 }
 
 void ReportPreviewWindow::showPages()
 {
-    while (QLayoutItem* item = m_pagesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const int pages = m_report ? m_report->pageCount() : 0;
-    for (int page = 0; page < pages; ++page) {
-        auto* label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(m_report->pageImage(page, m_dpi)));
-        label->setFrameShape(QFrame::Box);
-        m_pagesLayout->addWidget(label);
-    }
-    m_pageCountLabel->setText(tr("Seiten: %1").arg(pages));
+    m_pages->setReport(m_report, m_dpi);
+    m_pageCountLabel->setText(tr("Seiten: %1").arg(m_pages->pageCount()));
 }
 
 void ReportPreviewWindow::print()
@@ -107,4 +205,9 @@ void ReportPreviewWindow::zoomOut()
         m_dpi -= kDpiStep;
         showPages();
     }
+}
+
+QAbstractScrollArea* ReportPreviewWindow::pageView() const
+{
+    return m_pages;
 }

@@ -3,12 +3,14 @@
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
+class QAbstractScrollArea;
+class ReportPageView;
 class ReportRenderer;
 
 // A window of its own that shows the laid-out pages of a report template one
 // under the other, with a button that prints them through the print dialog.
+// A page is drawn when it comes into view: what the window holds grows with
+// the pages on the screen, not with the report.
 class ReportPreviewWindow : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,12 @@ public:
     void setReport(ReportRenderer* report);
     ReportRenderer* report() const { return m_report; }
     int shownPageCount() const;
+    // The pages kept drawn for the screen at the moment.
+    int heldPageImages() const;
+    // Where a page lies in the strip of pages, before scrolling.
+    QRect pageRect(int page) const;
+    QAbstractScrollArea* pageView() const;
+    int resolution() const { return m_dpi; }
 
 signals:
     // Printing from the window failed with the renderer's message.
@@ -34,9 +42,7 @@ private:
     void showPages();
 
     ReportRenderer* m_report = nullptr;
-    QScrollArea* m_scrollArea = nullptr;
-    QWidget* m_pagesWidget = nullptr;
-    QVBoxLayout* m_pagesLayout = nullptr;
+    ReportPageView* m_pages = nullptr;
     QLabel* m_pageCountLabel = nullptr;
     int m_dpi = 96;
 };

@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "ReportData.h"
+#include "platform/ImageBounds.h"
 #include "platform/PlainFiles.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImageReader>
 #include <QLineF>
 #include <QMap>
 #include <QMarginsF>
@@ -326,8 +329,9 @@ private:
             return;
         }
         if (!file.isEmpty()) {
-            const QString path = QFileInfo(m_fileName).absoluteDir().absoluteFilePath(file);
-            if (!isRegularFile(path) || !element.picture.load(path)) {
+            const QString path = QDir::cleanPath(QFileInfo(m_fileName).absoluteDir().absoluteFilePath(file));
+            element.picture = picture(path);
+            if (element.picture.isNull()) {
                 fault(tr("das Bild %1 kann nicht geladen werden").arg(QDir::toNativeSeparators(path)));
                 return;
             }
@@ -335,9 +339,36 @@ private:
         m_xml.skipCurrentElement();
     }
 
+    // Each picture file is decoded once; every element that names it shares
+    // the decoded picture. A picture larger than the decode bound is not read.
+    QImage picture(const QString& path)
+    {
+        const auto known = m_pictures.constFind(path);
+        if (known != m_pictures.constEnd())
+            return *known;
+        QImage image;
+        if (isRegularFile(path)) {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            if (!beyondDecodeBound(reader.size())) {
+                image = reader.read();
+                ++m_decodes;
+            }
+        }
+        if (!image.isNull())
+            m_pictures.insert(path, image);
+        return image;
+    }
+
+public:
+    int decodedPictures() const { return m_decodes; }
+
+private:
     QString m_fileName;
     QXmlStreamReader m_xml;
     QString m_error;
+    QHash<QString, QImage> m_pictures;
+    int m_decodes = 0;
 };
 
 } // namespace
@@ -346,6 +377,7 @@ struct ReportRenderer::Layout
 {
     Template report;
     QVector<Page> pages;
+    int pictureFiles = 0;
 };
 
 namespace {
@@ -534,8 +566,18 @@ private:
             return picture;
         }
         const int row = rowFor(source, bandSource, bandRow);
-        if (row < rows && !m_data->image(source, row, field, picture))
+        if (row >= rows)
+            return picture;
+        // A picture of a row that many bands show (a logo on every row of a
+        // list) is read and decoded once.
+        const QString key = element.imageField + QLatin1Char('#') + QString::number(row);
+        const auto known = m_fieldPictures.constFind(key);
+        if (known != m_fieldPictures.constEnd())
+            return *known;
+        if (!m_data->image(source, row, field, picture))
             faultAt(element.lineNumber, tr("unbekanntes Feld {%1}").arg(element.imageField));
+        else
+            m_fieldPictures.insert(key, picture);
         return picture;
     }
 
@@ -601,6 +643,7 @@ private:
     QString m_language;
     QImage m_measure;
     QString m_error;
+    QHash<QString, QImage> m_fieldPictures; // "source.field#row"
 };
 
 } // namespace
@@ -640,8 +683,10 @@ bool ReportRenderer::runReportToPreview()
         return fail(tr("Es ist keine Berichtsvorlage angegeben."));
     auto layout = std::make_unique<Layout>();
     QString error;
-    if (!TemplateReader(m_reportFile).read(layout->report, error))
+    TemplateReader reader(m_reportFile);
+    if (!reader.read(layout->report, error))
         return fail(error);
+    layout->pictureFiles = reader.decodedPictures();
     LayoutBuilder builder(m_reportFile, layout->report, m_data, m_language);
     if (!builder.build(layout->pages, error))
         return fail(error);
@@ -652,6 +697,11 @@ bool ReportRenderer::runReportToPreview()
 bool ReportRenderer::ensureLayout()
 {
     return m_layout ? true : runReportToPreview();
+}
+
+int ReportRenderer::pictureFilesDecoded() const
+{
+    return m_layout ? m_layout->pictureFiles : 0;
 }
 
 int ReportRenderer::pageCount() const

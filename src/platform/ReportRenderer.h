@@ -70,6 +70,10 @@ public:
     bool hasError() const { return !m_error.isEmpty(); }
     QString lastErrorMsg() const { return m_error; }
 
+    // The picture files the last run read: each decoded once, however many
+    // elements name it.
+    int pictureFilesDecoded() const;
+
     // The laid-out pages.
     int pageCount() const;
     QSizeF pageSizeMm() const;

@@ -5,12 +5,15 @@
 #include "PermissionRows.h"
 #include "TestMain.h"
 
+#include <QAbstractScrollArea>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -398,6 +401,89 @@ private slots:
         ReportRenderer::setPrintDialogRunner([](QPrinter*, QWidget*) { return false; });
         window.findChild<QPushButton*>(QStringLiteral("pbPrint"))->click();
         QCOMPARE(failed.count(), 0);
+    }
+
+    // A long report is drawn page by page as it comes into view: the window
+    // holds a few drawn pages, not all of them, and the page at the end shows
+    // exactly what the renderer draws for it.
+    void previewDrawsPagesInView()
+    {
+        setCompanies(6000);
+        auto* report = new ReportRenderer;
+        report->setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report->setData(&m_data);
+        QVERIFY(report->runReportToPreview());
+        const int pages = report->pageCount();
+        QVERIFY2(pages >= 150, qPrintable(QString::number(pages)));
+        ReportPreviewWindow window;
+        window.setReport(report);
+        window.resize(900, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.shownPageCount(), pages);
+
+        QWidget* viewport = window.pageView()->viewport();
+        for (int zoom = 0; zoom < 2; ++zoom) {
+            QScrollBar* bar = window.pageView()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            const QImage shown = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(window.heldPageImages() >= 1 && window.heldPageImages() <= 20,
+                     qPrintable(QString::number(window.heldPageImages())));
+            // The last page, where the scrolled view shows it.
+            const QRect last = window.pageRect(pages - 1).translated(
+                -window.pageView()->horizontalScrollBar()->value(), -bar->value());
+            const QRect visible = last.intersected(shown.rect());
+            QVERIFY(visible.height() > 100);
+            const QImage drawn = report->pageImage(pages - 1, window.resolution());
+            QCOMPARE(shown.copy(visible), drawn.copy(visible.translated(-last.topLeft())));
+            window.zoomIn();
+        }
+    }
+
+    // A picture that many elements name is decoded once; a picture larger than
+    // the decode bound is named as one that cannot be loaded.
+    void picturesDecodedOnce()
+    {
+        QByteArray bands;
+        for (int i = 0; i < 400; ++i)
+            bands += "<band height=\"6\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\" file=\"red.png\"/>"
+                     "<image x=\"10\" y=\"0\" width=\"5\" height=\"5\" file=\"./sub/../red.png\"/></band>\n";
+        const QString path =
+            write(QStringLiteral("pictures.xml"), "<report><pageHeader height=\"10\"><image x=\"0\" y=\"0\" "
+                                                  "width=\"5\" height=\"5\" file=\"red.png\"/></pageHeader>" +
+                                                      bands + "</report>");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+        ReportRenderer report;
+        report.setReportFile(path);
+        QVERIFY2(report.runReportToPreview(), qPrintable(report.lastErrorMsg()));
+        QCOMPARE(report.pictureFilesDecoded(), 1);
+        QVERIFY(report.pageCount() > 5);
+        // Every page shows the picture in its bands.
+        const QImage page = report.pageImage(report.pageCount() - 1, 96);
+        QCOMPARE(page.pixelColor(qRound((20 + 2.5) * 96 / 25.4), qRound((15 + 10 + 2.5) * 96 / 25.4)),
+                 QColor(Qt::red));
+    }
+
+    void pictureOverTheDecodeBound()
+    {
+        // 10,001 × 10,001 pixels: a small file that would decode to more
+        // pixels than the program decodes from one picture.
+        QImage huge(10001, 10001, QImage::Format_Mono);
+        QVERIFY(!huge.isNull());
+        huge.fill(0);
+        const QString picture = m_dir.filePath(QStringLiteral("huge.png"));
+        QVERIFY(huge.save(picture));
+        huge = QImage();
+        const QString path =
+            write(QStringLiteral("huge.xml"), "<report><band><image x=\"0\" y=\"0\" width=\"5\" height=\"5\" "
+                                              "file=\"huge.png\"/></band></report>");
+        ReportRenderer report;
+        report.setReportFile(path);
+        QVERIFY(!report.runReportToPreview());
+        QVERIFY2(report.lastErrorMsg().contains(QStringLiteral("das Bild %1 kann nicht geladen werden")
+                                                    .arg(QDir::toNativeSeparators(picture))),
+                 qPrintable(report.lastErrorMsg()));
+        QCOMPARE(report.pageCount(), 0);
     }
 };
 
