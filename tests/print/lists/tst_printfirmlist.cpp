@@ -175,6 +175,19 @@ class TestPrintFirmList : public QObject
                     qMin(footerTop.value(word.page, word.pageSize.height()), word.box.top());
         const double toPixels = 150.0 / 72;
         const double tolerance = 2; // pixels: glyph boxes and rounding
+        // The body line: from a card's "Telefon:" line to its "Telefax:" line.
+        double telephoneTop = -1;
+        double bodyLine = -1;
+        for (const PdfWord& word : words) {
+            if (word.page == 1 && word.text == QLatin1String("Telefon:") && telephoneTop < 0)
+                telephoneTop = word.box.top();
+            if (word.page == 1 && word.text == QLatin1String("Telefax:") && bodyLine < 0)
+                bodyLine = word.box.top() - telephoneTop;
+        }
+        QVERIFY(telephoneTop > 0 && bodyLine > 0);
+        // The content area ends its height below the first band's top; each
+        // card's last line keeps the empty line that ends the card inside it.
+        const double contentEnd = (bandRow + printout.contentHeight) / toPixels;
         QMap<QString, int> labels;
         for (const PdfWord& word : words) {
             if (footer.contains(word.text) || word.text.contains(QLatin1Char('/')) ||
@@ -194,6 +207,10 @@ class TestPrintFirmList : public QObject
                     .arg(right);
             QVERIFY2(word.box.bottom() <= footerTop.value(word.page, 0),
                      qPrintable(where + " below the footer"));
+            QVERIFY2(word.box.bottom() + bodyLine <= contentEnd + tolerance / toPixels,
+                     qPrintable(where + QStringLiteral(" and its card's empty line end below the content "
+                                                       "area (%1 px)")
+                                            .arg(contentEnd * toPixels)));
             QVERIFY2(word.box.right() <= word.pageSize.width() && word.box.bottom() <= word.pageSize.height(),
                      qPrintable(where + " past the page"));
             const double l = word.box.left() * toPixels;
