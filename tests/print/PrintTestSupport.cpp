@@ -93,17 +93,12 @@ QImage renderPagePicture(const QString& pictureFile, int width)
 
 QImage renderFirstPage(const QString& pdfFile)
 {
-    return renderPage(pdfFile, 1);
-}
-
-QImage renderPage(const QString& pdfFile, int page)
-{
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
     runTool(QStringLiteral("pdftoppm"),
             {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-f"),
-             QString::number(page), QStringLiteral("-l"), QString::number(page),
-             QStringLiteral("-singlefile"), pdfFile, prefix});
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+             pdfFile, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

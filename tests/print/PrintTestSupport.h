@@ -33,8 +33,6 @@ QStringList pdfPageTexts(const QString& pdfFile);
 int pdfPageCount(const QString& pdfFile);
 // Page 1 rendered by pdftoppm at 150 dpi.
 QImage renderFirstPage(const QString& pdfFile);
-// A page (from 1) rendered by pdftoppm at 150 dpi.
-QImage renderPage(const QString& pdfFile, int page);
 
 // A word of a PDF file as pdftotext -bbox finds it: its page (from 1), its
 // text, its box and the page's size, in points from the page's top left.

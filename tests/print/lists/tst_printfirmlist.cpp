@@ -99,8 +99,7 @@ class TestPrintFirmList : public QObject
 
     int lastCardsPerPage = 0;
 
-    // A person with every card text filled; its texts are "<key><n> …" so
-    // that each can be told from the others.
+    // A company row with every card text filled, numbered by n.
     void addFullCard(int category, int n, const QString& company, const QString& email)
     {
         QVERIFY(diary->insert(QStringLiteral("company"),
@@ -663,9 +662,9 @@ private slots:
             QVERIFY2(nameLines >= 2, qPrintable(QString::number(nameLines)));
     }
 
-    // At every print font size the cards that a page takes end above its
-    // footer line: the pages are counted with the room of the rule under
-    // each heading band.
+    // At every print font size the cards that a page takes end, with their
+    // closing empty line, inside the content area and above the footer line:
+    // the pages are counted with the room of the rule under each heading band.
     void fontSizes_data()
     {
         QTest::addColumn<int>("pointSize");
