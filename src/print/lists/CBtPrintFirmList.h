@@ -78,7 +78,7 @@ public:
     static QString personName(const QStringList& row);
     // "PLZ Ort", without a blank when the postcode is empty.
     static QString placeLine(const QStringList& row);
-    // Cards that fit the content height: at least one.
+    // Cards of one line per text (cardHeight) that fit the content height: at least one.
     int cardsPerPage() const;
 
     QFont cardBoldFont;
