@@ -123,6 +123,9 @@ public:
     // splitIntoLines for a text that does not fit width whole (or starts with a blank).
     static QStringList splitWords(const QString& text, QPainter* painter, int width,
                                   TextWidths* known = nullptr);
+    // The lines of a text in width in the painter's font: broken between words,
+    // and inside a word only where the word alone is wider than width.
+    static QStringList breakLines(QPainter* painter, const QString& text, int width);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);

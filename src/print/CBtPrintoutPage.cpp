@@ -15,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -409,6 +411,27 @@ QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int 
     }
     if (!line.isEmpty())
         lines << line;
+    return lines;
+}
+
+QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int width)
+{
+    if (text.isEmpty())
+        return {};
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(text, painter->font(), painter->device());
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.at(piece.size() - 1).isSpace())
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
     return lines;
 }
 

@@ -34,6 +34,33 @@ int longest(const QList<const ReportColumn*>& data)
     return rows;
 }
 
+// The column with every paragraph that cannot wrap inside width (a word wider
+// than the column) broken into lines that fit, so that it stays in its cells.
+ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column, int width,
+                            int flags)
+{
+    ReportColumn fitted = column;
+    painter->save();
+    for (QList<PrintTextCell>& row : fitted) {
+        for (PrintTextCell& cell : row) {
+            painter->setFont(cell.useOwnFont ? cell.font : font);
+            QStringList paragraphs = cell.text.split(QLatin1Char('\n'));
+            bool broken = false;
+            for (QString& paragraph : paragraphs) {
+                if (paragraph.isEmpty() ||
+                    painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
+                    continue;
+                paragraph = CBtPrintout::breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
+                broken = true;
+            }
+            if (broken)
+                cell.text = paragraphs.join(QLatin1Char('\n'));
+        }
+    }
+    painter->restore();
+    return fitted;
+}
+
 bool isBlank(const QList<PrintTextCell>& cells)
 {
     return std::all_of(cells.begin(), cells.end(), [](const PrintTextCell& c) { return c.text.isEmpty(); });
@@ -646,7 +673,7 @@ bool CBtPrintoutReport::printWorkforceSection(QPainter* painter, const QList<Pri
                                               const ReportColumn& c, const ReportColumn& d,
                                               const ReportColumn& e, const ReportColumn& f)
 {
-    const QList<const ReportColumn*> data{&a, &b, &c, &d, &e, &f};
+    QList<const ReportColumn*> data{&a, &b, &c, &d, &e, &f};
     if (std::all_of(data.begin(), data.end(), [](const ReportColumn* col) { return isEmptySection(*col); }) &&
         !displayEmptyCategories)
         return false;
@@ -665,6 +692,10 @@ bool CBtPrintoutReport::printWorkforceSection(QPainter* painter, const QList<Pri
         [&](const QList<PrintTextCell>& row) { return measureCells(painter, bodyFont, space, row); }, a);
     const int slack = space - nA;
     w[0] = slack >= 0 ? nA + slack : std::max(space, kMinimumFirstWorkforceColumn);
+    // A company name or comment with a word wider than the column would run
+    // over the columns right of it.
+    const ReportColumn fittedA = breakWideWords(painter, bodyFont, a, w[0], textFlags(BlockFlags));
+    data[0] = &fittedA;
 
     QList<TableColumn> columns;
     for (int i = 0; i < 6; ++i)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QPicture>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -99,6 +100,39 @@ QImage renderFirstPage(const QString& pdfFile)
              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
              pdfFile, prefix});
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+QList<PdfWord> pdfWords(const QString& pdfFile)
+{
+    const QString html = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")}));
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([-\\d.]+)\" "
+                       "yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    QSizeF pageSize;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            pageSize = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        PdfWord word;
+        word.page = page;
+        word.pageSize = pageSize;
+        word.box = QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                          QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+        word.text = m.captured(7)
+                        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+                        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words << word;
+    }
+    return words;
 }
 
 void FurniturePrintout::paintReports(const QList<int>& pagesPerReport)

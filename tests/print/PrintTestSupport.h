@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 
 #include <functional>
@@ -31,6 +33,17 @@ QStringList pdfPageTexts(const QString& pdfFile);
 int pdfPageCount(const QString& pdfFile);
 // Page 1 rendered by pdftoppm at 150 dpi.
 QImage renderFirstPage(const QString& pdfFile);
+
+// A word of a PDF file as pdftotext -bbox finds it: its page (from 1), its
+// text, its box and the page's size, in points from the page's top left.
+struct PdfWord
+{
+    int page = 0;
+    QString text;
+    QRectF box;
+    QSizeF pageSize;
+};
+QList<PdfWord> pdfWords(const QString& pdfFile);
 // A page picture of the script print (A4 in HIMETRIC units) drawn on a white
 // image of the width; a null image when the file cannot be read.
 QImage renderPagePicture(const QString& pictureFile, int width);

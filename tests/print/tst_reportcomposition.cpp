@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtMath>
 
 #include <memory>
 
@@ -462,6 +463,105 @@ private slots:
             wordTop(printToPdf(reportWith({QStringLiteral("acceptance")})), QStringLiteral("Abnahmen:"));
         QVERIFY(attendees > 0);
         QCOMPARE(acceptance, attendees);
+    }
+
+    // A long company name in the staffing table wraps, or breaks inside a
+    // word too long for the column, and stays left of the rule after its
+    // column; every character of it is printed.
+    void longCompanyInStaffingTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString words = QStringLiteral(
+            "Arbeitsgemeinschaft Rohbau und Ausbau Neubau Wohnanlage Süd Bauabschnitt Nord GmbH & Co. KG "
+            "Niederlassung Augsburg-Mitte Zweigstelle Oberhausen Verwaltung Bauleitung Projektsteuerung "
+            "Ausschreibung Los7");
+        QCOMPARE(words.size(), 201);
+        QTest::newRow("20 characters") << QStringLiteral("Huber Hochbau Gmbh A");
+        QTest::newRow("77 characters") << words.left(77);
+        QTest::newRow("128 characters") << words.left(128);
+        QTest::newRow("201 characters") << words;
+        QTest::newRow("201 characters, no blank")
+            << QString(words).remove(QLatin1Char(' ')).repeated(2).left(201);
+    }
+    void longCompanyInStaffingTable()
+    {
+        QFETCH(QString, name);
+        const int report = reports->addReport();
+        const int workforce = 9100 + report;
+        QVERIFY(reports->addRow(QStringLiteral("entry_workforce"), report,
+                                {{QStringLiteral("id"), workforce},
+                                 {QStringLiteral("pos"), 1},
+                                 {QStringLiteral("company_id"), reports->addCompany(name)}}));
+        QVERIFY(reports->addRow(QStringLiteral("entry_time_recording"), report,
+                                {{QStringLiteral("workforce_id"), workforce},
+                                 {QStringLiteral("pos"), 1},
+                                 {QStringLiteral("person_count"), 3},
+                                 {QStringLiteral("person_type"), QStringLiteral("Maurer")},
+                                 {QStringLiteral("time_from"), QStringLiteral("07:00:00")},
+                                 {QStringLiteral("time_to"), QStringLiteral("16:00:00")},
+                                 {QStringLiteral("breaks"), 30},
+                                 {QStringLiteral("hours"), 24.5}}));
+        MessageBoxRecorder boxes;
+        const QString pdf = printToPdf(report);
+        QVERIFY(boxes.isEmpty());
+        const QString raw = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                      {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                       QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+                                .remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(raw.contains(QString(name).remove(QLatin1Char(' '))), qPrintable(raw.left(800)));
+        QVERIFY(raw.contains(QLatin1String("Maurer")));
+
+        // The name's words on page 1, in pixels of the page rendered at 150 dpi.
+        const double toPixels = 150.0 / 72;
+        const QList<PdfWord> words = pdfWords(pdf);
+        double rowTop = -1;
+        double footerTop = 0;
+        for (const PdfWord& word : words) {
+            if (word.page == 1 && word.text == QLatin1String("Maurer"))
+                rowTop = word.box.top();
+            if (word.page == 1 && word.text == QLatin1String("Seite"))
+                footerTop = std::max(footerTop, word.box.top());
+        }
+        QVERIFY(rowTop > 0 && footerTop > rowTop);
+        QList<QRect> nameBoxes;
+        for (const PdfWord& word : words) {
+            // The name starts on the row of its first person type, below the
+            // page header; the footer's words are not the name's.
+            if (word.page == 1 && word.box.top() > rowTop - 1 && word.box.top() < footerTop - 1 &&
+                word.text.size() >= 4 && name.contains(word.text))
+                nameBoxes << QRect(
+                    QPoint(qFloor(word.box.left() * toPixels), qFloor(word.box.top() * toPixels)),
+                    QPoint(qCeil(word.box.right() * toPixels), qCeil(word.box.bottom() * toPixels)));
+        }
+        QVERIFY(!nameBoxes.isEmpty());
+        int top = nameBoxes.first().top();
+        int bottom = nameBoxes.first().bottom();
+        int left = nameBoxes.first().left();
+        for (const QRect& box : nameBoxes) {
+            top = std::min(top, box.top());
+            bottom = std::max(bottom, box.bottom());
+            left = std::min(left, box.left());
+        }
+        // The rule after the company column: the first pixel column right of
+        // the name's start that is dark all along the name's lines.
+        const QImage page = renderFirstPage(pdf).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!page.isNull());
+        int rule = -1;
+        for (int x = left + 1; x < page.width() && rule < 0; ++x) {
+            bool dark = true;
+            for (int y = top + 2; y <= bottom - 2 && dark; ++y)
+                dark = qGray(page.pixel(x, y)) < 160;
+            if (dark)
+                rule = x;
+        }
+        QVERIFY2(rule > 0,
+                 qPrintable(
+                     QStringLiteral("no rule right of %1 between %2 and %3").arg(left).arg(top).arg(bottom)));
+        for (const QRect& box : qAsConst(nameBoxes))
+            QVERIFY2(box.right() < rule,
+                     qPrintable(QStringLiteral("a word of the name ends at %1, the rule is at %2")
+                                    .arg(box.right())
+                                    .arg(rule)));
     }
 };
 

@@ -122,13 +122,81 @@ bool CBtPrintFirmList::startOutput(bool toPdf, const QString& pdfFileName, const
 
 void CBtPrintFirmList::computeRowHeight(QPainter* painter)
 {
+    // A card whose texts all take one line each.
+    Card card;
     painter->save();
     painter->setFont(cardBoldFont);
-    // The heading line, the room of the rule under it, five body lines.
-    const int bold = textHeight(painter, TextUnit) + 2 * painter->fontMetrics().descent();
+    card.boldLine = textHeight(painter, TextUnit);
+    card.ruleRoom = painter->fontMetrics().descent();
     painter->setFont(cardFont);
-    cardHeight = bold + 5 * textHeight(painter, TextUnit);
+    card.bodyLine = textHeight(painter, TextUnit);
     painter->restore();
+    cardHeight = card.height();
+}
+
+int CBtPrintFirmList::Card::headingLines() const
+{
+    return std::max({1, int(type.size()), int(company.size()), int(name.size())});
+}
+
+int CBtPrintFirmList::Card::bodyLines() const
+{
+    // An empty text still takes its line, so that the lines beside it keep their places.
+    const auto lines = [](const QStringList& text) { return std::max(1, int(text.size())); };
+    return std::max(lines(street) + lines(place),
+                    lines(telephone) + lines(telefax) + lines(mobile) + lines(email));
+}
+
+int CBtPrintFirmList::Card::height() const
+{
+    return headingLines() * boldLine + 2 * ruleRoom + (bodyLines() + 1) * bodyLine;
+}
+
+CBtPrintFirmList::Card CBtPrintFirmList::layoutCard(QPainter* painter, const QStringList& row) const
+{
+    Card card;
+    painter->save();
+    const auto lineHeight = [painter](const QList<const QStringList*>& texts) {
+        int height = textHeight(painter, TextUnit);
+        for (const QStringList* text : texts)
+            for (const QString& line : *text)
+                height = std::max(height, textHeight(painter, line));
+        return height;
+    };
+    painter->setFont(cardBoldFont);
+    card.type = breakLines(painter, row.value(Type), column1);
+    card.company = breakLines(painter, row.value(Company), column2);
+    card.name = breakLines(painter, personName(row), column3);
+    card.boldLine = lineHeight({&card.type, &card.company, &card.name});
+    card.ruleRoom = painter->fontMetrics().descent();
+    painter->setFont(cardFont);
+    card.street = breakLines(painter, row.value(Street), column2);
+    card.place = breakLines(painter, placeLine(row), column2);
+    card.telephone = breakLines(painter, labelled(tr("Telefon:"), row.value(Telephone)), column3);
+    card.telefax = breakLines(painter, labelled(tr("Telefax:"), row.value(Telefax)), column3);
+    card.mobile = breakLines(painter, labelled(tr("Handy:"), row.value(Mobile)), column3);
+    card.email = breakLines(painter, labelled(tr("E-mail:"), row.value(Email)), column3);
+    card.bodyLine =
+        lineHeight({&card.street, &card.place, &card.telephone, &card.telefax, &card.mobile, &card.email});
+    painter->restore();
+    return card;
+}
+
+QList<QPair<int, int>> CBtPrintFirmList::paginate(QPainter* painter) const
+{
+    QList<QPair<int, int>> pages;
+    int used = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int height = layoutCard(painter, rows.at(i)).height();
+        // A card taller than the content area still gets a page of its own.
+        if (pages.isEmpty() || used + height > contentHeight) {
+            pages.append({i, 0});
+            used = 0;
+        }
+        ++pages.last().second;
+        used += height;
+    }
+    return pages;
 }
 
 void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName, const QString& pdfDir)
@@ -149,15 +217,18 @@ void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName
     painter.setPen(QPen(Qt::black, 2));
     beginLayout(&painter);
     computeRowHeight(&painter);
-    const int perPage = cardsPerPage();
-    const auto pagesOf = [perPage](int count) { return (count + perPage - 1) / perPage; };
+    // The pages of the list in rows, with the list's own column widths.
+    const auto pagesOf = [this, &painter]() {
+        computeColumnWidths(&painter, printableWidth);
+        return int(paginate(&painter).size());
+    };
 
     if (separateLists) {
         read_data(1);
-        const int pages1 = pagesOf(rows.size());
+        const int pages1 = pagesOf();
         rows.clear();
         read_data(2);
-        const int pages2 = pagesOf(rows.size());
+        const int pages2 = pagesOf();
         rows.clear();
         pageCount = pages1 + pages2;
 
@@ -178,7 +249,7 @@ void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName
         }
     } else {
         read_data(0);
-        pageCount = pagesOf(rows.size());
+        pageCount = pagesOf();
         title = tr("Firmenliste");
         paintList(&painter);
     }
@@ -188,9 +259,11 @@ void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName
 
 void CBtPrintFirmList::computeColumnWidths(QPainter* painter, int w)
 {
+    // The gaps come off the content width, so that the third column ends at its right edge.
+    const int avail = w - 2 * ColumnGap;
     column1 = int(0.2 * w);
     column2 = int(0.4 * w) - ColumnGap;
-    column3 = w - 2 * ColumnGap - column1 - column2;
+    column3 = avail - column1 - column2;
 
     int m1 = 0;
     int m2 = 0;
@@ -210,102 +283,88 @@ void CBtPrintFirmList::computeColumnWidths(QPainter* painter, int w)
     }
     painter->restore();
 
-    if (column1 < m1 || column2 < m2 || column3 < m3) {
-        // Widened to the widest texts; the gaps are not taken off here.
-        if (m1 + m2 + m3 < w) {
-            const int rest = (w - m1 - m2 - m3) / 3;
-            column1 = m1 + rest;
-            column2 = m2 + rest;
-            column3 = m3 + rest;
-        } else {
-            column1 = m1;
-            column2 = m2;
-            column3 = w - m1 - m2;
-        }
+    if (column1 >= m1 && column2 >= m2 && column3 >= m3)
+        return;
+    if (m1 + m2 + m3 <= avail) {
+        // Each column gets its widest text and a third of the rest.
+        const int rest = (avail - m1 - m2 - m3) / 3;
+        column1 = m1 + rest;
+        column2 = m2 + rest;
+        column3 = m3 + rest;
+        return;
+    }
+    // Too wide together: a column whose widest text is narrower than an even
+    // share keeps it whole, the others share what is left and wrap their texts.
+    int* const columns[3] = {&column1, &column2, &column3};
+    const int widest[3] = {m1, m2, m3};
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&widest](int a, int b) { return widest[a] < widest[b]; });
+    int left = std::max(0, avail);
+    for (int k = 0; k < 3; ++k) {
+        const int share = left / (3 - k);
+        const int width = k == 2 ? left : std::min(widest[order[k]], share);
+        *columns[order[k]] = width;
+        left -= width;
     }
 }
 
 void CBtPrintFirmList::paintList(QPainter* painter)
 {
     computeColumnWidths(painter, printableWidth);
-    const int perPage = cardsPerPage();
-    for (int first = 0; first < rows.size(); first += perPage) {
+    const QList<QPair<int, int>> pages = paginate(painter);
+    for (int i = 0; i < pages.size(); ++i) {
         ++currentPage;
         drawHeader(painter);
-        paintCards(rows.mid(first, perPage), painter);
+        paintCards(rows.mid(pages.at(i).first, pages.at(i).second), painter);
         drawFooter(painter);
-        if (first + perPage < rows.size())
+        if (i + 1 < pages.size())
             newPage(painter);
     }
 }
 
-void CBtPrintFirmList::measureLineHeights(QPainter* painter, const QList<QStringList>& pageRows,
-                                          int& boldHeight, int& bodyHeight, int& unusedA, int& unusedB)
-{
-    unusedA = 0;
-    unusedB = 0;
-    painter->save();
-    // At least one line of each font, so that empty texts do not collapse the card's lines.
-    painter->setFont(cardBoldFont);
-    boldHeight = textHeight(painter, TextUnit);
-    painter->setFont(cardFont);
-    bodyHeight = textHeight(painter, TextUnit);
-    for (const QStringList& row : pageRows) {
-        painter->setFont(cardBoldFont);
-        boldHeight = std::max(
-            {boldHeight, textHeight(painter, row.value(Type)), textHeight(painter, row.value(Company))});
-        painter->setFont(cardFont);
-        bodyHeight = std::max(
-            {bodyHeight, textHeight(painter, row.value(Street)), textHeight(painter, placeLine(row))});
-    }
-    painter->restore();
-}
-
 void CBtPrintFirmList::paintCards(const QList<QStringList>& pageRows, QPainter* painter)
 {
-    int b = 0;
-    int n = 0;
-    int unusedA = 0;
-    int unusedB = 0;
-    measureLineHeights(painter, pageRows, b, n, unusedA, unusedB);
     const int w = printableWidth;
     const int x1 = leftMarginPx;
     const int x2 = x1 + column1 + ColumnGap;
     const int x3 = x1 + column1 + column2 + 2 * ColumnGap;
     const int right = pageSize().width() - rightMarginPx;
     int y = contentTop;
+    // The lines of one text one under the other from top; the next free y.
+    const auto drawLines = [painter](int x, int top, int width, int lineHeight, const QStringList& lines) {
+        for (const QString& line : lines) {
+            drawTextLine(painter, QRect(x, top, width, lineHeight), line);
+            top += lineHeight;
+        }
+        return top + (lines.isEmpty() ? lineHeight : 0);
+    };
 
     for (const QStringList& row : pageRows) {
+        const Card card = layoutCard(painter, row);
+        const int b = card.boldLine;
+        const int n = card.bodyLine;
         painter->setFont(cardBoldFont);
         resetClip(painter);
-        painter->fillRect(QRect(x1, y, w, b), kBandColor);
-        drawTextLine(painter, QRect(x1, y, column1, b), row.value(Type));
-        drawTextLine(painter, QRect(x2, y, column2, b), row.value(Company));
-        drawTextLine(painter, QRect(x3, y, column3, b), personName(row));
+        // The band grows with the lines of the longest heading text.
+        painter->fillRect(QRect(x1, y, w, card.headingLines() * b), kBandColor);
+        drawLines(x1, y, column1, b, card.type);
+        drawLines(x2, y, column2, b, card.company);
+        drawLines(x3, y, column3, b, card.name);
 
-        y += b;
+        y += card.headingLines() * b;
         resetClip(painter);
         // The rule keeps a descent's room to the heading above and to the
         // address lines below, so that it strikes through neither.
-        const int ruleRoom = painter->fontMetrics().descent();
-        const int lineY = y + ruleRoom;
+        const int lineY = y + card.ruleRoom;
         painter->drawLine(x1, lineY, right, lineY);
-        y += 2 * ruleRoom;
+        y += 2 * card.ruleRoom;
 
         painter->setFont(cardFont);
-        drawTextLine(painter, QRect(x2, y, column2, n), row.value(Street));
-        drawTextLine(painter, QRect(x3, y, column3, b), labelled(tr("Telefon:"), row.value(Telephone)));
-        y += n;
-        drawTextLine(painter, QRect(x2, y, column2, n), placeLine(row));
-        drawTextLine(painter, QRect(x3, y, column3, b), labelled(tr("Telefax:"), row.value(Telefax)));
-        drawTextLine(painter, QRect(x3, y + n, column3, b), labelled(tr("Handy:"), row.value(Mobile)));
-        y += 2 * n;
-        const QString email = labelled(tr("E-mail:"), row.value(Email));
-        const int emailWidth = textWidth(painter, email);
-        if (emailWidth > w - column1 - column2)
-            drawTextLine(painter, QRect(x1 + w + 60 - emailWidth, y, emailWidth, b), email);
-        else
-            drawTextLine(painter, QRect(x3, y, column3, b), email);
-        y += 2 * n;
+        drawLines(x2, drawLines(x2, y, column2, n, card.street), column2, n, card.place);
+        int numbers = y;
+        for (const QStringList* text : {&card.telephone, &card.telefax, &card.mobile, &card.email})
+            numbers = drawLines(x3, numbers, column3, n, *text);
+        // The next card starts one empty body line below.
+        y += (card.bodyLines() + 1) * n;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The diary's two company lists (persons involved in the building, trades and
@@ -44,16 +45,40 @@ public:
     void computeRowHeight(QPainter* painter);
     void paintList(QPainter* painter);
     void paintCards(const QList<QStringList>& pageRows, QPainter* painter);
-    void measureLineHeights(QPainter* painter, const QList<QStringList>& pageRows, int& boldHeight,
-                            int& bodyHeight, int& unusedA, int& unusedB);
     // Computes the three column widths of the list in rows for content width w.
     void computeColumnWidths(QPainter* painter, int w);
+
+    // The lines of one card, every text broken to the width of its column.
+    struct Card
+    {
+        QStringList type;
+        QStringList company;
+        QStringList name;
+        QStringList street;
+        QStringList place;
+        QStringList telephone;
+        QStringList telefax;
+        QStringList mobile;
+        QStringList email;
+        int boldLine = 0; // line height of the heading band
+        int bodyLine = 0; // line height of the address and number lines
+        int ruleRoom = 0; // room above and below the rule under the band
+        int headingLines() const;
+        int bodyLines() const;
+        // The heading band, the rule's room, the body lines and one empty line.
+        int height() const;
+    };
+    // The card of a row in the current column widths.
+    Card layoutCard(QPainter* painter, const QStringList& row) const;
+    // The rows of the list page by page (first row, row count) in the current
+    // column widths; every page holds at least one card.
+    QList<QPair<int, int>> paginate(QPainter* painter) const;
 
     // "Vorname Nachname", without a blank when the first name is empty.
     static QString personName(const QStringList& row);
     // "PLZ Ort", without a blank when the postcode is empty.
     static QString placeLine(const QStringList& row);
-    // Cards that fit the content height: at least one.
+    // Cards of one line per text (cardHeight) that fit the content height: at least one.
     int cardsPerPage() const;
 
     QFont cardBoldFont;

@@ -6,10 +6,13 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "document/MXVGlobals.h"
+#include "print/CBtConfig.h"
 #include "print/CBtTexts.h"
 #include "print/lists/CBtPrintFirmList.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -96,6 +99,155 @@ class TestPrintFirmList : public QObject
 
     int lastCardsPerPage = 0;
 
+    // A company row with every card text filled, numbered by n.
+    void addFullCard(int category, int n, const QString& company, const QString& email)
+    {
+        QVERIFY(diary->insert(QStringLiteral("company"),
+                              {{QStringLiteral("id"), nextId++},
+                               {QStringLiteral("category"), category},
+                               {QStringLiteral("type"), QStringLiteral("Statik")},
+                               {QStringLiteral("firstname"), QStringLiteral("Eva%1").arg(n)},
+                               {QStringLiteral("lastname"), QStringLiteral("Kurz%1").arg(n)},
+                               {QStringLiteral("company"), company},
+                               {QStringLiteral("street"), QStringLiteral("Lindenweg %1").arg(n)},
+                               {QStringLiteral("plz"), QStringLiteral("70173")},
+                               {QStringLiteral("city"), QStringLiteral("Stuttgart")},
+                               {QStringLiteral("telephone"), QStringLiteral("0711 555%1").arg(n)},
+                               {QStringLiteral("telefax"), QStringLiteral("0711 666%1").arg(n)},
+                               {QStringLiteral("mobile"), QStringLiteral("0171 777%1").arg(n)},
+                               {QStringLiteral("email"), email},
+                               {QStringLiteral("pos"), n}}));
+    }
+
+    // Every card of the PDF whole and in place: each of its words in one of
+    // the three columns, none past the content's right edge, none on or below
+    // the footer line, none past the page; every card with its four number
+    // lines, their labels at the third column; on page 1 nothing drawn right
+    // of the content. The columns are those of the run; the content's left
+    // and right edges on the page come from page 1's first grey band.
+    void verifyCardsInPlace(const QString& pdf, const CBtPrintFirmList& printout, int cards,
+                            int* contentLeft = nullptr)
+    {
+        const QImage first = renderFirstPage(pdf).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!first.isNull());
+        const auto grey = [&first](int x, int y) { return qAbs(qGray(first.pixel(x, y)) - 235) <= 3; };
+        int bandRow = -1;
+        for (int y = 0; y < first.height() && bandRow < 0; ++y) {
+            int count = 0;
+            for (int x = 0; x < first.width(); ++x)
+                count += grey(x, y) ? 1 : 0;
+            if (count > first.width() / 2)
+                bandRow = y;
+        }
+        QVERIFY(bandRow >= 0);
+        int left = 0;
+        while (!grey(left, bandRow))
+            ++left;
+        int right = first.width() - 1;
+        while (!grey(right, bandRow))
+            --right;
+        ++right; // the first pixel right of the content
+        // Nothing drawn right of the content on page 1.
+        for (int x = right + 2; x < first.width(); ++x)
+            for (int y = 0; y < first.height(); ++y)
+                QVERIFY2(qGray(first.pixel(x, y)) > 245,
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+
+        // PDF files are laid out at 150 dpi, pages rendered at 150 dpi.
+        QVERIFY2(qAbs(right - left - printout.printableWidth) <= 1,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(left).arg(right).arg(printout.printableWidth)));
+        const int gap = CBtPrintFirmList::ColumnGap;
+        const int x2 = left + printout.column1 + gap;
+        const int x3 = x2 + printout.column2 + gap;
+        if (contentLeft)
+            *contentLeft = left;
+        const QList<QPair<int, int>> columns{
+            {left, left + printout.column1}, {x2, x2 + printout.column2}, {x3, right}};
+
+        const QList<PdfWord> words = pdfWords(pdf);
+        const QSet<QString> footer{QStringLiteral("Fusszeile"), QStringLiteral("Rivuvoroziz"),
+                                   QStringLiteral("Harventis"), QStringLiteral("Seite")};
+        QMap<int, double> footerTop;
+        for (const PdfWord& word : words)
+            if (footer.contains(word.text))
+                footerTop[word.page] =
+                    qMin(footerTop.value(word.page, word.pageSize.height()), word.box.top());
+        const double toPixels = 150.0 / 72;
+        const double tolerance = 2; // pixels: glyph boxes and rounding
+        // The body line: from a card's "Telefon:" line to its "Telefax:" line.
+        double telephoneTop = -1;
+        double bodyLine = -1;
+        for (const PdfWord& word : words) {
+            if (word.page == 1 && word.text == QLatin1String("Telefon:") && telephoneTop < 0)
+                telephoneTop = word.box.top();
+            if (word.page == 1 && word.text == QLatin1String("Telefax:") && bodyLine < 0)
+                bodyLine = word.box.top() - telephoneTop;
+        }
+        QVERIFY(telephoneTop > 0 && bodyLine > 0);
+        // The content area ends its height below the first band's top; each
+        // card's last line keeps the empty line that ends the card inside it.
+        const double contentEnd = (bandRow + printout.contentHeight) / toPixels;
+        QMap<QString, int> labels;
+        for (const PdfWord& word : words) {
+            if (footer.contains(word.text) || word.text.contains(QLatin1Char('/')) ||
+                word.text == QLatin1String("Firmenliste"))
+                continue;
+            const QString where =
+                QStringLiteral("'%1' on page %2 at %3,%4..%5,%6 (columns %7/%8/%9, right %10)")
+                    .arg(word.text)
+                    .arg(word.page)
+                    .arg(word.box.left() * toPixels)
+                    .arg(word.box.top() * toPixels)
+                    .arg(word.box.right() * toPixels)
+                    .arg(word.box.bottom() * toPixels)
+                    .arg(left)
+                    .arg(x2)
+                    .arg(x3)
+                    .arg(right);
+            QVERIFY2(word.box.bottom() <= footerTop.value(word.page, 0),
+                     qPrintable(where + " below the footer"));
+            QVERIFY2(word.box.bottom() + bodyLine <= contentEnd + tolerance / toPixels,
+                     qPrintable(where + QStringLiteral(" and its card's empty line end below the content "
+                                                       "area (%1 px)")
+                                            .arg(contentEnd * toPixels)));
+            QVERIFY2(word.box.right() <= word.pageSize.width() && word.box.bottom() <= word.pageSize.height(),
+                     qPrintable(where + " past the page"));
+            const double l = word.box.left() * toPixels;
+            const double r = word.box.right() * toPixels;
+            bool inColumn = false;
+            for (const auto& column : columns)
+                inColumn = inColumn || (l >= column.first - tolerance && r <= column.second + tolerance);
+            QVERIFY2(inColumn, qPrintable(where + " out of its column"));
+            if (word.text == QLatin1String("Telefon:") || word.text == QLatin1String("Telefax:") ||
+                word.text == QLatin1String("Handy:") || word.text == QLatin1String("E-mail:")) {
+                ++labels[word.text];
+                QVERIFY2(qAbs(l - x3) <= tolerance + 1, qPrintable(where + " not at the third column"));
+            }
+        }
+        for (const char* label : {"Telefon:", "Telefax:", "Handy:", "E-mail:"})
+            QVERIFY2(
+                labels.value(QLatin1String(label)) == cards,
+                qPrintable(QStringLiteral("%1 %2 times").arg(QLatin1String(label)).arg(labels.value(label))));
+        // The columns and their gaps fill the content width.
+        QVERIFY2(printout.column1 >= 0 && printout.column2 >= 0 && printout.column3 >= 0 &&
+                     x3 + printout.column3 == right,
+                 qPrintable(QStringLiteral("%1 %2 %3 in %4")
+                                .arg(printout.column1)
+                                .arg(printout.column2)
+                                .arg(printout.column3)
+                                .arg(printout.printableWidth)));
+    }
+
+    // The texts of the PDF without any white space, to find a text that was
+    // broken into lines anywhere.
+    static QString joinedText(const QString& pdf)
+    {
+        return QString::fromUtf8(
+                   runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                         QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+            .remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -104,6 +256,12 @@ private slots:
         diary = std::make_unique<DiaryFixture>();
         QVERIFY(diary->isValid());
         QVERIFY(out.isValid());
+        // Footer texts, so that the footer line is on every page.
+        QVERIFY(diary->insert(QStringLiteral("mxv"),
+                              {{QStringLiteral("id"), 1},
+                               {QStringLiteral("footer_left"), QStringLiteral("Fusszeile")},
+                               {QStringLiteral("footer_center"), QStringLiteral("Rivuvoroziz")},
+                               {QStringLiteral("footer_right"), QStringLiteral("Harventis")}}));
         CBtTexts::instance()->reset();
     }
     void cleanupTestCase() { diary.reset(); }
@@ -267,17 +425,20 @@ private slots:
         const int m1 = CBtPrintout::textExtent(&painter, QStringLiteral("a")).width();
         const int m2 = CBtPrintout::textExtent(&painter, list.rows[0][CBtPrintFirmList::Company]).width();
         QVERIFY(m2 > 370);
-        // Each column gets its widest text plus a third of the rest.
+        // Each column gets its widest text plus a third of the rest; the gaps
+        // come off the width.
         list.computeColumnWidths(&painter, 1000);
         QVERIFY(list.column2 > m2);
         QCOMPARE(list.column2 - m2, list.column1 - m1);
-        QVERIFY(list.column1 + list.column2 + list.column3 <= 1000);
-        QVERIFY(list.column1 + list.column2 + list.column3 >= 998);
-        // Too narrow for the widest texts: the first two get theirs, the third the rest.
+        QVERIFY(list.column1 + list.column2 + list.column3 + 60 <= 1000);
+        QVERIFY(list.column1 + list.column2 + list.column3 + 60 >= 998);
+        // Too narrow for the widest texts: the narrow columns keep theirs, the
+        // wide one gets the rest and its texts wrap; the columns end at the width.
         list.computeColumnWidths(&painter, 300);
         QCOMPARE(list.column1, m1);
-        QCOMPARE(list.column2, m2);
-        QCOMPARE(list.column1 + list.column2 + list.column3, 300);
+        QVERIFY(list.column2 < m2);
+        QVERIFY(list.column3 >= 0);
+        QCOMPARE(list.column1 + list.column2 + list.column3 + 60, 300);
     }
 
     // A font so large that no card fits: one card per page, clipped, no crash.
@@ -294,7 +455,8 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), 3);
     }
 
-    // A too-long e-mail line ends 60 px beyond the content's right edge.
+    // A too-long e-mail address breaks inside the third column: all of it is
+    // printed, nothing past the content's right edge.
     void longEmail()
     {
         clearCompanies();
@@ -303,32 +465,21 @@ private slots:
         CBtPrintFirmList printout(nullptr);
         const QString pdf = printPdf(QStringLiteral("mail.pdf"), false, &printout);
         QVERIFY(!pdf.isEmpty());
-        // Word boxes in points: the card's type starts at the content's left edge.
-        const QString boxes = QString::fromUtf8(
-            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
-        const QRegularExpression word(QStringLiteral(
-            "xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"[-\\d.]+\">([^<]*)</word>"));
-        double typeLeft = -1;
-        double mailRight = -1;
+        verifyCardsInPlace(pdf, printout, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(joinedText(pdf).contains(QStringLiteral("E-mail:") + mail));
         QMap<QString, double> lineTops;
-        for (auto it = word.globalMatch(boxes); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString text = m.captured(4);
-            lineTops.insert(text, m.captured(2).toDouble());
-            if (text == QLatin1String("Typ"))
-                typeLeft = m.captured(1).toDouble();
-            if (text.contains(QLatin1String("@x.de")))
-                mailRight = m.captured(3).toDouble();
+        int mailLines = 0;
+        for (const PdfWord& word : pdfWords(pdf)) {
+            lineTops.insert(word.text, word.box.top());
+            mailLines += word.text.startsWith(QLatin1Char('m')) ? 1 : 0;
         }
-        QVERIFY2(typeLeft > 0 && mailRight > 0,
-                 qPrintable(boxes.mid(boxes.indexOf(QLatin1String("<word")), 1500)));
-        const double pointsPerPixel = 72.0 / 150; // PDF files are laid out at 150 dpi
-        const double expected = typeLeft + (printout.printableWidth + 60) * pointsPerPixel;
-        QVERIFY2(qAbs(mailRight - expected) < 3.0,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(mailRight).arg(expected)));
+        QVERIFY2(mailLines >= 2, qPrintable(QString::number(mailLines)));
         // Empty street and place texts still take their lines: the labels do not overprint.
         QVERIFY(lineTops.value(QStringLiteral("Telefon:")) < lineTops.value(QStringLiteral("Telefax:")));
         QVERIFY(lineTops.value(QStringLiteral("Telefax:")) < lineTops.value(QStringLiteral("Handy:")));
+        QVERIFY(lineTops.value(QStringLiteral("Handy:")) < lineTops.value(QStringLiteral("E-mail:")));
     }
 
     // The rule under a card's heading band runs clear of the heading and of
@@ -440,6 +591,105 @@ private slots:
         while (x < page.width() && dark(x, ruleTop))
             ++x;
         QVERIFY2(x > page.width() * 3 / 4, qPrintable(QString::number(x)));
+    }
+
+    // A long company name wraps inside its grey band, which grows with it;
+    // every card keeps the lines of its three columns, and nothing is drawn
+    // past the content's right edge.
+    void longCompanyName_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString words = QStringLiteral(
+            "Arbeitsgemeinschaft Rohbau und Ausbau Neubau Wohnanlage Süd Bauabschnitt Nord GmbH & Co. KG "
+            "Niederlassung Augsburg-Mitte Zweigstelle Oberhausen Verwaltung Bauleitung Projektsteuerung "
+            "Ausschreibung Los7");
+        QCOMPARE(words.size(), 201);
+        QTest::newRow("20 characters") << QStringLiteral("Huber Hochbau Gmbh A");
+        QTest::newRow("77 characters") << words.left(77);
+        QTest::newRow("120 characters") << words.left(120);
+        QTest::newRow("128 characters") << words.left(128);
+        QTest::newRow("201 characters") << words;
+        const QString unbroken = QString(words).remove(QLatin1Char(' ')).repeated(2).left(201);
+        QTest::newRow("201 characters, no blank") << unbroken;
+    }
+    void longCompanyName()
+    {
+        QFETCH(QString, name);
+        name = name.simplified();
+        clearCompanies();
+        addFullCard(1, 0, name, QStringLiteral("info@huber-hochbau.de"));
+        for (int i = 1; i < 12; ++i)
+            addFullCard(i % 2 + 1, i, QStringLiteral("Planbüro %1").arg(i),
+                        QStringLiteral("p%1@plan.de").arg(i));
+        CBtPrintFirmList printout(nullptr);
+        const QString pdf = printPdf(QStringLiteral("longname.pdf"), false, &printout);
+        QVERIFY(!pdf.isEmpty());
+        int left = 0;
+        verifyCardsInPlace(pdf, printout, 12, &left);
+        if (QTest::currentTestFailed())
+            return;
+        // The whole name, in its order.
+        const QString joined = joinedText(pdf);
+        QVERIFY2(joined.contains(QString(name).remove(QLatin1Char(' '))), qPrintable(joined.left(600)));
+
+        // The name's lines lie in the first card's band.
+        const QImage page = renderFirstPage(pdf).convertToFormat(QImage::Format_RGB32);
+        const int bandX = left + printout.column1 + CBtPrintFirmList::ColumnGap / 2;
+        const QList<PdfWord> words = pdfWords(pdf);
+        double firstNumbers = -1;
+        for (const PdfWord& word : words)
+            if (word.page == 1 && word.text == QLatin1String("Telefon:") && firstNumbers < 0)
+                firstNumbers = word.box.top();
+        const double toPixels = 150.0 / 72;
+        int nameLines = 0;
+        double lastTop = -1;
+        for (const PdfWord& word : words) {
+            if (word.page != 1 || word.box.top() > firstNumbers || word.text.size() < 4 ||
+                !name.contains(word.text))
+                continue;
+            if (word.box.top() > lastTop + 1) {
+                ++nameLines;
+                lastTop = word.box.top();
+            }
+            for (int y = qCeil(word.box.top() * toPixels) + 1; y < qFloor(word.box.bottom() * toPixels) - 1;
+                 ++y)
+                QVERIFY2(
+                    qAbs(qGray(page.pixel(bandX, y)) - 235) <= 3,
+                    qPrintable(QStringLiteral("'%1': no band at %2,%3").arg(word.text).arg(bandX).arg(y)));
+        }
+        QVERIFY2(nameLines >= 1, qPrintable(name));
+        if (name.size() > 100)
+            QVERIFY2(nameLines >= 2, qPrintable(QString::number(nameLines)));
+    }
+
+    // At every print font size the cards that a page takes end, with their
+    // closing empty line, inside the content area and above the footer line:
+    // the pages are counted with the room of the rule under each heading band.
+    void fontSizes_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        for (int size : {7, 8, 9, 11, 12, 14})
+            QTest::addRow("%d pt", size) << size;
+    }
+    void fontSizes()
+    {
+        QFETCH(int, pointSize);
+        CBtConfig* config = CBtConfig::instance();
+        const QFont saved = config->bodyFont;
+        const auto restore = qScopeGuard([config, saved] { config->setBodyFont(saved); });
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(pointSize);
+        config->setBodyFont(font);
+        clearCompanies();
+        for (int i = 0; i < 25; ++i)
+            addFullCard(i % 2 + 1, i, QStringLiteral("Planbüro %1").arg(i),
+                        QStringLiteral("p%1@plan.de").arg(i));
+        CBtPrintFirmList printout(nullptr);
+        QCOMPARE(printout.cardFont.pointSize(), pointSize);
+        const QString pdf = printPdf(QStringLiteral("sizes.pdf"), false, &printout);
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(pdfPageCount(pdf) >= 2);
+        verifyCardsInPlace(pdf, printout, 25);
     }
 
     // Cancelling the file choice prints nothing.
