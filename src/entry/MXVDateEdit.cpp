@@ -47,6 +47,20 @@ bool MXVDateEdit::hasReadableDate() const
     return parsedDate().isValid();
 }
 
+bool MXVDateEdit::readableOrWarn(const QList<MXVDateEdit*>& fields)
+{
+    for (MXVDateEdit* field : fields) {
+        if (field->hasReadableDate())
+            continue;
+        // Shown now, not deferred as in date(): the output waits for it.
+        field->showFormatWarning();
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    return true;
+}
+
 QDate MXVDateEdit::parsedDate() const
 {
     const QString content = text();

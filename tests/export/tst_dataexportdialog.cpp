@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 using namespace CsvExportFixture;
 
@@ -76,6 +78,8 @@ class TestDataExportDialog : public QObject
         m_dialog = std::make_unique<MXVCDataExportDialog>(nullptr, CurrentReport, table, m_diary->document());
         m_dialog->projectName = project;
         m_dialog->show();
+        if (!QTest::qWaitForWindowExposed(m_dialog.get()))
+            qWarning("the export dialog was not exposed");
         return m_dialog.get();
     }
     template <typename T> T* child(const char* name) const
@@ -425,13 +429,133 @@ private slots:
         QVERIFY(dialogs.last().directory.endsWith(QStringLiteral("Neubau - Mängel.csv")));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/tests/export/data/Mängel.csv"));
+        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") +
+                       QStringLiteral("/tests/export/data/Mängel.csv"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), expected.readAll());
         QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 4 Datensätze exportiert."));
         QVERIFY(m_dialog->isVisible());
         // The writer was the dialog's child only while it ran.
         QVERIFY(m_dialog->findChildren<MXVCDataExport*>().isEmpty());
+    }
+
+    // The dates of the filter typed as a user types them: an unreadable one
+    // stops the export before the file is asked for, says so, takes the focus
+    // and keeps what was typed; nothing is written or stored.
+    void unreadableDateStopsTheExport_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("bis with a five-digit year") << QByteArray("dateEditTo") << "31.01.20199";
+        QTest::newRow("von past the month's and the year's end")
+            << QByteArray("dateEditFrom") << "45.13.2019";
+        QTest::newRow("von emptied") << QByteArray("dateEditFrom") << "";
+        QTest::newRow("bis with no year") << QByteArray("dateEditTo") << "5.3.";
+    }
+    void unreadableDateStopsTheExport()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, typed);
+        open(2);
+        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
+        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
+        auto* edit = child<MXVDateEdit>(field.constData());
+        QVERIFY(edit->isEnabled());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        child<QPushButton>("pushButtonExport")->setFocus();
+
+        const QByteArray before = settingsBytes();
+        const QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("Format-Fehler"));
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(edit));
+        QCOMPARE(edit->selectedText(), typed);
+        QCOMPARE(settingsBytes(), before);
+        QVERIFY(m_dialog->isVisible());
+    }
+
+    // Readable typed dates, the short form too, limit the rows to the range.
+    void typedDatesLimitTheRows()
+    {
+        open(2);
+        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
+        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
+        for (const auto& [name, typed] : {std::pair<const char*, QString>{"dateEditFrom", "01.03.2025"},
+                                          std::pair<const char*, QString>{"dateEditTo", "5.3.25"}}) {
+            auto* edit = child<MXVDateEdit>(name);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+        }
+        const QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.count(), 1);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QStringList> rows = parseCsv(written.readAll());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).at(1), QStringLiteral("03.03.25"));
+        QCOMPARE(rows.at(2).at(1), QStringLiteral("03.03.25"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 2 Datensätze exportiert."));
+        QCOMPARE(setting(QStringLiteral("fromDate")).toDate(), QDate(2025, 3, 1));
+        QCOMPARE(setting(QStringLiteral("toDate")).toDate(), QDate(2025, 3, 5));
+    }
+
+    // An unreadable date left in a field whose filter is then switched off is
+    // not read: the export runs without a warning over its file dialog, and
+    // the stored date stays.
+    void unreadableDateOfTheFilterSwitchedOff()
+    {
+        store(QStringLiteral("toDate"), QDate(2025, 3, 7));
+        open(2);
+        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
+        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
+        auto* filter = child<QCheckBox>("checkBoxDateFilter");
+        QTest::keyClick(filter, Qt::Key_Space);
+        QVERIFY(filter->isChecked());
+        auto* edit = child<MXVDateEdit>("dateEditTo");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("31.01.20199"));
+        QTest::keyClick(filter, Qt::Key_Space);
+        QVERIFY(!edit->isEnabled());
+
+        const QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Format-Fehler")));
+        QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 4 Datensätze exportiert."));
+        QCOMPARE(setting(QStringLiteral("toDate")).toDate(), QDate(2025, 3, 7));
+        QVERIFY(!setting(QStringLiteral("dateFilter")).toBool());
     }
 };
 
