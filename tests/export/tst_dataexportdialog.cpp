@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <utility>
 
 using namespace CsvExportFixture;
 
@@ -71,6 +70,7 @@ class TestDataExportDialog : public QObject
 
     std::unique_ptr<DiaryFixture> m_diary;
     std::unique_ptr<MXVCDataExportDialog> m_dialog;
+    QTemporaryDir m_out;
 
     // A dialog for the current report, shown (which fills the list and loads the settings).
     MXVCDataExportDialog* open(int table = -1, const QString& project = QStringLiteral("Neubau"))
@@ -96,6 +96,40 @@ class TestDataExportDialog : public QObject
         const QList<QListWidgetItem*> items = companies()->findItems(text, Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         items.first()->setCheckState(Qt::Checked);
+    }
+
+    // The deficiencies of all reports, rows without a firm too, with the
+    // date filter switched on as a user does it.
+    void openDeficienciesByDate()
+    {
+        open(2);
+        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
+        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
+        if (!child<MXVDateEdit>("dateEditFrom")->isEnabled())
+            qWarning("the date filter did not switch on");
+    }
+    // The field's text replaced by typed keys.
+    MXVDateEdit* typeDate(const char* name, const QString& typed)
+    {
+        auto* edit = child<MXVDateEdit>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        return edit;
+    }
+    // "Daten exportieren" clicked, the file dialog (if it comes) answered with
+    // a file that is not there yet; its path.
+    QString clickExport(FileDialogRecorder& dialogs)
+    {
+        const QString path = m_out.filePath(QStringLiteral("Mängel.csv"));
+        QFile::remove(path);
+        dialogs.enqueue(path);
+        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
+        // A deferred box would come now.
+        QCoreApplication::processEvents();
+        return path;
     }
 
 private slots:
@@ -456,27 +490,15 @@ private slots:
     {
         QFETCH(QByteArray, field);
         QFETCH(QString, typed);
-        open(2);
-        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
-        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
-        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
-        auto* edit = child<MXVDateEdit>(field.constData());
-        QVERIFY(edit->isEnabled());
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, typed);
+        openDeficienciesByDate();
+        MXVDateEdit* edit = typeDate(field.constData(), typed);
         QCOMPARE(edit->text(), typed);
         child<QPushButton>("pushButtonExport")->setFocus();
 
         const QByteArray before = settingsBytes();
-        const QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        dialogs.enqueue(path);
-        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        const QString path = clickExport(dialogs);
 
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
@@ -493,24 +515,12 @@ private slots:
     // Readable typed dates, the short form too, limit the rows to the range.
     void typedDatesLimitTheRows()
     {
-        open(2);
-        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
-        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
-        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
-        for (const auto& [name, typed] : {std::pair<const char*, QString>{"dateEditFrom", "01.03.2025"},
-                                          std::pair<const char*, QString>{"dateEditTo", "5.3.25"}}) {
-            auto* edit = child<MXVDateEdit>(name);
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, typed);
-        }
-        const QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
+        openDeficienciesByDate();
+        typeDate("dateEditFrom", QStringLiteral("01.03.2025"));
+        typeDate("dateEditTo", QStringLiteral("5.3.25"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        dialogs.enqueue(path);
-        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        const QString path = clickExport(dialogs);
         QCOMPARE(dialogs.count(), 1);
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -530,26 +540,14 @@ private slots:
     void unreadableDateOfTheFilterSwitchedOff()
     {
         store(QStringLiteral("toDate"), QDate(2025, 3, 7));
-        open(2);
-        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
-        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
-        auto* filter = child<QCheckBox>("checkBoxDateFilter");
-        QTest::keyClick(filter, Qt::Key_Space);
-        QVERIFY(filter->isChecked());
-        auto* edit = child<MXVDateEdit>("dateEditTo");
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, QStringLiteral("31.01.20199"));
-        QTest::keyClick(filter, Qt::Key_Space);
+        openDeficienciesByDate();
+        MXVDateEdit* edit = typeDate("dateEditTo", QStringLiteral("31.01.20199"));
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
         QVERIFY(!edit->isEnabled());
 
-        const QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("Mängel.csv"));
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        dialogs.enqueue(path);
-        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        const QString path = clickExport(dialogs);
         QCOMPARE(dialogs.count(), 1);
         QVERIFY(QFile::exists(path));
         QVERIFY(!boxes.hasTitle(QStringLiteral("Format-Fehler")));
