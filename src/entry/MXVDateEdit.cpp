@@ -28,6 +28,9 @@ MXVDateEdit::MXVDateEdit(QWidget* parent) : QLineEdit(parent)
     m_popupButton->setIcon(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-completerbutton.png")));
     m_popupButton->setIconSize(QSize(8, 8));
     m_popupButton->setCursor(Qt::ArrowCursor);
+    // Reached by the mouse only: Tab goes on to the next field, and no key
+    // meant for that field lands on the button and from there in this one.
+    m_popupButton->setFocusPolicy(Qt::NoFocus);
     m_popupButton->show();
     connect(m_popupButton, &QToolButton::clicked, this, &MXVDateEdit::on_toolButtonPopup_clicked);
 }
@@ -45,6 +48,20 @@ QDate MXVDateEdit::dateOrNull()
 bool MXVDateEdit::hasReadableDate() const
 {
     return parsedDate().isValid();
+}
+
+bool MXVDateEdit::readableOrWarn(const QList<MXVDateEdit*>& fields)
+{
+    for (MXVDateEdit* field : fields) {
+        if (field->hasReadableDate())
+            continue;
+        // Shown now, not deferred as in date(): the output waits for it.
+        field->showFormatWarning();
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    return true;
 }
 
 QDate MXVDateEdit::parsedDate() const

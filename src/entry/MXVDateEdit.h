@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLineEdit>
+#include <QList>
 
 class QCalendarWidget;
 class QToolButton;
@@ -23,6 +24,11 @@ public:
     QDate dateOrNull();
     // Whether the text reads as a date, without falling back or warning.
     bool hasReadableDate() const;
+    // For an output about to start with the dates of these fields: the first
+    // field that does not read as a date shows the format warning and takes
+    // the focus with its text selected, so the user mends it before anything
+    // is asked or written. True when every field reads as a date.
+    static bool readableOrWarn(const QList<MXVDateEdit*>& fields);
     void setDate(const QDate& date);
 
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -27,6 +27,9 @@ MXVTimeEdit::MXVTimeEdit(QWidget* parent) : QLineEdit(parent)
     m_popupButton->setIcon(QIcon(QStringLiteral(":/MXVMainWindow/Resources/icon-completerbutton.png")));
     m_popupButton->setIconSize(QSize(8, 8));
     m_popupButton->setCursor(Qt::ArrowCursor);
+    // Reached by the mouse only: Tab goes on to the next field, and no key
+    // meant for that field lands on the button and from there in this one.
+    m_popupButton->setFocusPolicy(Qt::NoFocus);
     m_popupButton->show();
     connect(m_popupButton, &QToolButton::clicked, this, &MXVTimeEdit::on_tb_timePicker_clicked);
 

@@ -7,6 +7,7 @@
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
+#include "entry/MXVDateEdit.h"
 #include "export/ExportTables.h"
 
 #include <QButtonGroup>
@@ -336,8 +337,12 @@ void MXVCDataExportDialog::saveSettings()
     }
     CBtSettings::writeValue(kSortAscending, ui->radioButtonAscending->isChecked());
     CBtSettings::writeValue(kDateFilter, ui->checkBoxDateFilter->isChecked());
-    CBtSettings::writeValue(kFromDate, ui->dateEditFrom->date());
-    CBtSettings::writeValue(kToDate, ui->dateEditTo->date());
+    // A date left unreadable while the filter is off is not read (that would
+    // turn it into today, with a warning over the export): the stored one stays.
+    if (ui->dateEditFrom->hasReadableDate())
+        CBtSettings::writeValue(kFromDate, ui->dateEditFrom->date());
+    if (ui->dateEditTo->hasReadableDate())
+        CBtSettings::writeValue(kToDate, ui->dateEditTo->date());
 }
 
 MXVCDataExportDialog::ExportRequest MXVCDataExportDialog::exportRequest()
@@ -380,6 +385,11 @@ void MXVCDataExportDialog::exportDataClicked()
             return;
         }
     }
+    // An unreadable date would silently become today once the writer runs:
+    // the user mends it before the file is asked for, and nothing is written.
+    if (ui->checkBoxDateFilter->isChecked() &&
+        !MXVDateEdit::readableOrWarn({ui->dateEditFrom, ui->dateEditTo}))
+        return;
     const ExportRequest request = exportRequest();
     saveSettings();
     if (request.table < 0 || request.table >= ExportTables::Count)

@@ -413,7 +413,8 @@ private slots:
     }
 
     // A new date typed into the shown report takes the calendar along, to
-    // another month or year as well as within its month.
+    // another month or year as well as within its month, backwards as well
+    // as forwards.
     void calendarFollowsANewDateOfTheShownReport_data()
     {
         QTest::addColumn<QString>("typed");
@@ -421,6 +422,9 @@ private slots:
         QTest::newRow("another month") << "15.07.2025" << QDate(2025, 7, 15);
         QTest::newRow("another year") << "02.03.2026" << QDate(2026, 3, 2);
         QTest::newRow("same month") << "20.03.2025" << QDate(2025, 3, 20);
+        QTest::newRow("an earlier month") << "15.01.2025" << QDate(2025, 1, 15);
+        QTest::newRow("an earlier year") << "20.11.2024" << QDate(2024, 11, 20);
+        QTest::newRow("an earlier day of its month") << "01.03.2025" << QDate(2025, 3, 1);
     }
     void calendarFollowsANewDateOfTheShownReport()
     {

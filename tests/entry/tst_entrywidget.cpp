@@ -8,6 +8,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVDataWidgetMapper.h"
 #include "entry/MXVDateEdit.h"
@@ -127,6 +128,7 @@ private slots:
     void navigationPicksTheFirstReport();
     void screenshotOfAFilledReport();
     void listPrintButtonsOpenTheirKind();
+    void tabGoesFromDateAndTimeFieldsToTheNextField();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -1030,6 +1032,69 @@ void TestEntryWidget::newDateReachesHeaderAndList()
              qPrintable(f.header()));
     QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 12));
     QVERIFY(boxes.isEmpty());
+}
+
+// Typed as a user types: date, Tab, start time, Tab, end time, Tab. Each Tab
+// reaches the next field, not the small popup button of the field just left,
+// so nothing typed afterwards lands in that field; the stored report holds
+// exactly what was typed.
+void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
+{
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03",
+                {{"inspection_time_from", "08:00:00"}, {"inspection_time_to", "16:00:00"}});
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.editor->show();
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    auto* date = f.child<MXVDateEdit>("entrydataInspectionDate");
+    auto* from = f.child<MXVTimeEdit>("entrydataInspectionTimeFrom");
+    auto* to = f.child<MXVTimeEdit>("entrydataInspectionTimeTo");
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+
+    // Every key goes where the focus is when it is pressed.
+    const auto type = [](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    };
+    QList<QWidget*> reached;
+    const auto tab = [&reached] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    };
+    type(QStringLiteral("09.12.2026"));
+    tab();
+    type(QStringLiteral("7"));
+    tab();
+    type(QStringLiteral("1630"));
+    tab();
+    QCOMPARE(QStringList({date->text(), from->text(), to->text()}),
+             QStringList({"09.12.2026", "07:00", "16:30"}));
+
+    QVERIFY(f.editor->actionAskForSubmit());
+    QCoreApplication::processEvents();
+    NamedConnection file(QStringLiteral("tabReadBack"), f.diary.path(),
+                         QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
+    QSqlQuery stored(file.db());
+    QVERIFY(stored.exec(QStringLiteral(
+        "SELECT inspection_date, inspection_time_from, inspection_time_to FROM entry WHERE id = 1")));
+    QVERIFY(stored.next());
+    QCOMPARE(QStringList({stored.value(0).toString().left(10), stored.value(1).toString().left(5),
+                          stored.value(2).toString().left(5)}),
+             QStringList({"2026-12-09", "07:00", "16:30"}));
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+
+    // The focus went from field to field, and on past the last one.
+    QCOMPARE(reached.size(), 3);
+    QCOMPARE(reached.at(0), static_cast<QWidget*>(from));
+    QCOMPARE(reached.at(1), static_cast<QWidget*>(to));
+    QVERIFY(reached.at(2) && reached.at(2)->parentWidget() != to);
+    QVERIFY(reached.at(2) != to);
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)

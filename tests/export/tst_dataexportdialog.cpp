@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -69,6 +70,7 @@ class TestDataExportDialog : public QObject
 
     std::unique_ptr<DiaryFixture> m_diary;
     std::unique_ptr<MXVCDataExportDialog> m_dialog;
+    QTemporaryDir m_out;
 
     // A dialog for the current report, shown (which fills the list and loads the settings).
     MXVCDataExportDialog* open(int table = -1, const QString& project = QStringLiteral("Neubau"))
@@ -76,6 +78,8 @@ class TestDataExportDialog : public QObject
         m_dialog = std::make_unique<MXVCDataExportDialog>(nullptr, CurrentReport, table, m_diary->document());
         m_dialog->projectName = project;
         m_dialog->show();
+        if (!QTest::qWaitForWindowExposed(m_dialog.get()))
+            qWarning("the export dialog was not exposed");
         return m_dialog.get();
     }
     template <typename T> T* child(const char* name) const
@@ -92,6 +96,40 @@ class TestDataExportDialog : public QObject
         const QList<QListWidgetItem*> items = companies()->findItems(text, Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         items.first()->setCheckState(Qt::Checked);
+    }
+
+    // The deficiencies of all reports, rows without a firm too, with the
+    // date filter switched on as a user does it.
+    void openDeficienciesByDate()
+    {
+        open(2);
+        child<QRadioButton>("radioButtonAllReports")->setChecked(true);
+        child<QCheckBox>("checkBoxWithoutCompany")->setChecked(true);
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
+        if (!child<MXVDateEdit>("dateEditFrom")->isEnabled())
+            qWarning("the date filter did not switch on");
+    }
+    // The field's text replaced by typed keys.
+    MXVDateEdit* typeDate(const char* name, const QString& typed)
+    {
+        auto* edit = child<MXVDateEdit>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        return edit;
+    }
+    // "Daten exportieren" clicked, the file dialog (if it comes) answered with
+    // a file that is not there yet; its path.
+    QString clickExport(FileDialogRecorder& dialogs)
+    {
+        const QString path = m_out.filePath(QStringLiteral("Mängel.csv"));
+        QFile::remove(path);
+        dialogs.enqueue(path);
+        QTest::mouseClick(child<QPushButton>("pushButtonExport"), Qt::LeftButton);
+        // A deferred box would come now.
+        QCoreApplication::processEvents();
+        return path;
     }
 
 private slots:
@@ -425,13 +463,97 @@ private slots:
         QVERIFY(dialogs.last().directory.endsWith(QStringLiteral("Neubau - Mängel.csv")));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") + QStringLiteral("/tests/export/data/Mängel.csv"));
+        QFile expected(qEnvironmentVariable("RVZ_SOURCE_DIR") +
+                       QStringLiteral("/tests/export/data/Mängel.csv"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), expected.readAll());
         QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 4 Datensätze exportiert."));
         QVERIFY(m_dialog->isVisible());
         // The writer was the dialog's child only while it ran.
         QVERIFY(m_dialog->findChildren<MXVCDataExport*>().isEmpty());
+    }
+
+    // The dates of the filter typed as a user types them: an unreadable one
+    // stops the export before the file is asked for, says so, takes the focus
+    // and keeps what was typed; nothing is written or stored.
+    void unreadableDateStopsTheExport_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("bis with a five-digit year") << QByteArray("dateEditTo") << "31.01.20199";
+        QTest::newRow("von past the month's and the year's end")
+            << QByteArray("dateEditFrom") << "45.13.2019";
+        QTest::newRow("von emptied") << QByteArray("dateEditFrom") << "";
+        QTest::newRow("bis with no year") << QByteArray("dateEditTo") << "5.3.";
+    }
+    void unreadableDateStopsTheExport()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, typed);
+        openDeficienciesByDate();
+        MXVDateEdit* edit = typeDate(field.constData(), typed);
+        QCOMPARE(edit->text(), typed);
+        child<QPushButton>("pushButtonExport")->setFocus();
+
+        const QByteArray before = settingsBytes();
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        const QString path = clickExport(dialogs);
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
+        QCOMPARE(boxes.last().title, QStringLiteral("Format-Fehler"));
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(edit));
+        QCOMPARE(edit->selectedText(), typed);
+        QCOMPARE(settingsBytes(), before);
+        QVERIFY(m_dialog->isVisible());
+    }
+
+    // Readable typed dates, the short form too, limit the rows to the range.
+    void typedDatesLimitTheRows()
+    {
+        openDeficienciesByDate();
+        typeDate("dateEditFrom", QStringLiteral("01.03.2025"));
+        typeDate("dateEditTo", QStringLiteral("5.3.25"));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        const QString path = clickExport(dialogs);
+        QCOMPARE(dialogs.count(), 1);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QStringList> rows = parseCsv(written.readAll());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).at(1), QStringLiteral("03.03.25"));
+        QCOMPARE(rows.at(2).at(1), QStringLiteral("03.03.25"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 2 Datensätze exportiert."));
+        QCOMPARE(setting(QStringLiteral("fromDate")).toDate(), QDate(2025, 3, 1));
+        QCOMPARE(setting(QStringLiteral("toDate")).toDate(), QDate(2025, 3, 5));
+    }
+
+    // An unreadable date left in a field whose filter is then switched off is
+    // not read: the export runs without a warning over its file dialog, and
+    // the stored date stays.
+    void unreadableDateOfTheFilterSwitchedOff()
+    {
+        store(QStringLiteral("toDate"), QDate(2025, 3, 7));
+        openDeficienciesByDate();
+        MXVDateEdit* edit = typeDate("dateEditTo", QStringLiteral("31.01.20199"));
+        QTest::keyClick(child<QCheckBox>("checkBoxDateFilter"), Qt::Key_Space);
+        QVERIFY(!edit->isEnabled());
+
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        const QString path = clickExport(dialogs);
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Format-Fehler")));
+        QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 4 Datensätze exportiert."));
+        QCOMPARE(setting(QStringLiteral("toDate")).toDate(), QDate(2025, 3, 7));
+        QVERIFY(!setting(QStringLiteral("dateFilter")).toBool());
     }
 };
 

@@ -635,8 +635,12 @@ void CBtMangelListeDialog::saveSettings(const QList<int>& ids)
     }
     writeSetting(ListPrintSortAscending, m_ascending->isChecked());
     writeSetting(ListPrintDateFilter, m_dateFilter->isChecked());
-    writeSetting(ListPrintFromDate, m_fromDate->date());
-    writeSetting(ListPrintToDate, m_toDate->date());
+    // A date left unreadable while the filter is off is not read (that would
+    // turn it into today, with a warning over the output): the stored one stays.
+    if (m_fromDate->hasReadableDate())
+        writeSetting(ListPrintFromDate, m_fromDate->date());
+    if (m_toDate->hasReadableDate())
+        writeSetting(ListPrintToDate, m_toDate->date());
     writeSetting(ListPrintCompanyOutput, m_companyOutput->isChecked());
     if (m_listKind == ListDeficiencies) {
         writeSetting(ListPrintImagesInList, m_imagesInList->isChecked());
@@ -665,16 +669,8 @@ void CBtMangelListeDialog::printList(int outputMode)
     job.dateFilter = m_dateFilter->isChecked();
     // An unreadable date would silently become today once the output runs:
     // the user mends it first, and nothing is printed or written.
-    if (job.dateFilter) {
-        for (MXVDateEdit* field : {m_fromDate, m_toDate}) {
-            if (field->hasReadableDate())
-                continue;
-            field->showFormatWarning();
-            field->setFocus();
-            field->selectAll();
-            return;
-        }
-    }
+    if (job.dateFilter && !MXVDateEdit::readableOrWarn({m_fromDate, m_toDate}))
+        return;
     if (job.dateFilter) {
         job.fromDate = m_fromDate->date();
         job.toDate = m_toDate->date();

@@ -594,6 +594,45 @@ private slots:
         QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::ListPrintDateFilter)));
     }
 
+    // An unreadable date left in a field whose filter is then switched off is
+    // not read: the output runs without a warning over it, and the stored
+    // date stays.
+    void unreadableDateOfTheFilterSwitchedOff_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("deficiencies, to") << 0 << QByteArray("deTo");
+        QTest::newRow("staffing, from") << 8 << QByteArray("deFrom");
+    }
+    void unreadableDateOfTheFilterSwitchedOff()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, field);
+        const char* key = field == "deTo" ? SettingsKeys::ListPrintToDate : SettingsKeys::ListPrintFromDate;
+        QSettings().setValue(QLatin1String(key), QDate(2025, 3, 7));
+        auto dialog = shown(kind);
+        QWidget* d = dialog.get();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        auto* filter = child<QCheckBox>(d, "cbDateFilter");
+        QTest::keyClick(filter, Qt::Key_Space);
+        auto* edit = child<MXVDateEdit>(d, field.constData());
+        QVERIFY(edit->isEnabled());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("31.01.20199"));
+        QTest::keyClick(filter, Qt::Key_Space);
+        QVERIFY(!edit->isEnabled());
+
+        MessageBoxRecorder boxes;
+        JobRecorder recorder;
+        child<QPushButton>(d, "pbPdf")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(recorder.jobs.size(), 1);
+        QVERIFY(!recorder.jobs.first().dateFilter);
+        QVERIFY(!boxes.hasTitle(QStringLiteral("Format-Fehler")));
+        QCOMPARE(QSettings().value(QLatin1String(key)).toDate(), QDate(2025, 3, 7));
+    }
+
     // The real printouts of both families, to PDF through the dialog.
     void realOutput_data()
     {
