@@ -792,14 +792,16 @@ private slots:
     }
 
     // A report the diary refuses does not lock the user in: after the error
-    // box, closing asks whether to close without the report's unstored
+    // box, closing asks once whether to close without the report's unstored
     // changes. "Nein" keeps the window, the diary and the edit; "Ja" drops
-    // the edit and closes with the save question for everything else.
+    // the edit and closes with the save question for everything else. Opening
+    // another diary (Datei › Öffnen, a recent file) asks the same, once, and
+    // "Ja" goes on to the file dialog or the chosen file.
     void refusedReportAsksBeforeClosing_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("yes");
-        for (const char* way : {"Beenden", "window", "diary", "new diary"}) {
+        for (const char* way : {"Beenden", "window", "diary", "new diary", "open", "recent file"}) {
             QTest::addRow("%s, Nein", way) << QString::fromLatin1(way) << false;
             QTest::addRow("%s, Ja", way) << QString::fromLatin1(way) << true;
         }
@@ -809,6 +811,12 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(bool, yes);
+        const bool opening = way == QLatin1String("open") || way == QLatin1String("recent file");
+        const QString other = path(QStringLiteral("refusedother.bb2"));
+        if (opening) {
+            QVERIFY(savedDiary(other));
+            m_window->addRecentFile(other);
+        }
         const QString diary = path(QStringLiteral("refusedclose.bb2"));
         QVERIFY(savedDiary(diary));
         // Made on the open diary's own connection, as any refusal the user cannot mend.
@@ -832,6 +840,8 @@ private slots:
         boxes.enqueue(QMessageBox::Ok); // the refusal
         boxes.enqueue(yes ? QMessageBox::Yes : QMessageBox::No);
         boxes.enqueue(QMessageBox::Save); // "Dokument geändert"
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(other);
         bool closed = false;
         if (way == QLatin1String("Beenden")) {
             m_window->findChild<QAction*>(QStringLiteral("actionFileExit"))->trigger();
@@ -840,9 +850,21 @@ private slots:
             closed = m_window->close();
         } else if (way == QLatin1String("diary")) {
             closed = m_window->closeDocument(true);
-        } else {
+        } else if (way == QLatin1String("new diary")) {
             closed = m_window->newDocument(1);
+        } else if (way == QLatin1String("open")) {
+            m_window->findChild<QAction*>(QStringLiteral("actionFileOpen"))->trigger();
+            closed = doc()->isValid() && doc()->filepath() == other;
+        } else {
+            QAction* entry = nullptr;
+            for (QAction* action : m_window->findChild<QMenu*>(QStringLiteral("menuFileRecent"))->actions())
+                entry = action->data().toString() == other ? action : entry;
+            QVERIFY(entry);
+            entry->trigger();
+            closed = doc()->isValid() && doc()->filepath() == other;
         }
+        // The file dialog follows "Ja" only, and only when opening from the menu.
+        QCOMPARE(dialogs.count(), yes && way == QLatin1String("open") ? 1 : 0);
 
         QVERIFY(boxes.count() >= 2);
         QCOMPARE(boxes.requests().at(0).icon, MXVMessageBox::Critical);
@@ -874,6 +896,8 @@ private slots:
         QVERIFY(!weatherInFile(diary, QStringLiteral("Hagel")));
         if (way == QLatin1String("new diary"))
             QVERIFY(doc()->isNew());
+        else if (opening)
+            QVERIFY(!doc()->isNew());
         else
             QVERIFY(!doc()->isValid());
         closeWindow();
