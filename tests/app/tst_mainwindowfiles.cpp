@@ -15,6 +15,7 @@
 #include "MessageBoxRecorder.h"
 #include "PermissionRows.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -901,6 +902,97 @@ private slots:
         else
             QVERIFY(!doc()->isValid());
         closeWindow();
+    }
+
+    // A full disk refuses the report: every refused store says so in the
+    // program's German box with the database's own cause, the first one too,
+    // and the one after a save (whose commit left a message of its own on the
+    // connection). The editor keeps the report and the edit; once there is
+    // room again, the step stores it.
+    void fullDiskTellsWhyTheReportIsNotStored_data()
+    {
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<bool>("savedBefore");
+        // The statement finds no room: the diary may grow no further.
+        QTest::newRow("statement") << false << false;
+        QTest::newRow("statement, saved before") << false << true;
+        // The commit finds none: the file system of the working copy is full.
+        QTest::newRow("commit") << true << false;
+        QTest::newRow("commit, saved before") << true << true;
+    }
+
+    void fullDiskTellsWhyTheReportIsNotStored()
+    {
+        QFETCH(bool, atCommit);
+        QFETCH(bool, savedBefore);
+        TmpfsMounts tmpfs;
+        QString folder;
+        if (atCommit) {
+            // The diary and its working copy beside it lie on a small disk.
+            folder = tmpfs.mount(path(QStringLiteral("small")), QStringLiteral("8m"));
+            if (folder.isEmpty())
+                QSKIP("mounting a small file system is not allowed here");
+        }
+        const QString diary = (atCommit ? folder : m_dir.path()) + QStringLiteral("/full.bb2");
+        QVERIFY(savedDiary(diary));
+        if (savedBefore) {
+            MessageBoxRecorder quiet;
+            QVERIFY(editWeather(QStringLiteral("Sonne")));
+            QCOMPARE(m_window->saveDocument(false, true), 0);
+        }
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (atCommit) {
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+        } else {
+            QSqlQuery limit(*MXVDocument::getDatabase());
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+            const int pages = limit.value(0).toInt();
+            limit.finish();
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        }
+        // Far more than a page: the report needs room that is not there.
+        const QString weather(20000, QLatin1Char('W'));
+        const int row = editor()->currentRow();
+        const QString number = doc()->getEntryNumber(row);
+        QVERIFY(editWeather(weather));
+        QAction* next = m_window->findChild<QAction*>(QStringLiteral("actionEntryGotoNext"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            MessageBoxRecorder boxes;
+            next->trigger();
+            QCOMPARE(boxes.count(), 1);
+            const MXVMessageBox::Request box = boxes.last();
+            QCOMPARE(box.icon, MXVMessageBox::Critical);
+            QCOMPARE(box.title, QStringLiteral("Datenbankfehler"));
+            QVERIFY2(box.text.startsWith(
+                         QStringLiteral("Der Bericht %1 konnte nicht gespeichert werden.").arg(number)),
+                     qPrintable(box.text));
+            QVERIFY2(box.text.endsWith(QStringLiteral("\n\nUrsache: database or disk is full")),
+                     qPrintable(box.text));
+            QCOMPARE(editor()->currentRow(), row);
+            QVERIFY(editor()->pendingChanges());
+            QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString(),
+                     weather);
+        }
+
+        // Room again: the step stores the report and goes on, and a save writes it.
+        if (atCommit) {
+            QVERIFY(filler.remove());
+        } else {
+            QSqlQuery limit(*MXVDocument::getDatabase());
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        }
+        MessageBoxRecorder boxes;
+        next->trigger();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(editor()->currentRow(), row + 1);
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, weather));
+        // Nothing of this diary stays on the small disk.
+        doc()->close();
     }
 
     void closingWithCancelKeepsTheWindow()
