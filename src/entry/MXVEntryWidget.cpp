@@ -717,8 +717,10 @@ void MXVEntryWidget::customEvent(QEvent* event)
     if (busEvent->args().empty())
         return;
     // Pending edits are stored first; a failed store keeps the report shown.
-    if (m_pendingChanges && !actionAskForSubmit())
+    if (m_pendingChanges && !actionAskForSubmit()) {
+        emit stayedOnReport(m_currentRow);
         return;
+    }
     actionGoto(busEvent->arg(0).toInt());
 }
 

@@ -7,8 +7,12 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/AdvancedCalendar.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVEntryDateWidget.h"
+#include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
+#include "entry/MXVTableView.h"
 #include "resources/RvzResources.h"
 
 #include "FileDialogRecorder.h"
@@ -26,6 +30,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -158,6 +163,51 @@ class TestMainWindowFiles : public QObject
         g_changedByUser = false;
         editor()->actionToFirst();
         return w->windowTitle() == QFileInfo(file).fileName() + QStringLiteral(" - Rivuvoroziz");
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    // Clicks the report list's row, as the user does.
+    void clickListRow(int row)
+    {
+        MXVTableView* view = m_window->entryListWidget()->tableView();
+        const QPoint centre =
+            view->visualRect(view->model()->index(row, view->columnOfField("number"))).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        settle();
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        settle();
+    }
+
+    // Pages the calendar to the day's month and clicks the day, as the user does.
+    bool clickCalendarDay(const QDate& day)
+    {
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        calendar->setCurrentPage(day.year(), day.month());
+        auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        if (!view)
+            return false;
+        // Below the day names and right of the week numbers; a day past the
+        // 14th stands once on a page.
+        const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        for (int row = 1; row < view->model()->rowCount(); ++row) {
+            for (int column = firstColumn; column < view->model()->columnCount(); ++column) {
+                const QModelIndex cell = view->model()->index(row, column);
+                if (cell.data().toInt() != day.day())
+                    continue;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  view->visualRect(cell).center());
+                settle();
+                return true;
+            }
+        }
+        return false;
     }
 
     // Types a weather into the shown report, as the user would.
@@ -993,6 +1043,86 @@ private slots:
         QVERIFY(weatherInFile(diary, weather));
         // Nothing of this diary stays on the small disk.
         doc()->close();
+    }
+
+    // A report the full diary refuses stays shown when the user picks another
+    // one in the report list or the calendar: one box says it could not be
+    // stored, and the list and the calendar mark the shown report again.
+    // With room again, the same pick stores the report and goes over.
+    void refusedSwitchKeepsListAndCalendar_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("list") << "list";
+        QTest::newRow("calendar") << "calendar";
+    }
+
+    void refusedSwitchKeepsListAndCalendar()
+    {
+        QFETCH(QString, way);
+        const QString diary = path(QStringLiteral("refusedswitch.bb2"));
+        QVERIFY(savedDiary(diary));
+        MXVAllEntryTableModel* reports = doc()->modelEntryAll();
+        const int shownId = editor()->currentEntryId();
+        const int otherId = reports->dataByRow(editor()->currentRow() == 0 ? 1 : 0, "id").toInt();
+        const QDate shownDate(2025, 3, 2);
+        const QDate otherDate(2026, 5, 20);
+        QVERIFY(reports->setDataById(shownId, "inspection_date", shownDate));
+        QVERIFY(reports->setDataById(otherId, "inspection_date", otherDate));
+        QVERIFY(reports->submitAll());
+        editor()->actionGoto(reports->rowById(shownId), -1);
+        m_window->resize(1366, 768);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        settle();
+        MXVTableView* list = m_window->entryListWidget()->tableView();
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        const auto pick = [&] {
+            if (way == QLatin1String("list"))
+                clickListRow(reports->rowById(otherId));
+            else
+                QVERIFY(clickCalendarDay(otherDate));
+        };
+
+        // The diary may grow no further, and the edit needs room.
+        QSqlQuery limit(*MXVDocument::getDatabase());
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+        const int pages = limit.value(0).toInt();
+        limit.finish();
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        const QString weather(20000, QLatin1Char('W'));
+        QVERIFY(editWeather(weather));
+        {
+            MessageBoxRecorder boxes;
+            pick();
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+            QVERIFY2(boxes.last().text.contains(QStringLiteral("konnte nicht gespeichert werden")),
+                     qPrintable(boxes.last().text));
+        }
+        const int shownRow = reports->rowById(shownId);
+        QCOMPARE(editor()->currentRow(), shownRow);
+        QVERIFY(editor()->pendingChanges());
+        QCOMPARE(reports->dataByRow(shownRow, "env_weather1", Qt::EditRole).toString(), weather);
+        QCOMPARE(list->currentIndex().row(), shownRow);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().first().row(), shownRow);
+        QCOMPARE(calendar->selectedDate(), shownDate);
+        QCOMPARE(calendar->monthShown(), shownDate.month());
+
+        // Room again: the same pick stores the report and shows the other.
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        limit.finish();
+        {
+            MessageBoxRecorder boxes;
+            pick();
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(editor()->currentEntryId(), otherId);
+        QCOMPARE(list->currentIndex().row(), reports->rowById(otherId));
+        QCOMPARE(calendar->selectedDate(), otherDate);
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, weather));
+        m_window->hide();
     }
 
     void closingWithCancelKeepsTheWindow()
