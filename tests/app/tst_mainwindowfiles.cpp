@@ -852,7 +852,8 @@ private slots:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("yes");
-        for (const char* way : {"Beenden", "window", "diary", "new diary", "open", "recent file"}) {
+        for (const char* way :
+             {"Beenden", "window", "diary", "new diary", "open", "recent file", "synchronised file"}) {
             QTest::addRow("%s, Nein", way) << QString::fromLatin1(way) << false;
             QTest::addRow("%s, Ja", way) << QString::fromLatin1(way) << true;
         }
@@ -862,11 +863,13 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(bool, yes);
-        const bool opening = way == QLatin1String("open") || way == QLatin1String("recent file");
+        const bool opening = way == QLatin1String("open") || way == QLatin1String("recent file") ||
+                             way == QLatin1String("synchronised file");
         const QString other = path(QStringLiteral("refusedother.bb2"));
         if (opening) {
             QVERIFY(savedDiary(other));
             m_window->addRecentFile(other);
+            QVERIFY(m_window->addManualSyncFile(other));
         }
         const QString diary = path(QStringLiteral("refusedclose.bb2"));
         QVERIFY(savedDiary(diary));
@@ -907,13 +910,16 @@ private slots:
             m_window->findChild<QAction*>(QStringLiteral("actionFileOpen"))->trigger();
             closed = doc()->isValid() && doc()->filepath() == other;
         } else {
+            const char* menu = way == QLatin1String("recent file") ? "menuFileRecent" : "menuSyncFiles";
             QAction* entry = nullptr;
-            for (QAction* action : m_window->findChild<QMenu*>(QStringLiteral("menuFileRecent"))->actions())
+            for (QAction* action : m_window->findChild<QMenu*>(QLatin1String(menu))->actions())
                 entry = action->data().toString() == other ? action : entry;
             QVERIFY(entry);
             entry->trigger();
             closed = doc()->isValid() && doc()->filepath() == other;
         }
+        if (opening)
+            m_window->removeManualSyncFile(other);
         // The file dialog follows "Ja" only, and only when opening from the menu.
         QCOMPARE(dialogs.count(), yes && way == QLatin1String("open") ? 1 : 0);
 
