@@ -404,6 +404,7 @@ void MXVEntryWidget::actionGoto(int row, int tab)
     }
 
     m_pendingChanges = false;
+    m_idleStoreRefused = false;
     updateGui();
     emit currentRowChanged(m_currentRow);
     g_changedByUser = changedByUser;

@@ -307,6 +307,9 @@ private:
     void storeWhileIdle();
     bool isIdleForStore() const;
     QTimer* m_idleStoreTimer = nullptr;
+    // The diary refused the last store: the idle store waits for the user to
+    // type again, or the box that said so would bring it back again and again.
+    bool m_idleStoreRefused = false;
 
     MXVDocument* m_document = nullptr;
     MXVDataWidgetMapper* m_mapper = nullptr;

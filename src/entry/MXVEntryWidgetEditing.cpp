@@ -124,6 +124,7 @@ bool MXVEntryWidget::actionSubmit()
     const int entryId = currentEntryId();
     if (!storeShownReport()) {
         m_pendingChanges = true;
+        m_idleStoreRefused = true;
         updateGui();
         return false;
     }
@@ -136,6 +137,7 @@ bool MXVEntryWidget::actionSubmit()
     m_mapper->setCurrentRow(m_currentRow);
     g_changedByUser = changed;
     m_pendingChanges = false;
+    m_idleStoreRefused = false;
     updateGui();
     if (moved) {
         emit currentRowChanged(m_currentRow);

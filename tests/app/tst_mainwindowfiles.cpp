@@ -24,9 +24,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -1128,6 +1130,60 @@ private slots:
         QCOMPARE(calendar->selectedDate(), otherDate);
         QCOMPARE(m_window->saveDocument(false, true), 0);
         QVERIFY(weatherInFile(diary, weather));
+        m_window->hide();
+    }
+
+    // The box that says a report could not be stored takes the focus from
+    // the window, which starts the idle store: it does not store the refused
+    // report again, and so does not bring the box back again and again, until
+    // the user types in the report once more.
+    void refusedIdleStoreDoesNotComeBackByItself()
+    {
+        const QString diary = path(QStringLiteral("refusedidle.bb2"));
+        QVERIFY(savedDiary(diary));
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON entry "
+                                           "WHEN NEW.env_weather1 LIKE 'Hagel%' "
+                                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")));
+        refuse.finish();
+        const int delay = MXVEntryWidget::idleStoreDelay();
+        MXVEntryWidget::setIdleStoreDelay(0);
+        const auto restoreDelay = qScopeGuard([delay] { MXVEntryWidget::setIdleStoreDelay(delay); });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* field = editor()->findChild<QLineEdit*>(QStringLiteral("entrydataEnvWeather1"));
+        QVERIFY(field);
+        field->setFocus();
+        field->selectAll();
+
+        MessageBoxRecorder boxes;
+        // As a real box does, the recorded one takes the focus from the window.
+        boxes.setObserver([this](const MXVMessageBox::Request&) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(m_window.get(), &deactivate);
+        });
+        QTest::keyClicks(field, QStringLiteral("Hagel"));
+        settle();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        settle();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(editor()->pendingChanges());
+
+        // Typing again tries again, once.
+        QTest::keyClicks(field, QStringLiteral("schauer"));
+        settle();
+        settle();
+        QCOMPARE(boxes.count(), 2);
+
+        // Without the cause, the next pause in typing stores the report.
+        QVERIFY(refuse.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QTest::keyClick(field, Qt::Key_Exclam);
+        settle();
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(!editor()->pendingChanges());
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, QStringLiteral("Hagelschauer!")));
         m_window->hide();
     }
 
