@@ -182,7 +182,11 @@ void MXVMainWindow::slot_dockWidgetEntryDate_dateSelected(QDate date, bool& acce
 {
     if (!hasOpenDiary())
         return;
-    ui->widgetEntry->actionAskForSubmit();
+    if (!ui->widgetEntry->actionAskForSubmit()) {
+        // The shown report could not be stored and stays: so do the list and the calendar.
+        m_entryListWidget->keepReport(ui->widgetEntry->currentRow());
+        return;
+    }
     accepted = ui->widgetEntry->actionGotoDate(date);
 }
 

@@ -54,8 +54,9 @@ void MXVMainWindow::setCloudSyncActions(bool autoSync)
 int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
 {
     if (!noSaveQuestion) {
+        // "Nein" keeps the diary: a cancel, after which no caller makes a new one.
         if (!storeShownReportBeforeClosing())
-            return 2;
+            return 1;
         const int saved = saveDocument(false, false);
         if (saved != 0)
             return saved;

@@ -55,6 +55,7 @@ void MXVMainWindow::createEntryDocks()
             &MXVMainWindow::slot_dockWidgetEntryList_doEntryEnableDelete);
     connect(editor, &MXVEntryWidget::currentRowChanged, list,
             &MXVEntryListWidget::slot_entryWidget_currentRowChanged);
+    connect(editor, &MXVEntryWidget::stayedOnReport, list, &MXVEntryListWidget::keepReport);
 
     m_dockWidgetEntryDate = new QDockWidget(tr("Bauberichts-Kalender"), this);
     m_dockWidgetEntryDate->setFeatures(QDockWidget::DockWidgetClosable);

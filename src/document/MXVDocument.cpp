@@ -130,12 +130,14 @@ bool MXVDocument::beginTransaction()
     bool ok = true;
     if (m_transactionDepth == 0) {
         m_transactionFailed = false;
+        m_transactionError = QSqlError();
         m_deletedImageCountAtBegin = m_deletedImageCount;
         m_deletedDictationCountAtBegin = m_deletedDictationCount;
         m_lockedReportsChangedAtBegin = m_lockedReportsChanged;
         QSqlQuery query(*getDatabase());
         if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
             qWarning() << "BEGIN EXCLUSIVE TRANSACTION failed:" << query.lastError().text();
+            m_transactionError = query.lastError();
             // Whatever runs in this level cannot be undone as one: let its end say so.
             m_transactionFailed = true;
             ok = false;
@@ -166,6 +168,7 @@ bool MXVDocument::endTransaction()
     }
     if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
         qWarning() << "COMMIT TRANSACTION failed:" << query.lastError().text();
+        m_transactionError = query.lastError();
         // Leave no transaction open behind a failed commit.
         QSqlQuery rollback(*getDatabase());
         rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));

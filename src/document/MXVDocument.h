@@ -108,6 +108,10 @@ public:
     bool beginSavepointLevel();
     bool endSavepointLevel();
     bool isTransactionFailed() const { return m_transactionFailed; }
+    // Why the outermost BEGIN or COMMIT of the last transaction failed (no
+    // error when they went through). The connection's own lastError() does
+    // not tell: it keeps whatever its last commit() or transaction() said.
+    QSqlError lastTransactionError() const { return m_transactionError; }
     int transactionDepth() const { return m_transactionDepth; }
 
     // Called by a model that submits while a transaction is open: should the
@@ -900,6 +904,7 @@ private:
     bool m_lockedReportsChangedAtBegin = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
+    QSqlError m_transactionError;
     // Keyed by the model's address; the guarded pointer tells a model that
     // went and one that took its address apart.
     QHash<QSqlTableModel*, QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;

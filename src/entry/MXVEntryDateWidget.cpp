@@ -30,16 +30,22 @@ void MXVEntryDateWidget::slot_dateSelected(const QDate& date)
         return;
     ui->calendarWidget->setSelectedDate(date);
     m_date = date;
+    m_dateChosen = true;
 }
 
 void MXVEntryDateWidget::on_calendarWidget_clicked(QDate date)
 {
     bool accepted = false;
+    m_dateChosen = false;
     emit dateSelected(date, accepted);
     if (accepted) {
         m_date = date;
         return;
     }
+    // The receiver chose the day to show itself (the shown report, which
+    // could not be left): it stays.
+    if (m_dateChosen)
+        return;
     // No report that day: undo the click while the remembered report's month
     // is on show; after paging elsewhere the calendar stays where the user looks.
     if (m_date.isValid() && m_date.month() == ui->calendarWidget->monthShown() &&

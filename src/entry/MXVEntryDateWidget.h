@@ -38,4 +38,6 @@ public slots:
 private:
     Ui::MXVEntryDateWidgetClass* ui;
     QDate m_date;
+    // Set when a date is selected from outside, while a click is answered too.
+    bool m_dateChosen = false;
 };

@@ -180,11 +180,16 @@ void MXVEntryListWidget::selectRememberedReport()
 {
     const int id = m_keptReportId;
     m_keptReportId = -1;
-    MXVTableView* view = ui->tableViewEntriesAll;
     const int row = id >= 0 && m_entryModel ? m_entryModel->rowById(id) : -1;
+    // Nothing changed for the user: no report switch, no row-change event.
+    selectQuietly(row);
+}
+
+void MXVEntryListWidget::selectQuietly(int row)
+{
+    MXVTableView* view = ui->tableViewEntriesAll;
     if (row < 0 || !view->selectionModel())
         return;
-    // Nothing changed for the user: no report switch, no row-change event.
     {
         const QSignalBlocker blocker(view->selectionModel());
         view->selectionModel()->setCurrentIndex(view->model()->index(row, view->columnOfField("number")),
@@ -192,6 +197,19 @@ void MXVEntryListWidget::selectRememberedReport()
                                                     QItemSelectionModel::Rows);
     }
     view->viewport()->update();
+}
+
+void MXVEntryListWidget::keepReport(int row)
+{
+    if (!m_entryModel || row < 0)
+        return;
+    selectQuietly(row);
+    m_currentRow = row;
+    m_previousRow = -1;
+    m_switchPending = false;
+    tellLockOfRow(row);
+    // The section tables still show this report: its layout, not the one asked for.
+    finishSwitch(row);
 }
 
 void MXVEntryListWidget::slot_entryWidget_currentRowChanged(int row)
@@ -259,9 +277,14 @@ void MXVEntryListWidget::customEvent(QEvent* event)
     m_currentRow = busEvent->arg(0).toInt();
     m_previousRow = busEvent->arg(1).toInt();
     m_switchPending = true;
+    tellLockOfRow(m_currentRow);
+}
+
+void MXVEntryListWidget::tellLockOfRow(int row)
+{
     if (!m_entryModel)
         return;
-    if (m_entryModel->dataByRow(m_currentRow, kLocked).toBool())
+    if (m_entryModel->dataByRow(row, kLocked).toBool())
         emit rowChangedToLockedEntry();
     else
         emit rowChangedToUnlockedEntry();

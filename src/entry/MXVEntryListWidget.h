@@ -68,6 +68,10 @@ public slots:
     void slotDocumentClosed(MXVDocument* document);
     void slotShowUserIds(MXVDocument* document);
     void slot_entryWidget_currentRowChanged(int row);
+    // The editor could not leave the report at row (it could not be stored):
+    // the list marks that report again, without asking for a switch, and the
+    // calendar goes back to its date.
+    void keepReport(int row);
     void rowChanged(QModelIndex current, QModelIndex previous);
     void on_tableViewEntriesAll_clicked(QModelIndex index);
     void display_piemenu(const QModelIndex& index);
@@ -89,6 +93,10 @@ private:
     void finishSwitch(int row);
     // Tells the calendar the date of the report at that row.
     void tellDateOfRow(int row);
+    // Lets the window enable or disable what a locked report forbids.
+    void tellLockOfRow(int row);
+    // Makes row the list's current row without a row-change signal.
+    void selectQuietly(int row);
     void emitForPieRow(void (MXVEntryListWidget::*signal)(int));
     // The report model reads its rows anew (a store, a re-sort): the list's
     // current report is selected again afterwards, quietly, so the list keeps

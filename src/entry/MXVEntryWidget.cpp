@@ -404,6 +404,7 @@ void MXVEntryWidget::actionGoto(int row, int tab)
     }
 
     m_pendingChanges = false;
+    m_idleStoreRefused = false;
     updateGui();
     emit currentRowChanged(m_currentRow);
     g_changedByUser = changedByUser;
@@ -717,8 +718,10 @@ void MXVEntryWidget::customEvent(QEvent* event)
     if (busEvent->args().empty())
         return;
     // Pending edits are stored first; a failed store keeps the report shown.
-    if (m_pendingChanges && !actionAskForSubmit())
+    if (m_pendingChanges && !actionAskForSubmit()) {
+        emit stayedOnReport(m_currentRow);
         return;
+    }
     actionGoto(busEvent->arg(0).toInt());
 }
 

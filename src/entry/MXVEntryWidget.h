@@ -81,6 +81,9 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The report list asked for another report, but the shown one (row) could
+    // not be stored: the editor stays on it, and the list and calendar go back.
+    void stayedOnReport(int row);
     void displayPhotos1(int row);
     void displayPhotos2(int row);
     void displayPhotos3(int row);
@@ -241,6 +244,8 @@ private:
     bool shownReportIsLocked() const;
     // Stores the report row and the section models of the shown report in one transaction.
     bool storeShownReport();
+    // Says that the shown report could not be stored, and why.
+    void tellReportNotStored(const QSqlError& error);
     // The editor's step to a report the diary has just gained (its id).
     void showNewReport(int entryId);
     // Appends a report and stores it: its id, or -1 when that failed (the
@@ -302,6 +307,9 @@ private:
     void storeWhileIdle();
     bool isIdleForStore() const;
     QTimer* m_idleStoreTimer = nullptr;
+    // The diary refused the last store: the idle store waits for the user to
+    // type again, or the box that said so would bring it back again and again.
+    bool m_idleStoreRefused = false;
 
     MXVDocument* m_document = nullptr;
     MXVDataWidgetMapper* m_mapper = nullptr;

@@ -85,13 +85,12 @@ bool MXVEntryWidget::storeShownReport()
         const QSqlError error = model->lastError();
         guard.rollback();
         restoreStored();
-        showSqlError(error, QStringLiteral("MXVEntryWidget"), QStringLiteral("actionSubmit"), __LINE__);
+        tellReportNotStored(error);
         return false;
     }
     if (!guard.commit()) {
         restoreStored();
-        showSqlError(m_document->getDatabase()->lastError(), QStringLiteral("MXVEntryWidget"),
-                     QStringLiteral("actionSubmit"), __LINE__);
+        tellReportNotStored(m_document->lastTransactionError());
         return false;
     }
     for (MXVSqlTableModel* model : qAsConst(models)) {
@@ -99,6 +98,18 @@ bool MXVEntryWidget::storeShownReport()
             model->fetchAll();
     }
     return true;
+}
+
+void MXVEntryWidget::tellReportNotStored(const QSqlError& error)
+{
+    QString text = tr("Der Bericht %1 konnte nicht gespeichert werden. Ihre Änderungen bleiben im Bericht "
+                      "stehen, bis er gespeichert werden kann.")
+                       .arg(m_document->getEntryNumber(m_currentRow));
+    // The database's own words name the cause ("database or disk is full").
+    const QString cause = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    if (!cause.isEmpty())
+        text += tr("\n\nUrsache: %1").arg(cause);
+    MXVMessageBox::critical(this, tr("Datenbankfehler"), text);
 }
 
 bool MXVEntryWidget::actionSubmit()
@@ -113,6 +124,7 @@ bool MXVEntryWidget::actionSubmit()
     const int entryId = currentEntryId();
     if (!storeShownReport()) {
         m_pendingChanges = true;
+        m_idleStoreRefused = true;
         updateGui();
         return false;
     }
@@ -125,6 +137,7 @@ bool MXVEntryWidget::actionSubmit()
     m_mapper->setCurrentRow(m_currentRow);
     g_changedByUser = changed;
     m_pendingChanges = false;
+    m_idleStoreRefused = false;
     updateGui();
     if (moved) {
         emit currentRowChanged(m_currentRow);

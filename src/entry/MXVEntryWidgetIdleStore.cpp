@@ -37,6 +37,7 @@ bool MXVEntryWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         isAncestorOf(static_cast<QWidget*>(watched))) {
+        m_idleStoreRefused = false;
         m_idleStoreTimer->start(s_idleStoreDelay);
     } else if (event->type() == QEvent::WindowDeactivate && watched == window()) {
         // Stored once the deactivation is through, so that a box that took the
@@ -59,7 +60,8 @@ bool MXVEntryWidget::isIdleForStore() const
 
 void MXVEntryWidget::storeWhileIdle()
 {
-    if (!m_document || !m_document->isValid() || !m_mapper || m_currentRow < 0 || shownReportIsLocked())
+    if (!m_document || !m_document->isValid() || !m_mapper || m_currentRow < 0 || shownReportIsLocked() ||
+        m_idleStoreRefused)
         return;
     if (!isIdleForStore()) {
         // The cell editor or the box closes without a key press in the editor.

@@ -7,24 +7,32 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "entry/AdvancedCalendar.h"
 #include "entry/MXVCompleter.h"
+#include "entry/MXVEntryDateWidget.h"
+#include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryWidget.h"
+#include "entry/MXVTableView.h"
 #include "resources/RvzResources.h"
 
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "PermissionRows.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -157,6 +165,51 @@ class TestMainWindowFiles : public QObject
         g_changedByUser = false;
         editor()->actionToFirst();
         return w->windowTitle() == QFileInfo(file).fileName() + QStringLiteral(" - Rivuvoroziz");
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    // Clicks the report list's row, as the user does.
+    void clickListRow(int row)
+    {
+        MXVTableView* view = m_window->entryListWidget()->tableView();
+        const QPoint centre =
+            view->visualRect(view->model()->index(row, view->columnOfField("number"))).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        settle();
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        settle();
+    }
+
+    // Pages the calendar to the day's month and clicks the day, as the user does.
+    bool clickCalendarDay(const QDate& day)
+    {
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        calendar->setCurrentPage(day.year(), day.month());
+        auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        if (!view)
+            return false;
+        // Below the day names and right of the week numbers; a day past the
+        // 14th stands once on a page.
+        const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        for (int row = 1; row < view->model()->rowCount(); ++row) {
+            for (int column = firstColumn; column < view->model()->columnCount(); ++column) {
+                const QModelIndex cell = view->model()->index(row, column);
+                if (cell.data().toInt() != day.day())
+                    continue;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  view->visualRect(cell).center());
+                settle();
+                return true;
+            }
+        }
+        return false;
     }
 
     // Types a weather into the shown report, as the user would.
@@ -792,14 +845,17 @@ private slots:
     }
 
     // A report the diary refuses does not lock the user in: after the error
-    // box, closing asks whether to close without the report's unstored
+    // box, closing asks once whether to close without the report's unstored
     // changes. "Nein" keeps the window, the diary and the edit; "Ja" drops
-    // the edit and closes with the save question for everything else.
+    // the edit and closes with the save question for everything else. Opening
+    // another diary (Datei › Öffnen, a recent file) asks the same, once, and
+    // "Ja" goes on to the file dialog or the chosen file.
     void refusedReportAsksBeforeClosing_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("yes");
-        for (const char* way : {"Beenden", "window", "diary", "new diary"}) {
+        for (const char* way :
+             {"Beenden", "window", "diary", "new diary", "open", "recent file", "synchronised file"}) {
             QTest::addRow("%s, Nein", way) << QString::fromLatin1(way) << false;
             QTest::addRow("%s, Ja", way) << QString::fromLatin1(way) << true;
         }
@@ -809,6 +865,14 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(bool, yes);
+        const bool opening = way == QLatin1String("open") || way == QLatin1String("recent file") ||
+                             way == QLatin1String("synchronised file");
+        const QString other = path(QStringLiteral("refusedother.bb2"));
+        if (opening) {
+            QVERIFY(savedDiary(other));
+            m_window->addRecentFile(other);
+            QVERIFY(m_window->addManualSyncFile(other));
+        }
         const QString diary = path(QStringLiteral("refusedclose.bb2"));
         QVERIFY(savedDiary(diary));
         // Made on the open diary's own connection, as any refusal the user cannot mend.
@@ -832,6 +896,8 @@ private slots:
         boxes.enqueue(QMessageBox::Ok); // the refusal
         boxes.enqueue(yes ? QMessageBox::Yes : QMessageBox::No);
         boxes.enqueue(QMessageBox::Save); // "Dokument geändert"
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(other);
         bool closed = false;
         if (way == QLatin1String("Beenden")) {
             m_window->findChild<QAction*>(QStringLiteral("actionFileExit"))->trigger();
@@ -840,9 +906,24 @@ private slots:
             closed = m_window->close();
         } else if (way == QLatin1String("diary")) {
             closed = m_window->closeDocument(true);
-        } else {
+        } else if (way == QLatin1String("new diary")) {
             closed = m_window->newDocument(1);
+        } else if (way == QLatin1String("open")) {
+            m_window->findChild<QAction*>(QStringLiteral("actionFileOpen"))->trigger();
+            closed = doc()->isValid() && doc()->filepath() == other;
+        } else {
+            const char* menu = way == QLatin1String("recent file") ? "menuFileRecent" : "menuSyncFiles";
+            QAction* entry = nullptr;
+            for (QAction* action : m_window->findChild<QMenu*>(QLatin1String(menu))->actions())
+                entry = action->data().toString() == other ? action : entry;
+            QVERIFY(entry);
+            entry->trigger();
+            closed = doc()->isValid() && doc()->filepath() == other;
         }
+        if (opening)
+            m_window->removeManualSyncFile(other);
+        // The file dialog follows "Ja" only, and only when opening from the menu.
+        QCOMPARE(dialogs.count(), yes && way == QLatin1String("open") ? 1 : 0);
 
         QVERIFY(boxes.count() >= 2);
         QCOMPARE(boxes.requests().at(0).icon, MXVMessageBox::Critical);
@@ -874,9 +955,236 @@ private slots:
         QVERIFY(!weatherInFile(diary, QStringLiteral("Hagel")));
         if (way == QLatin1String("new diary"))
             QVERIFY(doc()->isNew());
+        else if (opening)
+            QVERIFY(!doc()->isNew());
         else
             QVERIFY(!doc()->isValid());
         closeWindow();
+    }
+
+    // A full disk refuses the report: every refused store says so in the
+    // program's German box with the database's own cause, the first one too,
+    // and the one after a save (whose commit left a message of its own on the
+    // connection). The editor keeps the report and the edit; once there is
+    // room again, the step stores it.
+    void fullDiskTellsWhyTheReportIsNotStored_data()
+    {
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<bool>("savedBefore");
+        // The statement finds no room: the diary may grow no further.
+        QTest::newRow("statement") << false << false;
+        QTest::newRow("statement, saved before") << false << true;
+        // The commit finds none: the file system of the working copy is full.
+        QTest::newRow("commit") << true << false;
+        QTest::newRow("commit, saved before") << true << true;
+    }
+
+    void fullDiskTellsWhyTheReportIsNotStored()
+    {
+        QFETCH(bool, atCommit);
+        QFETCH(bool, savedBefore);
+        TmpfsMounts tmpfs;
+        QString folder;
+        if (atCommit) {
+            // The diary and its working copy beside it lie on a small disk.
+            folder = tmpfs.mount(path(QStringLiteral("small")), QStringLiteral("8m"));
+            if (folder.isEmpty())
+                QSKIP("mounting a small file system is not allowed here");
+        }
+        const QString diary = (atCommit ? folder : m_dir.path()) + QStringLiteral("/full.bb2");
+        QVERIFY(savedDiary(diary));
+        if (savedBefore) {
+            MessageBoxRecorder quiet;
+            QVERIFY(editWeather(QStringLiteral("Sonne")));
+            QCOMPARE(m_window->saveDocument(false, true), 0);
+        }
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (atCommit) {
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+        } else {
+            QSqlQuery limit(*MXVDocument::getDatabase());
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+            const int pages = limit.value(0).toInt();
+            limit.finish();
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        }
+        // Far more than a page: the report needs room that is not there.
+        const QString weather(20000, QLatin1Char('W'));
+        const int row = editor()->currentRow();
+        const QString number = doc()->getEntryNumber(row);
+        QVERIFY(editWeather(weather));
+        QAction* next = m_window->findChild<QAction*>(QStringLiteral("actionEntryGotoNext"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            MessageBoxRecorder boxes;
+            next->trigger();
+            QCOMPARE(boxes.count(), 1);
+            const MXVMessageBox::Request box = boxes.last();
+            QCOMPARE(box.icon, MXVMessageBox::Critical);
+            QCOMPARE(box.title, QStringLiteral("Datenbankfehler"));
+            QVERIFY2(box.text.startsWith(
+                         QStringLiteral("Der Bericht %1 konnte nicht gespeichert werden.").arg(number)),
+                     qPrintable(box.text));
+            QVERIFY2(box.text.endsWith(QStringLiteral("\n\nUrsache: database or disk is full")),
+                     qPrintable(box.text));
+            QCOMPARE(editor()->currentRow(), row);
+            QVERIFY(editor()->pendingChanges());
+            QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString(),
+                     weather);
+        }
+
+        // Room again: the step stores the report and goes on, and a save writes it.
+        if (atCommit) {
+            QVERIFY(filler.remove());
+        } else {
+            QSqlQuery limit(*MXVDocument::getDatabase());
+            QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        }
+        MessageBoxRecorder boxes;
+        next->trigger();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(editor()->currentRow(), row + 1);
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, weather));
+        // Nothing of this diary stays on the small disk.
+        doc()->close();
+    }
+
+    // A report the full diary refuses stays shown when the user picks another
+    // one in the report list or the calendar: one box says it could not be
+    // stored, and the list and the calendar mark the shown report again.
+    // With room again, the same pick stores the report and goes over.
+    void refusedSwitchKeepsListAndCalendar_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("list") << "list";
+        QTest::newRow("calendar") << "calendar";
+    }
+
+    void refusedSwitchKeepsListAndCalendar()
+    {
+        QFETCH(QString, way);
+        const QString diary = path(QStringLiteral("refusedswitch.bb2"));
+        QVERIFY(savedDiary(diary));
+        MXVAllEntryTableModel* reports = doc()->modelEntryAll();
+        const int shownId = editor()->currentEntryId();
+        const int otherId = reports->dataByRow(editor()->currentRow() == 0 ? 1 : 0, "id").toInt();
+        const QDate shownDate(2025, 3, 2);
+        const QDate otherDate(2026, 5, 20);
+        QVERIFY(reports->setDataById(shownId, "inspection_date", shownDate));
+        QVERIFY(reports->setDataById(otherId, "inspection_date", otherDate));
+        QVERIFY(reports->submitAll());
+        editor()->actionGoto(reports->rowById(shownId), -1);
+        m_window->resize(1366, 768);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        settle();
+        MXVTableView* list = m_window->entryListWidget()->tableView();
+        AdvancedCalendar* calendar = m_window->entryDateWidget()->calendar();
+        const auto pick = [&] {
+            if (way == QLatin1String("list"))
+                clickListRow(reports->rowById(otherId));
+            else
+                QVERIFY(clickCalendarDay(otherDate));
+        };
+
+        // The diary may grow no further, and the edit needs room.
+        QSqlQuery limit(*MXVDocument::getDatabase());
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+        const int pages = limit.value(0).toInt();
+        limit.finish();
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        const QString weather(20000, QLatin1Char('W'));
+        QVERIFY(editWeather(weather));
+        {
+            MessageBoxRecorder boxes;
+            pick();
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+            QVERIFY2(boxes.last().text.contains(QStringLiteral("konnte nicht gespeichert werden")),
+                     qPrintable(boxes.last().text));
+        }
+        const int shownRow = reports->rowById(shownId);
+        QCOMPARE(editor()->currentRow(), shownRow);
+        QVERIFY(editor()->pendingChanges());
+        QCOMPARE(reports->dataByRow(shownRow, "env_weather1", Qt::EditRole).toString(), weather);
+        QCOMPARE(list->currentIndex().row(), shownRow);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().first().row(), shownRow);
+        QCOMPARE(calendar->selectedDate(), shownDate);
+        QCOMPARE(calendar->monthShown(), shownDate.month());
+
+        // Room again: the same pick stores the report and shows the other.
+        QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        limit.finish();
+        {
+            MessageBoxRecorder boxes;
+            pick();
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(editor()->currentEntryId(), otherId);
+        QCOMPARE(list->currentIndex().row(), reports->rowById(otherId));
+        QCOMPARE(calendar->selectedDate(), otherDate);
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, weather));
+        m_window->hide();
+    }
+
+    // The box that says a report could not be stored takes the focus from
+    // the window, which starts the idle store: it does not store the refused
+    // report again, and so does not bring the box back again and again, until
+    // the user types in the report once more.
+    void refusedIdleStoreDoesNotComeBackByItself()
+    {
+        const QString diary = path(QStringLiteral("refusedidle.bb2"));
+        QVERIFY(savedDiary(diary));
+        QSqlQuery refuse(*MXVDocument::getDatabase());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON entry "
+                                           "WHEN NEW.env_weather1 LIKE 'Hagel%' "
+                                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")));
+        refuse.finish();
+        const int delay = MXVEntryWidget::idleStoreDelay();
+        MXVEntryWidget::setIdleStoreDelay(0);
+        const auto restoreDelay = qScopeGuard([delay] { MXVEntryWidget::setIdleStoreDelay(delay); });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* field = editor()->findChild<QLineEdit*>(QStringLiteral("entrydataEnvWeather1"));
+        QVERIFY(field);
+        field->setFocus();
+        field->selectAll();
+
+        MessageBoxRecorder boxes;
+        // As a real box does, the recorded one takes the focus from the window.
+        boxes.setObserver([this](const MXVMessageBox::Request&) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(m_window.get(), &deactivate);
+        });
+        QTest::keyClicks(field, QStringLiteral("Hagel"));
+        settle();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        settle();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(editor()->pendingChanges());
+
+        // Typing again tries again, once.
+        QTest::keyClicks(field, QStringLiteral("schauer"));
+        settle();
+        settle();
+        QCOMPARE(boxes.count(), 2);
+
+        // Without the cause, the next pause in typing stores the report.
+        QVERIFY(refuse.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QTest::keyClick(field, Qt::Key_Exclam);
+        settle();
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(!editor()->pendingChanges());
+        QCOMPARE(m_window->saveDocument(false, true), 0);
+        QVERIFY(weatherInFile(diary, QStringLiteral("Hagelschauer!")));
+        m_window->hide();
     }
 
     void closingWithCancelKeepsTheWindow()
