@@ -1,6 +1,7 @@
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -50,6 +52,43 @@ public:
 
 private:
     const QByteArray m_before;
+};
+
+// The app or a cloud client changing an exchange file in a process of its
+// own (exchangewrite_child): the change is in place once start returns; the
+// writer lets go of the file with finish.
+class FileChange
+{
+public:
+    ~FileChange() { finish(); }
+
+    bool start(const QString& mode, const QString& path)
+    {
+        m_child.start(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD), {mode, path});
+        if (!m_child.waitForStarted(-1))
+            return false;
+        QByteArray said;
+        for (;;) {
+            const bool more = m_child.waitForReadyRead(-1);
+            said += m_child.readAllStandardOutput();
+            if (said.contains("done\n"))
+                return true;
+            if (!more)
+                return false;
+        }
+    }
+    // The writer's exit code once it has closed the file.
+    int finish()
+    {
+        if (m_child.state() != QProcess::NotRunning) {
+            m_child.closeWriteChannel();
+            m_child.waitForFinished(-1);
+        }
+        return m_child.exitStatus() == QProcess::NormalExit ? m_child.exitCode() : -1;
+    }
+
+private:
+    QProcess m_child;
 };
 
 } // namespace
@@ -419,24 +458,126 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
     }
 
+    // A file that cannot go is named in a warning; something else that took
+    // its place is no imported file and stays without a word. Either way the
+    // log files stay with what stays.
+    void fileThatCannotGo_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the folder refuses") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
     void fileThatCannotGo()
     {
+        QFETCH(bool, replaced);
         writeFile(1, 1);
-        run();
         const QString path = m_cloud + "/" + name(1);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkpath(path + "/inhalt"));
-        // The log files of a file that stays stay with it.
-        for (const char* suffix : {"-wal", "-shm"}) {
-            QFile log(path + suffix);
-            QVERIFY(log.open(QIODevice::WriteOnly));
+        {
+            QFile index(path + "-shm");
+            QVERIFY(index.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        QVERIFY(box("Dateifehler"));
-        QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
-        QVERIFY(QFileInfo(path).isDir());
-        QVERIFY(QFileInfo::exists(path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        if (replaced) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path + "/inhalt"));
+            QFile log(path + "-wal");
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+            QVERIFY(!box("Dateifehler"));
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QFileInfo::exists(path + "-wal"));
+        } else {
+            QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::ExeOwner));
+            int saved = -1;
+            {
+                PermissionsEnforced permissions;
+                QVERIFY(permissions.isActive());
+                saved = m_doc->save();
+            }
+            QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QCOMPARE(saved, int(MXVDocument::SaveDone));
+            QVERIFY(box("Dateifehler"));
+            QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
+            QVERIFY(QFileInfo(path).isFile());
+        }
         QVERIFY(QFileInfo::exists(path + "-shm"));
+    }
+
+    // An imported file goes with the save only as it was read. Reports the
+    // app commits into it after the import read it (in place, or into its
+    // log), or a newer version a cloud client renames over it, would be in
+    // neither the diary nor the folder: the file stays, and the next run
+    // brings them in and lets it go.
+    void changedFileStays_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("change");
+        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+            for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over"})
+                QTest::addRow("%s, %s", import, change) << import << change;
+    }
+    void changedFileStays()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, change);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            if (change != "commit into the log")
+                return;
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), QString("wal"));
+        });
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
+        // The change comes while the user reads the result.
+        FileChange writer;
+        bool changed = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == "Ergebnis der Synchronisation" && change != "none")
+                changed = writer.start(change == "newer version renamed over" ? "replace" : "commit", path);
+        });
+        if (import == "run") {
+            run();
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        } else {
+            // The file lies outside the system's temporary folder, as one the user picked does.
+            const TemporaryFolder tmp(m_dir->filePath("tmp"));
+            const bool atOnce = import == "by hand, saved at once";
+            m_boxes->setCheckBoxAnswer(true);
+            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
+            MXVReportSynchronisation engine(m_doc.get());
+            bool masterData = false;
+            QCOMPARE(
+                engine.importExchangeFile(path, &masterData,
+                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                1);
+            if (!atOnce)
+                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        }
+        m_boxes->setObserver({});
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(reports(), 1);
+        if (change == "none") {
+            QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QVERIFY(changed);
+        QVERIFY(QFileInfo(path).isFile());
+        if (change == "commit into the log")
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+        QCOMPARE(writer.finish(), 0);
+
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QCOMPARE(reports(), 2);
+        QSqlQuery late(*MXVDocument::getDatabase());
+        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
+        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
+        late.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A report that could not be written exists only in its file: the file stays.
