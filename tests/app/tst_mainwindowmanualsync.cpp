@@ -19,6 +19,7 @@
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "PermissionsEnforced.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
 
@@ -915,20 +916,42 @@ private slots:
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
     }
 
+    // A file that cannot go is named after the save; something else that
+    // took its place meanwhile is no imported file and stays without a word.
+    void unremovableFileIsReportedAfterTheSave_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the folder refuses") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
     void unremovableFileIsReportedAfterTheSave()
     {
+        QFETCH(bool, replaced);
         QVERIFY(savedDiary(nord()));
         writeExchangeFile(bed(), "Nord.bb2");
         MessageBoxRecorder boxes;
         boxes.setCheckBoxAnswer(true);
         boxes.enqueue(QMessageBox::Cancel);
         window()->importReportExchangeFile(bed());
-        // Something else took the file's place meanwhile.
-        QVERIFY(QFile::remove(bed()));
-        QVERIFY(QDir().mkpath(bed() + "/inhalt"));
         boxes.clear();
-        QCOMPARE(window()->saveDocument(false, true), 0);
-        QVERIFY(boxes.hasTitle("Dateifehler"));
+        const QString folder = QFileInfo(bed()).absolutePath();
+        int saved = -1;
+        if (replaced) {
+            QVERIFY(QFile::remove(bed()));
+            QVERIFY(QDir().mkpath(bed() + "/inhalt"));
+            saved = window()->saveDocument(false, true);
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            {
+                PermissionsEnforced permissions;
+                QVERIFY(permissions.isActive());
+                saved = window()->saveDocument(false, true);
+            }
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QCOMPARE(saved, 0);
+        QCOMPARE(boxes.hasTitle("Dateifehler"), !replaced);
+        QVERIFY(replaced ? QFileInfo(bed()).isDir() : QFileInfo(bed()).isFile());
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
     }
 
