@@ -823,6 +823,62 @@ private slots:
         QCOMPARE(q.value(0).toString(), QString("App"));
     }
 
+    // Master data with an id the diary cannot hold: a project id that agrees
+    // with the diary's only in its lower 32 bits is another project, a
+    // company id past 32 bits is refused. Either way the file's master data
+    // and reports stay out, the diary is as before and the file stays after
+    // the save.
+    void masterDataIdsThatDoNotFit_data()
+    {
+        QTest::addColumn<qint64>("projectId");
+        QTest::addColumn<qint64>("companyId");
+        QTest::addColumn<QString>("title");
+        const qint64 high = Q_INT64_C(1) << 32;
+        QTest::newRow("project 2^32 + 1") << high + 1 << Q_INT64_C(7) << "Synchronisationsfehler";
+        QTest::newRow("company 2^32 + 7") << Q_INT64_C(1) << high + 7 << "Datenbankfehler";
+    }
+    void masterDataIdsThatDoNotFit()
+    {
+        QFETCH(qint64, projectId);
+        QFETCH(qint64, companyId);
+        QFETCH(QString, title);
+        QSqlQuery project(*MXVDocument::getDatabase());
+        QVERIFY(project.exec("SELECT id FROM mxv") && project.next());
+        QCOMPARE(project.value(0).toLongLong(), Q_INT64_C(1));
+        project.finish();
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", projectId}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}});
+            file.insert("company", {{"id", companyId}, {"category", 2}, {"company", "Firma"}, {"pos", 1}});
+        });
+        const auto diaryState = [] {
+            QStringList rows;
+            QSqlQuery q(*MXVDocument::getDatabase());
+            q.exec("SELECT name FROM mxv");
+            while (q.next())
+                rows << q.value(0).toString();
+            q.exec("SELECT id, company FROM company ORDER BY id");
+            while (q.next())
+                rows << q.value(0).toString() + " " + q.value(1).toString();
+            q.exec("SELECT id_counter FROM id_generator WHERE id_table = 'company'");
+            while (q.next())
+                rows << q.value(0).toString();
+            return rows;
+        };
+        const QStringList before = diaryState();
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(!masterData);
+        QVERIFY(box(title));
+        QCOMPARE(reports(), 0);
+        QCOMPARE(diaryState(), before);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")
+                    ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QCOMPARE(diaryState(), before);
+    }
+
     void hostileSchemaIsRefused()
     {
         const QString path = m_cloud + "/" + name(1);
