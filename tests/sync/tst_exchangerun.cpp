@@ -823,6 +823,63 @@ private slots:
         QCOMPARE(q.value(0).toString(), QString("App"));
     }
 
+    // A report whose id is no whole number owns no rows of the file and is
+    // no report: it fails as a database error, its neighbour with a whole id
+    // arrives with its own rows only, and the file stays after the save.
+    void reportWithoutAWholeIdKeepsTheFile_data()
+    {
+        QTest::addColumn<QVariant>("id");
+        QTest::newRow("text") << QVariant(QStringLiteral("sieben"));
+        QTest::newRow("real 7.5") << QVariant(7.5);
+        QTest::newRow("real 8.5") << QVariant(8.5);
+        QTest::newRow("blob") << QVariant(QByteArray("\x08", 1));
+    }
+    void reportWithoutAWholeIdKeepsTheFile()
+    {
+        QFETCH(QVariant, id);
+        writeFile(1, 0, {}, [&](ExchangeFileWriter& file) {
+            // A report table that takes any kind of id.
+            QVERIFY(file.exec("CREATE TABLE loose AS SELECT * FROM entry"));
+            QVERIFY(file.exec("DROP TABLE entry"));
+            QVERIFY(file.exec("ALTER TABLE loose RENAME TO entry"));
+            QVERIFY(file.addReport({{"id", 8},
+                                    {"number", "008"},
+                                    {"user_id", "A"},
+                                    {"creation_date", "2015-03-08T08:00:00"}}) > 0);
+            file.addReport({{"id", id},
+                            {"number", "009"},
+                            {"user_id", "A"},
+                            {"creation_date", "2015-03-09T08:00:00"},
+                            {"env_weather1", "ohne Nummer"}});
+            QSqlQuery kind(file.db());
+            QVERIFY(kind.exec("SELECT typeof(id) FROM entry WHERE number = '009'") && kind.next());
+            QVERIFY2(kind.value(0).toString() != "integer", qPrintable(kind.value(0).toString()));
+            kind.finish();
+            QVERIFY(file.insert("entry_attendee", {{"entry_id", 8}, {"comment", "von 8"}, {"pos", 1}}) > 0);
+            QVERIFY(file.insert("entry_attendee", {{"entry_id", id}, {"comment", "ohne"}, {"pos", 2}}) > 0);
+        });
+        run();
+        QCOMPARE(reports(), 1);
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT count(*) FROM entry WHERE env_weather1 = 'ohne Nummer'") &&
+                stored.next());
+        QCOMPARE(stored.value(0).toInt(), 0);
+        QVERIFY(stored.exec("SELECT a.comment FROM entry_attendee a JOIN entry e ON a.entry_id = e.id WHERE "
+                            "e.user_id = 'A'"));
+        QStringList comments;
+        while (stored.next())
+            comments << stored.value(0).toString();
+        stored.finish();
+        QCOMPARE(comments, QStringList{"von 8"});
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht 009-A\n"));
+        QVERIFY(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+    }
+
     // Master data with an id the diary cannot hold: a project id that agrees
     // with the diary's only in its lower 32 bits is another project, a
     // company id past 32 bits is refused. Either way the file's master data
