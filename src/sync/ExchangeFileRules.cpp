@@ -106,6 +106,11 @@ bool fitsDiaryId(qint64 id)
     return id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max();
 }
 
+bool fitsDiaryCounter(qint64 counter)
+{
+    return fitsDiaryId(counter) && counter < std::numeric_limits<int>::max();
+}
+
 bool isImportVersionCurrent(const QVariant& storedVersion, const QDateTime& fileTime)
 {
     const QDateTime stored = readDateTime(storedVersion);

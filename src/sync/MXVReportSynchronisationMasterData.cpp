@@ -214,7 +214,7 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     const QString counterFailed =
         tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
            "nicht importiert.\n\n%2");
-    if (!ExchangeFile::fitsDiaryId(newCounter))
+    if (!ExchangeFile::fitsDiaryCounter(newCounter))
         return fail(databaseError, counterFailed.arg(exchangeFilePath, outOfRange.arg(newCounter)));
     if (!update.exec())
         return fail(databaseError, counterFailed.arg(exchangeFilePath, update.lastError().text()));

@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtDebug>
 
 namespace {
 
@@ -67,6 +68,23 @@ struct MasterData
     {
         MXVReportSynchronisation engine(diary.document());
         return engine.importMasterData(file->db(), file->path(), imported);
+    }
+
+    // A firm added to the diary's list as the company list's "+" does, with an
+    // id from the counter: its id in the diary, or -1.
+    qint64 addFirm()
+    {
+        MXVSqlTableModel* firms = diary.document()->modelCompany2();
+        QHash<QString, QVariant> added{{"category", 2}, {"company", "Neu"}, {"pos", 3}};
+        for (const char* text : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
+                                 "telefax", "mobile", "email"})
+            added.insert(text, QString(""));
+        QString error;
+        if (firms->appendRecord(added) < 0 || !firms->submitAllAndFetch(&error)) {
+            qWarning() << "adding a firm:" << error;
+            return -1;
+        }
+        return diary.value("SELECT id FROM company WHERE company = 'Neu'").toLongLong();
     }
 
     qint64 counter() const
@@ -190,6 +208,8 @@ private slots:
         QTest::newRow("-2^31 - 1") << Q_INT64_C(-2147483649) << Q_INT64_C(-1) << Q_INT64_C(12);
         QTest::newRow("2^32 + 50, another category") << high + 50 << Q_INT64_C(3) << Q_INT64_C(12);
         QTest::newRow("a diary counter of 2^32 + 7") << Q_INT64_C(7) << Q_INT64_C(2) << high + 7;
+        // No id would be left for the next company.
+        QTest::newRow("2^31 - 1") << Q_INT64_C(2147483647) << Q_INT64_C(2) << Q_INT64_C(12);
     }
     void idsThatDoNotFit()
     {
@@ -215,16 +235,20 @@ private slots:
         if (diaryCounter > 12)
             return;
         // A company added to a list takes the next id of the counter.
-        MXVSqlTableModel* firms = m.diary.document()->modelCompany2();
-        QHash<QString, QVariant> added{{"category", 2}, {"company", "Neu"}, {"pos", 3}};
-        for (const char* text : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
-                                 "telefax", "mobile", "email"})
-            added.insert(text, QString(""));
-        QVERIFY(firms->appendRecord(added) >= 0);
-        QString error;
-        QVERIFY2(firms->submitAllAndFetch(&error), qPrintable(error));
-        QCOMPARE(m.diary.value("SELECT id FROM company WHERE company = 'Neu'").toInt(), 13);
+        QCOMPARE(m.addFirm(), Q_INT64_C(13));
         QCOMPARE(m.counter(), Q_INT64_C(13));
+    }
+
+    // The highest company id that leaves the diary an id for the next company.
+    void lastIdTheDiaryCanHandOn()
+    {
+        MasterData m;
+        m.project();
+        m.company(2147483646, 2, "Weit");
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QCOMPARE(m.counter(), Q_INT64_C(2147483646));
+        QCOMPARE(m.addFirm(), Q_INT64_C(2147483647));
     }
 
     // A category that agrees with 1 or 2 only in its lower 32 bits is
