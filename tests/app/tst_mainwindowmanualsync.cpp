@@ -14,6 +14,7 @@
 #include "sync/MXVSynchronisationMailDialog.h"
 #include "sync/SyncLists.h"
 
+#include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
 #include "MasterDataFileReader.h"
@@ -914,6 +915,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(bed()));
         QVERIFY(!g_changedByUser);
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+    }
+
+    // A newer version of the file that a cloud client renames over it while
+    // the result is shown, or a report the app commits into it then, is in
+    // the diary only after the next import: "Jetzt speichern" keeps the
+    // file, and the next import brings the report and lets the file go.
+    void fileChangedAfterTheReadStays_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("newer version renamed over") << "replace";
+        QTest::newRow("report committed") << "commit";
+    }
+    void fileChangedAfterTheReadStays()
+    {
+        QFETCH(QString, mode);
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        bool changed = false;
+        MessageBoxRecorder boxes;
+        boxes.setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == "Ergebnis der Synchronisation" && !changed)
+                changed = writer.start(mode, bed());
+        });
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QVERIFY(changed);
+        QVERIFY(!boxes.hasTitle("Dateifehler"));
+        QVERIFY(!g_changedByUser);
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+        QVERIFY(QFileInfo(bed()).isFile());
+        QCOMPARE(writer.finish(), 0);
+
+        boxes.setObserver({});
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 3);
+        QCOMPARE(valueInFile(nord(), "SELECT env_weather1 FROM entry WHERE user_id = 'B'").toString(),
+                 QString("nachgetragen"));
+        QVERIFY(!QFileInfo::exists(bed()));
     }
 
     // A file that cannot go is named after the save; something else that

@@ -1,3 +1,4 @@
+#include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,43 +52,6 @@ public:
 
 private:
     const QByteArray m_before;
-};
-
-// The app or a cloud client changing an exchange file in a process of its
-// own (exchangewrite_child): the change is in place once start returns; the
-// writer lets go of the file with finish.
-class FileChange
-{
-public:
-    ~FileChange() { finish(); }
-
-    bool start(const QString& mode, const QString& path)
-    {
-        m_child.start(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD), {mode, path});
-        if (!m_child.waitForStarted(-1))
-            return false;
-        QByteArray said;
-        for (;;) {
-            const bool more = m_child.waitForReadyRead(-1);
-            said += m_child.readAllStandardOutput();
-            if (said.contains("done\n"))
-                return true;
-            if (!more)
-                return false;
-        }
-    }
-    // The writer's exit code once it has closed the file.
-    int finish()
-    {
-        if (m_child.state() != QProcess::NotRunning) {
-            m_child.closeWriteChannel();
-            m_child.waitForFinished(-1);
-        }
-        return m_child.exitStatus() == QProcess::NormalExit ? m_child.exitCode() : -1;
-    }
-
-private:
-    QProcess m_child;
 };
 
 } // namespace
@@ -531,7 +494,7 @@ private slots:
         });
         QVERIFY(!QFileInfo::exists(path + "-wal"));
         // The change comes while the user reads the result.
-        FileChange writer;
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
         bool changed = false;
         m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
             if (request.title == "Ergebnis der Synchronisation" && change != "none")
