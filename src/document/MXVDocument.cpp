@@ -321,7 +321,8 @@ int MXVDocument::reserveIds(const QString& tableName, int count)
         firstId = select.value(1).toInt() + 1;
         write.prepare(
             QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
-        write.bindValue(QStringLiteral(":newid"), firstId + count - 1);
+        // The last id taken: for the diary's last id, firstId + count alone would overflow.
+        write.bindValue(QStringLiteral(":newid"), firstId + (count - 1));
         write.bindValue(QStringLiteral(":tablename"), tableName);
     } else {
         write.prepare(

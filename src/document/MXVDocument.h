@@ -2,11 +2,13 @@
 
 #include "platform/DurableFile.h"
 #include "platform/ImageBounds.h"
+#include "platform/PlainFiles.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -695,9 +697,11 @@ public:
     static void showDataProtectionMessage(QWidget* parent = nullptr);
 
     // Files to delete once the diary has next been saved (exchange files whose
-    // reports it now holds); close forgets them, so they come again.
-    void deleteAfterNextSave(const QString& path);
-    QStringList filesToDeleteAfterSave() const { return m_filesToDeleteAfterSave; }
+    // reports it now holds), each in the state it was read in: a file that
+    // changed since, or another one in its place, stays for the next import.
+    // Close forgets them, so they come again.
+    void deleteAfterNextSave(const QString& path, const DatabaseFileState& readState);
+    QStringList filesToDeleteAfterSave() const;
 
     bool isDocumentsChanged() const { return m_documentsChanged; }
     void setDocumentsChanged(bool on) { m_documentsChanged = on; }
@@ -942,5 +946,5 @@ private:
     QString m_restoredErrorCopy;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
-    QStringList m_filesToDeleteAfterSave;
+    QList<QPair<QString, DatabaseFileState>> m_filesToDeleteAfterSave;
 };

@@ -693,21 +693,43 @@ int MXVDocument::finishSave(const QString& notSynced)
     return SaveDone;
 }
 
-void MXVDocument::deleteAfterNextSave(const QString& path)
+void MXVDocument::deleteAfterNextSave(const QString& path, const DatabaseFileState& readState)
 {
-    if (!path.isEmpty() && !m_filesToDeleteAfterSave.contains(path))
-        m_filesToDeleteAfterSave.append(path);
+    if (path.isEmpty())
+        return;
+    // Read again, the file goes only as it was read last.
+    for (auto& file : m_filesToDeleteAfterSave) {
+        if (file.first == path) {
+            file.second = readState;
+            return;
+        }
+    }
+    m_filesToDeleteAfterSave.append({path, readState});
+}
+
+QStringList MXVDocument::filesToDeleteAfterSave() const
+{
+    QStringList paths;
+    for (const auto& file : m_filesToDeleteAfterSave)
+        paths << file.first;
+    return paths;
 }
 
 void MXVDocument::deleteFilesAfterSave()
 {
-    const QStringList files = m_filesToDeleteAfterSave;
+    const auto files = m_filesToDeleteAfterSave;
     m_filesToDeleteAfterSave.clear();
-    for (const QString& path : files) {
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            continue;
+    for (const auto& file : files) {
+        const QString& path = file.first;
         // The log files of a file read in write-ahead mode go with it, and only with it.
-        if (!removeWithLogFiles(path))
+        switch (removeIfUnchanged(path, file.second)) {
+        case RemoveResult::Removed:
+            break;
+        case RemoveResult::Changed:
+            // What came into it since it was read is imported the next time.
+            qInfo() << "kept, changed since it was read:" << path;
+            break;
+        case RemoveResult::Failed:
             MXVMessageBox::warning(
                 g_mainWindowWidget, QCoreApplication::translate("MXVReportSynchronisation", "Dateifehler"),
                 QCoreApplication::translate("MXVReportSynchronisation",
@@ -715,5 +737,7 @@ void MXVDocument::deleteFilesAfterSave()
                                             "gelöscht werden.\nBitte löschen Sie diese Datei "
                                             "manuell.")
                     .arg(QDir::toNativeSeparators(path)));
+            break;
+        }
     }
 }

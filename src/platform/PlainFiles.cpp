@@ -24,3 +24,55 @@ bool removeWithLogFiles(const QString& path)
     }
     return true;
 }
+
+namespace {
+
+// The bytes of a database header that hold SQLite's change counter, and of a
+// log header that hold its salts: 100 covers both.
+constexpr qint64 HeaderBytes = 100;
+
+} // namespace
+
+DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
+{
+    Part part;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return part;
+    part.exists = true;
+    part.device = quint64(st.st_dev);
+    part.inode = quint64(st.st_ino);
+    part.size = qint64(st.st_size);
+    part.seconds = qint64(st.st_mtim.tv_sec);
+    part.nanoseconds = qint64(st.st_mtim.tv_nsec);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        part.header = file.read(HeaderBytes);
+    return part;
+}
+
+bool DatabaseFileState::Part::operator==(const Part& other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           seconds == other.seconds && nanoseconds == other.nanoseconds && header == other.header;
+}
+
+DatabaseFileState DatabaseFileState::of(const QString& path)
+{
+    DatabaseFileState state;
+    state.m_file = partOf(path);
+    state.m_log = partOf(path + QStringLiteral("-wal"));
+    return state;
+}
+
+bool DatabaseFileState::operator==(const DatabaseFileState& other) const
+{
+    return m_file == other.m_file && m_log == other.m_log;
+}
+
+RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
+{
+    if (!state.isValid() || DatabaseFileState::of(path) != state)
+        return RemoveResult::Changed;
+    return removeWithLogFiles(path) ? RemoveResult::Removed : RemoveResult::Failed;
+}

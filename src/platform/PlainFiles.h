@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Files the program opens on the user's or another file's behalf. A named
@@ -14,3 +15,48 @@ bool isRegularFile(const QString& path);
 // SQLite keeps beside it ("-wal", "-shm"), which belong to it alone. False
 // (the log files untouched) when the file itself stays.
 bool removeWithLogFiles(const QString& path);
+
+// What the file system tells of a database file and of the log SQLite keeps
+// beside it ("-wal"): which file the name holds (device and inode), its size,
+// its modification time and its first bytes, where SQLite counts the changes
+// of a file and starts each new round of its log. Taken before a file is
+// read, it tells whether the name still holds that file unchanged: a writer
+// that committed into it, or another file renamed over it, makes it differ.
+class DatabaseFileState
+{
+public:
+    static DatabaseFileState of(const QString& path);
+
+    // Whether the file was there as a regular file.
+    bool isValid() const { return m_file.exists; }
+    bool operator==(const DatabaseFileState& other) const;
+    bool operator!=(const DatabaseFileState& other) const { return !(*this == other); }
+
+private:
+    struct Part
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        QByteArray header;
+        bool operator==(const Part& other) const;
+    };
+    static Part partOf(const QString& path);
+
+    Part m_file;
+    Part m_log;
+};
+
+// Removes the database file at path with its log files (removeWithLogFiles)
+// only when the name still holds the file in the state given; a file that
+// changed since, or another one in its place, stays with its log files.
+enum class RemoveResult
+{
+    Removed,
+    Changed,
+    Failed
+};
+RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);

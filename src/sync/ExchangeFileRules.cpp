@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace ExchangeFile {
 
 bool isExchangeFileName(const QString& diaryPath, const QString& fileName)
@@ -97,6 +99,16 @@ bool readId(const QVariant& value, qint64* id)
     default:
         return false;
     }
+}
+
+bool fitsDiaryId(qint64 id)
+{
+    return id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max();
+}
+
+bool fitsDiaryCounter(qint64 counter)
+{
+    return fitsDiaryId(counter) && counter < std::numeric_limits<int>::max();
 }
 
 bool isImportVersionCurrent(const QVariant& storedVersion, const QDateTime& fileTime)

@@ -60,6 +60,13 @@ bool identityMatches(const ReportIdentity& exchange, qint64 exchangeId, const Re
 // every other kind of value (text, real, blob, NULL), which names no row.
 bool readId(const QVariant& value, qint64* id);
 
+// Whether a row id of an exchange file can be one of the diary's ids, which
+// the diary keeps and counts in 32 bits.
+bool fitsDiaryId(qint64 id);
+// Whether the diary can keep an id counter at that value: it hands out the
+// next id after it, which must fit as well.
+bool fitsDiaryCounter(qint64 counter);
+
 // Whether a report imported with the stored import version may be replaced
 // by a file created at fileTime: a missing or unreadable stored version always
 // may; else when the file is not older, in whole seconds.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PlainFiles.h"
 #include "sync/ExchangeConnection.h"
 
 #include <QDate>
@@ -102,6 +103,9 @@ public:
     // 2 master data not merged, 3 not a valid exchange file or reports unreadable.
     int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
                             bool* masterDataImported);
+    // The state the file at path was in when processExchangeFile last began
+    // to read it: only that file may go once its reports are saved.
+    DatabaseFileState readState(const QString& path) const { return m_readStates.value(path); }
     bool checkFileVersion(QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     bool checkDatabaseName(QSqlDatabase exchangeDb, const QString& diaryFileName,
                            const QString& exchangeFilePath);
@@ -348,6 +352,7 @@ private:
     QString m_progressText;
     QStringList m_progressTexts;
     qint64 m_statementStepLimit = ExchangeConnection::DefaultStepLimit;
+    QHash<QString, DatabaseFileState> m_readStates;
     std::unique_ptr<ReportIndex> m_index;
     // The section tables of the file being merged, each read once and grouped
     // by report (see importRows).

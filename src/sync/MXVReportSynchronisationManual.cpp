@@ -202,15 +202,15 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
         } else {
             g_changedByUser = true;
         }
+        // Only the file as it was read goes: what came into it since is imported the next time.
         if (deleteFile && saved) {
-            const QFileInfo file(path);
-            if ((file.exists() || file.isSymLink()) && !removeWithLogFiles(path))
+            if (removeIfUnchanged(path, readState(path)) == RemoveResult::Failed)
                 showWarning(tr("Dateifehler"),
                             tr("Die Austauschdatei\n%1\nkonnte nicht gelöscht werden.\nBitte "
                                "löschen Sie diese Datei manuell.")
                                 .arg(path));
         } else if (deleteFile) {
-            m_document->deleteAfterNextSave(path);
+            m_document->deleteAfterNextSave(path, readState(path));
         }
     }
     clearResults();

@@ -6,6 +6,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
+#include "sync/ExchangeFileRules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,7 +112,11 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         return fail(databaseError, tableError("mxv", mxv.lastError().text()));
     QString error;
     if (mxv.next()) {
-        const int row = project->rowById(mxv.value(0).toInt());
+        // The project id whole: one that agrees only in its lower 32 bits names another project.
+        qint64 projectId = 0;
+        const int row = ExchangeFile::readId(mxv.value(0), &projectId) && ExchangeFile::fitsDiaryId(projectId)
+                            ? project->rowById(int(projectId))
+                            : -1;
         if (row < 0) {
             guard.rollback();
             return 3;
@@ -158,19 +163,25 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
             QStringLiteral("SELECT id, type, category, firstname,\tlastname, company, street, plz, city,"
                            "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company")))
         return fail(databaseError, tableError("company", rows.lastError().text()));
+    // The diary takes over the file's company ids: an id it cannot hold refuses the file.
+    const QString outOfRange = tr("Die Nummer %1 liegt außerhalb der Nummern, die das Rivuvoroziz vergibt.");
     qint64 highestId = 0;
     while (rows.next()) {
-        QHash<QString, QVariant> values;
         const QSqlRecord record = rows.record();
+        qint64 id = 0;
+        if (!ExchangeFile::readId(record.value(0), &id) || !ExchangeFile::fitsDiaryId(id))
+            return fail(databaseError, tableError("company", outOfRange.arg(record.value(0).toString())));
+        QHash<QString, QVariant> values;
         for (int i = 0; i < record.count(); ++i) {
             const QString field = record.fieldName(i);
-            if (field == QLatin1String("id") || field == QLatin1String("category") ||
-                field == QLatin1String("pos"))
-                values.insert(field, record.value(i).toInt());
+            if (field == QLatin1String("id"))
+                values.insert(field, int(id));
+            else if (field == QLatin1String("category") || field == QLatin1String("pos"))
+                values.insert(field, record.value(i).toLongLong());
             else // NULL becomes the empty text, not a NULL
                 values.insert(field, QString(QLatin1String("")) + record.value(i).toString().trimmed());
         }
-        const int category = values.value(QStringLiteral("category")).toInt();
+        const qint64 category = values.value(QStringLiteral("category")).toLongLong();
         MXVSqlTableModel* list = category == 1 || category == -1   ? list1
                                  : category == 2 || category == -2 ? list2
                                                                    : nullptr;
@@ -179,7 +190,7 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                                       "eines Firmeneintrags ist fehlgeschlagen.\nDie Firmenliste wurde nicht "
                                       "importiert.")
                                        .arg(exchangeFilePath));
-        highestId = qMax(highestId, record.value(0).toLongLong());
+        highestId = qMax(highestId, id);
     }
     rows.finish();
 
@@ -197,12 +208,16 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
             ? QStringLiteral("UPDATE id_generator SET id_counter = :id WHERE id_table = :tablename;")
             : QStringLiteral("INSERT INTO id_generator (id_table, id_counter) VALUES (:tablename, :id)"));
     update.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
-    update.bindValue(QStringLiteral(":id"), qMax(highestId, counter));
+    // The diary hands out the next company id from the counter: it never goes past what the diary can hold.
+    const qint64 newCounter = qMax(highestId, counter);
+    update.bindValue(QStringLiteral(":id"), newCounter);
+    const QString counterFailed =
+        tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
+           "nicht importiert.\n\n%2");
+    if (!ExchangeFile::fitsDiaryCounter(newCounter))
+        return fail(databaseError, counterFailed.arg(exchangeFilePath, outOfRange.arg(newCounter)));
     if (!update.exec())
-        return fail(databaseError,
-                    tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie "
-                       "Firmenliste wurde nicht importiert.\n\n%2")
-                        .arg(exchangeFilePath, update.lastError().text()));
+        return fail(databaseError, counterFailed.arg(exchangeFilePath, update.lastError().text()));
     if (!list1->submitAllAndFetch(&error) || !list2->submitAllAndFetch(&error))
         return fail(databaseError, tableError("company", error));
     if (!guard.commit()) {

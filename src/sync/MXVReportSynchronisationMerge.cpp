@@ -196,7 +196,7 @@ int MXVReportSynchronisation::findReportByIdentity(qint64 sourceId, const QStrin
     int id = -1;
     if (creationDate.isValid())
         id = m_index->byIdentity.value(identityKey(userId, creationDate), -1);
-    else if (sourceId == int(sourceId) && m_index->withoutIdentity.contains(int(sourceId)))
+    else if (ExchangeFile::fitsDiaryId(sourceId) && m_index->withoutIdentity.contains(int(sourceId)))
         id = int(sourceId);
     if (id < 0)
         return -1;
@@ -490,7 +490,7 @@ int MXVReportSynchronisation::importReport(const FileReport& report, QSqlDatabas
         if (counter.exec(
                 QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = 'entry'")) &&
             counter.next() && counter.value(1).toLongLong() >= report.sourceId &&
-            !(report.sourceId == int(report.sourceId) && m_index->ids.contains(int(report.sourceId)))) {
+            !(ExchangeFile::fitsDiaryId(report.sourceId) && m_index->ids.contains(int(report.sourceId)))) {
             addResult(exchangeFilePath, report.number, QString(), QString(), false, DeletedInDiary);
             return -1;
         }

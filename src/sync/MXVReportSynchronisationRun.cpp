@@ -178,6 +178,8 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
                 .arg(path));
         return 3;
     }
+    // Taken before the read: whatever comes into the file from now on keeps it.
+    m_readStates.insert(path, DatabaseFileState::of(path));
     ExchangeConnection connection(path, m_statementStepLimit);
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),
@@ -347,7 +349,7 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
 
     // The files go once the diary holding their reports has been saved.
     for (const QString& name : qAsConst(imported))
-        m_document->deleteAfterNextSave(pathOf(name));
+        m_document->deleteAfterNextSave(pathOf(name), readState(pathOf(name)));
     emit m_document->showUserIds(m_document);
     return 0;
 }

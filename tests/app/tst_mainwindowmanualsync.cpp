@@ -14,11 +14,13 @@
 #include "sync/MXVSynchronisationMailDialog.h"
 #include "sync/SyncLists.h"
 
+#include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "PermissionsEnforced.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
 
@@ -915,20 +917,83 @@ private slots:
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
     }
 
+    // A newer version of the file that a cloud client renames over it while
+    // the result is shown, or a report the app commits into it then, is in
+    // the diary only after the next import: "Jetzt speichern" keeps the
+    // file, and the next import brings the report and lets the file go.
+    void fileChangedAfterTheReadStays_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("newer version renamed over") << "replace";
+        QTest::newRow("report committed") << "commit";
+    }
+    void fileChangedAfterTheReadStays()
+    {
+        QFETCH(QString, mode);
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2");
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        bool changed = false;
+        MessageBoxRecorder boxes;
+        boxes.setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == "Ergebnis der Synchronisation" && !changed)
+                changed = writer.start(mode, bed());
+        });
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QVERIFY(changed);
+        QVERIFY(!boxes.hasTitle("Dateifehler"));
+        QVERIFY(!g_changedByUser);
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
+        QVERIFY(QFileInfo(bed()).isFile());
+        QCOMPARE(writer.finish(), 0);
+
+        boxes.setObserver({});
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 3);
+        QCOMPARE(valueInFile(nord(), "SELECT env_weather1 FROM entry WHERE user_id = 'B'").toString(),
+                 QString("nachgetragen"));
+        QVERIFY(!QFileInfo::exists(bed()));
+    }
+
+    // A file that cannot go is named after the save; something else that
+    // took its place meanwhile is no imported file and stays without a word.
+    void unremovableFileIsReportedAfterTheSave_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the folder refuses") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
     void unremovableFileIsReportedAfterTheSave()
     {
+        QFETCH(bool, replaced);
         QVERIFY(savedDiary(nord()));
         writeExchangeFile(bed(), "Nord.bb2");
         MessageBoxRecorder boxes;
         boxes.setCheckBoxAnswer(true);
         boxes.enqueue(QMessageBox::Cancel);
         window()->importReportExchangeFile(bed());
-        // Something else took the file's place meanwhile.
-        QVERIFY(QFile::remove(bed()));
-        QVERIFY(QDir().mkpath(bed() + "/inhalt"));
         boxes.clear();
-        QCOMPARE(window()->saveDocument(false, true), 0);
-        QVERIFY(boxes.hasTitle("Dateifehler"));
+        const QString folder = QFileInfo(bed()).absolutePath();
+        int saved = -1;
+        if (replaced) {
+            QVERIFY(QFile::remove(bed()));
+            QVERIFY(QDir().mkpath(bed() + "/inhalt"));
+            saved = window()->saveDocument(false, true);
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            {
+                PermissionsEnforced permissions;
+                QVERIFY(permissions.isActive());
+                saved = window()->saveDocument(false, true);
+            }
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QCOMPARE(saved, 0);
+        QCOMPARE(boxes.hasTitle("Dateifehler"), !replaced);
+        QVERIFY(replaced ? QFileInfo(bed()).isDir() : QFileInfo(bed()).isFile());
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
     }
 

@@ -34,6 +34,22 @@ ExchangeFileWriter::ExchangeFileWriter(const QString& path, const QString& diary
         qWarning() << "exchange file writer:" << error << db.lastError().text();
 }
 
+ExchangeFileWriter::ExchangeFileWriter(const QString& path)
+    : m_path(path), m_connection(QStringLiteral("EXCHANGE_WRITER_%1").arg(++s_writerCount))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    m_valid = db.open() && QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM meta"));
+}
+
+std::unique_ptr<ExchangeFileWriter> ExchangeFileWriter::reopen(const QString& path)
+{
+    std::unique_ptr<ExchangeFileWriter> writer(new ExchangeFileWriter(path));
+    if (!writer->isValid())
+        return nullptr;
+    return writer;
+}
+
 ExchangeFileWriter::~ExchangeFileWriter()
 {
     close();

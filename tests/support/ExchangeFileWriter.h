@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 // Stands in for the mobile app: writes a report exchange file from the
 // program's layout script and fills it from small descriptions. The meta keys
 // start as a sound file for the diary named: "database", "fileversion" 0.2
@@ -16,6 +18,10 @@ public:
     ExchangeFileWriter(const QString& path, const QString& diaryFileName,
                        const QDateTime& created = QDateTime(QDate(2015, 3, 10), QTime(10, 0)));
     ~ExchangeFileWriter();
+
+    // The file at path as it is, to write more into it as the app does
+    // (nullptr when it does not open as an exchange file).
+    static std::unique_ptr<ExchangeFileWriter> reopen(const QString& path);
 
     ExchangeFileWriter(const ExchangeFileWriter&) = delete;
     ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
@@ -51,6 +57,8 @@ public:
     void close();
 
 private:
+    explicit ExchangeFileWriter(const QString& path);
+
     QString m_path;
     QString m_connection;
     bool m_valid = false;

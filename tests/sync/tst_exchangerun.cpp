@@ -1,6 +1,8 @@
+#include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -419,24 +421,126 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
     }
 
+    // A file that cannot go is named in a warning; something else that took
+    // its place is no imported file and stays without a word. Either way the
+    // log files stay with what stays.
+    void fileThatCannotGo_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the folder refuses") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
     void fileThatCannotGo()
     {
+        QFETCH(bool, replaced);
         writeFile(1, 1);
-        run();
         const QString path = m_cloud + "/" + name(1);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkpath(path + "/inhalt"));
-        // The log files of a file that stays stay with it.
-        for (const char* suffix : {"-wal", "-shm"}) {
-            QFile log(path + suffix);
-            QVERIFY(log.open(QIODevice::WriteOnly));
+        {
+            QFile index(path + "-shm");
+            QVERIFY(index.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        QVERIFY(box("Dateifehler"));
-        QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
-        QVERIFY(QFileInfo(path).isDir());
-        QVERIFY(QFileInfo::exists(path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        if (replaced) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path + "/inhalt"));
+            QFile log(path + "-wal");
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+            QVERIFY(!box("Dateifehler"));
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QFileInfo::exists(path + "-wal"));
+        } else {
+            QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::ExeOwner));
+            int saved = -1;
+            {
+                PermissionsEnforced permissions;
+                QVERIFY(permissions.isActive());
+                saved = m_doc->save();
+            }
+            QVERIFY(QFile::setPermissions(m_cloud, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QCOMPARE(saved, int(MXVDocument::SaveDone));
+            QVERIFY(box("Dateifehler"));
+            QVERIFY(box("Dateifehler")->text.contains(QDir::toNativeSeparators(path)));
+            QVERIFY(QFileInfo(path).isFile());
+        }
         QVERIFY(QFileInfo::exists(path + "-shm"));
+    }
+
+    // An imported file goes with the save only as it was read. Reports the
+    // app commits into it after the import read it (in place, or into its
+    // log), or a newer version a cloud client renames over it, would be in
+    // neither the diary nor the folder: the file stays, and the next run
+    // brings them in and lets it go.
+    void changedFileStays_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("change");
+        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+            for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over"})
+                QTest::addRow("%s, %s", import, change) << import << change;
+    }
+    void changedFileStays()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, change);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            if (change != "commit into the log")
+                return;
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), QString("wal"));
+        });
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
+        // The change comes while the user reads the result.
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        bool changed = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title == "Ergebnis der Synchronisation" && change != "none")
+                changed = writer.start(change == "newer version renamed over" ? "replace" : "commit", path);
+        });
+        if (import == "run") {
+            run();
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        } else {
+            // The file lies outside the system's temporary folder, as one the user picked does.
+            const TemporaryFolder tmp(m_dir->filePath("tmp"));
+            const bool atOnce = import == "by hand, saved at once";
+            m_boxes->setCheckBoxAnswer(true);
+            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
+            MXVReportSynchronisation engine(m_doc.get());
+            bool masterData = false;
+            QCOMPARE(
+                engine.importExchangeFile(path, &masterData,
+                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                1);
+            if (!atOnce)
+                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        }
+        m_boxes->setObserver({});
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(reports(), 1);
+        if (change == "none") {
+            QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QVERIFY(changed);
+        QVERIFY(QFileInfo(path).isFile());
+        if (change == "commit into the log")
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+        QCOMPARE(writer.finish(), 0);
+
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QCOMPARE(reports(), 2);
+        QSqlQuery late(*MXVDocument::getDatabase());
+        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
+        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
+        late.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A report that could not be written exists only in its file: the file stays.
@@ -680,6 +784,119 @@ private slots:
         QSqlQuery q(*MXVDocument::getDatabase());
         QVERIFY(q.exec("SELECT name FROM mxv WHERE id = 1") && q.next());
         QCOMPARE(q.value(0).toString(), QString("App"));
+    }
+
+    // A report whose id is no whole number owns no rows of the file and is
+    // no report: it fails as a database error, its neighbour with a whole id
+    // arrives with its own rows only, and the file stays after the save.
+    void reportWithoutAWholeIdKeepsTheFile_data()
+    {
+        QTest::addColumn<QVariant>("id");
+        QTest::newRow("text") << QVariant(QStringLiteral("sieben"));
+        QTest::newRow("real 7.5") << QVariant(7.5);
+        QTest::newRow("real 8.5") << QVariant(8.5);
+        QTest::newRow("blob") << QVariant(QByteArray("\x08", 1));
+    }
+    void reportWithoutAWholeIdKeepsTheFile()
+    {
+        QFETCH(QVariant, id);
+        writeFile(1, 0, {}, [&](ExchangeFileWriter& file) {
+            // A report table that takes any kind of id.
+            QVERIFY(file.exec("CREATE TABLE loose AS SELECT * FROM entry"));
+            QVERIFY(file.exec("DROP TABLE entry"));
+            QVERIFY(file.exec("ALTER TABLE loose RENAME TO entry"));
+            QVERIFY(file.addReport({{"id", 8},
+                                    {"number", "008"},
+                                    {"user_id", "A"},
+                                    {"creation_date", "2015-03-08T08:00:00"}}) > 0);
+            file.addReport({{"id", id},
+                            {"number", "009"},
+                            {"user_id", "A"},
+                            {"creation_date", "2015-03-09T08:00:00"},
+                            {"env_weather1", "ohne Nummer"}});
+            QSqlQuery kind(file.db());
+            QVERIFY(kind.exec("SELECT typeof(id) FROM entry WHERE number = '009'") && kind.next());
+            QVERIFY2(kind.value(0).toString() != "integer", qPrintable(kind.value(0).toString()));
+            kind.finish();
+            QVERIFY(file.insert("entry_attendee", {{"entry_id", 8}, {"comment", "von 8"}, {"pos", 1}}) > 0);
+            QVERIFY(file.insert("entry_attendee", {{"entry_id", id}, {"comment", "ohne"}, {"pos", 2}}) > 0);
+        });
+        run();
+        QCOMPARE(reports(), 1);
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT count(*) FROM entry WHERE env_weather1 = 'ohne Nummer'") &&
+                stored.next());
+        QCOMPARE(stored.value(0).toInt(), 0);
+        QVERIFY(stored.exec("SELECT a.comment FROM entry_attendee a JOIN entry e ON a.entry_id = e.id WHERE "
+                            "e.user_id = 'A'"));
+        QStringList comments;
+        while (stored.next())
+            comments << stored.value(0).toString();
+        stored.finish();
+        QCOMPARE(comments, QStringList{"von 8"});
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\nBericht 009-A\n"));
+        QVERIFY(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QVERIFY(m_doc->filesToDeleteAfterSave().isEmpty());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+    }
+
+    // Master data with an id the diary cannot hold: a project id that agrees
+    // with the diary's only in its lower 32 bits is another project, a
+    // company id past 32 bits is refused. Either way the file's master data
+    // and reports stay out, the diary is as before and the file stays after
+    // the save.
+    void masterDataIdsThatDoNotFit_data()
+    {
+        QTest::addColumn<qint64>("projectId");
+        QTest::addColumn<qint64>("companyId");
+        QTest::addColumn<QString>("title");
+        const qint64 high = Q_INT64_C(1) << 32;
+        QTest::newRow("project 2^32 + 1") << high + 1 << Q_INT64_C(7) << "Synchronisationsfehler";
+        QTest::newRow("company 2^32 + 7") << Q_INT64_C(1) << high + 7 << "Datenbankfehler";
+    }
+    void masterDataIdsThatDoNotFit()
+    {
+        QFETCH(qint64, projectId);
+        QFETCH(qint64, companyId);
+        QFETCH(QString, title);
+        QSqlQuery project(*MXVDocument::getDatabase());
+        QVERIFY(project.exec("SELECT id FROM mxv") && project.next());
+        QCOMPARE(project.value(0).toLongLong(), Q_INT64_C(1));
+        project.finish();
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", projectId}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}});
+            file.insert("company", {{"id", companyId}, {"category", 2}, {"company", "Firma"}, {"pos", 1}});
+        });
+        const auto diaryState = [] {
+            QStringList rows;
+            QSqlQuery q(*MXVDocument::getDatabase());
+            q.exec("SELECT name FROM mxv");
+            while (q.next())
+                rows << q.value(0).toString();
+            q.exec("SELECT id, company FROM company ORDER BY id");
+            while (q.next())
+                rows << q.value(0).toString() + " " + q.value(1).toString();
+            q.exec("SELECT id_counter FROM id_generator WHERE id_table = 'company'");
+            while (q.next())
+                rows << q.value(0).toString();
+            return rows;
+        };
+        const QStringList before = diaryState();
+        bool masterData = false;
+        run(&masterData);
+        QVERIFY(!masterData);
+        QVERIFY(box(title));
+        QCOMPARE(reports(), 0);
+        QCOMPARE(diaryState(), before);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")
+                    ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QCOMPARE(diaryState(), before);
     }
 
     void hostileSchemaIsRefused()

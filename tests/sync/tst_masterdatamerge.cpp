@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtDebug>
 
 namespace {
 
@@ -21,7 +22,7 @@ struct MasterData
 
     // The diary: project 1, persons 1 and 2, firms 3 and 12, company counter
     // at counter; with a category for company7, company 7 too.
-    explicit MasterData(int counter = 12, int frozen = 0, int company7 = 0)
+    explicit MasterData(qint64 counter = 12, int frozen = 0, int company7 = 0)
     {
         if (company7 != 0)
             diary.insert("company", {{"id", 7}, {"category", company7}, {"company", "Wechsel"}, {"pos", 9}});
@@ -39,7 +40,7 @@ struct MasterData
                                                     "fixture.bb2");
     }
 
-    void project(int id = 1)
+    void project(qint64 id = 1)
     {
         file->insert("mxv", {{"id", id},
                              {"name", " Neu "},
@@ -52,7 +53,7 @@ struct MasterData
                              {"createdate", "2015-01-01T00:00:00"}});
     }
 
-    void company(int id, int category, const QString& name)
+    void company(qint64 id, qint64 category, const QString& name)
     {
         file->insert("company", {{"id", id},
                                  {"category", category},
@@ -69,9 +70,26 @@ struct MasterData
         return engine.importMasterData(file->db(), file->path(), imported);
     }
 
-    int counter() const
+    // A firm added to the diary's list as the company list's "+" does, with an
+    // id from the counter: its id in the diary, or -1.
+    qint64 addFirm()
     {
-        return diary.value("SELECT id_counter FROM id_generator WHERE id_table = 'company'").toInt();
+        MXVSqlTableModel* firms = diary.document()->modelCompany2();
+        QHash<QString, QVariant> added{{"category", 2}, {"company", "Neu"}, {"pos", 3}};
+        for (const char* text : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
+                                 "telefax", "mobile", "email"})
+            added.insert(text, QString(""));
+        QString error;
+        if (firms->appendRecord(added) < 0 || !firms->submitAllAndFetch(&error)) {
+            qWarning() << "adding a firm:" << error;
+            return -1;
+        }
+        return diary.value("SELECT id FROM company WHERE company = 'Neu'").toLongLong();
+    }
+
+    qint64 counter() const
+    {
+        return diary.value("SELECT id_counter FROM id_generator WHERE id_table = 'company'").toLongLong();
     }
     QString ids() const
     {
@@ -109,7 +127,7 @@ private slots:
         QCOMPARE(m.diary.value("SELECT lastname FROM company WHERE id = 7").toString(), QString("Nachname"));
         QCOMPARE(m.diary.value("SELECT firstname FROM company WHERE id = 7").toString(), QString(""));
         // The counter never goes down: ids up to 12 were handed out here.
-        QCOMPARE(m.counter(), 12);
+        QCOMPARE(m.counter(), Q_INT64_C(12));
         QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), 2);
     }
 
@@ -131,7 +149,7 @@ private slots:
         bool imported = false;
         QCOMPARE(m.merge(&imported), 0);
         QCOMPARE(m.ids(), QString("5"));
-        QCOMPARE(m.counter(), expected);
+        QCOMPARE(m.counter(), qint64(expected));
     }
 
     void refused_data()
@@ -139,19 +157,21 @@ private slots:
         QTest::addColumn<int>("diaryFrozen");
         QTest::addColumn<int>("fileFrozen");
         QTest::addColumn<bool>("withProject");
-        QTest::addColumn<int>("projectId");
+        QTest::addColumn<qint64>("projectId");
         QTest::addColumn<int>("result");
-        QTest::newRow("fewer frozen copies") << 2 << 1 << true << 1 << 1;
-        QTest::newRow("companies without project") << 0 << 0 << false << 1 << 1;
-        QTest::newRow("other project") << 0 << 0 << true << 2 << 3;
-        QTest::newRow("nothing in the file") << 0 << -1 << false << 1 << 0;
+        QTest::newRow("fewer frozen copies") << 2 << 1 << true << Q_INT64_C(1) << 1;
+        QTest::newRow("companies without project") << 0 << 0 << false << Q_INT64_C(1) << 1;
+        QTest::newRow("other project") << 0 << 0 << true << Q_INT64_C(2) << 3;
+        // Compared whole, not by its lower 32 bits.
+        QTest::newRow("other project, 2^32 + 1") << 0 << 0 << true << (Q_INT64_C(1) << 32) + 1 << 3;
+        QTest::newRow("nothing in the file") << 0 << -1 << false << Q_INT64_C(1) << 0;
     }
     void refused()
     {
         QFETCH(int, diaryFrozen);
         QFETCH(int, fileFrozen);
         QFETCH(bool, withProject);
-        QFETCH(int, projectId);
+        QFETCH(qint64, projectId);
         QFETCH(int, result);
         MasterData m(12, diaryFrozen);
         if (withProject)
@@ -169,6 +189,86 @@ private slots:
         if (result == 1) {
             QCOMPARE(m.boxes.last().title, QStringLiteral("Synchronisationsfehler"));
         }
+    }
+
+    // The diary takes over the file's company ids and counts them in 32
+    // bits. A company id it cannot hold (of any category, as every id counts
+    // for the counter), or a counter past its ids, refuses the file as a
+    // database error does: nothing changes, and the next company added to a
+    // list still finds a free id.
+    void idsThatDoNotFit_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("category");
+        QTest::addColumn<qint64>("diaryCounter");
+        const qint64 high = Q_INT64_C(1) << 32;
+        QTest::newRow("2^32 + 7") << high + 7 << Q_INT64_C(2) << Q_INT64_C(12);
+        QTest::newRow("2^31") << Q_INT64_C(2147483648) << Q_INT64_C(2) << Q_INT64_C(12);
+        QTest::newRow("2^32") << high << Q_INT64_C(1) << Q_INT64_C(12);
+        QTest::newRow("-2^31 - 1") << Q_INT64_C(-2147483649) << Q_INT64_C(-1) << Q_INT64_C(12);
+        QTest::newRow("2^32 + 50, another category") << high + 50 << Q_INT64_C(3) << Q_INT64_C(12);
+        QTest::newRow("a diary counter of 2^32 + 7") << Q_INT64_C(7) << Q_INT64_C(2) << high + 7;
+        // No id would be left for the next company.
+        QTest::newRow("2^31 - 1") << Q_INT64_C(2147483647) << Q_INT64_C(2) << Q_INT64_C(12);
+    }
+    void idsThatDoNotFit()
+    {
+        QFETCH(qint64, id);
+        QFETCH(qint64, category);
+        QFETCH(qint64, diaryCounter);
+        MasterData m(diaryCounter);
+        m.project();
+        m.company(5, 1, "Planer");
+        m.company(id, category, "Weit");
+        m.company(6, 2, "Elektro");
+        const QString before = m.diary.dump();
+        bool imported = true;
+        QCOMPARE(m.merge(&imported), 2);
+        QVERIFY(!imported);
+        QCOMPARE(m.diary.dump(), before);
+        QCOMPARE(m.boxes.last().title, QStringLiteral("Datenbankfehler"));
+        // The box names the number that does not fit.
+        const qint64 named = diaryCounter > 12 ? diaryCounter : id;
+        QVERIFY2(m.boxes.last().text.contains(QString::number(named)), qPrintable(m.boxes.last().text));
+        QCOMPARE(m.diary.document()->modelCompany1()->rowCount(), 2);
+        QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), 2);
+        if (diaryCounter > 12)
+            return;
+        // A company added to a list takes the next id of the counter.
+        QCOMPARE(m.addFirm(), Q_INT64_C(13));
+        QCOMPARE(m.counter(), Q_INT64_C(13));
+    }
+
+    // The highest company id that leaves the diary an id for the next company.
+    void lastIdTheDiaryCanHandOn()
+    {
+        MasterData m;
+        m.project();
+        m.company(2147483646, 2, "Weit");
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QCOMPARE(m.counter(), Q_INT64_C(2147483646));
+        QCOMPARE(m.addFirm(), Q_INT64_C(2147483647));
+    }
+
+    // A category that agrees with 1 or 2 only in its lower 32 bits is
+    // another category: not appended, though its id counts for the counter.
+    // A position arrives whole.
+    void categoriesAndPositionsWhole()
+    {
+        const qint64 high = Q_INT64_C(1) << 32;
+        MasterData m;
+        m.project();
+        m.company(5, 1, "Planer");
+        m.file->insert("company", {{"id", 20}, {"category", high + 1}, {"company", "Fremd"}, {"pos", 1}});
+        m.file->insert("company", {{"id", 9}, {"category", high + 2}, {"company", "Fremd"}, {"pos", 2}});
+        m.file->insert("company", {{"id", 11}, {"category", 2}, {"company", "Weit"}, {"pos", high + 3}});
+        bool imported = false;
+        QCOMPARE(m.merge(&imported), 0);
+        QVERIFY(imported);
+        QCOMPARE(m.ids(), QString("5,11"));
+        QCOMPARE(m.diary.value("SELECT pos FROM company WHERE id = 11").toLongLong(), high + 3);
+        QCOMPARE(m.counter(), Q_INT64_C(20));
     }
 
     void emptyCompanyList_data()
@@ -192,7 +292,7 @@ private slots:
         QCOMPARE(m.boxes.requests().first().buttonTexts.value(QMessageBox::Yes),
                  QStringLiteral("Firmenliste löschen"));
         QCOMPARE(m.ids(), ids);
-        QCOMPARE(m.counter(), 12);
+        QCOMPARE(m.counter(), Q_INT64_C(12));
         QCOMPARE(m.diary.value("SELECT name FROM mxv").toString(), QString(" Neu "));
     }
 

@@ -195,6 +195,52 @@ private slots:
         }
     }
 
+    // A report without identity is the diary's report of its id only when
+    // the whole id agrees: one that agrees in its lower 32 bits alone is
+    // another report (new, or deleted here when at or below the counter),
+    // and the diary's report 5 stays as it was.
+    void withoutIdentityByTheWholeId_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("reports");
+        const qint64 high = Q_INT64_C(1) << 32;
+        QTest::newRow("5") << Q_INT64_C(5) << int(Imported) << 6;
+        QTest::newRow("2^32 + 5") << high + 5 << int(Imported) << 7;
+        QTest::newRow("2^33 + 5") << 2 * high + 5 << int(Imported) << 7;
+        QTest::newRow("-2^32 + 5") << -high + 5 << int(DeletedInDiary) << 6;
+    }
+    void withoutIdentityByTheWholeId()
+    {
+        QFETCH(qint64, id);
+        QFETCH(int, status);
+        QFETCH(int, reports);
+        Merge m;
+        MessageBoxRecorder boxes;
+        m.numberedReports(6);
+        m.diary.insert("entry_attendee", {{"id", 900}, {"entry_id", 5}, {"comment", "alt"}, {"pos", 1}});
+        m.file->addReport(
+            {{"id", id}, {"number", "005"}, {"inspection_date", "2015-03-01"}, {"progress", "neu"}});
+        m.file->insert("entry_attendee", {{"entry_id", id}, {"comment", "neu"}, {"pos", 1}});
+        m.diary.document()->createModels();
+        const QString before = m.reportDump(5);
+        m.run();
+        QCOMPARE(m.statuses(), QList<int>{status});
+        QCOMPARE(m.diary.count("entry"), reports);
+        if (id == 5) {
+            QVERIFY(m.diary.value("SELECT progress FROM entry WHERE id = 5").toString().contains("neu"));
+            QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee WHERE entry_id = 5").toString(),
+                     QString("neu"));
+            return;
+        }
+        QCOMPARE(m.reportDump(5), before);
+        if (status == Imported) {
+            QCOMPARE(m.diary.value("SELECT comment FROM entry_attendee WHERE entry_id = 7").toString(),
+                     QString("neu"));
+            QVERIFY(m.diary.value("SELECT progress FROM entry WHERE id = 7").toString().contains("neu"));
+        }
+    }
+
     void replacingKeepsIdAndNumber()
     {
         Merge m;
@@ -610,6 +656,10 @@ private slots:
         QTest::newRow("2^32 + 5") << QVariant(Q_INT64_C(4294967301)) << true;
         QTest::newRow("-2^31 - 1") << QVariant(Q_INT64_C(-2147483649)) << true;
         QTest::newRow("text") << QVariant(QStringLiteral("abc")) << false;
+        // A real number is no id, even one a whole number lies next to.
+        QTest::newRow("real 7.5") << QVariant(7.5) << false;
+        QTest::newRow("real -2.5") << QVariant(-2.5) << false;
+        QTest::newRow("real 2^32 + 0.5") << QVariant(4294967296.5) << false;
     }
     void reportIdsOfEveryKind()
     {
@@ -617,7 +667,7 @@ private slots:
         QFETCH(bool, imported);
         Merge m;
         MessageBoxRecorder boxes;
-        if (id.type() == QVariant::String) {
+        if (id.type() != QVariant::Int && id.type() != QVariant::LongLong) {
             // A file whose report table takes any kind of id.
             QVERIFY(m.file->exec("CREATE TABLE loose AS SELECT * FROM entry"));
             QVERIFY(m.file->exec("DROP TABLE entry"));
@@ -630,6 +680,15 @@ private slots:
         m.file->addAudio({{"id", audio}});
         m.file->addReport(
             {{"id", id}, {"user_id", "A"}, {"creation_date", kCreated}, {"progress_audio_id", audio}});
+        // The file holds the id as the kind of value the row names.
+        const char* const kinds[] = {"integer", "text", "real"};
+        const char* kind = id.type() == QVariant::String   ? kinds[1]
+                           : id.type() == QVariant::Double ? kinds[2]
+                                                           : kinds[0];
+        QSqlQuery stored(m.file->db());
+        QVERIFY(stored.exec("SELECT typeof(id) FROM entry") && stored.next());
+        QCOMPARE(stored.value(0).toString(), QString(kind));
+        stored.finish();
         m.file->addAudio({{"id", 11}, {"recording", QByteArray("andere")}});
         const qint64 workforce = high + 7;
         const qint64 deficiency = high + 9;
@@ -691,7 +750,8 @@ private slots:
         m.file->addPhoto(0, 3, 0, {{"entry_id", id}, {"photo_image_id", m.file->addImage(3)}});
         // Rows of no report, or of a report whose id only agrees in its lower 32 bits.
         m.file->insert("entry_attendee", {{"entry_id", QVariant()}, {"comment", "ohne"}, {"pos", 2}});
-        for (const qint64 other : {Q_INT64_C(1), Q_INT64_C(5), Q_INT64_C(-1), Q_INT64_C(2147483647)}) {
+        for (const qint64 other :
+             {Q_INT64_C(1), Q_INT64_C(5), Q_INT64_C(-1), Q_INT64_C(8), Q_INT64_C(2147483647)}) {
             if (QVariant(other) != id) {
                 m.file->insert("entry_attendee", {{"entry_id", other}, {"comment", "fremd"}, {"pos", 3}});
                 m.file->addPhoto(0, 1, m.file->addImage(), {{"entry_id", other}});
