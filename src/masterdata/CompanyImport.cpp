@@ -3,6 +3,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
+#include "document/RollbackCopy.h"
 #include "document/TransactionGuard.h"
 #include "platform/PlainFiles.h"
 
@@ -239,8 +240,11 @@ DiaryReadResult readOtherDiary(const QString& path)
         result.text = tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(path));
         return result;
     }
-    // Read-only: a path that does not exist is never created.
-    NamedConnection connection(importConnectionName(), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // Read-only: a path that does not exist is never created. A diary in
+    // write-ahead mode is read from a private copy with what its log holds.
+    const RollbackCopy whole(path, QStringLiteral("companyimport"));
+    NamedConnection connection(importConnectionName(), MXVDocument::existingFileUri(whole.fileToRead(), true),
+                               QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     if (!connection.isOpen()) {
         result.code = -2;
         result.title = tr("Datenbankfehler");

@@ -280,6 +280,72 @@ private slots:
         QCOMPARE(readOtherDiary(QString()).code, -1);
     }
 
+    // A sound diary another program left in write-ahead mode: its seventh
+    // company is only in its log. It is read whole, and its files stay as
+    // they were.
+    void otherDiaryInWriteAheadMode_data()
+    {
+        QTest::addColumn<bool>("withIndex");
+        QTest::newRow("log beside") << false;
+        QTest::newRow("log and index beside") << true;
+    }
+    void otherDiaryInWriteAheadMode()
+    {
+        QFETCH(bool, withIndex);
+        const QString scratch = dir.filePath(QStringLiteral("wal-writer-%1.bb2").arg(withIndex));
+        QStringList rows;
+        for (int id = 1; id <= 6; ++id)
+            rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
+        QVERIFY(writeOtherDiary(
+            scratch,
+            {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
+             QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
+                 rows.join(QStringLiteral(", "))}));
+        const QString path = dir.filePath(QStringLiteral("wal-%1.bb2").arg(withIndex));
+        QStringList suffixes{QString(), QStringLiteral("-wal")};
+        if (withIndex)
+            suffixes << QStringLiteral("-shm");
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("walwriter"));
+            db.setDatabaseName(scratch);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(query.exec(QStringLiteral(
+                "INSERT INTO company (id, category, company, pos) VALUES (7, 2, 'Nur im Log', 7)")));
+            // Copied while open: the log still holds the last company.
+            for (const QString& suffix : suffixes)
+                QVERIFY(QFile::copy(scratch + suffix, path + suffix));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("walwriter"));
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+        QMap<QString, QByteArray> before;
+        for (const QString& suffix : suffixes) {
+            QFile in(path + suffix);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            before.insert(suffix, in.readAll());
+        }
+
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.persons.size(), 3);
+        QCOMPARE(result.companies.size(), 4);
+        QCOMPARE(result.companies.last().at(3), QStringLiteral("Nur im Log"));
+        QVERIFY(!QSqlDatabase::contains(importConnectionName()));
+        // Nothing written beside the other diary, nothing changed in it.
+        for (const QString& suffix : suffixes) {
+            QFile in(path + suffix);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QVERIFY2(in.readAll() == before.value(suffix), qPrintable(suffix));
+        }
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral("-shm")), withIndex);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
     void otherDiaryOrderAndNulls_data()
     {
         QTest::addColumn<bool>("withPos");
