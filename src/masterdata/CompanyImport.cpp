@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTextCodec>
 
@@ -53,12 +54,28 @@ MXVDocument::ColumnMap companyColumns(QSqlDatabase db)
     return {};
 }
 
+QString germanNumber(qint64 number)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(number);
+}
+
+QString tooManyCompanies(qint64 count)
+{
+    return tr("Die Firmenliste der Import-Datenbank hat %1 Einträge. Es können höchstens %2 Einträge auf "
+              "einmal importiert werden.")
+        .arg(germanNumber(count), germanNumber(MaxCompanies));
+}
+
 // Reads one category in list order; false with the error text on failure.
 bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRow>* rows, QString* error)
 {
-    QString sql =
-        QStringLiteral("SELECT id, category, type, firstname, lastname, company, street, plz, city, "
-                       "telephone, telefax, mobile, email");
+    // A text is read one character past its column's width: enough to know
+    // that it is cut, and a text of megabytes is never held.
+    QString sql = QStringLiteral("SELECT id, category");
+    for (int field = 0; field < diaryRowColumns().size(); ++field)
+        sql += QStringLiteral(", substr(%1, 1, %2)")
+                   .arg(diaryRowColumns().at(field))
+                   .arg(addressFields().at(field).maxLength + 1);
     if (!noPosColumn)
         sql += QStringLiteral(", pos");
     sql += QStringLiteral(" FROM company WHERE category=:category ORDER BY ");
@@ -72,6 +89,11 @@ bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRo
         return false;
     }
     while (query.next()) {
+        // The count was taken before: a list that grew meanwhile stops here.
+        if (rows->size() >= MaxCompanies) {
+            *error = tooManyCompanies(MaxCompanies + 1);
+            return false;
+        }
         DiaryRow row;
         for (int column = 2; column <= 12; ++column) {
             const QVariant value = query.value(column);
@@ -90,6 +112,19 @@ bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRo
         return false;
     }
     return true;
+}
+
+// The persons and trades of the other diary; -1 when they cannot be counted
+// (reading them then says why).
+qint64 countListed(QSqlDatabase db, QString* error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM company WHERE category IN (1, 2)")) ||
+        !query.next()) {
+        *error = query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toLongLong();
 }
 
 QSqlError transactionError(const QString& text)
@@ -269,6 +304,13 @@ DiaryReadResult readOtherDiary(const QString& path)
     }
     const bool noPosColumn = !columns.contains(QStringLiteral("pos"));
     QString error;
+    const qint64 listed = countListed(db, &error);
+    if (listed > MaxCompanies) {
+        result.code = -4;
+        result.title = tr("Firmen-Import");
+        result.text = tooManyCompanies(listed);
+        return result;
+    }
     if (!readCategory(db, 1, noPosColumn, &result.persons, &error) ||
         !readCategory(db, 2, noPosColumn, &result.companies, &error)) {
         result.code = -4;

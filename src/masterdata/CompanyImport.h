@@ -16,6 +16,15 @@ class QTextCodec;
 // chosen rows to the open diary's two company lists as one change.
 namespace CompanyImport {
 
+// Far above any real company list or address book, these bounds keep what an
+// import holds and the time it takes within what a desktop computer has.
+// Companies of another diary, records of an address file:
+constexpr int MaxCompanies = 100000;
+// An address file's size, the characters of one of its lines, the fields of one record:
+constexpr qint64 MaxAddressFileBytes = 32 * 1024 * 1024;
+constexpr int MaxLineLength = 65536;
+constexpr int MaxColumns = 256;
+
 // --- another diary -------------------------------------------------------------
 
 // One company of another diary: type, firstname, lastname, company, street,
@@ -28,7 +37,8 @@ const QStringList& diaryRowColumns();
 struct DiaryReadResult
 {
     // 0 read, -1 no path, -2 not opened, -3 table missing or incomplete,
-    // -4 reading failed, -5 neither persons nor trades.
+    // -4 reading failed or more than MaxCompanies persons and trades, -5
+    // neither persons nor trades.
     int code = 0;
     // The message to show for a failure (empty for 0 and -1).
     QString title;

@@ -13,7 +13,6 @@
 #include "masterdata/MXVCompanyImportZezDialog.h"
 #include "masterdata/MXVImportSelectDialog.h"
 
-#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +24,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -56,20 +58,40 @@ class TestCompanyImportDialogs : public QObject
         return found;
     }
 
-    static QStringList tableRow(QTableWidget* table, int row, int fromColumn = 0)
+    static QStringList tableRow(QAbstractItemView* table, int row, int fromColumn = 0)
     {
         QStringList texts;
-        for (int column = fromColumn; column < table->columnCount(); ++column)
-            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        const QAbstractItemModel* model = table->model();
+        for (int column = fromColumn; column < model->columnCount(); ++column)
+            texts << model->index(row, column).data().toString();
         return texts;
     }
 
-    static QStringList headers(QTableWidget* table)
+    static QStringList headers(QAbstractItemView* table)
     {
         QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column)
+        for (int column = 0; column < table->model()->columnCount(); ++column)
             texts << table->model()->headerData(column, Qt::Horizontal).toString();
         return texts;
+    }
+
+    static bool isTicked(QTableView* table, int row)
+    {
+        return table->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+
+    // Clicks the check box of a row, as a person does.
+    static void tick(QTableView* table, int row)
+    {
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.rect = table->visualRect(cell);
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table->viewport());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     }
 
     int count(int category, const QString& where = QStringLiteral("1")) const
@@ -584,35 +606,118 @@ private slots:
         MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
         QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("IMPORTDB")));
-        auto* persons = child<QTableWidget>(dialog, "twSelectPersons");
-        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
-        QCOMPARE(persons->rowCount(), 2);
-        QCOMPARE(persons->columnCount(), 12);
-        QCOMPARE(trades->rowCount(), 1);
+        auto* persons = child<QTableView>(dialog, "twSelectPersons");
+        auto* trades = child<QTableView>(dialog, "twSelectCompanies");
+        QCOMPARE(persons->model()->rowCount(), 2);
+        QCOMPARE(persons->model()->columnCount(), 12);
+        QCOMPARE(trades->model()->rowCount(), 1);
         QCOMPARE(headers(persons).mid(0, 3), QStringList({"", "Typ", "Vorname"}));
         QCOMPARE(headers(trades).mid(0, 3), QStringList({"", "Gewerk", "Vorname"}));
         QCOMPARE(tableRow(persons, 1, 1).mid(0, 4), QStringList({"Architekt", "Paul", "Plan", "Plan AG"}));
-        QVERIFY(!(persons->item(0, 1)->flags() & Qt::ItemIsEditable));
-        QVERIFY(persons->cellWidget(0, 0)->findChild<QCheckBox*>()->isChecked());
+        QVERIFY(!(persons->model()->flags(persons->model()->index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(isTicked(persons, 0));
+        QVERIFY(isTicked(persons, 1));
 
         // Nothing checked: the notice, and the dialog goes on.
-        dialog.slot_pbClearPersonSelection_clicked();
-        dialog.slot_pbClearCompanySelection_clicked();
+        dialog.resize(800, 500);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ModalDriver::click(dialog, "pbClearPersonSelection");
+        ModalDriver::click(dialog, "pbClearCompanySelection");
+        QVERIFY(!isTicked(persons, 0));
+        QVERIFY(!isTicked(trades, 0));
         dialog.slot_pbImport_clicked();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Sie haben keine Datensätze zum Import ausgewählt"));
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(diary->count(QStringLiteral("company")), 1);
 
-        dialog.slot_pbSelectAllCompanies_clicked();
-        persons->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(true);
-        dialog.slot_pbImport_clicked();
+        ModalDriver::click(dialog, "pbSelectAllCompanies");
+        // The second person ticked by a click on its box.
+        tick(persons, 1);
+        QVERIFY(isTicked(persons, 1));
+        QVERIFY(!isTicked(persons, 0));
+        ModalDriver::click(dialog, "pbImport");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.last().text, QStringLiteral("2 Adressen wurden der Firmenliste hinzugefügt."));
         QCOMPARE(boxes.last().title, QStringLiteral("Firmen-Import"));
         QCOMPARE(count(1, QStringLiteral("firstname = 'Paul' AND type = 'Architekt'")), 1);
+        QCOMPARE(count(1, QStringLiteral("firstname = 'Eva'")), 0);
         QCOMPARE(count(2, QStringLiteral("company = 'Volt GmbH' AND firstname = '' AND pos = 1")), 1);
         QVERIFY(g_changedByUser);
+    }
+
+    // More persons and trades than an import takes are refused with their
+    // number and the bound; as many as it takes are shown and imported, each.
+    void otherDiaryBounds_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<int>("trades");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("at the bound") << 40000 << 60000 << QString();
+        QTest::newRow("one past the bound")
+            << 40001 << 60000
+            << QStringLiteral("Die Firmenliste der Import-Datenbank hat 100.001 Einträge. Es können "
+                              "höchstens 100.000 Einträge auf einmal importiert werden.");
+    }
+    void otherDiaryBounds()
+    {
+        QFETCH(int, persons);
+        QFETCH(int, trades);
+        QFETCH(QString, refusal);
+        const QString path = dir.filePath(QStringLiteral("many-%1.bb2").arg(persons));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
+                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
+                "TEXT, mobile TEXT, email TEXT, pos INTEGER)")));
+            // Frozen copies of locked reports do not count.
+            QVERIFY(query.exec(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO company (id, category, type, company, street, email, pos) "
+                               "SELECT i, CASE WHEN i <= %2 THEN 1 WHEN i <= %3 THEN 2 ELSE -2 END, 'Typ', "
+                               "'Firma ' || i, 'Straße ' || i, 'info' || i || '@example.org', i FROM n")
+                    .arg(persons + trades + 50)
+                    .arg(persons)
+                    .arg(persons + trades)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("many"));
+
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        const int code = dialog.openImportDatabase(path);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("IMPORTDB")));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(code, -4);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Firmen-Import"));
+            QCOMPARE(boxes.last().text, refusal);
+            QCOMPARE(child<QTableView>(dialog, "twSelectPersons")->model()->rowCount(), 0);
+            QCOMPARE(diary->count(QStringLiteral("company")), 1);
+            return;
+        }
+        QCOMPARE(code, 0);
+        QCOMPARE(child<QTableView>(dialog, "twSelectPersons")->model()->rowCount(), persons);
+        QCOMPARE(child<QTableView>(dialog, "twSelectCompanies")->model()->rowCount(), trades);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("%1 Adressen wurden der Firmenliste hinzugefügt.").arg(persons + trades));
+        // Every row, in its list, in the other diary's order.
+        QCOMPARE(count(1, QStringLiteral("id > 1")), persons);
+        QCOMPARE(count(2, QStringLiteral("id > 1")), trades);
+        QCOMPARE(diary
+                     ->value(QStringLiteral("SELECT company || '|' || street || '|' || email FROM company "
+                                            "WHERE category = 2 ORDER BY pos DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("Firma %1|Straße %1|info%1@example.org").arg(persons + trades));
+        QCOMPARE(diary->value(QStringLiteral("SELECT COUNT(DISTINCT company) FROM company")).toInt(),
+                 persons + trades + 1);
     }
 
     // A company name of megabytes is shown and stored as far as the column
@@ -640,11 +745,11 @@ private slots:
         MessageBoxRecorder boxes;
         MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
         QCOMPARE(dialog.openImportDatabase(path), 0);
-        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
-        QCOMPARE(trades->rowCount(), 1);
-        QCOMPARE(trades->item(0, 4)->text(), QString(128, QLatin1Char('F')));
-        QCOMPARE(trades->item(0, 5)->text(), QString(128, QLatin1Char('S')));
-        QCOMPARE(trades->item(0, 1)->text(), QStringLiteral("Elektro"));
+        auto* trades = child<QTableView>(dialog, "twSelectCompanies");
+        QCOMPARE(trades->model()->rowCount(), 1);
+        QCOMPARE(
+            tableRow(trades, 0, 1).mid(0, 5),
+            QStringList({"Elektro", "", "", QString(128, QLatin1Char('F')), QString(128, QLatin1Char('S'))}));
         dialog.slot_pbImport_clicked();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.count(), 2);
