@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <initializer_list>
+
 class MXVDocument;
 class QTextCodec;
 
@@ -64,20 +67,62 @@ QByteArray initialCodecName();
 QByteArray codecNameForChoice(int index);
 QTextCodec* codecForName(const QByteArray& name);
 
-// Every "\r\n" and every lone "\r" becomes "\n"; a text that does not end in
-// "\n" (the empty text too) gets one.
-QString normaliseLineEnds(QString text);
-// Decodes the bytes with the codec of that name; a byte-order mark wins.
-QString decodeAddressBytes(const QByteArray& bytes, const QByteArray& codecName);
-// The whole file decoded and normalised; an empty text when it cannot be read.
-QString readAddressFile(const QString& path, const QByteArray& codecName);
+// The records of an address file, each the list of its field texts in file
+// order (records may differ in length). Held as one text with the ends of
+// the fields: a field costs its characters and four bytes, not a string of
+// its own.
+class AddressRecords
+{
+public:
+    AddressRecords() = default;
+    AddressRecords(const QList<QStringList>& records);
+    AddressRecords(std::initializer_list<QStringList> records);
 
-// Splits a normalised text into records of fields at the separator, with
-// double quotes around separators and line feeds ("" inside quotes is one
-// quote). What follows the last line feed outside quotes is dropped.
+    int size() const { return m_recordEnds.size(); }
+    bool isEmpty() const { return m_recordEnds.isEmpty(); }
+    // The largest number of fields of any record.
+    int columnCount() const { return m_columnCount; }
+    int fieldCount(int record) const;
+    // The text of a field; an empty text where the record has no such field.
+    QString field(int record, int column) const;
+    QStringList record(int record) const;
+    QList<QStringList> toList() const;
+
+    void append(const QStringList& fields);
+
+private:
+    int firstField(int record) const { return record == 0 ? 0 : m_recordEnds.at(record - 1); }
+
+    QString m_text;
+    // Where each field ends in m_text, and where each record's fields end in m_fieldEnds.
+    QVector<int> m_fieldEnds;
+    QVector<int> m_recordEnds;
+    int m_columnCount = 0;
+};
+
+struct AddressReadResult
+{
+    // False: the file could not be read, or it passes a bound (refusal).
+    bool ok = false;
+    // The message that names the bound passed; empty when the file could not be read.
+    QString refusal;
+    AddressRecords records;
+};
+
+// Reads the file line by line with the codec of that name (a byte-order mark
+// wins) and splits it into records at the separator, with double quotes
+// around separators and line feeds ("" inside quotes is one quote). "\r\n"
+// and a lone "\r" end a line as "\n" does; a last line without a line end
+// is a record; what follows the last line end outside quotes is dropped.
+// A file over MaxAddressFileBytes, a line over MaxLineLength characters, a
+// record over MaxColumns fields or more than MaxCompanies records are refused
+// as soon as they are seen. progress(bytes read, file size) is told as the
+// reading goes on.
+AddressReadResult readAddressFile(const QString& path, const QByteArray& codecName, QChar separator,
+                                  const std::function<void(qint64, qint64)>& progress = {});
+
+// The same splitting of a text already read.
 QList<QStringList> splitAddressText(const QString& text, QChar separator);
-// The largest number of fields of any record.
-int columnCount(const QList<QStringList>& records);
 
 // --- appending to the diary's lists ---------------------------------------------------
 
@@ -116,8 +161,7 @@ struct Outcome
 // their column's width. All rows are written in one transaction; on failure
 // nothing is written and both list models are as they were.
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
-                             const QList<QStringList>& records, int firstDataRow,
-                             const QVector<int>& targets);
+                             const AddressRecords& records, int firstDataRow, const QVector<int>& targets);
 
 // Appends the persons and trades of another diary to the lists: every non-null
 // text is written, cut to its column's width. One transaction, as above.

@@ -182,18 +182,19 @@ private slots:
         auto* codec = child<QComboBox>(dialog, "cbxCodec");
         QCOMPARE(codec->count(), 2);
         QCOMPARE(codec->currentText(), QStringLiteral("Windows"));
-        QCOMPARE(dialog.records(), Records({{QString::fromUtf8("Müller;€"), "x"}, {"B;c"}, {"q;r;s"}}));
-        auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
-        QCOMPARE(preview->rowCount(), 3);
-        QCOMPARE(preview->columnCount(), 2);
-        QVERIFY(!(preview->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(dialog.records().toList(),
+                 Records({{QString::fromUtf8("Müller;€"), "x"}, {"B;c"}, {"q;r;s"}}));
+        auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+        QCOMPARE(preview->model()->rowCount(), 3);
+        QCOMPARE(preview->model()->columnCount(), 2);
+        QVERIFY(!(preview->model()->flags(preview->model()->index(0, 0)) & Qt::ItemIsEditable));
         QCOMPARE(preview->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
 
         child<QRadioButton>(dialog, "rbSemicolon")->click();
         QCOMPARE(
-            dialog.records(),
+            dialog.records().toList(),
             Records({{QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}, {"B", "c"}, {"q;r", "s"}}));
-        QCOMPARE(preview->columnCount(), 2);
+        QCOMPARE(preview->model()->columnCount(), 2);
         QCOMPARE(tableRow(preview, 0), QStringList({QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}));
         auto* spin = child<QSpinBox>(dialog, "spinBoxFirstRow");
         QCOMPARE(spin->maximum(), 3);
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(dialog.separator(), QChar(';'));
         QTest::keyClicks(other, QStringLiteral("x"));
         QCOMPARE(dialog.separator(), QChar('x'));
-        QCOMPARE(dialog.records().first(), QStringList({QString::fromUtf8("Müller;€,"), ""}));
+        QCOMPARE(dialog.records().record(0), QStringList({QString::fromUtf8("Müller;€,"), ""}));
         child<QRadioButton>(dialog, "rbTabStop")->click();
         QCOMPARE(dialog.separator(), QChar('\t'));
         QVERIFY(!other->isEnabled());
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(dialog.codecName(), QByteArray("UTF-8"));
         codec->setCurrentIndex(0);
         QCOMPARE(dialog.codecName(), QByteArray("LATIN-1"));
-        QCOMPARE(dialog.records().first().at(1), QString(QChar(0x80)) + QStringLiteral(",x"));
+        QCOMPARE(dialog.records().field(0, 1), QString(QChar(0x80)) + QStringLiteral(",x"));
         QVERIFY(boxes.isEmpty());
 
         spin->setValue(2);
@@ -240,9 +241,9 @@ private slots:
             MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("long.csv"), text), nullptr);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
-            QCOMPARE(preview->rowCount(), 12);
-            for (int row = 0; row < preview->rowCount(); ++row) {
+            auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+            QCOMPARE(preview->model()->rowCount(), 12);
+            for (int row = 0; row < preview->model()->rowCount(); ++row) {
                 const QRect place = preview->visualRect(preview->model()->index(row, 0));
                 if (place.bottom() < preview->viewport()->height())
                     ++shown;
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Die Datei konnte nicht geöffnet werden."));
         QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
         QVERIFY(dialog.records().isEmpty());
-        QCOMPARE(child<QTableWidget>(dialog, "tableWidgetPreview")->rowCount(), 0);
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->rowCount(), 0);
         // "Weiter" reaches a step without rows, whose import refuses.
         bool seen = false;
         const int result = ModalDriver::exec(dialog, [&] {
@@ -474,9 +475,9 @@ private slots:
         const Records records{
             {"Vorname", "x", "Firma"}, {"Eva", "", "Privat"}, {"Paul", "", "Plan AG"}, {"Ute"}};
         MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 2}, {1, 0}}, records, 1, nullptr);
-        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        auto* table = child<QTableView>(dialog, "twAssignTable");
         QCOMPARE(headers(table), QStringList({"Import-Ziel", "Vorname", "Firma"}));
-        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(tableRow(table, 0, 1), QStringList({"Eva", "Privat"}));
         QCOMPARE(tableRow(table, 2, 1), QStringList({"Ute", ""}));
         QCOMPARE(dialog.targetBox(0)->currentIndex(), 0);
@@ -521,13 +522,14 @@ private slots:
         for (int i = 0; i < 400; ++i)
             records << QStringList{QStringLiteral("Firma %1").arg(i)};
         MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 0}}, records, 0, nullptr);
-        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        auto* table = child<QTableView>(dialog, "twAssignTable");
         dialog.resize(600, 400);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const auto boxInView = [table](int y) {
             const int row = table->rowAt(y);
-            return row >= 0 ? qobject_cast<QComboBox*>(table->cellWidget(row, 0)) : nullptr;
+            return row >= 0 ? qobject_cast<QComboBox*>(table->indexWidget(table->model()->index(row, 0)))
+                            : nullptr;
         };
         QVERIFY(boxInView(0));
         QVERIFY(boxInView(table->viewport()->height() - 1));
