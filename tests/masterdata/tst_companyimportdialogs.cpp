@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportDialog.h"
 #include "masterdata/MXVCompanyImportSelectDialog.h"
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
@@ -280,6 +281,66 @@ private slots:
         });
         QVERIFY(seen);
         QCOMPARE(result, int(QDialog::Rejected));
+    }
+
+    // A file of as many records as the import takes: every record from the
+    // first data row on reaches the diary.
+    void longAddressFileImportsEveryRecord()
+    {
+        MessageBoxRecorder boxes;
+        QByteArray text("Firma;Straße;Notiz\r\n");
+        for (int i = 1; i < CompanyImport::MaxCompanies; ++i)
+            text += QStringLiteral("Firma %1;Weg %1;%2\r\n").arg(i).arg(QString(200, 'n')).toUtf8();
+        MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("long-bound.csv"), text),
+                                      nullptr);
+        QVERIFY(boxes.isEmpty());
+        auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+        QCOMPARE(preview->model()->columnCount(), 1);
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(preview->model()->rowCount(), CompanyImport::MaxCompanies);
+        QCOMPARE(preview->model()->columnCount(), 3);
+        const int result = ModalDriver::exec(dialog, [&] {
+            dialog.findChild<QSpinBox*>("spinBoxFirstRow")->setValue(2);
+            ModalDriver::whenModal<MXVCompanyImportSelectDialog>([&](MXVCompanyImportSelectDialog* step) {
+                step->assignmentBox(0)->setCurrentIndex(4); // Firma
+                step->assignmentBox(1)->setCurrentIndex(5); // Straße
+                ModalDriver::click(*step, "pbImport");
+            });
+            ModalDriver::click(dialog, "pbNext");
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(boxes.last().text, QStringLiteral("%1 Adressen wurden der Firmenliste hinzugefügt.")
+                                        .arg(CompanyImport::MaxCompanies - 1));
+        QCOMPARE(count(2, QStringLiteral("id > 1")), CompanyImport::MaxCompanies - 1);
+        QCOMPARE(count(2, QStringLiteral("company = 'Firma ' || (pos) AND street = 'Weg ' || (pos)")),
+                 CompanyImport::MaxCompanies - 1);
+    }
+
+    // A separator that gives a record more fields than the import takes:
+    // the refusal, and no records; another separator reads the file again.
+    void separatorPastTheFieldsBound()
+    {
+        MessageBoxRecorder boxes;
+        const QByteArray line = QByteArray(CompanyImport::MaxColumns, ',') + ";b\n";
+        MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("commas.csv"), line), nullptr);
+        QCOMPARE(dialog.records().size(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Datensatz 1 der Adressdatei hat mehr als 256 Felder. "
+                                "Importiert werden Adressdateien mit bis zu 256 Feldern je "
+                                "Datensatz."));
+        QVERIFY(dialog.wasRefused());
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!dialog.wasRefused());
+        QCOMPARE(dialog.records().toList(), Records({{QString(CompanyImport::MaxColumns, ','), "b"}}));
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->columnCount(), 2);
+        child<QRadioButton>(dialog, "rbComma")->click();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(dialog.records().size(), 0);
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->rowCount(), 0);
     }
 
     void vanishedFileEndsWizardOnCodecChange()
