@@ -59,6 +59,13 @@ MXVCompanyImportDialog::MXVCompanyImportDialog(MXVDocument* document, const QStr
                               preview->horizontalScrollBar()->sizeHint().height() +
                               2 * preview->frameWidth());
     growToLayout(this);
+    // The caption wraps into more lines the narrower the dialog is; the
+    // layout's minimum knows nothing of that. As high as the narrowest
+    // dialog needs, the buttons below never cover the preview.
+    layout()->activate();
+    if (layout()->hasHeightForWidth())
+        setMinimumHeight(qMax(minimumHeight(), layout()->totalHeightForWidth(minimumWidth())));
+    resize(size().expandedTo(minimumSize()));
 
     readFile(parent);
     fillPreview();

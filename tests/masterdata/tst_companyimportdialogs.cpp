@@ -3,6 +3,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
@@ -253,6 +254,52 @@ private slots:
         QApplication::setFont(before);
         QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
         QVERIFY(boxes.isEmpty());
+    }
+
+    // "Weiter" and "Abbrechen" stay below the preview and its scroll bar, at
+    // the opening size and at the smallest size the dialog takes, and no text
+    // is cut.
+    void buttonsClearOfThePreview_data()
+    {
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("opening size") << false;
+        QTest::newRow("smallest size") << true;
+    }
+    void buttonsClearOfThePreview()
+    {
+        QFETCH(bool, smallest);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10); // the program's own size
+        QApplication::setFont(font);
+        QByteArray text;
+        for (int i = 1; i <= 12; ++i)
+            text += QStringLiteral("Firma %1;Meier;Hauptstraße %1\r\n").arg(i).toUtf8();
+        MessageBoxRecorder boxes;
+        QStringList covered;
+        QStringList cut;
+        {
+            MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("buttons.csv"), text),
+                                          nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            if (smallest) {
+                dialog.resize(dialog.minimumSize());
+                QTest::qWait(0);
+                QCOMPARE(dialog.size(), dialog.minimumSize());
+            }
+            auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+            const QRect table(preview->mapTo(&dialog, QPoint(0, 0)), preview->size());
+            for (const char* name : {"pbNext", "pbCancel"}) {
+                auto* button = child<QPushButton>(dialog, name);
+                if (QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size()).intersects(table))
+                    covered << QLatin1String(name);
+            }
+            cut = cutTextsAndButtons(&dialog);
+        }
+        QApplication::setFont(before);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral(", "))));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void unreadableFileOpensEmpty()
