@@ -31,7 +31,8 @@ constexpr int MaxColumns = 256;
 // --- another diary -------------------------------------------------------------
 
 // One company of another diary: type, firstname, lastname, company, street,
-// plz, city, telephone, telefax, mobile, email. A NULL column is a null text.
+// plz, city, telephone, telefax, mobile, email. A NULL column is a null text;
+// a text is read one character past its column's width, so that a cut shows.
 using DiaryRow = QStringList;
 
 // The column names of a DiaryRow, in its order.
