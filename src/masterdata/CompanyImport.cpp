@@ -3,6 +3,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
+#include "document/RollbackCopy.h"
 #include "document/TransactionGuard.h"
 #include "platform/PlainFiles.h"
 
@@ -10,8 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTextCodec>
+#include <QTextDecoder>
+
+#include <memory>
 
 namespace CompanyImport {
 
@@ -52,12 +57,28 @@ MXVDocument::ColumnMap companyColumns(QSqlDatabase db)
     return {};
 }
 
+QString germanNumber(qint64 number)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(number);
+}
+
+QString tooManyCompanies(qint64 count)
+{
+    return tr("Die Firmenliste der Import-Datenbank hat %1 Einträge. Es können höchstens %2 Einträge auf "
+              "einmal importiert werden.")
+        .arg(germanNumber(count), germanNumber(MaxCompanies));
+}
+
 // Reads one category in list order; false with the error text on failure.
 bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRow>* rows, QString* error)
 {
-    QString sql =
-        QStringLiteral("SELECT id, category, type, firstname, lastname, company, street, plz, city, "
-                       "telephone, telefax, mobile, email");
+    // A text is read one character past its column's width: enough to know
+    // that it is cut, and a text of megabytes is never held.
+    QString sql = QStringLiteral("SELECT id, category");
+    for (int field = 0; field < diaryRowColumns().size(); ++field)
+        sql += QStringLiteral(", substr(%1, 1, %2)")
+                   .arg(diaryRowColumns().at(field))
+                   .arg(addressFields().at(field).maxLength + 1);
     if (!noPosColumn)
         sql += QStringLiteral(", pos");
     sql += QStringLiteral(" FROM company WHERE category=:category ORDER BY ");
@@ -71,6 +92,11 @@ bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRo
         return false;
     }
     while (query.next()) {
+        // The count was taken before: a list that grew meanwhile stops here.
+        if (rows->size() >= MaxCompanies) {
+            *error = tooManyCompanies(MaxCompanies + 1);
+            return false;
+        }
         DiaryRow row;
         for (int column = 2; column <= 12; ++column) {
             const QVariant value = query.value(column);
@@ -89,6 +115,19 @@ bool readCategory(QSqlDatabase db, int category, bool noPosColumn, QList<DiaryRo
         return false;
     }
     return true;
+}
+
+// The persons and trades of the other diary; -1 when they cannot be counted
+// (reading them then says why).
+qint64 countListed(QSqlDatabase db, QString* error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM company WHERE category IN (1, 2)")) ||
+        !query.next()) {
+        *error = query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toLongLong();
 }
 
 QSqlError transactionError(const QString& text)
@@ -239,8 +278,11 @@ DiaryReadResult readOtherDiary(const QString& path)
         result.text = tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(path));
         return result;
     }
-    // Read-only: a path that does not exist is never created.
-    NamedConnection connection(importConnectionName(), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // Read-only: a path that does not exist is never created. A diary in
+    // write-ahead mode is read from a private copy with what its log holds.
+    const RollbackCopy whole(path, QStringLiteral("companyimport"));
+    NamedConnection connection(importConnectionName(), MXVDocument::existingFileUri(whole.fileToRead(), true),
+                               QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     if (!connection.isOpen()) {
         result.code = -2;
         result.title = tr("Datenbankfehler");
@@ -265,6 +307,13 @@ DiaryReadResult readOtherDiary(const QString& path)
     }
     const bool noPosColumn = !columns.contains(QStringLiteral("pos"));
     QString error;
+    const qint64 listed = countListed(db, &error);
+    if (listed > MaxCompanies) {
+        result.code = -4;
+        result.title = tr("Firmen-Import");
+        result.text = tooManyCompanies(listed);
+        return result;
+    }
     if (!readCategory(db, 1, noPosColumn, &result.persons, &error) ||
         !readCategory(db, 2, noPosColumn, &result.companies, &error)) {
         result.code = -4;
@@ -302,85 +351,256 @@ QTextCodec* codecForName(const QByteArray& name)
     return QTextCodec::codecForName("Windows-1252");
 }
 
-QString normaliseLineEnds(QString text)
+AddressRecords::AddressRecords(const QList<QStringList>& records)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.isEmpty() || !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    return text;
+    for (const QStringList& fields : records)
+        append(fields);
 }
 
-QString decodeAddressBytes(const QByteArray& bytes, const QByteArray& codecName)
+AddressRecords::AddressRecords(std::initializer_list<QStringList> records)
 {
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, codecForName(codecName));
-    return codec->toUnicode(bytes);
+    for (const QStringList& fields : records)
+        append(fields);
 }
 
-QString readAddressFile(const QString& path, const QByteArray& codecName)
+int AddressRecords::fieldCount(int record) const
 {
+    if (record < 0 || record >= size())
+        return 0;
+    return m_recordEnds.at(record) - firstField(record);
+}
+
+QString AddressRecords::field(int record, int column) const
+{
+    if (column < 0 || column >= fieldCount(record))
+        return QStringLiteral("");
+    const int index = firstField(record) + column;
+    const int start = index == 0 ? 0 : m_fieldEnds.at(index - 1);
+    const QString text = m_text.mid(start, m_fieldEnds.at(index) - start);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QStringList AddressRecords::record(int record) const
+{
+    QStringList fields;
+    const int count = fieldCount(record);
+    for (int column = 0; column < count; ++column)
+        fields << field(record, column);
+    return fields;
+}
+
+QList<QStringList> AddressRecords::toList() const
+{
+    QList<QStringList> records;
+    for (int index = 0; index < size(); ++index)
+        records << record(index);
+    return records;
+}
+
+void AddressRecords::append(const QStringList& fields)
+{
+    for (const QString& text : fields) {
+        m_text += text;
+        m_fieldEnds.append(m_text.size());
+    }
+    m_recordEnds.append(m_fieldEnds.size());
+    m_columnCount = qMax(m_columnCount, fields.size());
+}
+
+namespace {
+
+// Splits text fed in pieces into records, watching the bounds of a record as
+// it goes.
+class AddressSplitter
+{
+public:
+    explicit AddressSplitter(QChar separator) : m_separator(separator) {}
+
+    // False once a bound is passed; refusal() then names it.
+    bool feed(const QChar* chars, int count)
+    {
+        for (int i = 0; i < count && m_refusal.isEmpty(); ++i) {
+            const QChar c = chars[i];
+            // "\r\n" and a lone "\r" end a line as "\n" does.
+            if (c == QLatin1Char('\n') && m_afterCarriageReturn) {
+                m_afterCarriageReturn = false;
+                continue;
+            }
+            m_afterCarriageReturn = c == QLatin1Char('\r');
+            take(m_afterCarriageReturn ? QChar(QLatin1Char('\n')) : c);
+        }
+        return m_refusal.isEmpty();
+    }
+
+    // The end of the text: a last line without a line end is a record (an
+    // empty text is one empty record).
+    bool finish()
+    {
+        if (m_refusal.isEmpty() && (!m_anyText || !m_atLineStart))
+            take(QLatin1Char('\n'));
+        return m_refusal.isEmpty();
+    }
+
+    const QString& refusal() const { return m_refusal; }
+    AddressRecords& records() { return m_records; }
+
+private:
+    void take(QChar c)
+    {
+        m_anyText = true;
+        if (c == QLatin1Char('\n')) {
+            ++m_line;
+            m_lineLength = 0;
+            m_atLineStart = true;
+        } else {
+            m_atLineStart = false;
+            if (++m_lineLength > MaxLineLength) {
+                m_refusal = tr("Zeile %1 der Adressdatei ist länger als %2 Zeichen. Importiert werden "
+                               "Adressdateien mit Zeilen bis zu dieser Länge.")
+                                .arg(germanNumber(m_line), germanNumber(MaxLineLength));
+                return;
+            }
+        }
+        const QChar quote(34);
+        if (m_quoted) {
+            if (m_pendingQuote) {
+                m_pendingQuote = false;
+                if (c == quote) {
+                    // Two quotes inside quotes are one quote of the text.
+                    m_field += quote;
+                    return;
+                }
+                m_quoted = false;
+            } else if (c == quote) {
+                m_pendingQuote = true;
+                return;
+            } else {
+                m_field += c;
+                return;
+            }
+        }
+        if (c == QLatin1Char('\n')) {
+            endField();
+            endRecord();
+        } else if (c == m_separator) {
+            endField();
+        } else if (c == quote) {
+            m_quoted = true;
+        } else {
+            m_field += c;
+        }
+    }
+
+    void endField()
+    {
+        if (!m_refusal.isEmpty())
+            return;
+        if (m_record.size() >= MaxColumns) {
+            m_refusal = tr("Datensatz %1 der Adressdatei hat mehr als %2 Felder. Importiert werden "
+                           "Adressdateien mit bis zu %2 Feldern je Datensatz.")
+                            .arg(germanNumber(m_records.size() + 1), germanNumber(MaxColumns));
+            return;
+        }
+        m_record.append(m_field.isNull() ? QStringLiteral("") : m_field);
+        m_field = QString();
+    }
+
+    void endRecord()
+    {
+        if (!m_refusal.isEmpty())
+            return;
+        if (m_records.size() >= MaxCompanies) {
+            m_refusal = tr("Die Adressdatei hat mehr als %1 Datensätze. Importiert werden Adressdateien "
+                           "mit bis zu %1 Datensätzen.")
+                            .arg(germanNumber(MaxCompanies));
+            return;
+        }
+        m_records.append(m_record);
+        m_record.clear();
+    }
+
+    const QChar m_separator;
+    AddressRecords m_records;
+    QStringList m_record;
+    QString m_field;
+    QString m_refusal;
+    bool m_quoted = false;
+    // A quote inside quotes whose meaning the next character decides.
+    bool m_pendingQuote = false;
+    bool m_afterCarriageReturn = false;
+    bool m_anyText = false;
+    bool m_atLineStart = true;
+    qint64 m_line = 1;
+    int m_lineLength = 0;
+};
+
+// The bytes read from an address file at a time.
+constexpr qint64 ReadChunk = 64 * 1024;
+
+} // namespace
+
+AddressReadResult readAddressFile(const QString& path, const QByteArray& codecName, QChar separator,
+                                  const std::function<void(qint64, qint64)>& progress)
+{
+    AddressReadResult result;
     // Only a regular file: a named pipe would block the reading, a device never end it.
     if (!isRegularFile(path))
-        return QString();
+        return result;
     // Binary: text mode would drop carriage returns inside UTF-16 text too.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
+        return result;
+    const QString tooLarge =
+        tr("Die Adressdatei ist größer als %1 MB. Importiert werden Adressdateien bis zu "
+           "dieser Größe.")
+            .arg(germanNumber(MaxAddressFileBytes / (1024 * 1024)));
+    const qint64 size = file.size();
+    if (size > MaxAddressFileBytes) {
+        result.refusal = tooLarge;
+        return result;
+    }
+    AddressSplitter splitter(separator);
+    std::unique_ptr<QTextDecoder> decoder;
+    qint64 done = 0;
+    QByteArray chunk;
+    while (true) {
+        chunk = file.read(ReadChunk);
+        if (chunk.isEmpty())
+            break;
+        done += chunk.size();
+        // A file that grows while it is read is held to the bound too.
+        if (done > MaxAddressFileBytes) {
+            result.refusal = tooLarge;
+            return result;
+        }
+        // The first bytes decide the decoding: a byte-order mark wins.
+        if (!decoder)
+            decoder.reset(QTextCodec::codecForUtfText(chunk, codecForName(codecName))->makeDecoder());
+        const QString text = decoder->toUnicode(chunk);
+        if (!splitter.feed(text.constData(), text.size())) {
+            result.refusal = splitter.refusal();
+            return result;
+        }
+        if (progress)
+            progress(done, size);
+    }
     if (file.error() != QFileDevice::NoError)
-        return QString();
-    file.close();
-    return normaliseLineEnds(decodeAddressBytes(bytes, codecName));
+        return result;
+    if (!splitter.finish()) {
+        result.refusal = splitter.refusal();
+        return result;
+    }
+    result.ok = true;
+    result.records = std::move(splitter.records());
+    return result;
 }
 
 QList<QStringList> splitAddressText(const QString& text, QChar separator)
 {
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    const auto endField = [&] {
-        record.append(field.isNull() ? QStringLiteral("") : field);
-        field = QString();
-    };
-    const QChar quote(34);
-    const int length = text.size();
-    for (int i = 0; i < length; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == quote) {
-                if (i + 1 < length && text.at(i + 1) == quote) {
-                    field += quote;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('\n')) {
-            endField();
-            records.append(record);
-            record.clear();
-        } else if (c == separator) {
-            endField();
-        } else if (c == quote) {
-            quoted = true;
-        } else {
-            field += c;
-        }
-    }
-    return records;
-}
-
-int columnCount(const QList<QStringList>& records)
-{
-    int count = 0;
-    for (const QStringList& record : records)
-        count = qMax(count, record.size());
-    return count;
+    AddressSplitter splitter(separator);
+    splitter.feed(text.constData(), text.size());
+    splitter.finish();
+    return splitter.records().toList();
 }
 
 const QVector<AddressField>& addressFields()
@@ -409,7 +629,7 @@ int cutToColumnWidth(const QString& text, int field)
 }
 
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
-                             const QList<QStringList>& records, int firstDataRow, const QVector<int>& targets)
+                             const AddressRecords& records, int firstDataRow, const QVector<int>& targets)
 {
     return inOneTransaction(
         document, [&](MXVSqlTableModel* persons, MXVSqlTableModel* trades, Outcome& outcome) {
@@ -434,11 +654,8 @@ Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assign
             reserveIds(document, persons, personRows, tradeRows, order);
             // The texts of the assigned fields, cut to their column's width.
             const auto recordTexts = [&](int index, const auto& setText) {
-                const QStringList& record = records.at(index);
                 for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-                    const int fileColumn = it.value();
-                    QString text = fileColumn >= 0 && fileColumn < record.size() ? record.at(fileColumn)
-                                                                                 : QStringLiteral("");
+                    QString text = records.field(index, it.value());
                     const int maxLength = fields.at(it.key()).maxLength;
                     if (text.size() > maxLength) {
                         text.truncate(maxLength);

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <initializer_list>
+
 class MXVDocument;
 class QTextCodec;
 
@@ -16,10 +19,20 @@ class QTextCodec;
 // chosen rows to the open diary's two company lists as one change.
 namespace CompanyImport {
 
+// Far above any real company list or address book, these bounds keep what an
+// import holds and the time it takes within what a desktop computer has.
+// Companies of another diary, records of an address file:
+constexpr int MaxCompanies = 100000;
+// An address file's size, the characters of one of its lines, the fields of one record:
+constexpr qint64 MaxAddressFileBytes = 32 * 1024 * 1024;
+constexpr int MaxLineLength = 65536;
+constexpr int MaxColumns = 256;
+
 // --- another diary -------------------------------------------------------------
 
 // One company of another diary: type, firstname, lastname, company, street,
-// plz, city, telephone, telefax, mobile, email. A NULL column is a null text.
+// plz, city, telephone, telefax, mobile, email. A NULL column is a null text;
+// a text is read one character past its column's width, so that a cut shows.
 using DiaryRow = QStringList;
 
 // The column names of a DiaryRow, in its order.
@@ -28,7 +41,8 @@ const QStringList& diaryRowColumns();
 struct DiaryReadResult
 {
     // 0 read, -1 no path, -2 not opened, -3 table missing or incomplete,
-    // -4 reading failed, -5 neither persons nor trades.
+    // -4 reading failed or more than MaxCompanies persons and trades, -5
+    // neither persons nor trades.
     int code = 0;
     // The message to show for a failure (empty for 0 and -1).
     QString title;
@@ -54,20 +68,62 @@ QByteArray initialCodecName();
 QByteArray codecNameForChoice(int index);
 QTextCodec* codecForName(const QByteArray& name);
 
-// Every "\r\n" and every lone "\r" becomes "\n"; a text that does not end in
-// "\n" (the empty text too) gets one.
-QString normaliseLineEnds(QString text);
-// Decodes the bytes with the codec of that name; a byte-order mark wins.
-QString decodeAddressBytes(const QByteArray& bytes, const QByteArray& codecName);
-// The whole file decoded and normalised; an empty text when it cannot be read.
-QString readAddressFile(const QString& path, const QByteArray& codecName);
+// The records of an address file, each the list of its field texts in file
+// order (records may differ in length). Held as one text with the ends of
+// the fields: a field costs its characters and four bytes, not a string of
+// its own.
+class AddressRecords
+{
+public:
+    AddressRecords() = default;
+    AddressRecords(const QList<QStringList>& records);
+    AddressRecords(std::initializer_list<QStringList> records);
 
-// Splits a normalised text into records of fields at the separator, with
-// double quotes around separators and line feeds ("" inside quotes is one
-// quote). What follows the last line feed outside quotes is dropped.
+    int size() const { return m_recordEnds.size(); }
+    bool isEmpty() const { return m_recordEnds.isEmpty(); }
+    // The largest number of fields of any record.
+    int columnCount() const { return m_columnCount; }
+    int fieldCount(int record) const;
+    // The text of a field; an empty text where the record has no such field.
+    QString field(int record, int column) const;
+    QStringList record(int record) const;
+    QList<QStringList> toList() const;
+
+    void append(const QStringList& fields);
+
+private:
+    int firstField(int record) const { return record == 0 ? 0 : m_recordEnds.at(record - 1); }
+
+    QString m_text;
+    // Where each field ends in m_text, and where each record's fields end in m_fieldEnds.
+    QVector<int> m_fieldEnds;
+    QVector<int> m_recordEnds;
+    int m_columnCount = 0;
+};
+
+struct AddressReadResult
+{
+    // False: the file could not be read, or it passes a bound (refusal).
+    bool ok = false;
+    // The message that names the bound passed; empty when the file could not be read.
+    QString refusal;
+    AddressRecords records;
+};
+
+// Reads the file line by line with the codec of that name (a byte-order mark
+// wins) and splits it into records at the separator, with double quotes
+// around separators and line feeds ("" inside quotes is one quote). "\r\n"
+// and a lone "\r" end a line as "\n" does; a last line without a line end
+// is a record; what follows the last line end outside quotes is dropped.
+// A file over MaxAddressFileBytes, a line over MaxLineLength characters, a
+// record over MaxColumns fields or more than MaxCompanies records are refused
+// as soon as they are seen. progress(bytes read, file size) is told as the
+// reading goes on.
+AddressReadResult readAddressFile(const QString& path, const QByteArray& codecName, QChar separator,
+                                  const std::function<void(qint64, qint64)>& progress = {});
+
+// The same splitting of a text already read.
 QList<QStringList> splitAddressText(const QString& text, QChar separator);
-// The largest number of fields of any record.
-int columnCount(const QList<QStringList>& records);
 
 // --- appending to the diary's lists ---------------------------------------------------
 
@@ -106,8 +162,7 @@ struct Outcome
 // their column's width. All rows are written in one transaction; on failure
 // nothing is written and both list models are as they were.
 Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assignment,
-                             const QList<QStringList>& records, int firstDataRow,
-                             const QVector<int>& targets);
+                             const AddressRecords& records, int firstDataRow, const QVector<int>& targets);
 
 // Appends the persons and trades of another diary to the lists: every non-null
 // text is written, cut to its column's width. One transaction, as above.

@@ -4,26 +4,34 @@
 #include "common/MXVMessageBox.h"
 #include "common/ScreenHelpers.h"
 #include "document/MXVDocument.h"
+#include "masterdata/AddressRecordsModel.h"
 #include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportSelectDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
+
+#include <utility>
 
 namespace {
 const int PreviewRows = 6;
+// How long a reading may take before its progress shows.
+const int ProgressDelayMs = 2000;
 } // namespace
 
 MXVCompanyImportDialog::MXVCompanyImportDialog(MXVDocument* document, const QString& filePath,
                                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_document(document),
-      m_filePath(filePath), m_codecName(CompanyImport::initialCodecName())
+      m_filePath(filePath), m_codecName(CompanyImport::initialCodecName()), m_preview(nullptr)
 {
     form.setupUi(this);
+    m_preview = new AddressRecordsModel(this);
+    form.tableWidgetPreview->setModel(m_preview);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     form.rbComma->setChecked(true);
     // The items go in before the slots are connected: the first item must not
@@ -45,17 +53,22 @@ MXVCompanyImportDialog::MXVCompanyImportDialog(MXVDocument* document, const QStr
     connect(form.pbCancel, &QPushButton::clicked, this, &MXVCompanyImportDialog::slot_pbCancel_clicked);
 
     // The preview shows several records, its header and its scroll bar.
-    QTableWidget* preview = form.tableWidgetPreview;
+    QTableView* preview = form.tableWidgetPreview;
     preview->setMinimumHeight(preview->horizontalHeader()->sizeHint().height() +
                               PreviewRows * preview->verticalHeader()->defaultSectionSize() +
                               preview->horizontalScrollBar()->sizeHint().height() +
                               2 * preview->frameWidth());
     growToLayout(this);
+    // The caption wraps into more lines the narrower the dialog is; the
+    // layout's minimum knows nothing of that. As high as the narrowest
+    // dialog needs, the buttons below never cover the preview.
+    layout()->activate();
+    if (layout()->hasHeightForWidth())
+        setMinimumHeight(qMax(minimumHeight(), layout()->totalHeightForWidth(minimumWidth())));
+    resize(size().expandedTo(minimumSize()));
 
-    readFile();
-    if (m_fileText.isEmpty())
-        MXVMessageBox::warning(parent, tr("Dateifehler"), tr("Die Datei konnte nicht geöffnet werden."));
-    resplit();
+    readFile(parent);
+    fillPreview();
 }
 
 MXVCompanyImportDialog::~MXVCompanyImportDialog() = default;
@@ -79,7 +92,8 @@ bool MXVCompanyImportDialog::importChosenFile(MXVDocument* document, QWidget* pa
     if (!answer.accepted || answer.paths.isEmpty() || answer.paths.first().isEmpty())
         return false;
     MXVCompanyImportDialog dialog(document, answer.paths.first(), parent);
-    if (dialog.exec() != QDialog::Accepted)
+    // A file past a bound of the import is refused: there is nothing to assign.
+    if (dialog.wasRefused() || dialog.exec() != QDialog::Accepted)
         return false;
     document->setMasterDataChanged(true);
     return true;
@@ -90,43 +104,57 @@ int MXVCompanyImportDialog::firstDataRow() const
     return form.spinBoxFirstRow->value() - 1;
 }
 
-void MXVCompanyImportDialog::readFile()
+bool MXVCompanyImportDialog::readFile(QWidget* messageParent)
 {
-    m_fileText = CompanyImport::readAddressFile(m_filePath, m_codecName);
+    // The preview lets go of the records before they change.
+    m_preview->setRecords(nullptr, 0, {});
+    // A long file takes seconds: after a moment, how far the reading is.
+    QProgressDialog progress(tr("Die Adressdatei wird gelesen ..."), QString(), 0, 1000, messageParent);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    CompanyImport::AddressReadResult read = CompanyImport::readAddressFile(
+        m_filePath, m_codecName, m_separator, [&progress](qint64 done, qint64 size) {
+            progress.setValue(size > 0 ? int(qMin<qint64>(1000, done * 1000 / size)) : 0);
+        });
+    progress.reset();
+    m_records = std::move(read.records);
+    m_refused = !read.refusal.isEmpty();
+    if (m_refused)
+        MXVMessageBox::warning(messageParent, tr("Dateifehler"), read.refusal);
+    else if (!read.ok)
+        MXVMessageBox::warning(messageParent, tr("Dateifehler"),
+                               tr("Die Datei konnte nicht geöffnet werden."));
+    return read.ok || m_refused;
 }
 
 void MXVCompanyImportDialog::setSeparator(QChar separator)
 {
     m_separator = separator;
-    resplit();
+    reread();
 }
 
-void MXVCompanyImportDialog::resplit()
+void MXVCompanyImportDialog::reread()
 {
-    m_records = CompanyImport::splitAddressText(m_fileText, m_separator);
-    m_columnCount = CompanyImport::columnCount(m_records);
+    // The records are split as the file is read: a new separator reads it anew.
+    if (!readFile(this))
+        reject();
     fillPreview();
-    form.spinBoxFirstRow->setMaximum(qMax(1, m_records.size()));
 }
 
 void MXVCompanyImportDialog::fillPreview()
 {
-    QTableWidget* table = form.tableWidgetPreview;
-    QHeaderView* header = table->horizontalHeader();
-    table->clear();
-    table->setRowCount(m_records.size());
-    table->setColumnCount(m_columnCount);
-    // Fixed sections while filling: the table measures its columns once, afterwards.
+    QHeaderView* header = form.tableWidgetPreview->horizontalHeader();
+    // Fixed sections while the model changes: the table measures its columns once, afterwards.
     header->setSectionResizeMode(QHeaderView::Fixed);
-    for (int row = 0; row < m_records.size(); ++row) {
-        const QStringList& record = m_records.at(row);
-        for (int column = 0; column < record.size(); ++column) {
-            auto* item = new QTableWidgetItem(record.at(column));
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            table->setItem(row, column, item);
-        }
-    }
+    QVector<int> columns(m_records.columnCount());
+    for (int column = 0; column < columns.size(); ++column)
+        columns[column] = column;
+    m_preview->setRecords(&m_records, 0, columns);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    form.spinBoxFirstRow->setMaximum(qMax(1, m_records.size()));
 }
 
 void MXVCompanyImportDialog::slot_rbComma_clicked()
@@ -163,17 +191,12 @@ void MXVCompanyImportDialog::slot_leSeparator_changed(const QString& text)
 void MXVCompanyImportDialog::slot_cbxCodec_changed(int index)
 {
     m_codecName = CompanyImport::codecNameForChoice(index);
-    readFile();
-    if (m_fileText.isEmpty()) {
-        MXVMessageBox::warning(this, tr("Dateifehler"), tr("Die Datei konnte nicht geöffnet werden."));
-        reject();
-    }
-    resplit();
+    reread();
 }
 
 void MXVCompanyImportDialog::slot_pbNext_clicked()
 {
-    MXVCompanyImportSelectDialog step(m_document, m_records, m_columnCount, firstDataRow(), this);
+    MXVCompanyImportSelectDialog step(m_document, m_records, m_records.columnCount(), firstDataRow(), this);
     hide();
     const int result = step.exec();
     show();

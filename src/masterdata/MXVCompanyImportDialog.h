@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/CompanyImport.h"
 #include "ui_MXVCompanyImportDialog.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+class AddressRecordsModel;
 class MXVDocument;
 
 // First step of the address-file import: reads the file with the chosen
@@ -28,9 +30,11 @@ public:
 
     QChar separator() const { return m_separator; }
     QByteArray codecName() const { return m_codecName; }
-    const QString& fileText() const { return m_fileText; }
-    const QList<QStringList>& records() const { return m_records; }
-    int columnCount() const { return m_columnCount; }
+    const CompanyImport::AddressRecords& records() const { return m_records; }
+    int columnCount() const { return m_records.columnCount(); }
+    // Whether the file passed a bound of the import at its last reading (the
+    // refusal was shown).
+    bool wasRefused() const { return m_refused; }
     // The record the import begins with, 0-based.
     int firstDataRow() const;
 
@@ -45,9 +49,13 @@ public slots:
     void slot_pbCancel_clicked();
 
 private:
-    void readFile();
+    // Reads and splits the file with the codec and separator in force. When
+    // it cannot be read or is refused, says so (boxes with that parent) and
+    // leaves no records; false when it could not be read.
+    bool readFile(QWidget* messageParent);
     void setSeparator(QChar separator);
-    void resplit();
+    // Reads the file again; one that can no longer be read ends the wizard.
+    void reread();
     void fillPreview();
 
     Ui::MXVCompanyImportDialog form;
@@ -55,7 +63,7 @@ private:
     QString m_filePath;
     QChar m_separator = QLatin1Char(',');
     QByteArray m_codecName;
-    QString m_fileText;
-    QList<QStringList> m_records;
-    int m_columnCount = 0;
+    CompanyImport::AddressRecords m_records;
+    bool m_refused = false;
+    AddressRecordsModel* m_preview;
 };

@@ -38,7 +38,8 @@ void MXVCompanyImportSelectComboBox::focusOutEvent(QFocusEvent* event)
         m_dialog->assignmentFocusLost(this);
 }
 
-MXVCompanyImportSelectDialog::MXVCompanyImportSelectDialog(MXVDocument* document, QList<QStringList> records,
+MXVCompanyImportSelectDialog::MXVCompanyImportSelectDialog(MXVDocument* document,
+                                                           CompanyImport::AddressRecords records,
                                                            int columnCount, int firstDataRow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_document(document),
       m_records(std::move(records)), m_columnCount(columnCount), m_firstDataRow(firstDataRow)
@@ -115,9 +116,8 @@ QMap<int, int> MXVCompanyImportSelectDialog::fieldAssignment() const
 
 void MXVCompanyImportSelectDialog::showRecord()
 {
-    const QStringList record = m_records.value(m_displayedRecord);
     for (int row = 0; row < form.twAssignTable->rowCount(); ++row) {
-        auto* item = new QTableWidgetItem(record.value(row));
+        auto* item = new QTableWidgetItem(m_records.field(m_displayedRecord, row));
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         form.twAssignTable->setItem(row, 0, item);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/CompanyImport.h"
 #include "ui_MXVCompanyImportSelectDialog.h"
 
 #include <QComboBox>
@@ -45,8 +46,8 @@ public:
         TargetBoth = 3
     };
 
-    MXVCompanyImportSelectDialog(MXVDocument* document, QList<QStringList> records, int columnCount,
-                                 int firstDataRow, QWidget* parent);
+    MXVCompanyImportSelectDialog(MXVDocument* document, CompanyImport::AddressRecords records,
+                                 int columnCount, int firstDataRow, QWidget* parent);
     ~MXVCompanyImportSelectDialog() override;
 
     int target() const { return m_target; }
@@ -81,7 +82,7 @@ private:
 
     Ui::MXVCompanyImportSelectDialog form;
     MXVDocument* m_document;
-    QList<QStringList> m_records;
+    CompanyImport::AddressRecords m_records;
     int m_columnCount;
     int m_firstDataRow;
     int m_displayedRecord = 0;

@@ -1,6 +1,7 @@
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
 
 #include "common/WaitCursor.h"
+#include "masterdata/AddressRecordsModel.h"
 #include "masterdata/CompanyImport.h"
 #include "masterdata/CompanyImportEnd.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <utility>
 
@@ -16,43 +18,34 @@ namespace {
 const char* const AddressIcon = ":/MXVMainWindow/Resources/4 Stammdaten/04-stammdaten-firmenimport-ex.ico";
 } // namespace
 
-MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(MXVDocument* document,
-                                                                         QMap<int, int> fieldAssignment,
-                                                                         QList<QStringList> records,
-                                                                         int firstDataRow, QWidget* parent)
+MXVCompanyImportSelectRecordsDialog::MXVCompanyImportSelectRecordsDialog(
+    MXVDocument* document, QMap<int, int> fieldAssignment, CompanyImport::AddressRecords records,
+    int firstDataRow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_document(document),
-      m_fieldAssignment(std::move(fieldAssignment)), m_records(std::move(records)),
+      m_fieldAssignment(std::move(fieldAssignment)), m_records(std::move(records)), m_model(nullptr),
       m_firstDataRow(qMax(0, firstDataRow)), m_rowCount(qMax(0, m_records.size() - m_firstDataRow)),
       m_targets(m_rowCount, CompanyImport::Skip)
 {
     form.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QTableWidget* table = form.twAssignTable;
-    // Filled with fixed sections: measuring once afterwards keeps long files quick.
+    QTableView* table = form.twAssignTable;
+    // Rows of one height, and columns measured once the model is in place.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setRowCount(m_rowCount);
-    table->setColumnCount(m_fieldAssignment.size() + 1);
 
     const QVector<CompanyImport::AddressField>& fields = CompanyImport::addressFields();
     QStringList headers{tr("Import-Ziel")};
-    QList<int> fileColumns;
+    QVector<int> fileColumns;
     for (auto it = m_fieldAssignment.cbegin(); it != m_fieldAssignment.cend(); ++it) {
         headers << (it.key() >= 0 && it.key() < fields.size()
                         ? QCoreApplication::translate("CompanyImport", fields.at(it.key()).header)
                         : QString());
         fileColumns << it.value();
     }
-    table->setHorizontalHeaderLabels(headers);
-
-    for (int row = 0; row < m_rowCount; ++row) {
-        const QStringList& record = m_records.at(m_firstDataRow + row);
-        for (int k = 0; k < fileColumns.size(); ++k) {
-            auto* item = new QTableWidgetItem(record.value(fileColumns.at(k)));
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            table->setItem(row, k + 1, item);
-        }
-    }
+    // The texts come from the records as the table shows them: no item per cell.
+    m_model = new AddressRecordsModel(this);
+    m_model->setRecords(&m_records, m_firstDataRow, fileColumns, 1, headers);
+    table->setModel(m_model);
     // The target boxes of the rows in view; the others are made when they come into view.
     table->viewport()->installEventFilter(this);
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -87,7 +80,7 @@ MXVCompanyImportSelectRecordsDialog::~MXVCompanyImportSelectRecordsDialog()
 
 QComboBox* MXVCompanyImportSelectRecordsDialog::existingTargetBox(int row) const
 {
-    return qobject_cast<QComboBox*>(form.twAssignTable->cellWidget(row, 0));
+    return qobject_cast<QComboBox*>(form.twAssignTable->indexWidget(m_model->index(row, 0)));
 }
 
 QComboBox* MXVCompanyImportSelectRecordsDialog::targetBox(int row)
@@ -104,7 +97,7 @@ QComboBox* MXVCompanyImportSelectRecordsDialog::targetBox(int row)
     box->setCurrentIndex(m_targets.at(row));
     if (m_targets.at(row) == CompanyImport::Skip)
         box->setEditText(QString());
-    form.twAssignTable->setCellWidget(row, 0, box);
+    form.twAssignTable->setIndexWidget(m_model->index(row, 0), box);
     connect(box, QOverload<int>::of(&QComboBox::activated), this,
             &MXVCompanyImportSelectRecordsDialog::slot_comboboxIndex_changed);
     return box;
@@ -114,7 +107,7 @@ void MXVCompanyImportSelectRecordsDialog::makeBoxesInView()
 {
     // A combo box for each of thousands of records would take seconds to make
     // and to lay out on every scroll step.
-    QTableWidget* table = form.twAssignTable;
+    QTableView* table = form.twAssignTable;
     if (m_rowCount == 0)
         return;
     const int first = qMax(0, table->rowAt(0));

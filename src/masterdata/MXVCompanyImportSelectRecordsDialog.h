@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/CompanyImport.h"
 #include "ui_MXVCompanyImportSelectRecordsDialog.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+class AddressRecordsModel;
 class MXVDocument;
 class QComboBox;
 
@@ -18,7 +20,8 @@ class MXVCompanyImportSelectRecordsDialog : public QDialog
     Q_OBJECT
 public:
     MXVCompanyImportSelectRecordsDialog(MXVDocument* document, QMap<int, int> fieldAssignment,
-                                        QList<QStringList> records, int firstDataRow, QWidget* parent);
+                                        CompanyImport::AddressRecords records, int firstDataRow,
+                                        QWidget* parent);
     ~MXVCompanyImportSelectRecordsDialog() override;
 
     // True when the dialog was closed through "Zurück".
@@ -46,7 +49,8 @@ private:
     Ui::MXVCompanyImportSelectRecordsDialog form;
     MXVDocument* m_document;
     QMap<int, int> m_fieldAssignment;
-    QList<QStringList> m_records;
+    CompanyImport::AddressRecords m_records;
+    AddressRecordsModel* m_model;
     int m_firstDataRow;
     bool m_backRequested = false;
     int m_rowCount;

@@ -5,31 +5,33 @@
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
 #include "masterdata/CompanyImportEnd.h"
+#include "masterdata/DiaryRowsModel.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
+
+#include <utility>
 
 namespace {
 const char* const ZezIcon = ":/MXVMainWindow/Resources/4 Stammdaten/05-stammdaten-firmenimport-zez.ico";
-
-QCheckBox* rowCheckBox(QTableWidget* table, int row)
-{
-    QWidget* cell = table->cellWidget(row, 0);
-    return cell ? cell->findChild<QCheckBox*>() : nullptr;
-}
 } // namespace
 
 MXVCompanyImportZezDialog::MXVCompanyImportZezDialog(MXVDocument* doc, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), document(doc)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), document(doc),
+      personsModel(nullptr), companiesModel(nullptr)
 {
     form.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    for (QTableWidget* table : {form.twSelectPersons, form.twSelectCompanies}) {
+    personsModel = new DiaryRowsModel(tr("Typ"), this);
+    companiesModel = new DiaryRowsModel(tr("Gewerk"), this);
+    form.twSelectPersons->setModel(personsModel);
+    form.twSelectCompanies->setModel(companiesModel);
+    for (QTableView* table : {form.twSelectPersons, form.twSelectCompanies}) {
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         table->horizontalHeader()->setStretchLastSection(true);
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // Rows of one line and one height: sized to their contents, each of
+        // a hundred thousand rows would be measured before the dialog shows.
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     }
     connect(form.pbSelectAllPersons, &QPushButton::clicked, this,
             &MXVCompanyImportZezDialog::slot_pbSelectAllPersons_clicked);
@@ -67,94 +69,36 @@ int MXVCompanyImportZezDialog::openImportDatabase(const QString& path)
             MXVMessageBox::warning(nullptr, result.title, result.text);
         return result.code;
     }
-    persons = result.persons;
-    companies = result.companies;
-    fillTable(form.twSelectPersons, persons, tr("Typ"));
-    fillTable(form.twSelectCompanies, companies, tr("Gewerk"));
+    personsModel->setRows(std::move(result.persons));
+    companiesModel->setRows(std::move(result.companies));
     return 0;
-}
-
-void MXVCompanyImportZezDialog::fillTable(QTableWidget* table, const QList<CompanyImport::DiaryRow>& rows,
-                                          const QString& typeHeader)
-{
-    table->clear();
-    table->setRowCount(rows.size());
-    table->setColumnCount(12);
-    table->setHorizontalHeaderLabels({QString(), typeHeader, tr("Vorname"), tr("Nachname"), tr("Firma"),
-                                      tr("Straße"), tr("PLZ"), tr("Stadt"), tr("Telefon"), tr("Fax"),
-                                      tr("Handy"), tr("E-Mail")});
-    for (int row = 0; row < rows.size(); ++row) {
-        auto* cell = new QWidget;
-        auto* layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setAlignment(Qt::AlignCenter);
-        auto* box = new QCheckBox(cell);
-        box->setChecked(true);
-        layout->addWidget(box);
-        table->setCellWidget(row, 0, cell);
-        const CompanyImport::DiaryRow& values = rows.at(row);
-        for (int column = 1; column <= 11; ++column) {
-            // Shown as it will be stored: measuring a text of megabytes for
-            // the column widths would hold the window up.
-            const QString text = values.value(column - 1);
-            auto* item = new QTableWidgetItem(text.left(CompanyImport::cutToColumnWidth(text, column - 1)));
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            table->setItem(row, column, item);
-        }
-    }
-}
-
-void MXVCompanyImportZezDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    form.twSelectPersons->resizeRowsToContents();
-    form.twSelectCompanies->resizeRowsToContents();
-}
-
-void MXVCompanyImportZezDialog::setAllChecked(QTableWidget* table, bool checked)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (QCheckBox* box = rowCheckBox(table, row))
-            box->setChecked(checked);
-}
-
-QList<CompanyImport::DiaryRow>
-MXVCompanyImportZezDialog::checkedRows(QTableWidget* table, const QList<CompanyImport::DiaryRow>& rows)
-{
-    QList<CompanyImport::DiaryRow> chosen;
-    for (int row = 0; row < table->rowCount() && row < rows.size(); ++row) {
-        QCheckBox* box = rowCheckBox(table, row);
-        if (box && box->isChecked())
-            chosen.append(rows.at(row));
-    }
-    return chosen;
 }
 
 void MXVCompanyImportZezDialog::slot_pbSelectAllPersons_clicked()
 {
-    setAllChecked(form.twSelectPersons, true);
+    personsModel->setAllChecked(true);
 }
 
 void MXVCompanyImportZezDialog::slot_pbClearPersonSelection_clicked()
 {
-    setAllChecked(form.twSelectPersons, false);
+    personsModel->setAllChecked(false);
 }
 
 void MXVCompanyImportZezDialog::slot_pbSelectAllCompanies_clicked()
 {
-    setAllChecked(form.twSelectCompanies, true);
+    companiesModel->setAllChecked(true);
 }
 
 void MXVCompanyImportZezDialog::slot_pbClearCompanySelection_clicked()
 {
-    setAllChecked(form.twSelectCompanies, false);
+    companiesModel->setAllChecked(false);
 }
 
 void MXVCompanyImportZezDialog::slot_pbImport_clicked()
 {
     WaitCursorGuard waitCursor;
-    const QList<CompanyImport::DiaryRow> chosenPersons = checkedRows(form.twSelectPersons, persons);
-    const QList<CompanyImport::DiaryRow> chosenCompanies = checkedRows(form.twSelectCompanies, companies);
+    const QList<CompanyImport::DiaryRow> chosenPersons = personsModel->checkedRows();
+    const QList<CompanyImport::DiaryRow> chosenCompanies = companiesModel->checkedRows();
     if (chosenPersons.isEmpty() && chosenCompanies.isEmpty()) {
         MXVMessageBox::information(this, tr("Firmen-Import"),
                                    tr("Sie haben keine Datensätze zum Import ausgewählt"));

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
+class DiaryRowsModel;
 class MXVDocument;
-class QTableWidget;
 
 // Copies chosen persons and trades of another diary into the open diary's two
 // company lists. openImportDatabase reads the other file (read-only) into
@@ -37,19 +37,10 @@ public slots:
     void slot_pbImport_clicked();
     void slot_pbCancel_clicked();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void fillTable(QTableWidget* table, const QList<CompanyImport::DiaryRow>& rows,
-                   const QString& typeHeader);
-    static void setAllChecked(QTableWidget* table, bool checked);
-    // The rows whose check box is ticked, in table order.
-    static QList<CompanyImport::DiaryRow> checkedRows(QTableWidget* table,
-                                                      const QList<CompanyImport::DiaryRow>& rows);
-
     Ui::MXVCompanyImportZezDialog form;
     MXVDocument* document;
-    QList<CompanyImport::DiaryRow> persons;
-    QList<CompanyImport::DiaryRow> companies;
+    // The other diary's persons and trades.
+    DiaryRowsModel* personsModel;
+    DiaryRowsModel* companiesModel;
 };

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -133,6 +134,93 @@ private slots:
         QVERIFY(doc()->isMasterDataChanged());
         QCOMPARE(companies(), before + 1);
         QVERIFY(g_changedByUser);
+    }
+
+    // An address file past a bound: the refusal names it, no wizard opens,
+    // nothing is imported.
+    void addressFilePastABoundIsRefused()
+    {
+        MessageBoxRecorder boxes;
+        if (!doc()->isValid())
+            QVERIFY(doc()->newDocument(false));
+        doc()->setMasterDataChanged(false);
+        const int before = companies();
+        const QString path = m_dir.filePath(QStringLiteral("too-many.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i <= 100000; ++i)
+            out.write("Volt GmbH\n");
+        out.close();
+        FileDialogRecorder files;
+        files.enqueue(path);
+        // A wizard that opened would be closed from here; the timer goes with
+        // its context when none did.
+        bool wizard = false;
+        {
+            QObject context;
+            QTimer::singleShot(0, &context, [&wizard] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    wizard = true;
+                    dialog->reject();
+                }
+            });
+            action("actionImportExternalCompanies")->trigger();
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Adressdatei hat mehr als 100.000 Datensätze. Importiert "
+                                "werden Adressdateien mit bis zu 100.000 Datensätzen."));
+        QVERIFY(!wizard);
+        QCOMPARE(companies(), before);
+        QVERIFY(!doc()->isMasterDataChanged());
+    }
+
+    // "Firmen importieren aus Rivuvoroziz" from a diary another program
+    // keeps in write-ahead mode: the companies only in its log come too.
+    void otherDiaryInWriteAheadMode()
+    {
+        MessageBoxRecorder boxes;
+        if (!doc()->isValid())
+            QVERIFY(doc()->newDocument(false));
+        const int before = companies();
+        const QString scratch = m_dir.filePath(QStringLiteral("wal-writer.bb2"));
+        const QString path = m_dir.filePath(QStringLiteral("wal.bb2"));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("walwriter"));
+            db.setDatabaseName(scratch);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
+                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
+                "TEXT, "
+                "mobile TEXT, email TEXT, pos INTEGER)")));
+            QVERIFY(
+                query.exec(QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES "
+                                          "(1, 2, 'A', 0), (2, 2, 'B', 1), (3, 1, 'C', 0), (4, 1, 'D', 1), "
+                                          "(5, 2, 'E', 2), (6, 1, 'F', 2)")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(query.exec(QStringLiteral(
+                "INSERT INTO company (id, category, company, pos) VALUES (7, 2, 'Nur im Log', 3)")));
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                QVERIFY(QFile::copy(scratch + suffix, path + suffix));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("walwriter"));
+        FileDialogRecorder files;
+        files.enqueue(path);
+        ModalDriver::whenModal<MXVCompanyImportZezDialog>(
+            [](MXVCompanyImportZezDialog* dialog) { ModalDriver::click(*dialog, "pbImport"); });
+        action("actionEntryImportTextCompany")->trigger();
+        QCOMPARE(boxes.last().text, QStringLiteral("7 Adressen wurden der Firmenliste hinzugefügt."));
+        QCOMPARE(companies(), before + 7);
+        QSqlQuery query(*MXVDocument::getDatabase());
+        QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM company WHERE company = 'Nur im Log'")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
     }
 };
 

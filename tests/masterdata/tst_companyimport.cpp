@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, separator);
         QFETCH(Records, records);
-        const Records split = splitAddressText(normaliseLineEnds(text), separator.at(0));
+        const Records split = splitAddressText(text, separator.at(0));
         QCOMPARE(split, records);
         for (const QStringList& record : split)
             for (const QString& field : record)
@@ -186,7 +186,7 @@ private slots:
         int widest = 0;
         for (const QStringList& record : records)
             widest = qMax(widest, record.size());
-        QCOMPARE(columnCount(split), widest);
+        QCOMPARE(AddressRecords(split).columnCount(), widest);
     }
 
     // --- reading with a codec ------------------------------------------------------------
@@ -210,6 +210,11 @@ private slots:
         QTest::newRow("UTF-16LE mark, carriage returns kept apart")
             << utf16 << 1 << QString::fromUtf8("Mü\n€\n");
         QTest::newRow("empty file") << QByteArray() << -1 << QStringLiteral("\n");
+        // The file is read in pieces of 64 KiB: a line end and a character
+        // of two bytes that each straddle two pieces are read whole.
+        QTest::newRow("across the pieces read")
+            << QByteArray(65535, 'x') + "\r\n" + QByteArray(65534, 'y') + "\xc3\xbc\nz" << 1
+            << QString(65535, 'x') + "\n" + QString(65534, 'y') + QString::fromUtf8("ü\nz\n");
     }
     void codecs()
     {
@@ -219,13 +224,105 @@ private slots:
         const QString path = file(QStringLiteral("codec.csv"), bytes);
         QVERIFY(!path.isEmpty());
         const QByteArray name = choice < 0 ? initialCodecName() : codecNameForChoice(choice);
-        QCOMPARE(readAddressFile(path, name), text);
+        const AddressReadResult read = readAddressFile(path, name, QLatin1Char(';'));
+        QVERIFY(read.ok);
+        QCOMPARE(read.records.toList(), splitAddressText(text, QLatin1Char(';')));
     }
 
-    void unreadableFileGivesEmptyText()
+    // A file past a bound of the import is refused with a message that
+    // names the bound; nothing of it is kept.
+    void addressFileBounds_data()
     {
-        QVERIFY(readAddressFile(dir.filePath(QStringLiteral("missing.csv")), initialCodecName()).isEmpty());
-        QVERIFY(readAddressFile(dir.path(), initialCodecName()).isEmpty());
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("file past the size") << "size"
+                                            << "Die Adressdatei ist größer als 32 MB. Importiert werden "
+                                               "Adressdateien bis zu dieser Größe.";
+        QTest::newRow("line past the length") << "line"
+                                              << "Zeile 2 der Adressdatei ist länger als 65.536 Zeichen. "
+                                                 "Importiert werden Adressdateien mit Zeilen bis zu dieser "
+                                                 "Länge.";
+        QTest::newRow("quoted line past the length")
+            << "quoted line"
+            << "Zeile 3 der Adressdatei ist länger als 65.536 Zeichen. Importiert werden Adressdateien mit "
+               "Zeilen bis zu dieser Länge.";
+        QTest::newRow("record past the fields")
+            << "fields"
+            << "Datensatz 2 der Adressdatei hat mehr als 256 Felder. "
+               "Importiert werden Adressdateien mit bis zu 256 Feldern je "
+               "Datensatz.";
+        QTest::newRow("file past the records")
+            << "records"
+            << "Die Adressdatei hat mehr als 100.000 Datensätze. Importiert "
+               "werden Adressdateien mit bis zu 100.000 Datensätzen.";
+    }
+    void addressFileBounds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const QString path = dir.filePath(QStringLiteral("bound-%1.csv").arg(kind).replace(' ', '-'));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (kind == QLatin1String("size")) {
+            // Sparse: the bound is checked before a byte is read.
+            QVERIFY(out.resize(MaxAddressFileBytes + 1));
+        } else if (kind == QLatin1String("line")) {
+            out.write("Firma;Ort\n" + QByteArray(MaxLineLength + 1, 'x') + "\n");
+        } else if (kind == QLatin1String("quoted line")) {
+            // A quoted field over lines: each line counts on its own.
+            out.write("a\n\"" + QByteArray(MaxLineLength - 1, 'x') + "\n" +
+                      QByteArray(MaxLineLength + 1, 'y') + "\"\n");
+        } else if (kind == QLatin1String("fields")) {
+            out.write("a;b\n" + QByteArray(MaxColumns, ';') + "\n");
+        } else {
+            for (int i = 0; i <= MaxCompanies; ++i)
+                out.write(QByteArray("Firma ") + QByteArray::number(i) + "\r\n");
+        }
+        out.close();
+        const AddressReadResult read = readAddressFile(path, codecNameForChoice(1), QLatin1Char(';'));
+        QVERIFY(!read.ok);
+        QCOMPARE(read.refusal, refusal);
+        QVERIFY(read.records.isEmpty());
+    }
+
+    // The largest file each bound lets through is read whole.
+    void addressFileAtTheBounds()
+    {
+        const QString path = dir.filePath(QStringLiteral("at-the-bounds.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray(MaxColumns - 1, ';') + "\n");
+        out.write("\"" + QByteArray(MaxLineLength - 1, 'q') + "\n" + QByteArray(MaxLineLength - 1, 'r') +
+                  "\"\n");
+        out.write(QByteArray(MaxLineLength, 'x') + "\n");
+        for (int i = 3; i < MaxCompanies - 1; ++i)
+            out.write(QByteArray("Firma ") + QByteArray::number(i) + ";" + QByteArray(300, 'n') + "\n");
+        // The last record without a line end.
+        out.write("Letzte");
+        QVERIFY(out.size() <= MaxAddressFileBytes);
+        out.close();
+        const AddressReadResult read = readAddressFile(path, codecNameForChoice(0), QLatin1Char(';'));
+        QVERIFY(read.refusal.isEmpty());
+        QVERIFY(read.ok);
+        QCOMPARE(read.records.size(), MaxCompanies);
+        QCOMPARE(read.records.columnCount(), MaxColumns);
+        QCOMPARE(read.records.fieldCount(0), MaxColumns);
+        QCOMPARE(read.records.field(1, 0),
+                 QString(MaxLineLength - 1, 'q') + QLatin1Char('\n') + QString(MaxLineLength - 1, 'r'));
+        QCOMPARE(read.records.field(2, 0), QString(MaxLineLength, 'x'));
+        QCOMPARE(read.records.record(MaxCompanies / 2),
+                 QStringList({QStringLiteral("Firma %1").arg(MaxCompanies / 2), QString(300, 'n')}));
+        QCOMPARE(read.records.record(MaxCompanies - 1), QStringList{QStringLiteral("Letzte")});
+    }
+
+    void unreadableFileGivesNoRecords()
+    {
+        for (const QString& path : {dir.filePath(QStringLiteral("missing.csv")), dir.path()}) {
+            const AddressReadResult read = readAddressFile(path, initialCodecName(), QLatin1Char(','));
+            QVERIFY(!read.ok);
+            QVERIFY(read.refusal.isEmpty());
+            QVERIFY(read.records.isEmpty());
+        }
     }
 
     // --- another diary --------------------------------------------------------------------
@@ -278,6 +375,72 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QSqlDatabase::contains(importConnectionName()));
         QCOMPARE(readOtherDiary(QString()).code, -1);
+    }
+
+    // A sound diary another program left in write-ahead mode: its seventh
+    // company is only in its log. It is read whole, and its files stay as
+    // they were.
+    void otherDiaryInWriteAheadMode_data()
+    {
+        QTest::addColumn<bool>("withIndex");
+        QTest::newRow("log beside") << false;
+        QTest::newRow("log and index beside") << true;
+    }
+    void otherDiaryInWriteAheadMode()
+    {
+        QFETCH(bool, withIndex);
+        const QString scratch = dir.filePath(QStringLiteral("wal-writer-%1.bb2").arg(withIndex));
+        QStringList rows;
+        for (int id = 1; id <= 6; ++id)
+            rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
+        QVERIFY(writeOtherDiary(
+            scratch,
+            {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
+             QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
+                 rows.join(QStringLiteral(", "))}));
+        const QString path = dir.filePath(QStringLiteral("wal-%1.bb2").arg(withIndex));
+        QStringList suffixes{QString(), QStringLiteral("-wal")};
+        if (withIndex)
+            suffixes << QStringLiteral("-shm");
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("walwriter"));
+            db.setDatabaseName(scratch);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(query.exec(QStringLiteral(
+                "INSERT INTO company (id, category, company, pos) VALUES (7, 2, 'Nur im Log', 7)")));
+            // Copied while open: the log still holds the last company.
+            for (const QString& suffix : suffixes)
+                QVERIFY(QFile::copy(scratch + suffix, path + suffix));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("walwriter"));
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+        QMap<QString, QByteArray> before;
+        for (const QString& suffix : suffixes) {
+            QFile in(path + suffix);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            before.insert(suffix, in.readAll());
+        }
+
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.persons.size(), 3);
+        QCOMPARE(result.companies.size(), 4);
+        QCOMPARE(result.companies.last().at(3), QStringLiteral("Nur im Log"));
+        QVERIFY(!QSqlDatabase::contains(importConnectionName()));
+        // Nothing written beside the other diary, nothing changed in it.
+        for (const QString& suffix : suffixes) {
+            QFile in(path + suffix);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QVERIFY2(in.readAll() == before.value(suffix), qPrintable(suffix));
+        }
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral("-shm")), withIndex);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
     }
 
     void otherDiaryOrderAndNulls_data()

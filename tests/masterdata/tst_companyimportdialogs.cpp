@@ -3,17 +3,18 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "masterdata/CompanyImport.h"
 #include "masterdata/MXVCompanyImportDialog.h"
 #include "masterdata/MXVCompanyImportSelectDialog.h"
 #include "masterdata/MXVCompanyImportSelectRecordsDialog.h"
 #include "masterdata/MXVCompanyImportZezDialog.h"
 #include "masterdata/MXVImportSelectDialog.h"
 
-#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -56,20 +60,40 @@ class TestCompanyImportDialogs : public QObject
         return found;
     }
 
-    static QStringList tableRow(QTableWidget* table, int row, int fromColumn = 0)
+    static QStringList tableRow(QAbstractItemView* table, int row, int fromColumn = 0)
     {
         QStringList texts;
-        for (int column = fromColumn; column < table->columnCount(); ++column)
-            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        const QAbstractItemModel* model = table->model();
+        for (int column = fromColumn; column < model->columnCount(); ++column)
+            texts << model->index(row, column).data().toString();
         return texts;
     }
 
-    static QStringList headers(QTableWidget* table)
+    static QStringList headers(QAbstractItemView* table)
     {
         QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column)
+        for (int column = 0; column < table->model()->columnCount(); ++column)
             texts << table->model()->headerData(column, Qt::Horizontal).toString();
         return texts;
+    }
+
+    static bool isTicked(QTableView* table, int row)
+    {
+        return table->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+
+    // Clicks the check box of a row, as a person does.
+    static void tick(QTableView* table, int row)
+    {
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.rect = table->visualRect(cell);
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table->viewport());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     }
 
     int count(int category, const QString& where = QStringLiteral("1")) const
@@ -160,18 +184,19 @@ private slots:
         auto* codec = child<QComboBox>(dialog, "cbxCodec");
         QCOMPARE(codec->count(), 2);
         QCOMPARE(codec->currentText(), QStringLiteral("Windows"));
-        QCOMPARE(dialog.records(), Records({{QString::fromUtf8("Müller;€"), "x"}, {"B;c"}, {"q;r;s"}}));
-        auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
-        QCOMPARE(preview->rowCount(), 3);
-        QCOMPARE(preview->columnCount(), 2);
-        QVERIFY(!(preview->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(dialog.records().toList(),
+                 Records({{QString::fromUtf8("Müller;€"), "x"}, {"B;c"}, {"q;r;s"}}));
+        auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+        QCOMPARE(preview->model()->rowCount(), 3);
+        QCOMPARE(preview->model()->columnCount(), 2);
+        QVERIFY(!(preview->model()->flags(preview->model()->index(0, 0)) & Qt::ItemIsEditable));
         QCOMPARE(preview->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
 
         child<QRadioButton>(dialog, "rbSemicolon")->click();
         QCOMPARE(
-            dialog.records(),
+            dialog.records().toList(),
             Records({{QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}, {"B", "c"}, {"q;r", "s"}}));
-        QCOMPARE(preview->columnCount(), 2);
+        QCOMPARE(preview->model()->columnCount(), 2);
         QCOMPARE(tableRow(preview, 0), QStringList({QString::fromUtf8("Müller"), QString::fromUtf8("€,x")}));
         auto* spin = child<QSpinBox>(dialog, "spinBoxFirstRow");
         QCOMPARE(spin->maximum(), 3);
@@ -184,7 +209,7 @@ private slots:
         QCOMPARE(dialog.separator(), QChar(';'));
         QTest::keyClicks(other, QStringLiteral("x"));
         QCOMPARE(dialog.separator(), QChar('x'));
-        QCOMPARE(dialog.records().first(), QStringList({QString::fromUtf8("Müller;€,"), ""}));
+        QCOMPARE(dialog.records().record(0), QStringList({QString::fromUtf8("Müller;€,"), ""}));
         child<QRadioButton>(dialog, "rbTabStop")->click();
         QCOMPARE(dialog.separator(), QChar('\t'));
         QVERIFY(!other->isEnabled());
@@ -195,7 +220,7 @@ private slots:
         QCOMPARE(dialog.codecName(), QByteArray("UTF-8"));
         codec->setCurrentIndex(0);
         QCOMPARE(dialog.codecName(), QByteArray("LATIN-1"));
-        QCOMPARE(dialog.records().first().at(1), QString(QChar(0x80)) + QStringLiteral(",x"));
+        QCOMPARE(dialog.records().field(0, 1), QString(QChar(0x80)) + QStringLiteral(",x"));
         QVERIFY(boxes.isEmpty());
 
         spin->setValue(2);
@@ -218,9 +243,9 @@ private slots:
             MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("long.csv"), text), nullptr);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            auto* preview = child<QTableWidget>(dialog, "tableWidgetPreview");
-            QCOMPARE(preview->rowCount(), 12);
-            for (int row = 0; row < preview->rowCount(); ++row) {
+            auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+            QCOMPARE(preview->model()->rowCount(), 12);
+            for (int row = 0; row < preview->model()->rowCount(); ++row) {
                 const QRect place = preview->visualRect(preview->model()->index(row, 0));
                 if (place.bottom() < preview->viewport()->height())
                     ++shown;
@@ -229,6 +254,52 @@ private slots:
         QApplication::setFont(before);
         QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
         QVERIFY(boxes.isEmpty());
+    }
+
+    // "Weiter" and "Abbrechen" stay below the preview and its scroll bar, at
+    // the opening size and at the smallest size the dialog takes, and no text
+    // is cut.
+    void buttonsClearOfThePreview_data()
+    {
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("opening size") << false;
+        QTest::newRow("smallest size") << true;
+    }
+    void buttonsClearOfThePreview()
+    {
+        QFETCH(bool, smallest);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10); // the program's own size
+        QApplication::setFont(font);
+        QByteArray text;
+        for (int i = 1; i <= 12; ++i)
+            text += QStringLiteral("Firma %1;Meier;Hauptstraße %1\r\n").arg(i).toUtf8();
+        MessageBoxRecorder boxes;
+        QStringList covered;
+        QStringList cut;
+        {
+            MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("buttons.csv"), text),
+                                          nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            if (smallest) {
+                dialog.resize(dialog.minimumSize());
+                QTest::qWait(0);
+                QCOMPARE(dialog.size(), dialog.minimumSize());
+            }
+            auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+            const QRect table(preview->mapTo(&dialog, QPoint(0, 0)), preview->size());
+            for (const char* name : {"pbNext", "pbCancel"}) {
+                auto* button = child<QPushButton>(dialog, name);
+                if (QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size()).intersects(table))
+                    covered << QLatin1String(name);
+            }
+            cut = cutTextsAndButtons(&dialog);
+        }
+        QApplication::setFont(before);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral(", "))));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void unreadableFileOpensEmpty()
@@ -240,7 +311,7 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Die Datei konnte nicht geöffnet werden."));
         QCOMPARE(boxes.last().icon, MXVMessageBox::Warning);
         QVERIFY(dialog.records().isEmpty());
-        QCOMPARE(child<QTableWidget>(dialog, "tableWidgetPreview")->rowCount(), 0);
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->rowCount(), 0);
         // "Weiter" reaches a step without rows, whose import refuses.
         bool seen = false;
         const int result = ModalDriver::exec(dialog, [&] {
@@ -257,6 +328,66 @@ private slots:
         });
         QVERIFY(seen);
         QCOMPARE(result, int(QDialog::Rejected));
+    }
+
+    // A file of as many records as the import takes: every record from the
+    // first data row on reaches the diary.
+    void longAddressFileImportsEveryRecord()
+    {
+        MessageBoxRecorder boxes;
+        QByteArray text("Firma;Straße;Notiz\r\n");
+        for (int i = 1; i < CompanyImport::MaxCompanies; ++i)
+            text += QStringLiteral("Firma %1;Weg %1;%2\r\n").arg(i).arg(QString(200, 'n')).toUtf8();
+        MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("long-bound.csv"), text),
+                                      nullptr);
+        QVERIFY(boxes.isEmpty());
+        auto* preview = child<QTableView>(dialog, "tableWidgetPreview");
+        QCOMPARE(preview->model()->columnCount(), 1);
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(preview->model()->rowCount(), CompanyImport::MaxCompanies);
+        QCOMPARE(preview->model()->columnCount(), 3);
+        const int result = ModalDriver::exec(dialog, [&] {
+            dialog.findChild<QSpinBox*>("spinBoxFirstRow")->setValue(2);
+            ModalDriver::whenModal<MXVCompanyImportSelectDialog>([&](MXVCompanyImportSelectDialog* step) {
+                step->assignmentBox(0)->setCurrentIndex(4); // Firma
+                step->assignmentBox(1)->setCurrentIndex(5); // Straße
+                ModalDriver::click(*step, "pbImport");
+            });
+            ModalDriver::click(dialog, "pbNext");
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(boxes.last().text, QStringLiteral("%1 Adressen wurden der Firmenliste hinzugefügt.")
+                                        .arg(CompanyImport::MaxCompanies - 1));
+        QCOMPARE(count(2, QStringLiteral("id > 1")), CompanyImport::MaxCompanies - 1);
+        QCOMPARE(count(2, QStringLiteral("company = 'Firma ' || (pos) AND street = 'Weg ' || (pos)")),
+                 CompanyImport::MaxCompanies - 1);
+    }
+
+    // A separator that gives a record more fields than the import takes:
+    // the refusal, and no records; another separator reads the file again.
+    void separatorPastTheFieldsBound()
+    {
+        MessageBoxRecorder boxes;
+        const QByteArray line = QByteArray(CompanyImport::MaxColumns, ',') + ";b\n";
+        MXVCompanyImportDialog dialog(diary->document(), file(QStringLiteral("commas.csv"), line), nullptr);
+        QCOMPARE(dialog.records().size(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Datensatz 1 der Adressdatei hat mehr als 256 Felder. "
+                                "Importiert werden Adressdateien mit bis zu 256 Feldern je "
+                                "Datensatz."));
+        QVERIFY(dialog.wasRefused());
+        child<QRadioButton>(dialog, "rbSemicolon")->click();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!dialog.wasRefused());
+        QCOMPARE(dialog.records().toList(), Records({{QString(CompanyImport::MaxColumns, ','), "b"}}));
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->columnCount(), 2);
+        child<QRadioButton>(dialog, "rbComma")->click();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(dialog.records().size(), 0);
+        QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->rowCount(), 0);
     }
 
     void vanishedFileEndsWizardOnCodecChange()
@@ -452,9 +583,9 @@ private slots:
         const Records records{
             {"Vorname", "x", "Firma"}, {"Eva", "", "Privat"}, {"Paul", "", "Plan AG"}, {"Ute"}};
         MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 2}, {1, 0}}, records, 1, nullptr);
-        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        auto* table = child<QTableView>(dialog, "twAssignTable");
         QCOMPARE(headers(table), QStringList({"Import-Ziel", "Vorname", "Firma"}));
-        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(tableRow(table, 0, 1), QStringList({"Eva", "Privat"}));
         QCOMPARE(tableRow(table, 2, 1), QStringList({"Ute", ""}));
         QCOMPARE(dialog.targetBox(0)->currentIndex(), 0);
@@ -499,13 +630,14 @@ private slots:
         for (int i = 0; i < 400; ++i)
             records << QStringList{QStringLiteral("Firma %1").arg(i)};
         MXVCompanyImportSelectRecordsDialog dialog(diary->document(), {{3, 0}}, records, 0, nullptr);
-        auto* table = child<QTableWidget>(dialog, "twAssignTable");
+        auto* table = child<QTableView>(dialog, "twAssignTable");
         dialog.resize(600, 400);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const auto boxInView = [table](int y) {
             const int row = table->rowAt(y);
-            return row >= 0 ? qobject_cast<QComboBox*>(table->cellWidget(row, 0)) : nullptr;
+            return row >= 0 ? qobject_cast<QComboBox*>(table->indexWidget(table->model()->index(row, 0)))
+                            : nullptr;
         };
         QVERIFY(boxInView(0));
         QVERIFY(boxInView(table->viewport()->height() - 1));
@@ -584,35 +716,118 @@ private slots:
         MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
         QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("IMPORTDB")));
-        auto* persons = child<QTableWidget>(dialog, "twSelectPersons");
-        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
-        QCOMPARE(persons->rowCount(), 2);
-        QCOMPARE(persons->columnCount(), 12);
-        QCOMPARE(trades->rowCount(), 1);
+        auto* persons = child<QTableView>(dialog, "twSelectPersons");
+        auto* trades = child<QTableView>(dialog, "twSelectCompanies");
+        QCOMPARE(persons->model()->rowCount(), 2);
+        QCOMPARE(persons->model()->columnCount(), 12);
+        QCOMPARE(trades->model()->rowCount(), 1);
         QCOMPARE(headers(persons).mid(0, 3), QStringList({"", "Typ", "Vorname"}));
         QCOMPARE(headers(trades).mid(0, 3), QStringList({"", "Gewerk", "Vorname"}));
         QCOMPARE(tableRow(persons, 1, 1).mid(0, 4), QStringList({"Architekt", "Paul", "Plan", "Plan AG"}));
-        QVERIFY(!(persons->item(0, 1)->flags() & Qt::ItemIsEditable));
-        QVERIFY(persons->cellWidget(0, 0)->findChild<QCheckBox*>()->isChecked());
+        QVERIFY(!(persons->model()->flags(persons->model()->index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(isTicked(persons, 0));
+        QVERIFY(isTicked(persons, 1));
 
         // Nothing checked: the notice, and the dialog goes on.
-        dialog.slot_pbClearPersonSelection_clicked();
-        dialog.slot_pbClearCompanySelection_clicked();
+        dialog.resize(800, 500);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ModalDriver::click(dialog, "pbClearPersonSelection");
+        ModalDriver::click(dialog, "pbClearCompanySelection");
+        QVERIFY(!isTicked(persons, 0));
+        QVERIFY(!isTicked(trades, 0));
         dialog.slot_pbImport_clicked();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Sie haben keine Datensätze zum Import ausgewählt"));
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(diary->count(QStringLiteral("company")), 1);
 
-        dialog.slot_pbSelectAllCompanies_clicked();
-        persons->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(true);
-        dialog.slot_pbImport_clicked();
+        ModalDriver::click(dialog, "pbSelectAllCompanies");
+        // The second person ticked by a click on its box.
+        tick(persons, 1);
+        QVERIFY(isTicked(persons, 1));
+        QVERIFY(!isTicked(persons, 0));
+        ModalDriver::click(dialog, "pbImport");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.last().text, QStringLiteral("2 Adressen wurden der Firmenliste hinzugefügt."));
         QCOMPARE(boxes.last().title, QStringLiteral("Firmen-Import"));
         QCOMPARE(count(1, QStringLiteral("firstname = 'Paul' AND type = 'Architekt'")), 1);
+        QCOMPARE(count(1, QStringLiteral("firstname = 'Eva'")), 0);
         QCOMPARE(count(2, QStringLiteral("company = 'Volt GmbH' AND firstname = '' AND pos = 1")), 1);
         QVERIFY(g_changedByUser);
+    }
+
+    // More persons and trades than an import takes are refused with their
+    // number and the bound; as many as it takes are shown and imported, each.
+    void otherDiaryBounds_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<int>("trades");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("at the bound") << 40000 << 60000 << QString();
+        QTest::newRow("one past the bound")
+            << 40001 << 60000
+            << QStringLiteral("Die Firmenliste der Import-Datenbank hat 100.001 Einträge. Es können "
+                              "höchstens 100.000 Einträge auf einmal importiert werden.");
+    }
+    void otherDiaryBounds()
+    {
+        QFETCH(int, persons);
+        QFETCH(int, trades);
+        QFETCH(QString, refusal);
+        const QString path = dir.filePath(QStringLiteral("many-%1.bb2").arg(persons));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
+                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
+                "TEXT, mobile TEXT, email TEXT, pos INTEGER)")));
+            // Frozen copies of locked reports do not count.
+            QVERIFY(query.exec(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO company (id, category, type, company, street, email, pos) "
+                               "SELECT i, CASE WHEN i <= %2 THEN 1 WHEN i <= %3 THEN 2 ELSE -2 END, 'Typ', "
+                               "'Firma ' || i, 'Straße ' || i, 'info' || i || '@example.org', i FROM n")
+                    .arg(persons + trades + 50)
+                    .arg(persons)
+                    .arg(persons + trades)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("many"));
+
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        const int code = dialog.openImportDatabase(path);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("IMPORTDB")));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(code, -4);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Firmen-Import"));
+            QCOMPARE(boxes.last().text, refusal);
+            QCOMPARE(child<QTableView>(dialog, "twSelectPersons")->model()->rowCount(), 0);
+            QCOMPARE(diary->count(QStringLiteral("company")), 1);
+            return;
+        }
+        QCOMPARE(code, 0);
+        QCOMPARE(child<QTableView>(dialog, "twSelectPersons")->model()->rowCount(), persons);
+        QCOMPARE(child<QTableView>(dialog, "twSelectCompanies")->model()->rowCount(), trades);
+        dialog.slot_pbImport_clicked();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("%1 Adressen wurden der Firmenliste hinzugefügt.").arg(persons + trades));
+        // Every row, in its list, in the other diary's order.
+        QCOMPARE(count(1, QStringLiteral("id > 1")), persons);
+        QCOMPARE(count(2, QStringLiteral("id > 1")), trades);
+        QCOMPARE(diary
+                     ->value(QStringLiteral("SELECT company || '|' || street || '|' || email FROM company "
+                                            "WHERE category = 2 ORDER BY pos DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("Firma %1|Straße %1|info%1@example.org").arg(persons + trades));
+        QCOMPARE(diary->value(QStringLiteral("SELECT COUNT(DISTINCT company) FROM company")).toInt(),
+                 persons + trades + 1);
     }
 
     // A company name of megabytes is shown and stored as far as the column
@@ -640,11 +855,11 @@ private slots:
         MessageBoxRecorder boxes;
         MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
         QCOMPARE(dialog.openImportDatabase(path), 0);
-        auto* trades = child<QTableWidget>(dialog, "twSelectCompanies");
-        QCOMPARE(trades->rowCount(), 1);
-        QCOMPARE(trades->item(0, 4)->text(), QString(128, QLatin1Char('F')));
-        QCOMPARE(trades->item(0, 5)->text(), QString(128, QLatin1Char('S')));
-        QCOMPARE(trades->item(0, 1)->text(), QStringLiteral("Elektro"));
+        auto* trades = child<QTableView>(dialog, "twSelectCompanies");
+        QCOMPARE(trades->model()->rowCount(), 1);
+        QCOMPARE(
+            tableRow(trades, 0, 1).mid(0, 5),
+            QStringList({"Elektro", "", "", QString(128, QLatin1Char('F')), QString(128, QLatin1Char('S'))}));
         dialog.slot_pbImport_clicked();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(boxes.count(), 2);
