@@ -534,6 +534,9 @@ private:
     void createPreviewAndSearchDocks();
     // The full-text search in its dock, and its connection with the document.
     void createSearchWidget();
+    // Shows a floating dock; the first time over the report area, on the side
+    // given (left or right), after that where the user left it.
+    void showFloatingDock(QDockWidget* dock, Qt::Alignment side);
     void connectDocumentToSearch();
     // The report list's commands store the editor's edits first; false when
     // no diary is open or the edits could not be stored.

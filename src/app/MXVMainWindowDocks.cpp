@@ -15,6 +15,7 @@
 #include "entry/MXVEntryWidget.h"
 
 #include <QDockWidget>
+#include <QScreen>
 
 // The docks around the report editor (report list, calendar, full-text search)
 // and the commands the report list offers for one report.
@@ -116,7 +117,43 @@ void MXVMainWindow::on_actionEntrySearchByDate_triggered()
 
 void MXVMainWindow::on_actionSettingsSearch_triggered()
 {
-    m_dockWidgetSearch->setVisible(m_dockWidgetSearch->isHidden());
+    if (m_dockWidgetSearch->isHidden())
+        showFloatingDock(m_dockWidgetSearch, Qt::AlignLeft);
+    else
+        m_dockWidgetSearch->hide();
+}
+
+namespace {
+// Set on a floating dock once it was placed over the window.
+const char* const kDockPlacedProperty = "rvzDockPlaced";
+// The distance of a floating dock from the report area's corner.
+constexpr int kDockOffset = 24;
+} // namespace
+
+void MXVMainWindow::showFloatingDock(QDockWidget* dock, Qt::Alignment side)
+{
+    // A floating dock first shown goes where the window system puts a new
+    // window, the screen's top left corner, over this window's menu bar: it
+    // opens over the report area instead. Where the user moves it, it stays.
+    if (dock->isFloating() && !dock->property(kDockPlacedProperty).toBool()) {
+        dock->setProperty(kDockPlacedProperty, true);
+        const QSize size = dock->size().expandedTo(dock->sizeHint());
+        const QWidget* area = centralWidget();
+        const QRect report(area->mapToGlobal(QPoint(0, 0)), area->size());
+        QPoint at = report.topLeft() + QPoint(kDockOffset, kDockOffset);
+        if (side & Qt::AlignRight)
+            at.setX(report.right() - kDockOffset - size.width());
+        if (const QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(qMax(room.left(), qMin(at.x(), room.right() - size.width())));
+            at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - size.height())));
+        }
+        // Never over the menu and tool bars, even where the screen is too low.
+        at.setY(qMax(at.y(), report.top()));
+        dock->resize(size);
+        dock->move(at);
+    }
+    dock->show();
 }
 
 // --- the report list's commands ---------------------------------------------------------------

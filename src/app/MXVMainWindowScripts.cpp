@@ -75,7 +75,7 @@ void MXVMainWindow::slot_dockWidgetSearch_entryClicked(int entryId, QString sear
     scriptEnv.runPrintScript(PrintModePictures, PrintKindReports, m_document, entryIds, QString(), &pageFiles,
                              searchText, caseSensitive, wholeWord);
     // The pictures belong to the document, which deletes them with itself.
-    m_dockWidgetPreview->show();
+    showFloatingDock(m_dockWidgetPreview, Qt::AlignRight);
     m_printPreviewWidget->setPageFiles(pageFiles);
 }
 

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 const QString kSeparator = QStringLiteral(" ");
@@ -88,8 +91,26 @@ void CBtCompanyComboBox::showEvent(QShowEvent* event)
 
 void CBtCompanyComboBox::showPopup()
 {
-    // No entry is cut off.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0));
+    // The list is as wide as its widest entry needs, with the scroll bar beside
+    // it, as far as the screen has room: no name is cut off or shortened in the
+    // middle. (The view's own column hint counts only the rows laid out so far.)
+    QAbstractItemView* list = view();
+    const QFontMetrics metrics(list->font());
+    QStyleOptionMenuItem option;
+    option.initFrom(list);
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    int widest = 0;
+    for (int row = 0; row < count(); ++row) {
+        option.text = itemText(row);
+        const QSize text(metrics.horizontalAdvance(option.text), metrics.height());
+        widest = qMax(widest, style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, this).width());
+    }
+    int width = widest + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    if (const QScreen* shown = screen())
+        width = qMin(width, shown->availableGeometry().width() * 9 / 10);
+    list->setMinimumWidth(width);
     QComboBox::showPopup();
 }
 

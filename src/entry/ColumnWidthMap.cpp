@@ -27,4 +27,51 @@ QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSiz
     return widths;
 }
 
+QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& minimums, int total)
+{
+    const int count = weights.size();
+    // Where the minimums alone need more than there is, the plain shares
+    // stand: no column can then be given its room without a scroll bar.
+    qint64 needed = 0;
+    for (int i = 0; i < count; ++i)
+        needed += minimums.value(i);
+    if (needed > total) {
+        qint64 weightSum = 0;
+        for (int weight : weights)
+            weightSum += qMax(0, weight);
+        QVector<int> widths(count, 0);
+        for (int i = 0; i < count && weightSum > 0; ++i)
+            widths[i] = int(qMax(0, weights.at(i)) * qint64(total) / weightSum);
+        return widths;
+    }
+    QVector<bool> atMinimum(count, false);
+    qint64 rest = total;
+    qint64 weightSum = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        rest = total;
+        weightSum = 0;
+        for (int i = 0; i < count; ++i) {
+            if (atMinimum.at(i))
+                rest -= minimums.value(i);
+            else
+                weightSum += qMax(0, weights.at(i));
+        }
+        for (int i = 0; i < count; ++i) {
+            if (atMinimum.at(i))
+                continue;
+            const qint64 share = weightSum > 0 ? qMax(0, weights.at(i)) * rest / weightSum : 0;
+            if (share < minimums.value(i)) {
+                atMinimum[i] = true;
+                changed = true;
+            }
+        }
+    }
+    QVector<int> widths(count);
+    for (int i = 0; i < count; ++i)
+        widths[i] = atMinimum.at(i) ? minimums.value(i)
+                                    : int(weightSum > 0 ? qMax(0, weights.at(i)) * rest / weightSum : 0);
+    return widths;
+}
+
 } // namespace ColumnWidthMap

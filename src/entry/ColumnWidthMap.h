@@ -27,4 +27,10 @@ using Map = QMap<int, QPair<int, int>>;
 // what the other visible columns leave of available (never below 0).
 QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSize, int available);
 
+// Widths in proportion to weights that add up to total, none below its
+// minimum: a column whose share would be narrower than its minimum gets the
+// minimum and the others share what is left, in their proportions. Where the
+// minimums alone need more than total, the plain shares stand.
+QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& minimums, int total);
+
 } // namespace ColumnWidthMap

@@ -32,6 +32,7 @@ void MXVCompleterTextEdit::setCompleter(MXVCompleter* completer)
     if (m_completer)
         disconnect(this, nullptr, m_completer, nullptr);
     m_completer = completer;
+    reserveButtonRoom();
     if (!completer)
         return;
     completer->setWidget(this);
@@ -47,6 +48,15 @@ void MXVCompleterTextEdit::setCompleterEnabled(bool enabled)
         m_button->setVisible(enabled);
     if (m_completer)
         m_completer->setEnabled(enabled);
+    reserveButtonRoom();
+}
+
+void MXVCompleterTextEdit::reserveButtonRoom()
+{
+    // The button sits in a strip of its own at the right edge, so that it
+    // covers no text (the end of the first line ran under it).
+    const bool offered = m_completer && m_completer->isEnabled();
+    setViewportMargins(0, 0, offered ? m_button->width() + 2 : 0, 0);
 }
 
 void MXVCompleterTextEdit::insertCompletion(const QString& displayText)
@@ -139,6 +149,7 @@ void MXVCompleterTextEdit::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     m_button->resize(16, 14);
+    reserveButtonRoom();
     const QScrollBar* bar = verticalScrollBar();
     placeButton(bar->isVisible() ? bar->width() + 2 : 0);
 }

@@ -41,6 +41,7 @@ protected:
 
 private:
     void placeButton(int scrollBarWidth);
+    void reserveButtonRoom();
     void openPopupAtCursor();
 
     QPointer<MXVCompleter> m_completer;

@@ -108,13 +108,15 @@ MXVTableView::MXVTableView(QWidget* parent) : QTableView(parent)
         bus->subscribe(this, number);
     setDefaultDropAction(Qt::MoveAction);
 
-    m_hintLabel = new QLabel(tr("Doppelklick für neue Zeile"), this);
+    // The hint lies in the empty rows' area, under the column titles and
+    // beside the scroll bar.
+    m_hintLabel = new QLabel(tr("Doppelklick für neue Zeile"), viewport());
     m_hintLabel->setObjectName(QStringLiteral("tableViewHintLabel"));
     m_hintLabel->setAlignment(Qt::AlignCenter);
     m_hintLabel->setWordWrap(true);
     m_hintLabel->setMargin(20);
     m_hintLabel->setStyleSheet(QStringLiteral("QLabel {color:rgb(154,152,150);}"));
-    m_hintLabel->setGeometry(rect());
+    m_hintLabel->setGeometry(viewport()->rect());
     m_hintLabel->installEventFilter(this);
     m_hintLabel->hide();
 
@@ -328,11 +330,33 @@ void MXVTableView::adjustColumnWidths()
         if (it->first == ColumnWidthMap::Fixed && it.key() >= 0 && it.key() < count)
             it->second = qMax(it->second, textWidth(it.key()));
     }
-    const QVector<int> widths = ColumnWidthMap::compute(map, hidden, header->minimumSectionSize(), available);
+    QVector<int> widths = ColumnWidthMap::compute(map, hidden, header->minimumSectionSize(), available);
+    // The shares of the width never leave a column narrower than its header
+    // text: such a column takes that room from the wider ones.
+    QVector<int> shared;
+    QVector<int> weights;
+    QVector<int> minimums;
+    int total = 0;
+    for (int section = 0; section < count; ++section) {
+        if (widths.at(section) < 0 || map.value(section).first != ColumnWidthMap::Percent)
+            continue;
+        shared << section;
+        weights << shareWeight(section, widths.at(section));
+        minimums << textWidth(section);
+        total += widths.at(section);
+    }
+    const QVector<int> fitted = ColumnWidthMap::shareWithMinimums(weights, minimums, total);
+    for (int i = 0; i < shared.size(); ++i)
+        widths[shared.at(i)] = fitted.at(i);
     for (int section = 0; section < count; ++section) {
         if (widths.at(section) >= 0)
             header->resizeSection(section, widths.at(section));
     }
+}
+
+int MXVTableView::shareWeight(int, int percentWidth) const
+{
+    return percentWidth;
 }
 
 void MXVTableView::applyCompanyColumnWidths(MXVSqlTableModel* table)
@@ -402,14 +426,14 @@ void MXVTableView::updateHint()
         m_hintLabel->hide();
         return;
     }
-    placeHint(width() - scrollBarAreaWidth());
+    placeHint();
     if (!m_hintLabel->isVisible())
         m_hintLabel->show();
 }
 
-void MXVTableView::placeHint(int width)
+void MXVTableView::placeHint()
 {
-    const QRect area(0, 0, width, height());
+    const QRect area = viewport()->rect();
     if (m_hintLabel->geometry() != area)
         m_hintLabel->setGeometry(area);
 }
@@ -417,7 +441,14 @@ void MXVTableView::placeHint(int width)
 void MXVTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    placeHint(width());
+    placeHint();
+}
+
+bool MXVTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        placeHint();
+    return QTableView::viewportEvent(event);
 }
 
 void MXVTableView::slotHideMsgLabel()
@@ -427,8 +458,12 @@ void MXVTableView::slotHideMsgLabel()
 
 bool MXVTableView::eventFilter(QObject* obj, QEvent* event)
 {
-    if (obj == m_hintLabel && event->type() == QEvent::MouseButtonDblClick && m_editable)
-        emit signalButtonAddClicked();
+    if (obj == m_hintLabel && event->type() == QEvent::MouseButtonDblClick) {
+        // Taken here: the rows' area under the hint must not see it a second time.
+        if (m_editable)
+            emit signalButtonAddClicked();
+        return true;
+    }
     return QTableView::eventFilter(obj, event);
 }
 

@@ -112,6 +112,12 @@ public slots:
     // Replaces the base slot: the first row of an empty table lays the columns out again.
     virtual void rowCountChanged(int oldCount, int newCount);
 
+protected:
+    // The weight by which a column of the width map's percent mode shares the
+    // width with the other such columns; by default the width its percentage
+    // gives.
+    virtual int shareWeight(int column, int percentWidth) const;
+
 protected slots:
     void slotHideMsgLabel();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -122,6 +128,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -140,7 +147,7 @@ private:
     int sourceRow(int viewRow) const;
     void applyCompanyColumnWidths(MXVSqlTableModel* model);
     void updateHint();
-    void placeHint(int width);
+    void placeHint();
     // The deletion of the selected row when this view handles it; false when it stopped.
     bool deleteSelectedRow();
     // Remembers the company list sort after a sort of one of the document's company lists.

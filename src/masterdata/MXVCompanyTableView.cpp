@@ -34,6 +34,15 @@ void MXVCompanyTableView::resizeEvent(QResizeEvent* event)
     }
 }
 
+int MXVCompanyTableView::shareWeight(int column, int percentWidth) const
+{
+    Q_UNUSED(percentWidth);
+    // The rows in view tell the width; one very long text does not take more
+    // than a third of the view.
+    const int content = std::min(sizeHintForColumn(column), std::max(1, width() / 3));
+    return std::max(textWidth(column), content);
+}
+
 bool MXVCompanyTableView::eventFilter(QObject* object, QEvent* event)
 {
     // The user sizes or moves the columns: their widths are the user's now.

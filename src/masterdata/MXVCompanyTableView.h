@@ -24,6 +24,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
+    // The columns share the width by what they show: an empty column needs no
+    // more than its header, a column of long company names gets the room.
+    int shareWeight(int column, int percentWidth) const override;
 
 private:
     ColumnWidthMap::Map m_dialogWidths;

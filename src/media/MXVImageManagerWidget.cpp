@@ -420,7 +420,12 @@ void MXVImageManagerWidget::fitColumns()
         collectSizes();
     const int tableWidth =
         table->width() - table->verticalHeader()->width() - table->verticalScrollBar()->width() - 2;
-    const QList<int> fitted = PhotoPanelRules::fittedWidths(widthList(), model->columnCount(), tableWidth);
+    // A column keeps the room of its header text ("Mängelbeschreibung").
+    QList<int> minimums;
+    for (int column = 0; column < model->columnCount(); ++column)
+        minimums << (table->isColumnHidden(column) ? 0 : table->textWidth(column));
+    const QList<int> fitted =
+        PhotoPanelRules::fittedWidths(widthList(), model->columnCount(), tableWidth, minimums);
     if (!fitted.isEmpty()) {
         for (int i = 0; i < fitted.size(); ++i)
             table->setColumnWidth(i, fitted.at(i));

@@ -1,5 +1,7 @@
 #include "media/PhotoPanelRules.h"
 
+#include "entry/ColumnWidthMap.h"
+
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
@@ -72,7 +74,7 @@ AlbumOffer albumOffer(int photoCount, bool firstShown, bool secondShown)
     return AlbumOffer::FirstShown;
 }
 
-QList<int> fittedWidths(const QList<int>& widths, int columnCount, int tableWidth)
+QList<int> fittedWidths(const QList<int>& widths, int columnCount, int tableWidth, const QList<int>& minimums)
 {
     const int n = std::min(widths.size(), columnCount);
     long long old = 0;
@@ -81,9 +83,17 @@ QList<int> fittedWidths(const QList<int>& widths, int columnCount, int tableWidt
     QList<int> fitted;
     if (old == 0)
         return fitted;
-    for (int i = 0; i < n; ++i)
+    bool belowMinimum = false;
+    for (int i = 0; i < n; ++i) {
         fitted << int(std::floor(double(widths.at(i)) * tableWidth / double(old) + 0.5));
-    return fitted;
+        belowMinimum = belowMinimum || fitted.last() < minimums.value(i);
+    }
+    if (!belowMinimum)
+        return fitted;
+    const QVector<int> shared =
+        ColumnWidthMap::shareWithMinimums(QVector<int>(widths.begin(), widths.begin() + n),
+                                          QVector<int>(minimums.begin(), minimums.end()), tableWidth);
+    return QList<int>(shared.begin(), shared.end());
 }
 
 bool removePhotos(MXVDocument* document, MXVSqlTableModel* photos, MXVSqlTableModel* deficiencies,

@@ -31,8 +31,10 @@ AlbumOffer albumOffer(int photoCount, bool firstShown, bool secondShown);
 
 // The column widths that spread the first n widths (n the smaller of the list
 // and the column count) over the table width in their proportions; empty when
-// they add up to nothing.
-QList<int> fittedWidths(const QList<int>& widths, int columnCount, int tableWidth);
+// they add up to nothing. A column never gets less than its entry of minimums
+// (the room of its header text) while the others can give it that room.
+QList<int> fittedWidths(const QList<int>& widths, int columnCount, int tableWidth,
+                        const QList<int>& minimums = {});
 
 // Removes the photo rows (rows of the photo model, in any order) with the
 // pictures no other photo uses, lowers the photo count of the deficiency each

@@ -6,6 +6,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/AdvancedCalendar.h"
+#include "entry/MXVCompleterTextEdit.h"
 #include "entry/MXVEntryDateWidget.h"
 #include "entry/MXVEntryListWidget.h"
 #include "entry/MXVEntryNumberDialog.h"
@@ -24,9 +25,11 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -469,15 +472,83 @@ private slots:
         QApplication::setFont(font);
         makeWindow();
         QStringList cut{QStringLiteral("no diary shown")};
+        // Every page of the report editor, each text field with the focus (it
+        // then shows its suggestion button): no text, column title or widget
+        // cut, none drawn over another; as narrow as the window goes, with the
+        // docks beside the editor, the column titles still show whole.
+        const auto look = [this, &cut](bool wholeWindow) {
+            auto* pages = editor()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+            for (int page = 0; pages && page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                const QString where =
+                    QStringLiteral("%1 wide, %2: ").arg(m_window->width()).arg(pages->tabText(page));
+                QList<QWidget*> fields{nullptr};
+                for (auto* text : pages->widget(page)->findChildren<MXVCompleterTextEdit*>())
+                    fields << text;
+                for (QWidget* field : fields) {
+                    if (field) {
+                        field->setFocus();
+                        QCoreApplication::processEvents();
+                    }
+                    QStringList faults = cutColumnHeaders(m_window.get());
+                    if (wholeWindow)
+                        faults << cutTextsAndButtons(m_window.get()) << widgetsOverSiblings(m_window.get());
+                    for (const QString& fault : faults)
+                        if (!cut.contains(where + fault))
+                            cut << where + fault;
+                }
+            }
+        };
         if (reportsInDiary(1)) {
             m_window->resize(1366, 768 - 40 - 30);
             m_window->show();
-            if (QTest::qWaitForWindowExposed(m_window.get()))
-                cut = cutTextsAndButtons(m_window.get());
+            if (QTest::qWaitForWindowExposed(m_window.get())) {
+                cut.clear();
+                look(true);
+                m_window->resize(m_window->minimumSizeHint().width(), 768 - 40 - 30);
+                look(false);
+            }
         }
         closeWindow();
         QApplication::setFont(before);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
+    // The search dock opens over the report area, not at the screen's corner
+    // over the menu bar, and where the user moved it, it opens again.
+    void searchDockOpensOverTheReports()
+    {
+        makeWindow();
+        m_window->resize(1200, 650);
+        m_window->move(120, 90);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QDockWidget* dock = m_window->searchDock();
+        action("actionSettingsSearch")->trigger();
+        QVERIFY(dock->isVisible());
+        QVERIFY(dock->isFloating());
+        const QRect reports(m_window->centralWidget()->mapToGlobal(QPoint(0, 0)),
+                            m_window->centralWidget()->size());
+        const QRect placed = dock->frameGeometry();
+        QVERIFY2(reports.contains(placed.topLeft()), qPrintable(QStringLiteral("%1,%2 outside %3,%4 %5x%6")
+                                                                    .arg(placed.x())
+                                                                    .arg(placed.y())
+                                                                    .arg(reports.x())
+                                                                    .arg(reports.y())
+                                                                    .arg(reports.width())
+                                                                    .arg(reports.height())));
+        QVERIFY(placed.top() >
+                m_window->menuBar()->mapToGlobal(QPoint(0, m_window->menuBar()->height())).y());
+
+        dock->move(reports.topLeft() + QPoint(300, 200));
+        const QPoint moved = dock->pos();
+        action("actionSettingsSearch")->trigger();
+        QVERIFY(dock->isHidden());
+        action("actionSettingsSearch")->trigger();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(dock->pos(), moved);
+        closeWindow();
     }
 
     void searchFindsUnstoredEditsAndEmptiesOnClose()

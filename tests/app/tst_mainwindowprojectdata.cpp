@@ -13,12 +13,14 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -142,6 +144,56 @@ private slots:
         QApplication::setFont(before);
         QVERIFY(w->projectDataWidget()->isHidden());
         QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(QStringLiteral(", "))));
+    }
+
+    // At the size it opens with, "Firmenliste bearbeiten" shares the width by
+    // what the columns show: every title whole, the long company names get
+    // the room the empty columns do not need, and nothing lies over the lists.
+    void companyListSharesItsWidthByContent()
+    {
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
+        QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
+        QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
+        Window* w = makeWindow();
+        QSqlDatabase db = *MXVDocument::getDatabase();
+        const QString longName = QStringLiteral("Bauunternehmung Müller-Lüdenscheidt GmbH & Co. KG");
+        for (int i = 0; i < 6; ++i) {
+            QSqlQuery insert(db);
+            insert.prepare(
+                QStringLiteral("INSERT INTO company (id, category, pos, type, firstname, lastname, "
+                               "company, street, plz, city, telephone, telefax, mobile, email) "
+                               "VALUES (?, 2, ?, 'Rohbau', '', 'Huber', ?, '', '', 'München', "
+                               "'089 1234567', '', '', '')"));
+            insert.addBindValue(100 + i);
+            insert.addBindValue(i);
+            insert.addBindValue(i == 0 ? longName : QStringLiteral("Huber Bau %1").arg(i));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        w->document()->modelCompany2()->select();
+        QStringList faults;
+        int companyWidth = 0;
+        int emptyWidth = 0;
+        int widest = 0;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            faults << cutColumnHeaders(dialog) << widgetsOverSiblings(dialog);
+            MXVCompanyTableView* view = dialog->companyTable2();
+            companyWidth = view->columnWidth(view->sqlModel()->fieldIndex(QStringLiteral("company")));
+            emptyWidth = view->columnWidth(view->sqlModel()->fieldIndex(QStringLiteral("telefax")));
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                widest = qMax(widest, view->columnWidth(column));
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QApplication::setFont(before);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+        QVERIFY2(companyWidth > 2 * emptyWidth,
+                 qPrintable(QStringLiteral("%1 against %2").arg(companyWidth).arg(emptyWidth)));
+        QCOMPARE(companyWidth, widest);
     }
 
     // With no diary open (after a failed open, a refused second start) the

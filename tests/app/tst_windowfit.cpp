@@ -226,6 +226,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         const QStringList cut = cutTextsAndButtons(shown.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        const QStringList covering = widgetsOverSiblings(shown.get());
+        QVERIFY2(covering.isEmpty(), qPrintable(covering.join(QStringLiteral(", "))));
+        const QStringList headers = cutColumnHeaders(shown.get());
+        QVERIFY2(headers.isEmpty(), qPrintable(headers.join(QStringLiteral(", "))));
         QVERIFY2(fitsSmallScreen(shown.get()),
                  qPrintable(QStringLiteral("%1 x %2").arg(shown->width()).arg(shown->height())));
     }

@@ -250,7 +250,8 @@ private slots:
         QCOMPARE(runs, 0);
     }
 
-    // The list opens by itself and is at least as wide as its longest entry.
+    // The list opens by itself and shows every entry whole: its rows are as
+    // wide as the longest one needs, beside the scroll bar of a long list.
     void opensWhenShownAndWide()
     {
         DiaryFixture diary;
@@ -259,6 +260,14 @@ private slots:
                               {"category", 2},
                               {"pos", 1},
                               {"company", "Sehr lange Firmenbezeichnung für Tief- und Hochbau GmbH"}}));
+        for (int id = 2; id <= 30; ++id)
+            QVERIFY(
+                diary.insert("company", {{"id", id},
+                                         {"category", 2},
+                                         {"pos", id},
+                                         {"company", QStringLiteral("Arbeitsgemeinschaft Rohbau und Ausbau "
+                                                                    "Neubau Wohnanlage Süd %1")
+                                                         .arg(id)}}));
         diary.document()->createModels();
         // The editor appears inside a window that is already on the screen.
         QWidget window;
@@ -272,7 +281,15 @@ private slots:
         box->resize(60, 24);
         box->show();
         QTRY_VERIFY(box->view()->isVisible());
-        QVERIFY(box->view()->width() >= box->view()->sizeHintForColumn(0));
+        // The text and the room a menu row keeps beside it.
+        QAbstractItemView* list = box->view();
+        for (int row = 0; row < box->count(); ++row) {
+            const int needed = list->fontMetrics().horizontalAdvance(box->itemText(row)) + 24;
+            QVERIFY2(list->viewport()->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3")
+                                                                         .arg(box->itemText(row))
+                                                                         .arg(list->viewport()->width())
+                                                                         .arg(needed)));
+        }
         box->hidePopup();
     }
 };

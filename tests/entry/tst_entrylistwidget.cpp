@@ -169,12 +169,17 @@ private slots:
         QCOMPARE(f.diary.value("SELECT number FROM entry WHERE id = 3").toString(),
                  QStringLiteral("003 (Entwurf)"));
 
-        // Half the width each; the date reaches the right edge.
+        // Half the width each, but never less than the title needs while the
+        // other column has room to give; the date reaches the right edge.
         MXVTableView* view = f.view();
         const int rest = view->width() - view->verticalScrollBar()->width() -
                          view->verticalHeader()->sizeHint().width() - 5;
         const int numberWidth = view->columnWidth(view->columnOfField("number"));
-        QCOMPARE(numberWidth, rest * 50 / 100);
+        const int titles = view->textWidth(view->columnOfField("number")) +
+                           view->textWidth(view->columnOfField("inspection_date"));
+        QCOMPARE(numberWidth, titles > rest
+                                  ? rest * 50 / 100
+                                  : qMax(rest * 50 / 100, view->textWidth(view->columnOfField("number"))));
         QCOMPARE(view->columnViewportPosition(view->columnOfField("inspection_date")) +
                      view->columnWidth(view->columnOfField("inspection_date")),
                  view->viewport()->width());
@@ -207,7 +212,11 @@ private slots:
         QCOMPARE(view->columnWidth(view->columnOfField("user_id")), author);
         const int rest = view->width() - view->verticalScrollBar()->width() -
                          view->verticalHeader()->sizeHint().width() - 5 - author;
-        QCOMPARE(view->columnWidth(view->columnOfField("number")), rest * 60 / 100);
+        const int titles = view->textWidth(view->columnOfField("number")) +
+                           view->textWidth(view->columnOfField("inspection_date"));
+        QCOMPARE(view->columnWidth(view->columnOfField("number")),
+                 titles > rest ? rest * 60 / 100
+                               : qMax(rest * 60 / 100, view->textWidth(view->columnOfField("number"))));
         // Not sorted again: the newest number stays on top.
         QCOMPARE(f.number(0), QStringLiteral("004 (Entwurf)"));
 

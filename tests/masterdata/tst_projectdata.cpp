@@ -709,18 +709,17 @@ private slots:
             // Pixels as stored for the first eleven at most (the last one may stretch).
             for (int i = 0; i < qMin(10, storedWidths.size()); ++i)
                 QCOMPARE(header->sectionSize(type + i), storedWidths.at(i));
-            // The columns a short list leaves out share the rest: last name 10, the others 9 percent.
-            if (storedWidths.isEmpty()) {
-                QCOMPARE(header->sectionSize(type + 1), header->sectionSize(type));
-                QCOMPARE(header->sectionSize(type + 3), header->sectionSize(type));
-                QVERIFY(header->sectionSize(type + 2) > header->sectionSize(type + 1));
-                QVERIFY(header->sectionSize(type) > 30);
-            } else if (storedWidths.size() < 11) {
-                const int share = header->sectionSize(type + storedWidths.size());
-                QVERIFY(share > 20);
-                for (int i = storedWidths.size(); i < 10; ++i)
-                    QCOMPARE(header->sectionSize(type + i), share);
+            // The columns a short list leaves out share the rest by what they
+            // show, each at least as wide as its title.
+            int shared = 0;
+            int titles = 0;
+            for (int i = storedWidths.size(); i < 10; ++i) {
+                shared += header->sectionSize(type + i);
+                titles += m_dialog->companyTable1()->textWidth(type + i);
             }
+            for (int i = storedWidths.size(); shared >= titles && i < 10; ++i)
+                QVERIFY2(header->sectionSize(type + i) >= m_dialog->companyTable1()->textWidth(type + i),
+                         qPrintable(QString::number(i)));
             click("pushButtonOk");
         });
         // What the user sees is stored at the end: a width for every column from the type on.

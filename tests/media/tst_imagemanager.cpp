@@ -145,12 +145,21 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("tableWidth");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("spread") << QList<int>{0, 100, 100, 200} << 4 << 800 << QList<int>{0, 200, 200, 400};
-        QTest::newRow("rounded half up") << QList<int>{1, 2} << 2 << 5 << QList<int>{2, 3};
+        QTest::addColumn<QList<int>>("minimums");
+        QTest::newRow("spread") << QList<int>{0, 100, 100, 200} << 4 << 800 << QList<int>{0, 200, 200, 400}
+                                << QList<int>{};
+        QTest::newRow("header room taken from the others")
+            << QList<int>{0, 300, 100, 100} << 4 << 500 << QList<int>{0, 262, 150, 87}
+            << QList<int>{0, 0, 150, 0};
+        QTest::newRow("minimums above the width keep the shares")
+            << QList<int>{100, 100} << 2 << 100 << QList<int>{50, 50} << QList<int>{80, 90};
+        QTest::newRow("minimums met")
+            << QList<int>{100, 300} << 2 << 800 << QList<int>{200, 600} << QList<int>{150, 150};
+        QTest::newRow("rounded half up") << QList<int>{1, 2} << 2 << 5 << QList<int>{2, 3} << QList<int>{};
         QTest::newRow("more widths than columns")
-            << QList<int>{50, 50, 900} << 2 << 300 << QList<int>{150, 150};
-        QTest::newRow("all zero") << QList<int>{0, 0} << 2 << 300 << QList<int>{};
-        QTest::newRow("no widths") << QList<int>{} << 4 << 300 << QList<int>{};
+            << QList<int>{50, 50, 900} << 2 << 300 << QList<int>{150, 150} << QList<int>{};
+        QTest::newRow("all zero") << QList<int>{0, 0} << 2 << 300 << QList<int>{} << QList<int>{};
+        QTest::newRow("no widths") << QList<int>{} << 4 << 300 << QList<int>{} << QList<int>{};
     }
     void fittedWidths()
     {
@@ -158,7 +167,8 @@ private slots:
         QFETCH(int, columns);
         QFETCH(int, tableWidth);
         QFETCH(QList<int>, expected);
-        QCOMPARE(PhotoPanelRules::fittedWidths(widths, columns, tableWidth), expected);
+        QFETCH(QList<int>, minimums);
+        QCOMPARE(PhotoPanelRules::fittedWidths(widths, columns, tableWidth, minimums), expected);
     }
 
     // --- binding and showing ------------------------------------------------------------------
@@ -173,15 +183,33 @@ private slots:
         QVERIFY(!f.panel->findChild<QPushButton*>("pushButtonStartPhotoEditor")->isEnabled());
     }
 
-    // At its first size the panel shows the whole label of every button, on a small screen too.
+    // At its first size the panel shows the whole label of every button and
+    // every column title ("Mängelbeschreibung"), on a small screen too.
+    void firstSizeShowsEveryButtonLabel_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("work progress") << int(PhotoProgress);
+        QTest::newRow("deficiencies") << int(PhotoDeficiency);
+    }
     void firstSizeShowsEveryButtonLabel()
     {
-        PanelFixture f;
+        QFETCH(int, type);
+        // The program's own font size, as it sets it at start.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        PanelFixture f(type);
+        QVERIFY(f.addPhoto(1, f.addImage()));
         f.open();
-        const QStringList cut = cutTextsAndButtons(f.panel.get());
+        const QStringList cut = cutTextsAndButtons(f.panel.get()) + cutColumnHeaders(f.panel.get()) +
+                                widgetsOverSiblings(f.panel.get());
+        const QSize size = f.panel->size();
+        f.panel.reset();
+        QApplication::setFont(before);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
-        QVERIFY2(fitsSmallScreen(f.panel.get()),
-                 qPrintable(QStringLiteral("%1 x %2").arg(f.panel->width()).arg(f.panel->height())));
+        QVERIFY2(fitsSmallScreen(size),
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     }
 
     // At its first size the panel shows its photos' titles whole: the title

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QSizeGrip>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 // What a window cuts of its own texts and buttons at its present size: the
@@ -56,6 +61,76 @@ inline QStringList cutTextsAndButtons(QWidget* window)
             shown.setSize(shown.size().boundedTo(label->sizeHint()));
         if (!QRegion(shown).subtracted(widget->visibleRegion()).isEmpty())
             note(widget, "clipped");
+    }
+    return cut;
+}
+
+// The widgets of a window that are drawn over a sibling they overlap: a
+// later child of the same parent is painted on top of an earlier one, so
+// whatever the earlier one shows there (a table's last row, a text's first
+// line) is covered. Each is named "upper over lower".
+inline QStringList widgetsOverSiblings(QWidget* window)
+{
+    QStringList covering;
+    const auto shown = [window](const QWidget* widget) {
+        return widget->isVisibleTo(window) && widget->window() == window && !widget->geometry().isEmpty();
+    };
+    const auto name = [](const QWidget* widget) {
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    };
+    QList<QWidget*> parents = {window};
+    parents += window->findChildren<QWidget*>();
+    for (QWidget* parent : parents) {
+        if (parent != window && !shown(parent))
+            continue;
+        QList<QWidget*> children;
+        for (QObject* child : parent->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            // A dialog's size grip lies over its corner by design and draws
+            // no more than its dots there.
+            if (widget && !widget->isWindow() && shown(widget) && !qobject_cast<QSizeGrip*>(widget))
+                children << widget;
+        }
+        for (int lower = 0; lower < children.size(); ++lower) {
+            for (int upper = lower + 1; upper < children.size(); ++upper) {
+                if (children.at(upper)->geometry().intersects(children.at(lower)->geometry()))
+                    covering << QStringLiteral("%1 over %2")
+                                    .arg(name(children.at(upper)), name(children.at(lower)));
+            }
+        }
+    }
+    return covering;
+}
+
+// The column headers of the window's tables whose text does not get the room
+// it asks for, so that the header shows it cut ("Verarbeitun", "Firma …").
+// A section the view has scrolled out of sight is not cut.
+inline QStringList cutColumnHeaders(QWidget* window)
+{
+    QStringList cut;
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(window) || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QFontMetrics metrics(header->font());
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString text =
+                header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            int needed = metrics.horizontalAdvance(text) + 2 * margin;
+            if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+                needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+            if (header->sectionSize(section) < needed)
+                cut << QStringLiteral("%1: \"%2\" %3 < %4")
+                           .arg(header->parentWidget() ? header->parentWidget()->objectName() : QString(),
+                                text)
+                           .arg(header->sectionSize(section))
+                           .arg(needed);
+        }
     }
     return cut;
 }
