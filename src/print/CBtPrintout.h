@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTextOption>
 
 #include <functional>
 
@@ -126,6 +127,9 @@ public:
     // The lines of a text in width in the painter's font: broken between words,
     // and inside a word only where the word alone is wider than width.
     static QStringList breakLines(QPainter* painter, const QString& text, int width);
+    // The lines the painter's text layout makes of a text in width with that wrap mode.
+    static QStringList layoutLines(QPainter* painter, const QString& text, int width,
+                                   QTextOption::WrapMode mode);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);

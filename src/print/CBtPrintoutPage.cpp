@@ -418,8 +418,14 @@ QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int 
 {
     if (text.isEmpty())
         return {};
+    return layoutLines(painter, text, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
+                                     QTextOption::WrapMode mode)
+{
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
     QTextLayout layout(text, painter->font(), painter->device());
     layout.setTextOption(option);
     QStringList lines;

@@ -42,26 +42,12 @@ protected:
 // The lines of a paragraph as the painter would wrap it in the width.
 QStringList wrappedLines(QPainter* painter, const QString& text, int width, int flags)
 {
-    QTextOption option;
+    QTextOption::WrapMode mode = QTextOption::NoWrap;
     if (flags & Qt::TextWrapAnywhere)
-        option.setWrapMode(QTextOption::WrapAnywhere);
+        mode = QTextOption::WrapAnywhere;
     else if (flags & Qt::TextWordWrap)
-        option.setWrapMode(QTextOption::WordWrap);
-    else
-        option.setWrapMode(QTextOption::NoWrap);
-    QTextLayout layout(text, painter->font(), painter->device());
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        QString piece = text.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && piece.at(piece.size() - 1).isSpace())
-            piece.chop(1);
-        lines << piece;
-    }
-    layout.endLayout();
-    return lines;
+        mode = QTextOption::WordWrap;
+    return CBtPrintout::layoutLines(painter, text, width, mode);
 }
 } // namespace
 

@@ -183,3 +183,11 @@ void whenPreviewShows(QObject* context, std::function<void(CBtPrintPreview*)> ac
     });
     poll->start();
 }
+
+QString longCompanyWords()
+{
+    return QStringLiteral(
+        "Arbeitsgemeinschaft Rohbau und Ausbau Neubau Wohnanlage Süd Bauabschnitt Nord GmbH & Co. KG "
+        "Niederlassung Augsburg-Mitte Zweigstelle Oberhausen Verwaltung Bauleitung Projektsteuerung "
+        "Ausschreibung Los7");
+}

@@ -44,6 +44,10 @@ struct PdfWord
     QSizeF pageSize;
 };
 QList<PdfWord> pdfWords(const QString& pdfFile);
+
+// A company name of 201 characters in words, as an address book can hold one;
+// its first 77, 120 or 128 characters make the shorter long names.
+QString longCompanyWords();
 // A page picture of the script print (A4 in HIMETRIC units) drawn on a white
 // image of the width; a null image when the file cannot be read.
 QImage renderPagePicture(const QString& pictureFile, int width);

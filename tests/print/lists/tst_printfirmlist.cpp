@@ -599,10 +599,7 @@ private slots:
     void longCompanyName_data()
     {
         QTest::addColumn<QString>("name");
-        const QString words = QStringLiteral(
-            "Arbeitsgemeinschaft Rohbau und Ausbau Neubau Wohnanlage Süd Bauabschnitt Nord GmbH & Co. KG "
-            "Niederlassung Augsburg-Mitte Zweigstelle Oberhausen Verwaltung Bauleitung Projektsteuerung "
-            "Ausschreibung Los7");
+        const QString words = longCompanyWords();
         QCOMPARE(words.size(), 201);
         QTest::newRow("20 characters") << QStringLiteral("Huber Hochbau Gmbh A");
         QTest::newRow("77 characters") << words.left(77);
