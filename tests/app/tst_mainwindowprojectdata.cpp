@@ -49,6 +49,19 @@ class TestMainWindowProjectData : public QObject
         return m_window.get();
     }
 
+    // The program's own font size, as it sets it at start, and no dialog size
+    // or column widths stored.
+    Window* windowAtProgramFontWithoutStoredWidths()
+    {
+        QFont font = QApplication::font();
+        font.setPointSize(10);
+        QApplication::setFont(font);
+        QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
+        QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
+        QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
+        return makeWindow();
+    }
+
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
 
 private slots:
@@ -110,15 +123,8 @@ private slots:
     // its title once the dialog is widened to full width.
     void companyListColumnsAreReadable()
     {
-        // The program's own font size, as it sets it at start.
         const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10);
-        QApplication::setFont(font);
-        QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
-        QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
-        QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
-        Window* w = makeWindow();
+        Window* w = windowAtProgramFontWithoutStoredWidths();
         QStringList narrow;
         const auto look = [&narrow](MXVProjectDataWidget* dialog, const QString& when) {
             QApplication::processEvents();
@@ -152,13 +158,7 @@ private slots:
     void companyListSharesItsWidthByContent()
     {
         const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10);
-        QApplication::setFont(font);
-        QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
-        QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
-        QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
-        Window* w = makeWindow();
+        Window* w = windowAtProgramFontWithoutStoredWidths();
         QSqlDatabase db = *MXVDocument::getDatabase();
         const QString longName = QStringLiteral("Bauunternehmung Müller-Lüdenscheidt GmbH & Co. KG");
         for (int i = 0; i < 6; ++i) {
