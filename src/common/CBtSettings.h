@@ -20,4 +20,13 @@ public:
     // Stores the value and writes the store out. False when the store could not
     // be written, so a lost value is never reported as stored.
     static bool writeValue(const QString& key, const QVariant& value);
+
+    // A stored whole number held to lowest .. highest, a number past 32 or 64
+    // bits as well; fallback when the key is missing, and 0 (held likewise)
+    // when it holds no number, as a plain read gives. For numbers the program
+    // builds names, loops or pixels from, which a store written elsewhere may
+    // hold at any size.
+    static int readBoundedInt(const QString& key, int fallback, int lowest, int highest);
+    // The same for a value already read.
+    static int boundedInt(const QVariant& value, int lowest, int highest);
 };

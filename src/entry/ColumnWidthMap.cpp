@@ -1,5 +1,7 @@
 #include "entry/ColumnWidthMap.h"
 
+#include "common/CBtSettings.h"
+
 namespace ColumnWidthMap {
 
 QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSize, int available)
@@ -24,6 +26,15 @@ QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSiz
         if (entry.first == Percent)
             widths[section] = qMax(0, entry.second * rest / 100);
     }
+    return widths;
+}
+
+QList<int> storedWidths(const QStringList& texts, int minimumSize)
+{
+    QList<int> widths;
+    widths.reserve(texts.size());
+    for (const QString& text : texts)
+        widths.append(CBtSettings::boundedInt(text, minimumSize, MaximumStoredWidth));
     return widths;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QPair>
+#include <QStringList>
 #include <QVector>
 
 // How a table view sizes its columns: per column a mode and a value.
@@ -26,5 +28,13 @@ using Map = QMap<int, QPair<int, int>>;
 // columns get value * rest / 100 in whole pixels (truncated), rest being
 // what the other visible columns leave of available (never below 0).
 QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSize, int available);
+
+// The widest column a stored width gives: as wide as the widest screens.
+constexpr int MaximumStoredWidth = 7680;
+
+// Pixel widths kept in the settings, each held to minimumSize ..
+// MaximumStoredWidth (a text that is no number reads as 0): a store written
+// elsewhere may hold widths no dialog can show, whose sum overflows.
+QList<int> storedWidths(const QStringList& texts, int minimumSize);
 
 } // namespace ColumnWidthMap
