@@ -18,7 +18,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -249,27 +248,14 @@ QString textForm(const QVariant& value, Kind kind)
     return value.toString();
 }
 
-// The whole number on a line. Text that is no number reads as 0; digits that
-// do not fit 64 bits give false: a number outside every range.
-bool readNumber(const QString& line, qlonglong& number)
-{
-    const QString text = line.trimmed();
-    bool ok = false;
-    number = text.toLongLong(&ok);
-    if (ok)
-        return true;
-    number = 0;
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    return !digits.match(text).hasMatch();
-}
-
-// The same for an int: a number past 32 bits gives false, where reading it
-// as an int would make it 0 and pass every range that holds 0.
+// The whole number on a line (text that is no number reads as 0); false for
+// a number past 32 bits, where reading it as an int would make it 0 and pass
+// every range that holds 0.
 bool readInt(const QString& line, int& number)
 {
     qlonglong wide = 0;
     number = 0;
-    if (!readNumber(line, wide) || wide < std::numeric_limits<int>::min() ||
+    if (!CBtSettings::wholeNumber(line, wide) || wide < std::numeric_limits<int>::min() ||
         wide > std::numeric_limits<int>::max())
         return false;
     number = int(wide);
@@ -333,7 +319,8 @@ void writePrintTextsGroup(QTextStream& out, int languageCode)
     out << group << '\n';
     out << settings.value(QStringLiteral("version"), -1).toString() << '\n';
     out << "values\n";
-    const int count = settings.beginReadArray(QStringLiteral("values"));
+    // Each saved diary writes this file: a store's claim of billions of texts must not hang it.
+    const int count = CBtSettings::beginReadPresentArray(settings, QStringLiteral("values"));
     out << count << '\n';
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
@@ -658,7 +645,7 @@ bool SettingsExchangeReader::readCompleterTexts(QTextStream& in)
             // Only array sizes grow; ids and tab indexes stay as this installation has them.
             if (take && lastSegment(key) == QLatin1String("size")) {
                 qlonglong number = 0;
-                if (!readNumber(line, number) || number < 0 ||
+                if (!CBtSettings::wholeNumber(line, number) || number < 0 ||
                     (type == QLatin1String("int") && number > std::numeric_limits<int>::max()))
                     ++m_skipped;
                 else if (number > settings.value(key, 0).toLongLong())

@@ -35,15 +35,32 @@ int CBtSettings::readBoundedInt(const QString& key, int fallback, int lowest, in
 
 int CBtSettings::boundedInt(const QVariant& value, int lowest, int highest)
 {
-    bool number = false;
-    qlonglong stored = value.toLongLong(&number);
-    if (!number) {
-        // Digits beyond 64 bits are still a number, past the range on its side.
-        const QString text = value.toString().trimmed();
-        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-        stored = !digits.match(text).hasMatch()      ? 0
-                 : text.startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
-                                                     : std::numeric_limits<qlonglong>::max();
+    qlonglong number = 0;
+    wholeNumber(value.toString(), number);
+    return int(qBound(qlonglong(lowest), number, qlonglong(highest)));
+}
+
+bool CBtSettings::wholeNumber(const QString& text, qlonglong& number)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    number = trimmed.toLongLong(&ok);
+    if (ok)
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(trimmed).hasMatch()) {
+        number = 0;
+        return true;
     }
-    return int(qBound(qlonglong(lowest), stored, qlonglong(highest)));
+    number = trimmed.startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
+                                                  : std::numeric_limits<qlonglong>::max();
+    return false;
+}
+
+int CBtSettings::beginReadPresentArray(QSettings& settings, const QString& array)
+{
+    settings.beginGroup(array);
+    const int present = settings.childGroups().size();
+    settings.endGroup();
+    return qMin(settings.beginReadArray(array), present);
 }

@@ -29,4 +29,12 @@ public:
     static int readBoundedInt(const QString& key, int fallback, int lowest, int highest);
     // The same for a value already read.
     static int boundedInt(const QVariant& value, int lowest, int highest);
+    // QSettings::beginReadArray with the size held to the entries present: a
+    // size written elsewhere may claim billions that a loop would fetch.
+    static int beginReadPresentArray(QSettings& settings, const QString& array);
+
+    // A settings text as a whole number: true with the number, and with 0 for
+    // a text that is no number; false for digits past 64 bits, number then
+    // being the end of the range on their side.
+    static bool wholeNumber(const QString& text, qlonglong& number);
 };

@@ -13,6 +13,7 @@
 #include "FakeMainWindow.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
+#include "StepWatchdog.h"
 #include "TestMain.h"
 
 #include <QDate>
@@ -772,6 +773,33 @@ private slots:
     }
 
     // Saving a diary leaves a settings backup that loads again.
+    // A store written elsewhere whose print text list claims far more
+    // entries than it holds: saving a diary, which backs up the settings,
+    // finishes, and the backup holds the entries there.
+    void storeClaimingBillionsOfPrintTexts()
+    {
+        installProgramHooks();
+        store(QStringLiteral("printTexts_42/version"), 3);
+        store(QStringLiteral("printTexts_42/values/1/centry"), QStringLiteral("Wetter:"));
+        store(QStringLiteral("printTexts_42/values/1/transEntry"), QStringLiteral("Witterung:"));
+        store(QStringLiteral("printTexts_42/values/size"), 2147483647);
+        const QString diary = file(QStringLiteral("claims.bb2"));
+        {
+            StepWatchdog watchdog(QStringLiteral("Saving a diary with its settings backup"));
+            MessageBoxRecorder boxes;
+            MXVDocument document;
+            QVERIFY(document.newDocument(false));
+            QCOMPARE(document.save(diary), 0);
+            document.close();
+        }
+        CBtSettings().remove(QStringLiteral("printTexts_42"));
+        int skipped = -1;
+        QVERIFY(read(MXVDocument::settingsBackupPath(1), true, &skipped));
+        QCOMPARE(skipped, 0);
+        QCOMPARE(printTexts(42),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Wetter:"), QStringLiteral("Witterung:")}}));
+    }
+
     void savingADiaryBacksUpTheSettings()
     {
         installProgramHooks();
