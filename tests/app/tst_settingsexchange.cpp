@@ -523,8 +523,8 @@ private slots:
         QTest::newRow("language taken") << QStringLiteral("$MXV$Language\n129\n")
                                         << QStringLiteral("language") << QVariant(42) << QVariant(129);
 
-        // A print text count: -1 is none; a count beyond the texts present
-        // ends in the file's end before anything is counted.
+        // A print text count of -1 is none (counts beyond the texts present:
+        // printTextCountBeyondItsTexts).
         QTest::newRow("print texts -1")
             << QStringLiteral(
                    "$MXV$UserTexts\nprintTexts_42\n3\nvalues\n-1\n$MXV$GroupEnd\n$MXV$UserTextsEnd\n")
