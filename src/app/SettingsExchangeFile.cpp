@@ -10,6 +10,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
 #include "document/MXVPhotoSize.h"
+#include "entry/ColumnWidthMap.h"
 #include "media/MXVSketchSizeDialog.h"
 #include "print/PrintSettingsKeys.h"
 
@@ -247,9 +248,32 @@ QString textForm(const QVariant& value, Kind kind)
     return value.toString();
 }
 
-int toInt(const QString& line)
+// The whole number on a line (text that is no number reads as 0); false for
+// a number past 32 bits, where reading it as an int would make it 0 and pass
+// every range that holds 0.
+bool readInt(const QString& line, int& number)
 {
-    return line.trimmed().toInt();
+    qlonglong wide = 0;
+    number = 0;
+    if (!CBtSettings::wholeNumber(line, wide) || wide < std::numeric_limits<int>::min() ||
+        wide > std::numeric_limits<int>::max())
+        return false;
+    number = int(wide);
+    return true;
+}
+
+// Column widths as the project data dialog can show them; false when a part
+// is no width.
+bool readColumnWidths(const QString& line, QStringList& widths)
+{
+    widths = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& width : qAsConst(widths)) {
+        bool number = false;
+        const int pixels = width.toInt(&number);
+        if (!number || pixels < 0 || pixels > ColumnWidthMap::MaximumStoredWidth)
+            return false;
+    }
+    return true;
 }
 
 // Whether the list whose size key is sizeKey (".../values/size") holds the
@@ -295,7 +319,8 @@ void writePrintTextsGroup(QTextStream& out, int languageCode)
     out << group << '\n';
     out << settings.value(QStringLiteral("version"), -1).toString() << '\n';
     out << "values\n";
-    const int count = settings.beginReadArray(QStringLiteral("values"));
+    // Each saved diary writes this file: a store's claim of billions of texts must not hang it.
+    const int count = CBtSettings::beginReadPresentArray(settings, QStringLiteral("values"));
     out << count << '\n';
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
@@ -423,13 +448,17 @@ bool SettingsExchangeReader::read(const QString& path, bool restoreBackup)
     return true;
 }
 
-bool SettingsExchangeReader::readText(QTextStream& in, QString& text)
+bool SettingsExchangeReader::readText(QTextStream& in, QString& text, const QString* firstLine)
 {
     QStringList lines;
     QString line;
     for (;;) {
-        if (!readExchangeLine(in, m_line, line))
+        if (firstLine) {
+            line = *firstLine;
+            firstLine = nullptr;
+        } else if (!readExchangeLine(in, m_line, line)) {
             return false;
+        }
         if (line == StringEnd)
             break;
         lines << line;
@@ -463,8 +492,8 @@ bool SettingsExchangeReader::readSections(QTextStream& in, bool restoreBackup)
                     // An empty line where the writer has no default: the key was not stored.
                     if (value.defaultText.isEmpty() && line.trimmed().isEmpty())
                         break;
-                    const int number = toInt(line);
-                    if (value.usable && !value.usable(number))
+                    int number = 0;
+                    if (!readInt(line, number) || (value.usable && !value.usable(number)))
                         ++m_skipped;
                     else
                         settings.setValue(value.key, number);
@@ -499,7 +528,11 @@ bool SettingsExchangeReader::readSections(QTextStream& in, bool restoreBackup)
                 return false;
             const char* key = token == Company1Columnwidths ? SettingsKeys::Company1ColumnWidths
                                                             : SettingsKeys::Company2ColumnWidths;
-            CBtSettings::writeValue(QLatin1String(key), line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+            QStringList widths;
+            if (readColumnWidths(line, widths))
+                CBtSettings::writeValue(QLatin1String(key), widths);
+            else
+                ++m_skipped;
         }
     }
     return true;
@@ -516,38 +549,60 @@ bool SettingsExchangeReader::readPrintTexts(QTextStream& in)
         if (!line.startsWith(PrintTextsPrefix))
             continue;
         // Only the program languages' print texts are stored; another group is read past.
-        const bool store = isOwnPrintTextsGroup(line);
-        CBtSettings settings;
-        settings.beginGroup(line);
+        const QString group = line;
+        int version = 0;
+        int count = 0;
         if (!readExchangeLine(in, m_line, line))
             return false;
-        if (store)
-            settings.setValue(QStringLiteral("version"), toInt(line));
+        bool usable = readInt(line, version);
         if (!readExchangeLine(in, m_line, line))
             return false;
         const QString array = line;
         if (!readExchangeLine(in, m_line, line))
             return false;
-        const int count = toInt(line);
-        if (store && count < 0)
-            ++m_skipped;
-        const bool ownArray = store && count >= 0 && array == QLatin1String("values");
-        if (ownArray)
-            settings.beginWriteArray(array);
-        for (int i = 0; i < count; ++i) {
+        usable = readInt(line, count) && usable && count >= 0;
+
+        // The entries the group holds, up to its count: a count beyond them
+        // ends at the group's end instead of reading the rest of the file as
+        // print texts.
+        QList<QPair<QString, QString>> entries;
+        bool sectionEnds = false;
+        while (entries.size() < count) {
+            if (!readExchangeLine(in, m_line, line))
+                return false;
+            if (line == GroupEnd || line == UserTextsEnd) {
+                sectionEnds = line == UserTextsEnd;
+                usable = false;
+                break;
+            }
             QString centry;
             QString transEntry;
-            if (!readText(in, centry) || !readText(in, transEntry))
+            if (!readText(in, centry, &line) || !readText(in, transEntry))
                 return false;
-            if (ownArray) {
-                settings.setArrayIndex(i);
-                settings.setValue(QStringLiteral("centry"), centry);
-                settings.setValue(QStringLiteral("transEntry"), transEntry);
+            entries.append({centry, transEntry});
+        }
+
+        if (isOwnPrintTextsGroup(group)) {
+            if (!usable) {
+                ++m_skipped;
+            } else {
+                CBtSettings settings;
+                settings.beginGroup(group);
+                settings.setValue(QStringLiteral("version"), version);
+                if (array == QLatin1String("values")) {
+                    settings.beginWriteArray(array);
+                    for (int i = 0; i < entries.size(); ++i) {
+                        settings.setArrayIndex(i);
+                        settings.setValue(QStringLiteral("centry"), entries.at(i).first);
+                        settings.setValue(QStringLiteral("transEntry"), entries.at(i).second);
+                    }
+                    settings.endArray();
+                }
+                settings.endGroup();
             }
         }
-        if (ownArray)
-            settings.endArray();
-        settings.endGroup();
+        if (sectionEnds)
+            return true;
     }
 }
 
@@ -589,8 +644,9 @@ bool SettingsExchangeReader::readCompleterTexts(QTextStream& in)
             }
             // Only array sizes grow; ids and tab indexes stay as this installation has them.
             if (take && lastSegment(key) == QLatin1String("size")) {
-                const qlonglong number = line.trimmed().toLongLong();
-                if (number < 0 || (type == QLatin1String("int") && number > std::numeric_limits<int>::max()))
+                qlonglong number = 0;
+                if (!CBtSettings::wholeNumber(line, number) || number < 0 ||
+                    (type == QLatin1String("int") && number > std::numeric_limits<int>::max()))
                     ++m_skipped;
                 else if (number > settings.value(key, 0).toLongLong())
                     sizes.append(

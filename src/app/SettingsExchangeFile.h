@@ -38,8 +38,9 @@ public:
 
     // Entries of the last read that were not taken: suggestion-section keys
     // that belong to no suggestion list, and numbers the program cannot use
-    // (a count beyond what its dialog offers, a list size beyond the entries
-    // present, a language it does not have).
+    // (a count beyond what its dialog offers, a number past 32 bits, a list
+    // size or print text count beyond the entries present, a language it does
+    // not have, a column width no dialog can show).
     int skippedCompleterKeys() const { return m_skipped; }
 
     // The next line into line, counting it; at the end of the file tells the
@@ -51,7 +52,9 @@ public:
 
 private:
     bool readSections(QTextStream& in, bool restoreBackup);
-    bool readText(QTextStream& in, QString& text);
+    // Lines up to "$MXV$StringEnd", joined; firstLine when the caller has
+    // read the first line already.
+    bool readText(QTextStream& in, QString& text, const QString* firstLine = nullptr);
     bool readPrintTexts(QTextStream& in);
     bool readCompleterTexts(QTextStream& in);
     bool readCompanyFormats(QTextStream& in);

@@ -4,6 +4,7 @@
 
 #include "document/MXVBackupConfigDialog.h"
 
+#include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
@@ -40,8 +41,8 @@ int MXVDocument::numberOfBackups(int fallback)
 {
     // A value from another program or a hand-edited store would have slot
     // names built by the billion.
-    const int stored = QSettings().value(QLatin1String(SettingsKeys::NumberOfBackups), fallback).toInt();
-    return qBound(0, stored, MXVBackupConfigDialog::MaximumNumberOfBackups);
+    return CBtSettings::readBoundedInt(QLatin1String(SettingsKeys::NumberOfBackups), fallback, 0,
+                                       MXVBackupConfigDialog::MaximumNumberOfBackups);
 }
 
 QString MXVDocument::errorCopyName(const QString& damagedPath)

@@ -1,5 +1,7 @@
 #include "entry/ColumnWidthMap.h"
 
+#include "common/CBtSettings.h"
+
 namespace ColumnWidthMap {
 
 QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSize, int available)
@@ -71,6 +73,15 @@ QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& 
     for (int i = 0; i < count; ++i)
         widths[i] = atMinimum.at(i) ? minimums.value(i)
                                     : int(weightSum > 0 ? qMax(0, weights.at(i)) * rest / weightSum : 0);
+    return widths;
+}
+
+QList<int> storedWidths(const QStringList& texts, int minimumSize)
+{
+    QList<int> widths;
+    widths.reserve(texts.size());
+    for (const QString& text : texts)
+        widths.append(CBtSettings::boundedInt(text, minimumSize, MaximumStoredWidth));
     return widths;
 }
 

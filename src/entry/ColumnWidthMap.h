@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QPair>
+#include <QStringList>
 #include <QVector>
 
 // How a table view sizes its columns: per column a mode and a value.
@@ -32,5 +34,13 @@ QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSiz
 // minimum and the others share what is left, in their proportions. Where the
 // minimums alone need more than total, the plain shares stand.
 QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& minimums, int total);
+
+// The widest column a stored width gives: as wide as the widest screens.
+constexpr int MaximumStoredWidth = 7680;
+
+// Pixel widths kept in the settings, each held to minimumSize ..
+// MaximumStoredWidth (a text that is no number reads as 0): a store written
+// elsewhere may hold widths no dialog can show, whose sum overflows.
+QList<int> storedWidths(const QStringList& texts, int minimumSize);
 
 } // namespace ColumnWidthMap

@@ -3,7 +3,6 @@
 #include "common/BtEvent.h"
 #include "common/BtEventsController.h"
 #include "common/CBtSettings.h"
-#include "common/ListConversions.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/SqlErrorBox.h"
@@ -369,7 +368,8 @@ void MXVTableView::applyCompanyColumnWidths(MXVSqlTableModel* table)
         key = QLatin1String(SettingsKeys::Company2ColumnWidths);
     QVariant stored;
     if (!key.isEmpty() && CBtSettings::readValue(key, stored)) {
-        const QList<int> widths = stringListToIntList(stored.toStringList());
+        const QList<int> widths =
+            ColumnWidthMap::storedWidths(stored.toStringList(), horizontalHeader()->minimumSectionSize());
         // Fields beyond a shorter stored list keep the minimum width.
         for (int i = 0; i < int(std::size(kCompanyWidthFields)) && i < widths.size(); ++i)
             setFieldColumnWidth(QString::fromLatin1(kCompanyWidthFields[i]), ColumnWidthMap::Fixed,

@@ -57,7 +57,10 @@ void MXVProjectDataWidget::applyStoredColumnWidths(MXVCompanyTableView* view, co
     const bool present = CBtSettings::readValue(QLatin1String(key), stored);
     if (!present && !percentWithoutKey)
         return;
-    const QList<int> widths = present ? stringListToIntList(stored.toStringList()) : QList<int>();
+    const QList<int> widths =
+        present ? ColumnWidthMap::storedWidths(stored.toStringList(),
+                                               view->horizontalHeader()->minimumSectionSize())
+                : QList<int>();
     // Columns a short stored list leaves out take their share of the width.
     for (int i = 0; i < int(std::size(kWidthFields)); ++i) {
         const QString field = QLatin1String(kWidthFields[i]);

@@ -3,6 +3,7 @@
 #include "ReportData.h"
 #include "platform/ImageBounds.h"
 #include "platform/PlainFiles.h"
+#include "platform/PlainXml.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -122,7 +123,8 @@ public:
             return false;
         }
         m_xml.setDevice(&file);
-        if (m_xml.readNextStartElement()) {
+        // A document type is refused before its entities could multiply the text.
+        if (PlainXml::readRootElement(m_xml)) {
             if (m_xml.name() != QLatin1String("report"))
                 fault(tr("Das Wurzelelement muss <report> sein."));
             else

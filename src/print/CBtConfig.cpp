@@ -35,12 +35,11 @@ void readString(const char* key, QString& text)
         text = value.toString();
 }
 
+// Held to what the printout settings offer: millimetres by the billion would
+// leave no page and overflow the pixels.
 int readMargin(const char* key, int fallback)
 {
-    QVariant value;
-    if (CBtSettings::readValue(QString::fromUtf8(key), value))
-        return value.toInt();
-    return fallback;
+    return CBtSettings::readBoundedInt(QString::fromUtf8(key), fallback, 0, PrintSettingsKeys::MaximumMargin);
 }
 } // namespace
 

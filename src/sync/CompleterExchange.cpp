@@ -1,6 +1,7 @@
 #include "sync/CompleterExchange.h"
 
 #include "common/MXVMessageBox.h"
+#include "platform/PlainXml.h"
 #include "sync/CloudCopy.h"
 
 #include <QCoreApplication>
@@ -454,7 +455,8 @@ bool readXmlSettings(QIODevice& device, QSettings::SettingsMap& map)
     QVector<QString> keys;
     ListShapes lists;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        // A document type is refused before its entities could multiply the text.
+        switch (PlainXml::readNext(reader)) {
         case QXmlStreamReader::StartElement:
             if (reader.name() != QLatin1String("Settings")) {
                 if (keys.size() >= MaximumDepth) {

@@ -1,5 +1,7 @@
 #include "sync/SyncLists.h"
 
+#include "common/CBtSettings.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -18,7 +20,7 @@ QList<SyncFileEntry> loadAuto(QSettings& settings)
 {
     QList<SyncFileEntry> entries;
     settings.beginGroup(QStringLiteral("syncFileList"));
-    const int size = settings.beginReadArray(QStringLiteral("syncFiles"));
+    const int size = CBtSettings::beginReadPresentArray(settings, QStringLiteral("syncFiles"));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         SyncFileEntry entry;
@@ -49,7 +51,7 @@ QStringList loadManual(QSettings& settings)
 {
     QStringList paths;
     settings.beginGroup(QStringLiteral("manualSynch"));
-    const int size = settings.beginReadArray(QStringLiteral("syncFiles"));
+    const int size = CBtSettings::beginReadPresentArray(settings, QStringLiteral("syncFiles"));
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         paths.append(settings.value(QStringLiteral("filePath")).toString());

@@ -579,16 +579,29 @@ private slots:
     }
 
     // A settings store that another program or an older file left with
-    // numbers no dialog allows: the window starts, opens a diary and saves it.
+    // numbers no dialog allows: the window starts, opens a diary and saves it,
+    // keeping its backup (a backup count past 32 bits once switched them off).
+    void poisonedSettingsStore_data()
+    {
+        QTest::addColumn<QString>("backups");
+        QTest::newRow("2^31 - 1") << QStringLiteral("2147483647");
+        QTest::newRow("past 32 bits") << QStringLiteral("4294967303");
+        QTest::newRow("past 64 bits") << QStringLiteral("99999999999999999999");
+    }
     void poisonedSettingsStore()
     {
+        QFETCH(QString, backups);
         const QString diary = path(QStringLiteral("poisoned.bb2"));
         QVERIFY(savedDiary(diary));
         closeWindow();
+        // The backup to look for is the one of the save below.
+        QFile::remove(diary + QStringLiteral(".bak"));
+        QVERIFY(!QFileInfo::exists(diary + QStringLiteral(".bak")));
         {
             QSettings settings;
             settings.setValue(QLatin1String(SettingsKeys::Language), 42);
-            settings.setValue(QLatin1String(SettingsKeys::NumberOfBackups), 2147483647);
+            // As text, the way the store reads a number from its file.
+            settings.setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
             const QString list = QStringLiteral("completer_42/Leistungsstand/simple/values/");
             settings.setValue(list + QStringLiteral("1/centry"), QStringLiteral("Rohbau fertig"));
             settings.setValue(list + QStringLiteral("size"), 2147483647);

@@ -280,6 +280,37 @@ private slots:
         QVERIFY(previewWindows().isEmpty());
     }
 
+    // A template with a document type (an entity of 4,000 characters
+    // referenced 200,000 times once took gigabytes and crashed the program)
+    // is refused as a faulty template is: nothing is rendered, written or shown.
+    void templateWithDocumentType()
+    {
+        QByteArray references;
+        for (int i = 0; i < 200000; ++i)
+            references += "&k;";
+        const QString entities =
+            writeFile(m_dir.filePath(QStringLiteral("entities.xml")),
+                      "<!DOCTYPE report [<!ENTITY k \"" + QByteArray(4000, 'K') +
+                          "\">]>\n<report><band><text>" + references + "</text></band></report>");
+        QVERIFY(!entities.isEmpty());
+        FileDialogRecorder dialogs;
+        MessageBoxRecorder boxes;
+        QString pdfName = m_dir.filePath(QStringLiteral("entities.pdf"));
+        QVERIFY(!m_window->runReportTemplateToPdf(entities, pdfName));
+        m_window->showReportTemplatePreview(entities);
+        QCOMPARE(boxes.count(), 2);
+        for (const MXVMessageBox::Request& box : boxes.requests()) {
+            QCOMPARE(box.icon, MXVMessageBox::Critical);
+            QCOMPARE(box.title, QStringLiteral("Fehler bei Berichtsvorlage"));
+            QVERIFY2(box.text.contains(
+                         QStringLiteral("(Zeile 1): Die Datei enthält eine Dokumenttyp-Deklaration")),
+                     qPrintable(box.text));
+        }
+        QCOMPARE(dialogs.count(), 0);
+        QVERIFY(!QFile::exists(pdfName));
+        QVERIFY(previewWindows().isEmpty());
+    }
+
     // Under English as program language the template speaks English.
     void englishLanguage()
     {

@@ -13,6 +13,7 @@
 #include "FakeMainWindow.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
+#include "StepWatchdog.h"
 #include "TestMain.h"
 
 #include <QDate>
@@ -490,11 +491,21 @@ private slots:
                        QLatin1Char('\n');
             };
             const QString key = QString::fromLatin1(row.key);
-            QStringList outside{big, QString::number(row.lowest - 1), QString::number(row.highest + 1),
-                                QStringLiteral("-1")};
+            // Numbers past 32 bits (read as an int they would be 0) and past 64.
+            QStringList outside{big,
+                                QString::number(row.lowest - 1),
+                                QString::number(row.highest + 1),
+                                QStringLiteral("-1"),
+                                QStringLiteral("2147483648"),
+                                QStringLiteral("4294967303"),
+                                QStringLiteral("99999999999"),
+                                QStringLiteral("-2147483649"),
+                                QStringLiteral("99999999999999999999999")};
             outside.removeDuplicates();
             for (const QString& number : qAsConst(outside)) {
-                if (number.toInt() >= row.lowest && number.toInt() <= row.highest)
+                bool fits = false;
+                const qlonglong value = number.toLongLong(&fits);
+                if (fits && value >= row.lowest && value <= row.highest)
                     continue;
                 QTest::addRow("%s %s", row.name, qPrintable(number))
                     << section(number) << key << QVariant(row.before) << QVariant(row.before);
@@ -504,15 +515,16 @@ private slots:
             QTest::addRow("%s at its highest", row.name) << section(QString::number(row.highest)) << key
                                                          << QVariant(row.before) << QVariant(row.highest);
         }
-        for (const QString& number : {big, QStringLiteral("-1"), QStringLiteral("36")})
+        for (const QString& number :
+             {big, QStringLiteral("-1"), QStringLiteral("36"), QStringLiteral("4294967338")})
             QTest::addRow("language %s", qPrintable(number))
                 << QStringLiteral("$MXV$Language\n%1\n").arg(number) << QStringLiteral("language")
                 << QVariant(42) << QVariant(42);
         QTest::newRow("language taken") << QStringLiteral("$MXV$Language\n129\n")
                                         << QStringLiteral("language") << QVariant(42) << QVariant(129);
 
-        // A print text count: -1 is none; a count beyond the texts present
-        // ends in the file's end before anything is counted.
+        // A print text count of -1 is none (counts beyond the texts present:
+        // printTextCountBeyondItsTexts).
         QTest::newRow("print texts -1")
             << QStringLiteral(
                    "$MXV$UserTexts\nprintTexts_42\n3\nvalues\n-1\n$MXV$GroupEnd\n$MXV$UserTextsEnd\n")
@@ -541,6 +553,96 @@ private slots:
         QTest::newRow("list size beyond int")
             << suggestions(QStringLiteral("int"), QStringLiteral("4294967298"))
             << list + QStringLiteral("size") << QVariant(1) << QVariant(1);
+        QTest::newRow("list size past 64 bits")
+            << suggestions(QStringLiteral("qlonglong"), QStringLiteral("99999999999999999999"))
+            << list + QStringLiteral("size") << QVariant(1) << QVariant(1);
+    }
+
+    // A print text group whose count runs beyond the texts it holds, or does
+    // not fit a number: the group is not taken and counted, and the file is
+    // read on from the group's end (once the count swallowed the rest of the
+    // file as print texts).
+    void printTextCountBeyondItsTexts_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("lastInSection");
+        QTest::addColumn<bool>("taken");
+        for (const char* count : {"2", "2147483647", "4294967303", "99999999999", "-1"}) {
+            for (bool last : {false, true})
+                QTest::addRow("%s%s", count, last ? " at the section end" : "")
+                    << QString::fromLatin1(count) << last << false;
+        }
+        QTest::newRow("count of the texts") << QStringLiteral("1") << false << true;
+        QTest::newRow("none") << QStringLiteral("0") << true << true;
+    }
+    void printTextCountBeyondItsTexts()
+    {
+        QFETCH(QString, count);
+        QFETCH(bool, lastInSection);
+        QFETCH(bool, taken);
+        const QList<QPair<QString, QString>> before = {
+            {QStringLiteral("Bauleiter"), QStringLiteral("Polier")},
+            {QStringLiteral("Wetter:"), QStringLiteral("Witterung:")}};
+        storePrintTexts(42, before);
+        const QString english = QStringLiteral("printTexts_31\n3\nvalues\n1\nWeather:\n$MXV$StringEnd\n"
+                                               "Conditions:\n$MXV$StringEnd\n$MXV$GroupEnd\n");
+        QString german = QStringLiteral("printTexts_42\n3\nvalues\n") + count + QLatin1Char('\n');
+        if (count != QLatin1String("0"))
+            german += QStringLiteral("Bauleiter\n$MXV$StringEnd\nBauleiterin\n$MXV$StringEnd\n");
+        // The group ends with its own end line, or with the section's.
+        const QString content =
+            lastInSection ? english + german : german + QStringLiteral("$MXV$GroupEnd\n") + english;
+        const QString path = file(QStringLiteral("printtexts.sxf"));
+        writeText(path, QStringLiteral("$MXV$UserTexts\n") + content +
+                            QStringLiteral("$MXV$UserTextsEnd\n$MXV$ImageSize\n1200\n"));
+        MessageBoxRecorder boxes;
+        int skipped = -1;
+        QVERIFY(read(path, false, &skipped));
+        QCOMPARE(skipped, taken ? 0 : 1);
+        if (taken)
+            QCOMPARE(printTexts(42), (count == QLatin1String("0")
+                                          ? QList<QPair<QString, QString>>()
+                                          : QList<QPair<QString, QString>>{{QStringLiteral("Bauleiter"),
+                                                                            QStringLiteral("Bauleiterin")}}));
+        else
+            QCOMPARE(printTexts(42), before);
+        // The groups and sections after it are read.
+        QCOMPARE(printTexts(31), (QList<QPair<QString, QString>>{
+                                     {QStringLiteral("Weather:"), QStringLiteral("Conditions:")}}));
+        QCOMPARE(stored(QStringLiteral("foto/imagesize")).toInt(), 1200);
+    }
+
+    // Company column widths are taken only where the project data dialog can
+    // show them.
+    void columnWidthsOutsideTheDialog_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList before{QStringLiteral("60"), QStringLiteral("70")};
+        for (const char* line : {"120 2147483648", "120 4294967303", "120 99999999999", "120 2147483647",
+                                 "120 -5", "120 7681", "120 breit"})
+            QTest::newRow(line) << QString::fromLatin1(line) << before;
+        QTest::newRow("widths it shows") << QStringLiteral("120 0 7680  45")
+                                         << QStringList{QStringLiteral("120"), QStringLiteral("0"),
+                                                        QStringLiteral("7680"), QStringLiteral("45")};
+    }
+    void columnWidthsOutsideTheDialog()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, expected);
+        store(QStringLiteral("Geometries/ProjectData/Company1ColumnWidths"),
+              QStringList{QStringLiteral("60"), QStringLiteral("70")});
+        const QString path = file(QStringLiteral("widths.sxf"));
+        writeText(path, QStringLiteral("$MXV$TOK_Company1Columnwidths\n") + line +
+                            QStringLiteral("\n$MXV$TOK_Company2Columnwidths\n80 90\n"));
+        MessageBoxRecorder boxes;
+        int skipped = -1;
+        QVERIFY(read(path, false, &skipped));
+        QCOMPARE(skipped, expected.size() == 2 ? 1 : 0);
+        QCOMPARE(stored(QStringLiteral("Geometries/ProjectData/Company1ColumnWidths")).toStringList(),
+                 expected);
+        QCOMPARE(stored(QStringLiteral("Geometries/ProjectData/Company2ColumnWidths")).toStringList(),
+                 (QStringList{QStringLiteral("80"), QStringLiteral("90")}));
     }
 
     void numbersTheProgramCannotUseAreNotTaken()
@@ -671,6 +773,33 @@ private slots:
     }
 
     // Saving a diary leaves a settings backup that loads again.
+    // A store written elsewhere whose print text list claims far more
+    // entries than it holds: saving a diary, which backs up the settings,
+    // finishes, and the backup holds the entries there.
+    void storeClaimingBillionsOfPrintTexts()
+    {
+        installProgramHooks();
+        store(QStringLiteral("printTexts_42/version"), 3);
+        store(QStringLiteral("printTexts_42/values/1/centry"), QStringLiteral("Wetter:"));
+        store(QStringLiteral("printTexts_42/values/1/transEntry"), QStringLiteral("Witterung:"));
+        store(QStringLiteral("printTexts_42/values/size"), 2147483647);
+        const QString diary = file(QStringLiteral("claims.bb2"));
+        {
+            StepWatchdog watchdog(QStringLiteral("Saving a diary with its settings backup"));
+            MessageBoxRecorder boxes;
+            MXVDocument document;
+            QVERIFY(document.newDocument(false));
+            QCOMPARE(document.save(diary), 0);
+            document.close();
+        }
+        CBtSettings().remove(QStringLiteral("printTexts_42"));
+        int skipped = -1;
+        QVERIFY(read(MXVDocument::settingsBackupPath(1), true, &skipped));
+        QCOMPARE(skipped, 0);
+        QCOMPARE(printTexts(42),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Wetter:"), QStringLiteral("Witterung:")}}));
+    }
+
     void savingADiaryBacksUpTheSettings()
     {
         installProgramHooks();

@@ -1,3 +1,4 @@
+#include "StepWatchdog.h"
 #include "TestMain.h"
 
 #include "app/Startup.h"
@@ -10,6 +11,23 @@
 
 using Startup::FirstFile;
 using Startup::StartPage;
+
+namespace {
+// The stored person list of the time recording.
+QStringList persons(QSettings& settings, int languageCode)
+{
+    settings.beginGroup(QStringLiteral("completer_%1/Zeiterfassung/Personen").arg(languageCode));
+    QStringList words;
+    const int n = settings.beginReadArray("values");
+    for (int i = 0; i < n; ++i) {
+        settings.setArrayIndex(i);
+        words << settings.value("centry").toString();
+    }
+    settings.endArray();
+    settings.endGroup();
+    return words;
+}
+} // namespace
 
 class TestStartup : public QObject
 {
@@ -191,15 +209,8 @@ private slots:
 
         QVERIFY(!settings.childGroups().isEmpty());
         QVERIFY(!settings.contains("completer_42/Bau-Besetzung/Personen/values/size"));
+        QCOMPARE(persons(settings, 42), (QStringList{"Polier", "Helfer"}));
         settings.beginGroup("completer_42/Zeiterfassung/Personen");
-        QStringList words;
-        const int n = settings.beginReadArray("values");
-        for (int i = 0; i < n; ++i) {
-            settings.setArrayIndex(i);
-            words << settings.value("centry").toString();
-        }
-        settings.endArray();
-        QCOMPARE(words, (QStringList{"Polier", "Helfer"}));
         QCOMPARE(settings.value("enabled").toInt(), 1);
         QVERIFY(!settings.contains("regIdx"));
         settings.endGroup();
@@ -207,6 +218,22 @@ private slots:
         // A second start leaves the list as it is.
         Startup::seedTimeRecordingPersons(settings, 42);
         QCOMPARE(settings.value("completer_42/Zeiterfassung/Personen/values/size").toInt(), 2);
+    }
+
+    // A store written elsewhere whose former person list claims far more
+    // entries than it holds: the start moves the entries there and goes on.
+    void personsFromAListClaimingBillions()
+    {
+        QSettings settings;
+        settings.setValue("completer_42/Bau-Besetzung/Personen/values/1/centry", "Polier");
+        settings.setValue("completer_42/Bau-Besetzung/Personen/values/2/centry", "Helfer");
+        settings.setValue("completer_42/Bau-Besetzung/Personen/values/size", 2147483647);
+        {
+            StepWatchdog watchdog(QStringLiteral("Seeding the person list at the start"));
+            Startup::seedTimeRecordingPersons(settings, 42);
+        }
+        QVERIFY(!settings.contains("completer_42/Bau-Besetzung/Personen/values/size"));
+        QCOMPARE(persons(settings, 42), (QStringList{"Polier", "Helfer"}));
     }
 
     void personsSeededWhenEmpty()

@@ -729,6 +729,42 @@ private slots:
         QCOMPARE(saved.at(1).toInt(), header->sectionSize(3));
     }
 
+    // Widths a store written elsewhere holds past any screen, past 32 bits or
+    // below nothing are held to what the dialog can show (the sum of such
+    // widths once overflowed in the column layout).
+    void storedWidthsNoDialogCanShow_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QList<int>>("shown"); // -1: the header's minimum
+        QStringList billions;
+        for (int i = 0; i < 12; ++i)
+            billions << QStringLiteral("2147483647");
+        QTest::newRow("2^31 - 1 each") << billions << QList<int>({7680, 7680, 7680, 7680, 7680, 7680, 7680});
+        QTest::newRow("past 32 and 64 bits")
+            << QStringList{QStringLiteral("4294967303"), QStringLiteral("99999999999"),
+                           QStringLiteral("99999999999999999999"), QStringLiteral("120")}
+            << QList<int>({7680, 7680, 7680, 120});
+        QTest::newRow("negative") << QStringList{QStringLiteral("-5"), QStringLiteral("-2147483648"),
+                                                 QStringLiteral("-4294967303"), QStringLiteral("120")}
+                                  << QList<int>({-1, -1, -1, 120});
+    }
+    void storedWidthsNoDialogCanShow()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QList<int>, shown);
+        QSettings().setValue(QLatin1String(SettingsKeys::Company1ColumnWidths), stored);
+        reload();
+        m_dialog->resize(900, 600);
+        QHeaderView* header = m_dialog->companyTable1()->horizontalHeader();
+        run(1, [&] {
+            QApplication::processEvents();
+            for (int i = 0; i < shown.size(); ++i)
+                QCOMPARE(header->sectionSize(2 + i),
+                         shown.at(i) < 0 ? header->minimumSectionSize() : shown.at(i));
+            click("pushButtonOk");
+        });
+    }
+
     // Without stored widths the columns share the width as the dialog grows;
     // a column the user has sized keeps its width.
     void sharesFollowTheWidthUntilTheUserSizesAColumn()

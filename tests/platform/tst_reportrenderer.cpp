@@ -284,6 +284,28 @@ private slots:
             << QByteArray("<report><band><image x=\"0\" y=\"0\" width=\"5\" height=\"5\" file=\"none.png\"/>"
                           "</band></report>")
             << "none.png";
+        // A template needs no document type: its entities could make
+        // gigabytes of text of a file of 600 KB.
+        QByteArray references;
+        for (int i = 0; i < 200000; ++i)
+            references += "&k;";
+        const QString noDocumentType =
+            QStringLiteral("(Zeile 1): Die Datei enthält eine Dokumenttyp-Deklaration");
+        QTest::newRow("entity of 4000 characters 200000 times")
+            << "<!DOCTYPE report [<!ENTITY k \"" + QByteArray(4000, 'K') + "\">]><report><band><text>" +
+                   references + "</text></band></report>"
+            << noDocumentType;
+        QTest::newRow("one small entity")
+            << QByteArray(
+                   "<!DOCTYPE report [<!ENTITY k \"Kies\">]><report><band><text>&k;</text></band></report>")
+            << noDocumentType;
+        QTest::newRow("document type alone")
+            << QByteArray("<!DOCTYPE report><report><band><text>Kies</text></band></report>")
+            << noDocumentType;
+        QTest::newRow("external document type")
+            << QByteArray(
+                   "<!DOCTYPE report SYSTEM \"report.dtd\"><report><band><text>&k;</text></band></report>")
+            << noDocumentType;
         QTest::newRow("picture field unknown")
             << QByteArray(
                    "<report><band><image width=\"5\" height=\"5\" field=\"project.photo\"/></band></report>")

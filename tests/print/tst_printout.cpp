@@ -5,6 +5,8 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "PrintTestSupport.h"
+#include "StepWatchdog.h"
+#include "common/SettingsKeys.h"
 #include "document/MXVDocument.h"
 #include "print/CBtConfig.h"
 #include "print/CBtPrintPreview.h"
@@ -367,6 +369,79 @@ private slots:
         QVERIFY(printout.contentTop >
                 printout.topMarginPx + printout.logosHeight + printout.headerTextsHeight);
         QVERIFY(printout.contentBottom < printout.paintedPageSize.height() - printout.bottomMarginPx);
+    }
+
+    // A store written elsewhere whose print text list claims far more entries
+    // than it holds: the texts are read as the first printout reads them, the
+    // entry present is used and the printout finishes.
+    void printTextsClaimingBillions()
+    {
+        QSettings settings;
+        settings.setValue(QLatin1String(SettingsKeys::Language), 42);
+        settings.setValue(QStringLiteral("printTexts_42/version"), 3);
+        settings.setValue(QStringLiteral("printTexts_42/values/1/centry"),
+                          QStringLiteral("Seite ${page.cur}/${page.count}"));
+        settings.setValue(QStringLiteral("printTexts_42/values/1/transEntry"),
+                          QStringLiteral("Blatt ${page.cur} von ${page.count}"));
+        settings.setValue(QStringLiteral("printTexts_42/values/size"), 2147483647);
+        settings.sync();
+        const QString pdf = outPath(QStringLiteral("claims.pdf"));
+        {
+            StepWatchdog watchdog(QStringLiteral("The printout"));
+            QVERIFY(CBtTexts::instance()->model->loadTexts());
+            FurniturePrintout printout(nullptr, QStringLiteral("Mängelliste"));
+            QVERIFY(printout.startOutput(OutputPdf, pdf, false));
+            printout.paintReports({2});
+        }
+        settings.remove(QStringLiteral("printTexts_42"));
+        const QStringList pages = pdfPageTexts(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY2(pages.at(1).contains(QStringLiteral("Blatt 2 von 2")), qPrintable(pages.at(1)));
+    }
+
+    // Margins a store written elsewhere holds past what the settings offer
+    // (past 32 bits too): held to the settings' range, the printout runs.
+    void marginsOfAnySize_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("2^31 - 1") << QStringLiteral("2147483647") << 70;
+        QTest::newRow("past 32 bits") << QStringLiteral("4294967303") << 70;
+        QTest::newRow("past 64 bits") << QStringLiteral("99999999999999999999") << 70;
+        QTest::newRow("negative past 32 bits") << QStringLiteral("-4294967303") << 0;
+        QTest::newRow("negative") << QStringLiteral("-5") << 0;
+        QTest::newRow("no number") << QStringLiteral("breit") << 0;
+        QTest::newRow("offered") << QStringLiteral("25") << 25;
+    }
+    void marginsOfAnySize()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, margin);
+        QSettings settings;
+        for (const char* key : {PrintSettingsKeys::LeftMargin, PrintSettingsKeys::RightMargin,
+                                PrintSettingsKeys::TopMargin, PrintSettingsKeys::BottomMargin})
+            settings.setValue(QLatin1String(key), stored);
+        settings.sync();
+        CBtConfig* config = CBtConfig::instance();
+        config->load();
+        QCOMPARE(config->leftMargin, margin);
+        QCOMPARE(config->rightMargin, margin);
+        QCOMPARE(config->topMargin, margin);
+        QCOMPARE(config->bottomMargin, margin);
+
+        const QString pdf = outPath(QStringLiteral("margins.pdf"));
+        {
+            FurniturePrintout printout(nullptr, QStringLiteral("Mängelliste"));
+            QVERIFY(printout.startOutput(OutputPdf, pdf, false));
+            printout.paintReports({1});
+            QVERIFY(printout.contentTop < printout.contentBottom);
+        }
+        for (const char* key : {PrintSettingsKeys::LeftMargin, PrintSettingsKeys::RightMargin,
+                                PrintSettingsKeys::TopMargin, PrintSettingsKeys::BottomMargin})
+            settings.remove(QLatin1String(key));
+        const QString text = pdfPageTexts(pdf).value(0);
+        QVERIFY2(text.contains(QStringLiteral("Inhalt 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Seite 1/1")), qPrintable(text));
     }
 
     void signatureLineOnlyWhenAsked()

@@ -342,6 +342,68 @@ private slots:
         QCOMPARE(local->allKeys().size(), 2);
     }
 
+    // The exchange file needs no document type. One with a document type,
+    // whose entities can make gigabytes of a file of 600 KB, is refused with
+    // the read error before anything is merged; the predefined entities and
+    // character references are read.
+    void documentTypeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("prolog");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QString>("merged"); // empty: refused
+        QByteArray references;
+        for (int i = 0; i < 200000; ++i)
+            references += "&k;";
+        QTest::newRow("entity of 4000 characters 200000 times")
+            << "<!DOCTYPE Settings [<!ENTITY k \"" + QByteArray(4000, 'K') + "\">]>\n"
+            << references << QString();
+        QByteArray laughs = "<!DOCTYPE Settings [<!ENTITY k0 \"ha\">";
+        for (int level = 1; level <= 10; ++level)
+            laughs += "<!ENTITY k" + QByteArray::number(level) + " \"" +
+                      QByteArray("&k" + QByteArray::number(level - 1) + ";").repeated(10) + "\">";
+        QTest::newRow("entities nested ten deep") << laughs + "]>\n" << QByteArray("&k10;") << QString();
+        QTest::newRow("one small entity")
+            << QByteArray("<!DOCTYPE Settings [<!ENTITY k \"Kies\">]>\n") << QByteArray("&k;") << QString();
+        QTest::newRow("document type alone")
+            << QByteArray("<!DOCTYPE Settings>\n") << QByteArray("Kies") << QString();
+        QTest::newRow("external document type")
+            << QByteArray("<!DOCTYPE Settings SYSTEM \"settings.dtd\">\n") << QByteArray("&k;") << QString();
+        QTest::newRow("predefined entities")
+            << QByteArray() << QByteArray("&lt;Kies&gt; &amp; &#83;and") << QStringLiteral("<Kies> & Sand");
+    }
+    void documentTypeIsRefused()
+    {
+        QFETCH(QByteArray, prolog);
+        QFETCH(QByteArray, word);
+        QFETCH(QString, merged);
+        {
+            QFile xml(file());
+            QVERIFY(xml.open(QIODevice::WriteOnly));
+            xml.write(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prolog +
+                "<Settings>\n<German>\n<T>\n<F>\n<values>\n<value_1>\n<centry>" + word +
+                "</centry>\n</value_1>\n<size>1</size>\n</values>\n</F>\n</T>\n</German>\n</Settings>\n");
+        }
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/T/F/values"), {QStringLiteral("Sand")});
+        MessageBoxRecorder boxes;
+        const bool read = CompleterExchange::merge(*local, m_cloud, nullptr);
+        if (!merged.isEmpty()) {
+            QVERIFY(read);
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")),
+                     (QStringList{QStringLiteral("Sand"), merged}));
+            return;
+        }
+        QVERIFY(!read);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(CompleterExchange::g_xmlSettingsError.endsWith(QStringLiteral(" at line 2")));
+        QVERIFY(boxes.last().text.contains(CompleterExchange::g_xmlSettingsError));
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/T/F/values")),
+                 QStringList{QStringLiteral("Sand")});
+        QVERIFY(!CompleterExchange::lastSync(*local).isValid());
+    }
+
     // A list whose stored size claims more entries than the store holds (a
     // store written elsewhere) merges as the entries that are there.
     void storedSizeBeyondItsEntries()

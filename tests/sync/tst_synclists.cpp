@@ -1,5 +1,6 @@
 #include "sync/SyncLists.h"
 
+#include "StepWatchdog.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -74,6 +75,25 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("manualSynch/exportFolder")).toString(),
                  QStringLiteral("/media/usb"));
         QVERIFY(!settings.contains(QStringLiteral("manualSynch/syncFiles/2/filePath")));
+    }
+
+    // A store written elsewhere whose lists claim far more entries than they
+    // hold: the start reads the entries there.
+    void listsClaimingBillions()
+    {
+        {
+            QSettings settings(iniPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("syncFileList/syncFiles/1/filePath"),
+                              QStringLiteral("/p/Bau.bb2"));
+            settings.setValue(QStringLiteral("syncFileList/syncFiles/size"), 2147483647);
+            settings.setValue(QStringLiteral("manualSynch/syncFiles/1/filePath"),
+                              QStringLiteral("/p/Hof.bb2"));
+            settings.setValue(QStringLiteral("manualSynch/syncFiles/size"), 2147483647);
+        }
+        QSettings settings(iniPath(), QSettings::IniFormat);
+        StepWatchdog watchdog(QStringLiteral("Reading the synchronisation lists"));
+        QCOMPARE(SyncLists::paths(SyncLists::loadAuto(settings)), QStringList{QStringLiteral("/p/Bau.bb2")});
+        QCOMPARE(SyncLists::loadManual(settings), QStringList{QStringLiteral("/p/Hof.bb2")});
     }
 
     void lookups()
