@@ -797,7 +797,12 @@ private:
         QString text;
     };
     // Shows nothing; a failure is shown with showLockFailure.
+    // False (and says so) when a journal or log beside the diary or its
+    // working copy is no regular file.
+    static bool companionFilesAreRegular(const QString& path);
     bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure);
+    // Drops the triggers of the diary's documents database; m_removedTriggers names them.
+    bool dropDocumentsTriggers(const QString& path, LockFailure* failure);
     void showLockFailure(const LockFailure& failure);
     bool upgradeAndImport(bool& imported, bool& photoRelationsAdded);
     void startEditing(bool imported, bool photoRelationsAdded);

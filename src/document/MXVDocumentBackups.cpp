@@ -9,6 +9,7 @@
 #include "common/WaitCursor.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -67,7 +68,9 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
     QString result;
     for (int slot = 0; slot < slotCount && result.isEmpty(); ++slot) {
         const QString path = backupSlotPath(diaryPath, slot);
-        if (!QFileInfo::exists(path))
+        // A slot that is no regular file (a named pipe would block the check
+        // for good) is passed over.
+        if (!isRegularFile(path))
             continue;
         ++found;
         {
