@@ -801,6 +801,9 @@ private:
     // working copy is no regular file.
     static bool companionFilesAreRegular(const QString& path);
     bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure);
+    // Removes the temporaries that killed writes of diaries and documents
+    // databases left in the folder of path.
+    static void removeStaleDiaryTemporaries(const QString& path);
     // Drops the triggers of the diary's documents database; m_removedTriggers names them.
     bool dropDocumentsTriggers(const QString& path, LockFailure* failure);
     void showLockFailure(const LockFailure& failure);

@@ -822,6 +822,7 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
     for (int slot = 0; slot < slotCount; ++slot)
         held << backupSlotPath(path, slot);
     DurableFile::removeStaleTemporaries(held);
+    removeStaleDiaryTemporaries(path);
 
     // Opening goes on without the lock-info file.
     if (!LockInfoFile::write(m_lockFilePath))

@@ -624,6 +624,7 @@ int MXVDocument::finishSave(const QString& notSynced)
     }
 
     m_stateSaved = true;
+    removeStaleDiaryTemporaries(m_filepath);
     resumeAfterSave();
     m_structureUpgraded = false;
     g_changedByUser = false;
@@ -651,6 +652,15 @@ int MXVDocument::finishSave(const QString& notSynced)
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
     return SaveDone;
+}
+
+void MXVDocument::removeStaleDiaryTemporaries(const QString& path)
+{
+    // A save (to this diary or another) killed while it wrote leaves its
+    // temporary beside a diary that may never come to be; one still being
+    // written is locked and stays.
+    DurableFile::removeStaleTemporariesIn(QFileInfo(path).absolutePath(),
+                                          {QStringLiteral(".bb2"), QStringLiteral(".bdd")});
 }
 
 void MXVDocument::deleteAfterNextSave(const QString& path)

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace DiaryFiles;
@@ -479,7 +480,10 @@ private slots:
 
     // Temporaries of an interrupted open or save are found again at the next
     // open, by literal name: wildcard characters in a diary's name neither
-    // hide its own temporaries nor reach another diary's.
+    // hide its own temporaries nor reach another diary's held files. What a
+    // killed write of another diary or documents database left beside it
+    // goes too, unless it is still locked; a neighbour's working copy put
+    // aside or its pending backup slot (neither written under a lock) stays.
     void staleTemporariesGoAtOpen_data()
     {
         QTest::addColumn<QString>("name");
@@ -502,18 +506,101 @@ private slots:
                                  QLatin1Char('.') + name + QStringLiteral(".rvz-slot-zz9"),
                                  QLatin1Char('.') + name + QStringLiteral(".bak.rvz-tmp-q1"),
                                  QLatin1Char('.') + base + QStringLiteral(".rvz-tmp-77")};
-        const QStringList foreign = {QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-abc123"),
-                                     QLatin1Char('.') + neighbour + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+        const QString neighbourBase =
+            QFileInfo(MXVDocument::documentsDatabasePath(file(neighbour))).fileName();
+        const QStringList strays = {QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-abc123"),
+                                    QLatin1Char('.') + neighbourBase + QStringLiteral(".rvz-tmp-5")};
+        const QString locked = QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-held");
+        const QStringList foreign = {QLatin1Char('.') + neighbour + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+                                     QLatin1Char('.') + neighbour + QStringLiteral(".rvz-slot-zz9"),
                                      QLatin1Char('.') + name + QStringLiteral(".rvz-tmp-NOT"),
-                                     name + QStringLiteral(".rvz-tmp-abc")};
-        for (const QString& temp : own + foreign)
+                                     name + QStringLiteral(".rvz-tmp-abc"), locked};
+        for (const QString& temp : own + strays + foreign)
             QVERIFY(writeText(file(temp), "partial"));
+        // A write still running holds its temporary's lock.
+        QFile writing(file(locked));
+        QVERIFY(writing.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(writing.handle(), LOCK_EX | LOCK_NB), 0);
 
         QVERIFY(openDiary(path));
-        for (const QString& temp : own)
+        for (const QString& temp : own + strays)
             QVERIFY2(!QFileInfo::exists(file(temp)), qPrintable(temp));
         for (const QString& temp : foreign)
             QVERIFY2(QFileInfo::exists(file(temp)), qPrintable(temp));
+    }
+
+    // A save under a new name killed while it writes leaves a temporary
+    // beside a diary that never came to be. Opening or saving a diary in
+    // that folder removes it; one that a running save still writes stays,
+    // and that save ends well.
+    void leftoversOfAKilledSaveAs_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("killed, the diary opened again") << true << "reopen";
+        QTest::newRow("killed, a diary beside it saved") << true << "save";
+        QTest::newRow("still writing, a diary beside it opened") << false << "open";
+        QTest::newRow("still writing, a diary beside it saved") << false << "save";
+    }
+
+    void leftoversOfAKilledSaveAs()
+    {
+        QFETCH(bool, killed);
+        QFETCH(QString, next);
+        const QString source = file(QStringLiteral("A.bb2"));
+        const QString target = file(QStringLiteral("B.bb2"));
+        const QString other = file(QStringLiteral("C.bb2"));
+        QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
+        QVERIFY(makeDiary(other, QStringLiteral("andere")));
+        const auto temporaries = [&target]() {
+            QStringList found;
+            for (const QString& entry :
+                 QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+                if (DurableFile::isTemporaryOf(entry, QFileInfo(target).fileName()))
+                    found << entry;
+            }
+            return found;
+        };
+        // The save of the diary beside it comes after the temporary was left.
+        if (next == QLatin1String("save"))
+            QVERIFY(openDiary(other));
+
+        QProcess writer;
+        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
+        QVERIFY(writer.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
+        const QStringList written = temporaries();
+        QCOMPARE(written.size(), 1);
+        QVERIFY(readAll(file(written.first())).size() > 0);
+        if (killed) {
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            QCOMPARE(temporaries(), written);
+        }
+
+        if (next == QLatin1String("reopen")) {
+            QVERIFY(openDiary(source));
+        } else if (next == QLatin1String("open")) {
+            QVERIFY(openDiary(other));
+        } else {
+            QVERIFY(setMarker(QStringLiteral("gespeichert")));
+            QCOMPARE(m_doc->save(), 0);
+            QCOMPARE(marker(other), QStringLiteral("gespeichert"));
+        }
+        QCOMPARE(temporaries(), killed ? QStringList() : written);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(m_doc->close());
+        if (killed)
+            return;
+
+        writer.write("\n");
+        QVERIFY2(waitForLine(writer, "saved ", &output), output.constData());
+        QVERIFY2(output.contains("saved 0"), output.constData());
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(marker(target), QStringLiteral("crash-1"));
+        QCOMPARE(temporaries(), QStringList());
     }
 };
 
