@@ -340,6 +340,15 @@ public:
     // True when a running program holds the working copy (its write lock);
     // a leftover that nobody holds, or no working copy at all, gives false.
     static bool isWorkingCopyHeld(const QString& workingCopy);
+    // True when a save must not replace the diary at diaryPath: its working
+    // copy exists (someone holds it, or left unsaved work in it). An empty
+    // working copy that nobody holds, left by a save under that name that
+    // was killed, holds nobody's work and is removed.
+    static bool isTargetTaken(const QString& diaryPath);
+    // What the user is told when isTargetTaken refuses a save.
+    static QString heldTargetText(const QString& diaryPath);
+    // Removes an empty working copy that nobody holds (see isTargetTaken).
+    static void removeAbandonedClaim(const QString& workingCopy);
     // Why a working copy left by an earlier session is put aside.
     enum class LeftoverReason
     {
@@ -936,5 +945,7 @@ private:
     QString m_restoredErrorCopy;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
+    // The open wrote the lock-info file (a failed open removes only its own).
+    bool m_lockInfoWritten = false;
     QStringList m_filesToDeleteAfterSave;
 };

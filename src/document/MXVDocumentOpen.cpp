@@ -358,6 +358,7 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
 
     m_tempFiles.clear();
     m_removedTriggers.clear();
+    m_lockInfoWritten = false;
     m_lockFilePath = LockInfoFile::pathFor(path);
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
@@ -444,6 +445,7 @@ bool MXVDocument::companionFilesAreRegular(const QString& path)
 bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
                                             bool* reportError)
 {
+    removeAbandonedClaim(workingCopy);
     if (!QFileInfo::exists(workingCopy))
         return true;
 
@@ -825,7 +827,8 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
     removeStaleDiaryTemporaries(path);
 
     // Opening goes on without the lock-info file.
-    if (!LockInfoFile::write(m_lockFilePath))
+    m_lockInfoWritten = LockInfoFile::write(m_lockFilePath);
+    if (!m_lockInfoWritten)
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;
     return true;
 }
@@ -922,8 +925,9 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
         closeDiaryConnection();
     if (madeWorkingCopy) {
         QFile::remove(workingCopy);
-        if (!m_lockFilePath.isEmpty())
+        if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
             QFile::remove(m_lockFilePath);
+        m_lockInfoWritten = false;
     }
     return false;
 }

@@ -261,6 +261,9 @@ private slots:
                  QStringLiteral("Leeren"));
         const QByteArray diaryBefore = readAll(path);
         const QByteArray documentsBefore = readAll(documents);
+        // A lock-info file that another session left: the failed open did not write it and leaves it.
+        const QByteArray foreignLockInfo("jemand\nanderswo\n01.03.2026\n08:00\n");
+        QVERIFY(writeText(LockInfoFile::pathFor(path), foreignLockInfo));
 
         QVERIFY(!openDiary(path));
         QVERIFY(!m_doc->isValid());
@@ -276,7 +279,7 @@ private slots:
         if (where == QLatin1String("diary"))
             QCOMPARE(readAll(documents), documentsBefore);
         QVERIFY(!QFileInfo::exists(MXVDocument::workingCopyPath(path)));
-        QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(path)));
+        QCOMPARE(readAll(LockInfoFile::pathFor(path)), foreignLockInfo);
     }
 
     // Many triggers: the notice names the first twenty and counts the rest.

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "document/DocumentsConnection.h"
+#include "document/LockInfoFile.h"
 #include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
 
@@ -187,9 +188,11 @@ private slots:
     }
 
     // A "Speichern unter" killed while it writes its new file leaves that
-    // file's temporary beside the target; the next open of the target or the
-    // next save to it removes it. A temporary that a running save of another
-    // instance still writes stays, and that save ends well.
+    // file's temporary (and the empty working copy that held the target)
+    // beside the target; the next open of the target or the next save to it
+    // removes them. While another instance's save still writes, the target
+    // is held by it: opening it or saving over it is refused, its temporary
+    // and lock-info file stay, and that save ends well.
     void temporariesOfASaveAs_data()
     {
         QTest::addColumn<bool>("killed");
@@ -234,18 +237,32 @@ private slots:
             QCOMPARE(temporaries(), written);
         }
 
+        const QString lockFile = LockInfoFile::pathFor(target);
+        const QByteArray writersLockFile = readAll(lockFile);
+        QVERIFY(!writersLockFile.isEmpty());
         if (next == QLatin1String("open")) {
-            QVERIFY(openDiary(target));
-            QCOMPARE(openMarker(), QStringLiteral("ziel"));
+            QCOMPARE(openDiary(target), killed);
+            if (killed)
+                QCOMPARE(openMarker(), QStringLiteral("ziel"));
+            else
+                QVERIFY(box(QStringLiteral("Datenbank in Bearbeitung")));
         } else {
             QVERIFY(openDiary(other));
-            QCOMPARE(m_doc->save(target), 0);
-            QCOMPARE(marker(target), QStringLiteral("andere"));
+            QCOMPARE(m_doc->save(target), killed ? 0 : 2);
+            QCOMPARE(marker(target), killed ? QStringLiteral("andere") : QStringLiteral("ziel"));
+            if (!killed) {
+                QVERIFY(box(QStringLiteral("Dateifehler")));
+                QCOMPARE(box(QStringLiteral("Dateifehler"))->text, MXVDocument::heldTargetText(target));
+            }
         }
         QCOMPARE(temporaries(), killed ? QStringList() : written);
-        QVERIFY(m_doc->close());
-        if (killed)
+        if (m_doc->isValid())
+            QVERIFY(m_doc->close());
+        if (killed) {
+            QVERIFY(!QFileInfo::exists(MXVDocument::workingCopyPath(target)));
             return;
+        }
+        QCOMPARE(readAll(lockFile), writersLockFile);
 
         // The other instance's save goes on and ends well.
         writer.write("\n");
@@ -256,6 +273,45 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(marker(target), QStringLiteral("crash-1"));
         QCOMPARE(temporaries(), QStringList());
+    }
+
+    // "Speichern unter" holds its target from the check to the rename: a
+    // second instance that opens the target while the new file is written
+    // is told that it is in use, and the save ends well with its own
+    // lock-info file.
+    void saveAsHoldsItsTarget()
+    {
+        const QString source = file(QStringLiteral("Quelle.bb2"));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        QVERIFY(makeDiary(source, QStringLiteral("quelle")));
+        QVERIFY(makeDiary(target, QStringLiteral("ziel")));
+        QVERIFY(openDiary(source));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        QByteArray said;
+        bool ran = false;
+        MXVDocument::setSaveHook([&]() {
+            QProcess second;
+            second.start(helperPath(), {QStringLiteral("hold"), target});
+            second.closeWriteChannel();
+            if (second.waitForStarted() && second.waitForFinished(20000))
+                said = second.readAllStandardOutput();
+            ran = true;
+        });
+        const int saved = m_doc->save(target);
+        MXVDocument::setSaveHook({});
+        QVERIFY(ran);
+        QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
+        QVERIFY2(said.contains("open failed"), said.constData());
+        QCOMPARE(saved, 0);
+        QCOMPARE(marker(target), QStringLiteral("neu"));
+        QCOMPARE(m_doc->filepath(), target);
+        QVERIFY(QFileInfo::exists(MXVDocument::workingCopyPath(target)));
+        QStringList lines;
+        QVERIFY(LockInfoFile::read(LockInfoFile::pathFor(target), &lines));
+        QCOMPARE(lines.value(0), LockInfoFile::currentUser());
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(target)));
     }
 
     // A working copy deleted or replaced behind the program's back is no
