@@ -91,6 +91,19 @@ class TestSaveSafety : public QObject, protected Fixture
         return empty;
     }
 
+    // The temporaries of target in its folder, by name.
+    static QStringList temporariesOf(const QString& target)
+    {
+        QStringList found;
+        const QString name = QFileInfo(target).fileName();
+        for (const QString& entry :
+             QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+            if (DurableFile::isTemporaryOf(entry, name))
+                found << entry;
+        }
+        return found;
+    }
+
     static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray* output)
     {
         while (!output->contains(line)) {
@@ -213,16 +226,7 @@ private slots:
         QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
         QVERIFY(makeDiary(target, QStringLiteral("ziel")));
         QVERIFY(makeDiary(other, QStringLiteral("andere")));
-        const auto temporaries = [&target]() {
-            QStringList found;
-            const QString name = QFileInfo(target).fileName();
-            for (const QString& entry :
-                 QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
-                if (DurableFile::isTemporaryOf(entry, name))
-                    found << entry;
-            }
-            return found;
-        };
+        const auto temporaries = [&target]() { return temporariesOf(target); };
 
         QProcess writer;
         writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
@@ -608,15 +612,7 @@ private slots:
         const QString other = file(QStringLiteral("C.bb2"));
         QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
         QVERIFY(makeDiary(other, QStringLiteral("andere")));
-        const auto temporaries = [&target]() {
-            QStringList found;
-            for (const QString& entry :
-                 QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
-                if (DurableFile::isTemporaryOf(entry, QFileInfo(target).fileName()))
-                    found << entry;
-            }
-            return found;
-        };
+        const auto temporaries = [&target]() { return temporariesOf(target); };
         // The save of the diary beside it comes after the temporary was left.
         if (next == QLatin1String("save"))
             QVERIFY(openDiary(other));
