@@ -112,6 +112,12 @@ void MXVMainWindow::on_actionExportMasterData_triggered()
         MXVMessageBox::critical(this, tr("Fehler"), tr("Sie können nicht in die Originaldatei exportieren!"));
         return;
     }
+    // A diary that another instance holds (or that holds someone's unsaved
+    // work) is not replaced under their hands.
+    if (MXVDocument::isTargetTaken(target)) {
+        MXVMessageBox::critical(this, tr("Dateifehler"), MXVDocument::heldTargetText(target));
+        return;
+    }
 
     const QString temporary = m_document->getFreeTempFile(QString());
     bool built = false;
@@ -142,6 +148,13 @@ void MXVMainWindow::on_actionExportMasterData_triggered()
         return;
     }
     saved = true;
+    // Asked again: the build and the save took their time.
+    if (MXVDocument::isTargetTaken(target)) {
+        MXVMessageBox::critical(this, tr("Dateifehler"), MXVDocument::heldTargetText(target));
+        forgetFollowUp();
+        QFile::remove(temporary);
+        return;
+    }
     const QFileInfo existing(target);
     if ((existing.exists() || existing.isSymLink()) && !existing.isFile() && !existing.isSymLink()) {
         cannotCreate();

@@ -348,6 +348,15 @@ public:
     // True when a running program holds the working copy (its write lock);
     // a leftover that nobody holds, or no working copy at all, gives false.
     static bool isWorkingCopyHeld(const QString& workingCopy);
+    // True when a save must not replace the diary at diaryPath: its working
+    // copy exists (someone holds it, or left unsaved work in it). An empty
+    // working copy that nobody holds, left by a save under that name that
+    // was killed, holds nobody's work and is removed.
+    static bool isTargetTaken(const QString& diaryPath);
+    // What the user is told when isTargetTaken refuses a save.
+    static QString heldTargetText(const QString& diaryPath);
+    // Removes an empty working copy that nobody holds (see isTargetTaken).
+    static void removeAbandonedClaim(const QString& workingCopy);
     // Why a working copy left by an earlier session is put aside.
     enum class LeftoverReason
     {
@@ -810,7 +819,15 @@ private:
         QString text;
     };
     // Shows nothing; a failure is shown with showLockFailure.
+    // False (and says so) when a journal or log beside the diary or its
+    // working copy is no regular file.
+    static bool companionFilesAreRegular(const QString& path);
     bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure);
+    // Removes the temporaries that killed writes of diaries and documents
+    // databases left in the folder of path.
+    static void removeStaleDiaryTemporaries(const QString& path);
+    // Drops the triggers of the diary's documents database; m_removedTriggers names them.
+    bool dropDocumentsTriggers(const QString& path, LockFailure* failure);
     void showLockFailure(const LockFailure& failure);
     bool upgradeAndImport(bool& imported, bool& photoRelationsAdded);
     void startEditing(bool imported, bool photoRelationsAdded);
@@ -946,5 +963,7 @@ private:
     QString m_restoredErrorCopy;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
+    // The open wrote the lock-info file (a failed open removes only its own).
+    bool m_lockInfoWritten = false;
     QList<QPair<QString, DatabaseFileState>> m_filesToDeleteAfterSave;
 };

@@ -83,8 +83,10 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
         if (!QFileInfo::exists(path))
             continue;
         ++found;
-        // Only a diary counts: an empty file (a copy never filled), a device
-        // or another program's database passes the integrity check as well.
+        // A slot that is no regular file (a named pipe would block the check
+        // for good, a device never ends) is passed over, and only a diary
+        // counts: an empty file (a copy never filled) or another program's
+        // database passes the integrity check as well.
         if (!isRegularFile(path))
             continue;
         {

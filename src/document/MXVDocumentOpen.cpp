@@ -8,6 +8,7 @@
 #include "common/RunBeside.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
+#include "document/DocumentsConnection.h"
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
@@ -117,20 +118,40 @@ private:
     int m_before = 1;
 };
 
+// The names of the file's triggers, as the file itself stores them.
+bool triggerNames(QSqlDatabase db, QStringList* names, QString* errorText)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+        *errorText = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        *names << query.value(0).toString();
+    return true;
+}
+
+// At most the first twenty names, one a line, so that a box that lists them
+// keeps its buttons on the screen.
+QString listedNames(const QStringList& names)
+{
+    constexpr int shown = 20;
+    QStringList lines = names.mid(0, shown);
+    if (names.size() > shown)
+        lines << MXVDocument::tr("… und %1 weitere").arg(names.size() - shown);
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Drops every trigger of the file in one transaction; dropped names them.
+// SQLite drops a trigger by the name in its statement and deletes the stored
+// row by that name as well: a row another tool renamed (letter case) stays
+// and comes back with the next schema load. The file is read again, and any
+// trigger left fails the drop.
 bool dropTriggers(QSqlDatabase db, QStringList* dropped, QString* errorText)
 {
     QStringList names;
-    {
-        QSqlQuery query(db);
-        if (!query.exec(
-                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
-            *errorText = query.lastError().text();
-            return false;
-        }
-        while (query.next())
-            names << query.value(0).toString();
-    }
+    if (!triggerNames(db, &names, errorText))
+        return false;
     if (names.isEmpty())
         return true;
     QSqlQuery query(db);
@@ -151,6 +172,15 @@ bool dropTriggers(QSqlDatabase db, QStringList* dropped, QString* errorText)
     if (!query.exec(QStringLiteral("COMMIT TRANSACTION"))) {
         *errorText = query.lastError().text();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    QStringList left;
+    if (!triggerNames(db, &left, errorText))
+        return false;
+    if (!left.isEmpty()) {
+        *errorText = MXVDocument::tr("Die Datei enthält Trigger, die nicht von Rivuvoroziz stammen und nicht "
+                                     "entfernt werden konnten:\n%1\nSie wird nicht geöffnet.")
+                         .arg(listedNames(left));
         return false;
     }
     *dropped = names;
@@ -321,9 +351,14 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     // copy, lock-info file, documents database and backups are named from
     // that file, and a save replaces that file, not the link.
     const QString path = QFileInfo(chosenPath).canonicalFilePath();
+    if (!companionFilesAreRegular(path)) {
+        *reportError = false;
+        return false;
+    }
 
     m_tempFiles.clear();
     m_removedTriggers.clear();
+    m_lockInfoWritten = false;
     m_lockFilePath = LockInfoFile::pathFor(path);
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
@@ -389,9 +424,31 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     return true;
 }
 
+bool MXVDocument::companionFilesAreRegular(const QString& path)
+{
+    // SQLite reads a journal, log or log index beside the diary (and its
+    // working copy) as soon as it opens the file: a named pipe there would
+    // block it for good, a device would never end.
+    for (const QString& file : {path, workingCopyPath(path)}) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString companion = file + QLatin1String(suffix);
+            if (!QFileInfo::exists(companion) || isRegularFile(companion))
+                continue;
+            MXVMessageBox::critical(
+                g_mainWindowWidget, tr("Dateifehler"),
+                tr("Die Datei\n%1\nkann nicht geöffnet werden, da\n%2\nkeine "
+                   "gewöhnliche Datei ist.")
+                    .arg(DurableFile::nativePath(path), DurableFile::nativePath(companion)));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
                                             bool* reportError)
 {
+    removeAbandonedClaim(workingCopy);
     if (!QFileInfo::exists(workingCopy))
         return true;
 
@@ -552,8 +609,7 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const 
 bool MXVDocument::isSoundDiaryFile(const QString& path)
 {
     // A connection of this thread's own, under a name no other check uses.
-    const QString name = QStringLiteral("INTEGRITYTEST-%1")
-                             .arg(quintptr(QThread::currentThreadId()), 0, 16);
+    const QString name = QStringLiteral("INTEGRITYTEST-%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
     ProbeConnection probe(name, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!probe.isOpen())
         return false;
@@ -775,6 +831,10 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
             *failure = {QStringLiteral("SQL Error"), probeError};
             return false;
         }
+        // The documents database is written in place: its triggers go too,
+        // before the open's import writes to it.
+        if (!dropDocumentsTriggers(path, failure))
+            return false;
         // A working copy in write-ahead mode (left by an older version) takes
         // in its log, so that the save writes the rollback journal mode.
         if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
@@ -793,11 +853,38 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
     for (int slot = 0; slot < slotCount; ++slot)
         held << backupSlotPath(path, slot);
     DurableFile::removeStaleTemporaries(held);
+    removeStaleDiaryTemporaries(path);
 
     // Opening goes on without the lock-info file.
-    if (!LockInfoFile::write(m_lockFilePath))
+    m_lockInfoWritten = LockInfoFile::write(m_lockFilePath);
+    if (!m_lockInfoWritten)
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;
     return true;
+}
+
+bool MXVDocument::dropDocumentsTriggers(const QString& path, LockFailure* failure)
+{
+    const QString documents = documentsDatabasePath(path);
+    // None yet, or nothing SQLite could read without blocking.
+    if (!isRegularFile(documents))
+        return true;
+    DocumentsConnection connection(documents);
+    QString errorText;
+    QStringList dropped;
+    if (!connection.isOpen()) {
+        errorText = connection.errorText();
+    } else {
+        const TriggersOff triggersOff(connection.db());
+        if (dropTriggers(connection.db(), &dropped, &errorText)) {
+            const QString file = QFileInfo(documents).fileName();
+            for (const QString& name : qAsConst(dropped))
+                m_removedTriggers << tr("%1 (in %2)").arg(name, file);
+            return true;
+        }
+    }
+    *failure = {tr("Datenbankfehler Dokumente-Datenbank"),
+                DurableFile::nativePath(documents) + QLatin1Char('\n') + errorText};
+    return false;
 }
 
 bool MXVDocument::upgradeAndImport(bool& imported, bool& photoRelationsAdded)
@@ -844,7 +931,7 @@ void MXVDocument::showOpenNotices(const QString& path)
         request.text = tr("Die Datei enthielt Trigger, die nicht von Rivuvoroziz stammen und beim Bearbeiten "
                           "Daten ändern oder löschen können. Sie wurden entfernt:\n%1\nBeim Speichern werden "
                           "sie auch aus der Datei entfernt.")
-                           .arg(m_removedTriggers.join(QLatin1Char('\n')));
+                           .arg(listedNames(m_removedTriggers));
         MXVMessageBox::show(g_mainWindowWidget, request);
     }
 
@@ -868,8 +955,9 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
         closeDiaryConnection();
     if (madeWorkingCopy) {
         QFile::remove(workingCopy);
-        if (!m_lockFilePath.isEmpty())
+        if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
             QFile::remove(m_lockFilePath);
+        m_lockInfoWritten = false;
     }
     return false;
 }

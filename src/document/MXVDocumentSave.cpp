@@ -15,6 +15,7 @@
 #include "document/LockInfoFile.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
+#include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 #include "platform/PlainFiles.h"
@@ -28,7 +29,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +135,96 @@ bool logBesideRemovable(const QString& path, QString* failed)
     }
     return true;
 }
+
+// Holds the diary that a save under a new name is about to write. Its
+// working copy is made at once, empty and never over an existing one, and
+// kept under SQLite's write lock: another instance that opens the diary
+// meanwhile is told that it is in use, as for any diary held, instead of
+// having the file replaced under its hands. The real working copy is renamed
+// over it at the end. Nothing is ever written into it, and an empty working
+// copy that nobody holds is known to hold nobody's work.
+class TargetClaim
+{
+public:
+    enum Outcome
+    {
+        Claimed,
+        // Another instance holds the diary, or took it meanwhile.
+        Taken,
+        Failed
+    };
+
+    explicit TargetClaim(const QString& workingCopy) : m_path(workingCopy) {}
+    ~TargetClaim() { release(false); }
+    TargetClaim(const TargetClaim&) = delete;
+    TargetClaim& operator=(const TargetClaim&) = delete;
+
+    Outcome claim(QString* errorText)
+    {
+        const int fd =
+            ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            *errorText = QString::fromLocal8Bit(::strerror(error));
+            return error == EEXIST ? Taken : Failed;
+        }
+        m_identity = DurableFile::identityOf(fd);
+        // Closed before SQLite locks the file: closing a descriptor would drop the lock.
+        ::close(fd);
+        m_connection = std::make_unique<NamedConnection>(
+            QStringLiteral("SAVEASTARGET"), MXVDocument::existingFileUri(m_path),
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
+        bool locked = false;
+        if (m_connection->isOpen()) {
+            QSqlQuery query(m_connection->db());
+            // The journal stays in memory: nothing of the claim lands beside it.
+            locked = query.exec(QStringLiteral("PRAGMA journal_mode = MEMORY")) &&
+                     query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"));
+            if (!locked)
+                *errorText = query.lastError().text();
+        } else {
+            *errorText = m_connection->errorText();
+        }
+        // Only the very file this save made: another instance may have put
+        // its own in place meanwhile.
+        if (DurableFile::identityOf(m_path) != m_identity) {
+            release(false);
+            return Taken;
+        }
+        if (!locked) {
+            // A probe of another instance held it a moment. The empty file is
+            // left: whoever finds it unheld removes it (isTargetTaken).
+            release(false);
+            return Taken;
+        }
+        m_claimed = true;
+        return Claimed;
+    }
+
+    // The claimed file is still the one at the path (nobody removed or
+    // replaced it behind the program's back).
+    bool stillHeld() const { return m_claimed && DurableFile::identityOf(m_path) == m_identity; }
+
+    // Lets the file go; with remove it goes too, while still held and only
+    // when it is still the file this save made.
+    void release(bool remove)
+    {
+        if (remove && m_claimed && DurableFile::identityOf(m_path) == m_identity)
+            ::unlink(QFile::encodeName(m_path).constData());
+        if (m_connection) {
+            if (m_connection->isOpen())
+                QSqlQuery(m_connection->db()).exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            m_connection.reset();
+        }
+        m_claimed = false;
+    }
+
+private:
+    QString m_path;
+    DurableFile::FileIdentity m_identity;
+    std::unique_ptr<NamedConnection> m_connection;
+    bool m_claimed = false;
+};
 
 } // namespace
 
@@ -328,6 +422,30 @@ int MXVDocument::failSave(int icon, const QString& title, const QString& text)
     return SaveFailed;
 }
 
+QString MXVDocument::heldTargetText(const QString& diaryPath)
+{
+    return tr("Die Datei\n%1\nist in Bearbeitung oder wurde nicht ordnungsgemäß geschlossen und kann "
+              "nicht überschrieben werden.")
+        .arg(DurableFile::nativePath(diaryPath));
+}
+
+bool MXVDocument::isTargetTaken(const QString& diaryPath)
+{
+    const QString workingCopy = workingCopyPath(diaryPath);
+    removeAbandonedClaim(workingCopy);
+    const QFileInfo info(workingCopy);
+    return info.exists() || info.isSymLink();
+}
+
+void MXVDocument::removeAbandonedClaim(const QString& workingCopy)
+{
+    // An empty working copy that nobody holds is what a save under a new
+    // name that was killed before its end left: it holds nobody's work.
+    const QFileInfo info(workingCopy);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0 && !isWorkingCopyHeld(workingCopy))
+        QFile::remove(workingCopy);
+}
+
 int MXVDocument::saveAs(const QString& newPath)
 {
     // Every failure leaves the document on its old file and working copy.
@@ -344,13 +462,8 @@ int MXVDocument::saveAs(const QString& newPath)
 
     // A working copy of the target means someone holds that diary (or left
     // unsaved work in it): it is not overwritten under their hands.
-    if (QFileInfo::exists(newWorkingCopy)) {
-        return fail(
-            MXVMessageBox::Critical, tr("Dateifehler"),
-            tr("Die Datei\n%1\nist in Bearbeitung oder wurde nicht ordnungsgemäß geschlossen und kann "
-               "nicht überschrieben werden.")
-                .arg(DurableFile::nativePath(newPath)));
-    }
+    if (isTargetTaken(newPath))
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"), heldTargetText(newPath));
     // What an interrupted save to this name left beside it goes now; a
     // temporary that another instance's save is still writing stays.
     DurableFile::removeStaleTemporaries({newPath, newWorkingCopy, newDocuments});
@@ -371,9 +484,42 @@ int MXVDocument::saveAs(const QString& newPath)
         }
     }
 
+    // The target is held from here until its new working copy is in place:
+    // an instance that opens it meanwhile is told it is in use.
+    TargetClaim claim(newWorkingCopy);
+    QString claimError;
+    switch (claim.claim(&claimError)) {
+    case TargetClaim::Taken:
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"), heldTargetText(newPath));
+    case TargetClaim::Failed:
+        qWarning() << "save as: the target is not held:" << claimError;
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der Working Copy Datei."));
+    case TargetClaim::Claimed:
+        break;
+    }
+    // Whatever fails from here takes back only what this save made: the
+    // claimed working copy and the lock-info file it wrote.
+    bool wroteLockFile = false;
+    auto takeBack = [&]() {
+        if (wroteLockFile && newLockFile != m_lockFilePath)
+            QFile::remove(newLockFile);
+        claim.release(true);
+    };
+
+    // The lock-info file under the new name names the holder to anyone who
+    // opens the target meanwhile.
+    if (!LockInfoFile::write(newLockFile)) {
+        takeBack();
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Fehler beim Kopieren der User Data Datei."));
+    }
+    wroteLockFile = true;
+
     // The new diary, then its documents database.
     DurableFile::PendingCopy diary;
     if (!snapshotWorkingCopy(newPath, diary)) {
+        takeBack();
         stopWaitCursor();
         resumeAfterSave();
         return SaveFailed;
@@ -381,12 +527,14 @@ int MXVDocument::saveAs(const QString& newPath)
     QString staleLog;
     if (!removeLogBeside(newPath, &staleLog)) {
         diary.discard();
+        takeBack();
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
                     tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(staleLog)));
     }
     DurableFile::Result result = diary.commit();
     if (!result.ok) {
         qWarning() << "save as:" << result.errorText;
+        takeBack();
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
@@ -395,32 +543,27 @@ int MXVDocument::saveAs(const QString& newPath)
         result = DurableFile::copy(oldDocuments, newDocuments);
         if (!result.ok) {
             qWarning() << "save as:" << result.errorText;
+            takeBack();
             return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                         tr("Fehler beim Kopieren der Dokumente Datenbank."));
         }
     } else if (QFileInfo::exists(newDocuments) && !QFile::remove(newDocuments)) {
         // It belongs to the diary that was just replaced.
+        takeBack();
         return fail(
             MXVMessageBox::Critical, tr("Dateifehler"),
             tr("Die Datei\n%1\nkonnte nicht gelöscht werden.").arg(DurableFile::nativePath(newDocuments)));
     }
 
-    // The lock-info file under the new name.
-    if (!LockInfoFile::write(newLockFile)) {
-        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
-                    tr("Fehler beim Kopieren der User Data Datei."));
-    }
-
-    // The new working copy, never over an existing file; the saved diary is
-    // not held by anyone, so it is copied as a file.
+    // The new working copy; the saved diary is not held by anyone, so it is
+    // copied as a file. It is prepared now and put in place over the claim
+    // at the last moment.
     DurableFile::PendingCopy working;
     result = working.prepare(newPath, newWorkingCopy, false);
-    if (result.ok)
-        result = working.commitNew();
-    if (!result.ok) {
-        qWarning() << "save as:" << result.errorText;
-        if (newLockFile != m_lockFilePath)
-            QFile::remove(newLockFile);
+    if (!result.ok || !claim.stillHeld()) {
+        qWarning() << "save as:"
+                   << (result.ok ? QStringLiteral("the claim on the target is lost") : result.errorText);
+        takeBack();
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
@@ -431,25 +574,34 @@ int MXVDocument::saveAs(const QString& newPath)
     const QString oldWorkingCopy = m_filepathWorkingCopy;
     const QString aside = DurableFile::uniqueSiblingName(oldWorkingCopy, QStringLiteral("rvz-tmp"));
     if (!DurableFile::replace(oldWorkingCopy, aside).ok) {
-        QFile::remove(newWorkingCopy);
-        if (newLockFile != m_lockFilePath)
-            QFile::remove(newLockFile);
+        working.discard();
+        takeBack();
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
     closeDiaryConnection();
+    result = working.commit();
     QString error;
-    if (!openDiaryConnection(newWorkingCopy, &error) || !lockWorkingCopy()) {
-        qWarning() << "save as: the new working copy does not open:" << error;
+    const bool reopened = result.ok && openDiaryConnection(newWorkingCopy, &error) && lockWorkingCopy();
+    // The claimed file is gone (replaced) or still to be taken back.
+    if (!reopened) {
+        qWarning() << "save as: the new working copy does not open:"
+                   << (result.ok ? error : result.errorText);
         closeDiaryConnection();
-        QFile::remove(newWorkingCopy);
-        if (newLockFile != m_lockFilePath)
-            QFile::remove(newLockFile);
+        // The new working copy goes with the lock-info file, unless another
+        // instance took it over meanwhile: then both are that one's.
+        const bool takenOver = result.ok && isWorkingCopyHeld(newWorkingCopy);
+        if (result.ok && !takenOver)
+            QFile::remove(newWorkingCopy);
+        if (takenOver)
+            wroteLockFile = false;
+        takeBack();
         DurableFile::move(aside, oldWorkingCopy);
         return fail(MXVMessageBox::Critical, tr("Datenbankfehler"),
                     tr("Die Datei\n%1\nkann nicht exklusiv geöffnet werden.")
                         .arg(DurableFile::nativePath(newWorkingCopy)));
     }
+    claim.release(false);
     QFile::remove(aside);
 
     // Everything is in place: the document moves to the new file.
@@ -664,6 +816,7 @@ int MXVDocument::finishSave(const QString& notSynced)
 
     m_stateSaved = true;
     m_backupsRotated = false;
+    removeStaleDiaryTemporaries(m_filepath);
     resumeAfterSave();
     m_structureUpgraded = false;
     g_changedByUser = false;
@@ -691,6 +844,15 @@ int MXVDocument::finishSave(const QString& notSynced)
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);
     return SaveDone;
+}
+
+void MXVDocument::removeStaleDiaryTemporaries(const QString& path)
+{
+    // A save (to this diary or another) killed while it wrote leaves its
+    // temporary beside a diary that may never come to be; one still being
+    // written is locked and stays.
+    DurableFile::removeStaleTemporariesIn(QFileInfo(path).absolutePath(),
+                                          {QStringLiteral(".bb2"), QStringLiteral(".bdd")});
 }
 
 void MXVDocument::deleteAfterNextSave(const QString& path, const DatabaseFileState& readState)

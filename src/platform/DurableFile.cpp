@@ -605,8 +605,9 @@ bool isTemporaryOf(const QString& fileName, const QString& targetName)
 
 namespace {
 
-// Removes a leftover temporary unless its writer still holds its lock.
-void removeUnlessLocked(const QString& path)
+// Removes a leftover temporary unless its writer still holds its lock. Where
+// the file system has no such locks it goes all the same, unless onlyWhenLocked.
+void removeUnlessLocked(const QString& path, bool onlyWhenLocked = false)
 {
     const QByteArray name = encoded(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -621,7 +622,8 @@ void removeUnlessLocked(const QString& path)
         if (errno == EWOULDBLOCK || errno == EINTR)
             return;
         // No such locks on this file system: as before there were any.
-        ::unlink(name.constData());
+        if (!onlyWhenLocked)
+            ::unlink(name.constData());
         return;
     }
     // Removed under the lock, and only the very file that was locked.
@@ -651,6 +653,24 @@ void removeStaleTemporaries(const QStringList& paths)
                 }
             }
         }
+    }
+}
+
+void removeStaleTemporariesIn(const QString& folder, const QStringList& targetSuffixes)
+{
+    const QDir dir(folder);
+    const QString tag = QStringLiteral(".rvz-tmp-");
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const int at = entry.lastIndexOf(tag);
+        if (!entry.startsWith(QLatin1Char('.')) || at <= 1)
+            continue;
+        const QString target = entry.mid(1, at - 1);
+        bool named = false;
+        for (const QString& suffix : targetSuffixes)
+            named = named || target.endsWith(suffix, Qt::CaseInsensitive);
+        // Only a name uniqueSiblingName gave, for a file of the named kinds.
+        if (named && isTemporaryOf(entry, target))
+            removeUnlessLocked(dir.filePath(entry), true);
     }
 }
 

@@ -151,6 +151,13 @@ bool isTemporaryOf(const QString& fileName, const QString& targetName);
 // of this process or another, still writes is locked and stays.
 void removeStaleTemporaries(const QStringList& paths);
 
+// Removes, in folder, the temporaries ("rvz-tmp") of any file whose name ends
+// with one of targetSuffixes that an interrupted write left. Only those whose
+// lock can be taken go: every such temporary is written under its lock, so a
+// write of this process or another that is still running keeps its file. A
+// temporary that is not written under a lock must not match targetSuffixes.
+void removeStaleTemporariesIn(const QString& folder, const QStringList& targetSuffixes);
+
 // A name for a private folder of this process in parent: <prefix><pid>-XXXXXX,
 // the template QTemporaryDir fills in.
 QString privateFolderTemplate(const QString& parent, const QString& prefix);

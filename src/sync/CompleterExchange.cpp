@@ -1,6 +1,7 @@
 #include "sync/CompleterExchange.h"
 
 #include "common/MXVMessageBox.h"
+#include "platform/PlainFiles.h"
 #include "platform/PlainXml.h"
 #include "sync/CloudCopy.h"
 
@@ -533,6 +534,14 @@ void setLastSync(QSettings& local, const QDateTime& time)
 
 namespace {
 
+// A file of that name that is no regular file (a named pipe would block the
+// reading for good, a folder cannot be replaced) is passed over: neither read
+// nor written.
+bool passedOver(const QString& path)
+{
+    return QFileInfo::exists(path) && !isRegularFile(path);
+}
+
 // The lock keeps this computer's own processes from writing the file at once.
 // It lives in the user's runtime folder under a name made from the file's
 // path: a lock file in the cloud folder would travel to other computers,
@@ -628,6 +637,8 @@ bool write(QSettings& local, const QString& cloudFolder)
 {
     if (cloudFolder.isEmpty())
         return false;
+    if (passedOver(filePath(cloudFolder)))
+        return false;
     LocalLists lists(local);
     const bool written = writeFile(local, lists, filePath(cloudFolder));
     local.sync();
@@ -638,6 +649,8 @@ bool merge(QSettings& local, const QString& cloudFolder, QWidget* parent)
 {
     if (cloudFolder.isEmpty())
         return false;
+    if (passedOver(filePath(cloudFolder)))
+        return false;
     LocalLists lists(local);
     if (!mergeFile(local, lists, filePath(cloudFolder), parent))
         return false;
@@ -647,7 +660,7 @@ bool merge(QSettings& local, const QString& cloudFolder, QWidget* parent)
 
 bool step(QSettings& local, const QString& cloudFolder, bool* textsChanged, QWidget* parent)
 {
-    if (cloudFolder.isEmpty())
+    if (cloudFolder.isEmpty() || passedOver(filePath(cloudFolder)))
         return false;
     // The store is read once and written out once, whatever the step does.
     LocalLists lists(local);

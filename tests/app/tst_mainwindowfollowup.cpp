@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -422,6 +423,54 @@ private slots:
         QCOMPARE(readAll(nord()), before);
         QVERIFY(valueInFile(nord(), ExportedTo).isNull());
         QFile::setPermissions(nord(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // A target that another instance holds, or whose working copy holds
+    // someone's unsaved work, is refused before anything is written, with the
+    // message of "Speichern unter"; the target stays as it was.
+    void heldTargetIsRefused_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("held by another instance") << true;
+        QTest::newRow("unsaved work left in its working copy") << false;
+    }
+    void heldTargetIsRefused()
+    {
+        QFETCH(bool, running);
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(QFile::copy(nord(), next()));
+        const QByteArray before = readAll(next());
+        QProcess holder;
+        QByteArray said;
+        if (running) {
+            holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/rvz_diaryhelper"),
+                         {QStringLiteral("hold"), next()});
+            QVERIFY(holder.waitForStarted());
+            while (!said.contains("ready") && holder.waitForReadyRead(20000))
+                said += holder.readAllStandardOutput();
+            QVERIFY2(said.contains("ready"), said.constData());
+        } else {
+            QVERIFY(QFile::copy(next(), MXVDocument::workingCopyPath(next())));
+        }
+
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        window()->findChild<QAction*>("actionExportMasterData")->trigger();
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text, MXVDocument::heldTargetText(next()));
+        QCOMPARE(readAll(next()), before);
+        QCOMPARE(doc()->filepath(), nord());
+        QVERIFY(valueInFile(nord(), ExportedTo).isNull());
+        if (running) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(20000));
+            QCOMPARE(holder.exitCode(), 0);
+            QCOMPARE(readAll(next()), before);
+        }
     }
 
     // --- a diary of an earlier file format --------------------------------------------------------

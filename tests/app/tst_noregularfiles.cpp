@@ -21,9 +21,10 @@
 
 // A named pipe, a folder or a link to /dev/zero handed to the program where
 // it expects a file: opened as a diary, as the diary to import companies
-// from, as an address file, or named as the picture of a report template.
-// Each is refused at once with the message for a file that cannot be opened,
-// and nothing is changed; a pipe is never opened.
+// from, as an address file, or named as the picture of a report template; or
+// lying beside a diary as the journal, log or log index that SQLite would
+// read with it. Each is refused at once with the message for a file that
+// cannot be opened, and nothing is changed; a pipe is never opened.
 class TestNoRegularFiles : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,13 @@ private slots:
             {"address file", "Dateifehler", "Die Datei konnte nicht geöffnet werden."},
             {"picture of a template", "Fehler bei Berichtsvorlage",
              "Die Berichtsvorlage %2 ist fehlerhaft (Zeile 3): das Bild %1 kann nicht geladen werden"},
+            {"journal of a diary", "Dateifehler",
+             "Die Datei\n%2\nkann nicht geöffnet werden, da\n%1\nkeine gewöhnliche Datei ist."},
+            {"log of a diary", "Dateifehler",
+             "Die Datei\n%2\nkann nicht geöffnet werden, da\n%1\nkeine gewöhnliche Datei ist."},
+            {"log index of a diary", "Dateifehler",
+             "Die Datei\n%2\nkann nicht geöffnet werden, da\n%1\nkeine gewöhnliche Datei ist."},
+            {"journal of another diary", "Datenbankfehler", "Fehler beim Öffnen der Import-Datenbank:\n%1"},
         };
         for (const auto& entry : entries) {
             for (const char* kind : {"named pipe", "folder", "link to /dev/zero"})
@@ -86,9 +94,24 @@ private slots:
         QFETCH(QString, text);
         const QString folder = m_dir.filePath(QString::number(++m_row));
         QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + (entry == "picture of a template" ? "/bild.png"
-                                       : entry == "address file"        ? "/adressen.csv"
-                                                                        : "/Nord.bb2");
+        // A journal or log: beside a real diary, which is what is opened.
+        const QString diary = folder + "/Nord.bb2";
+        const QString companion = entry.startsWith("journal")     ? "-journal"
+                                  : entry.startsWith("log index") ? "-shm"
+                                  : entry.startsWith("log")       ? "-wal"
+                                                                  : "";
+        const QString path = entry == "picture of a template" ? folder + "/bild.png"
+                             : entry == "address file"        ? folder + "/adressen.csv"
+                                                              : diary + companion;
+        const QString diaryBefore = doc()->filepath();
+        const int companiesBefore = companies();
+        if (!companion.isEmpty()) {
+            MessageBoxRecorder quiet;
+            QCOMPARE(doc()->save(diary), int(MXVDocument::SaveDone));
+            QVERIFY(doc()->close());
+            if (entry == "journal of another diary")
+                QVERIFY(doc()->newDocument(false));
+        }
         std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
         if (kind == "named pipe") {
             pipe = std::make_unique<SpecialFiles::WatchedPipe>(path);
@@ -96,17 +119,17 @@ private slots:
         } else {
             QVERIFY(SpecialFiles::make(kind, path));
         }
-        const QString diaryBefore = doc()->filepath();
-        const int companiesBefore = companies();
+        const bool opensDiary = entry == "diary" || entry.endsWith("of a diary");
         if (entry == "diary")
             QVERIFY(doc()->close());
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
-        if (entry == "diary") {
-            QCOMPARE(m_window->openDocument(path, false, true), 2);
+        if (opensDiary) {
+            QCOMPARE(m_window->openDocument(entry == "diary" ? path : diary, false, true), 2);
             QVERIFY(!doc()->isValid());
-        } else if (entry == "companies of another diary") {
-            dialogs.enqueue(path);
+            text.replace("%2", QDir::toNativeSeparators(diary));
+        } else if (entry.endsWith("another diary")) {
+            dialogs.enqueue(entry == "journal of another diary" ? diary : path);
             m_window->findChild<QAction*>(QStringLiteral("actionEntryImportTextCompany"))->trigger();
         } else if (entry == "address file") {
             dialogs.enqueue(path);
@@ -133,7 +156,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, title);
         QVERIFY2(boxes.last().text.startsWith(text), qPrintable(boxes.last().text));
-        if (entry == "diary") {
+        if (opensDiary) {
             MessageBoxRecorder quiet;
             QVERIFY(doc()->newDocument(false));
         }

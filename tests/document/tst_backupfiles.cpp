@@ -1,5 +1,6 @@
 #include "DiaryFiles.h"
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 
 #include "common/SettingsKeys.h"
@@ -161,6 +162,38 @@ private slots:
         // Looking at a backup does not change it.
         QCOMPARE(readAll(MXVDocument::backupSlotPath(path, std::max(0, expectedSlot))), before);
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("BCKTEST")));
+    }
+
+    // A slot that is no regular file is passed over, never opened: a named
+    // pipe would block the check for good. The next slot is looked at.
+    void slotThatIsNoRegularFileIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"named pipe", "folder", "link to /dev/zero"})
+            QTest::newRow(kind) << kind;
+    }
+
+    void slotThatIsNoRegularFileIsPassedOver()
+    {
+        QFETCH(QString, kind);
+        const QString sound = soundDiary(QStringLiteral("Vorlage.bb2"), QStringLiteral("v"));
+        QVERIFY(!sound.isEmpty());
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString slotZero = MXVDocument::backupSlotPath(path, 0);
+        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        if (kind == QLatin1String("named pipe")) {
+            pipe = std::make_unique<SpecialFiles::WatchedPipe>(slotZero);
+            QVERIFY(pipe->isValid());
+        } else {
+            QVERIFY(SpecialFiles::make(kind, slotZero));
+        }
+        QVERIFY(QFile::copy(sound, MXVDocument::backupSlotPath(path, 1)));
+        int count = -1;
+        QCOMPARE(MXVDocument::findNewestSoundBackup(path, &count), MXVDocument::backupSlotPath(path, 1));
+        // Passed over, but there: a damaged backup, not a missing one.
+        QCOMPARE(count, 2);
+        if (pipe)
+            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
     }
 
     void restore()

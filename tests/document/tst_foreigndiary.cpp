@@ -235,6 +235,131 @@ private slots:
             QVERIFY2(!request.text.contains(QStringLiteral("Trigger")), qPrintable(request.text));
     }
 
+    // A trigger in the documents database, which is written in place: the
+    // open removes it before the import of an older diary's documents, which
+    // it would empty otherwise, and names it with the diary's.
+    void documentsTriggersAreRemoved()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("Bau")));
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        QCOMPARE(shellValue(documents,
+                            QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                           "document_content, record_id, status) VALUES (7, 1, "
+                                           "'entry_scheduleddelivery', 'Alt.pdf', 'ALT', 1, 0); "
+                                           "CREATE TRIGGER leeren AFTER INSERT ON documents BEGIN DELETE "
+                                           "FROM documents WHERE id <> NEW.id; END;")),
+                 QString());
+        // An older diary: a report names a file of its document folder.
+        QVERIFY(QDir().mkpath(file(QStringLiteral("Bau_files"))));
+        QVERIFY(writeText(file(QStringLiteral("Bau_files/Plan_00012.pdf")), "NEU"));
+        QCOMPARE(
+            shellValue(path, QStringLiteral("DELETE FROM meta WHERE key = 'documentImport'; INSERT INTO "
+                                            "entry_constructionmaterial (id, entry_id, material, process, "
+                                            "material_temperature, conditions, workflow, note, document, "
+                                            "pos) SELECT 1, MIN(id), 'Beton', '', 0, '', '', '', "
+                                            "'Plan_00012.pdf', 0 FROM entry;")),
+            QString());
+
+        QVERIFY(openDiary(path));
+        const QString rows = QStringLiteral("SELECT group_concat(documentname, ',') FROM (SELECT "
+                                            "documentname FROM documents ORDER BY documentname)");
+        const QString countTriggers =
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'");
+        QCOMPARE(shellValue(documents, rows), QStringLiteral("Alt.pdf,Plan_00012.pdf"));
+        QCOMPARE(shellValue(documents, countTriggers), QStringLiteral("0"));
+        int notices = 0;
+        for (const auto& request : m_boxes->requests()) {
+            if (request.text.contains(QStringLiteral("Trigger"))) {
+                ++notices;
+                QVERIFY2(request.text.contains(QStringLiteral("leeren (in Bau.bdd)")),
+                         qPrintable(request.text));
+            }
+        }
+        QCOMPARE(notices, 1);
+    }
+
+    // A trigger whose stored name differs in letter case from the name in
+    // its statement: SQLite's drop leaves its row, and the next schema load
+    // brings it back. The open says so and ends; the files stay as they were.
+    void triggerThatStaysEndsTheOpen_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("in the diary") << "diary";
+        QTest::newRow("in the documents database") << "documents";
+    }
+
+    void triggerThatStaysEndsTheOpen()
+    {
+        QFETCH(QString, where);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("Bau")));
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        const QString target = where == QLatin1String("diary") ? path : documents;
+        const QString table =
+            where == QLatin1String("diary") ? QStringLiteral("meta") : QStringLiteral("documents");
+        QCOMPARE(shellValue(target, QStringLiteral("CREATE TRIGGER leeren AFTER UPDATE ON %1 BEGIN SELECT 1; "
+                                                   "END; PRAGMA writable_schema = ON; UPDATE sqlite_master "
+                                                   "SET name = 'Leeren' WHERE name = 'leeren';")
+                                        .arg(table)),
+                 QString());
+        QCOMPARE(shellValue(target, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")),
+                 QStringLiteral("Leeren"));
+        const QByteArray diaryBefore = readAll(path);
+        const QByteArray documentsBefore = readAll(documents);
+        // A lock-info file that another session left: the failed open did not write it and leaves it.
+        const QByteArray foreignLockInfo("jemand\nanderswo\n01.03.2026\n08:00\n");
+        QVERIFY(writeText(LockInfoFile::pathFor(path), foreignLockInfo));
+
+        QVERIFY(!openDiary(path));
+        QVERIFY(!m_doc->isValid());
+        int named = 0;
+        for (const auto& request : m_boxes->requests()) {
+            QVERIFY2(!request.text.contains(QStringLiteral("wurden entfernt")), qPrintable(request.text));
+            if (request.text.contains(QStringLiteral("nicht entfernt werden konnten")) &&
+                request.text.contains(QStringLiteral("Leeren")))
+                ++named;
+        }
+        QCOMPARE(named, 1);
+        QCOMPARE(readAll(path), diaryBefore);
+        if (where == QLatin1String("diary"))
+            QCOMPARE(readAll(documents), documentsBefore);
+        QVERIFY(!QFileInfo::exists(MXVDocument::workingCopyPath(path)));
+        QCOMPARE(readAll(LockInfoFile::pathFor(path)), foreignLockInfo);
+    }
+
+    // Many triggers: the notice names the first twenty and counts the rest.
+    void manyTriggersAreCounted()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("Bau")));
+        QString sql;
+        for (int n = 1; n <= 25; ++n)
+            sql += QStringLiteral("CREATE TRIGGER t%1 AFTER UPDATE ON meta BEGIN SELECT 1; END;")
+                       .arg(n, 2, 10, QLatin1Char('0'));
+        QCOMPARE(shellValue(path, sql), QString());
+
+        QVERIFY(openDiary(path));
+        QStringList texts;
+        for (const auto& request : m_boxes->requests())
+            if (request.text.contains(QStringLiteral("Trigger")))
+                texts << request.text;
+        QCOMPARE(texts.size(), 1);
+        const QString text = texts.first();
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY2(text.contains(QStringLiteral("\nt%1\n").arg(n, 2, 10, QLatin1Char('0'))),
+                     qPrintable(text));
+        for (int n = 21; n <= 25; ++n)
+            QVERIFY2(!text.contains(QStringLiteral("t%1").arg(n)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n… und 5 weitere\n")), qPrintable(text));
+        QSqlQuery query(*MXVDocument::getDatabase());
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+
     // A diary that another tool left in write-ahead mode is read whole, with
     // what its log holds, without touching its files; the save writes it in
     // the rollback mode and leaves no log or index beside it.

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "document/DocumentsConnection.h"
+#include "document/LockInfoFile.h"
 #include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
 
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace DiaryFiles;
@@ -87,6 +89,19 @@ class TestSaveSafety : public QObject, protected Fixture
                 empty << it.filePath();
         }
         return empty;
+    }
+
+    // The temporaries of target in its folder, by name.
+    static QStringList temporariesOf(const QString& target)
+    {
+        QStringList found;
+        const QString name = QFileInfo(target).fileName();
+        for (const QString& entry :
+             QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+            if (DurableFile::isTemporaryOf(entry, name))
+                found << entry;
+        }
+        return found;
     }
 
     static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray* output)
@@ -186,9 +201,11 @@ private slots:
     }
 
     // A "Speichern unter" killed while it writes its new file leaves that
-    // file's temporary beside the target; the next open of the target or the
-    // next save to it removes it. A temporary that a running save of another
-    // instance still writes stays, and that save ends well.
+    // file's temporary (and the empty working copy that held the target)
+    // beside the target; the next open of the target or the next save to it
+    // removes them. While another instance's save still writes, the target
+    // is held by it: opening it or saving over it is refused, its temporary
+    // and lock-info file stay, and that save ends well.
     void temporariesOfASaveAs_data()
     {
         QTest::addColumn<bool>("killed");
@@ -209,16 +226,7 @@ private slots:
         QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
         QVERIFY(makeDiary(target, QStringLiteral("ziel")));
         QVERIFY(makeDiary(other, QStringLiteral("andere")));
-        const auto temporaries = [&target]() {
-            QStringList found;
-            const QString name = QFileInfo(target).fileName();
-            for (const QString& entry :
-                 QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
-                if (DurableFile::isTemporaryOf(entry, name))
-                    found << entry;
-            }
-            return found;
-        };
+        const auto temporaries = [&target]() { return temporariesOf(target); };
 
         QProcess writer;
         writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
@@ -233,18 +241,32 @@ private slots:
             QCOMPARE(temporaries(), written);
         }
 
+        const QString lockFile = LockInfoFile::pathFor(target);
+        const QByteArray writersLockFile = readAll(lockFile);
+        QVERIFY(!writersLockFile.isEmpty());
         if (next == QLatin1String("open")) {
-            QVERIFY(openDiary(target));
-            QCOMPARE(openMarker(), QStringLiteral("ziel"));
+            QCOMPARE(openDiary(target), killed);
+            if (killed)
+                QCOMPARE(openMarker(), QStringLiteral("ziel"));
+            else
+                QVERIFY(box(QStringLiteral("Datenbank in Bearbeitung")));
         } else {
             QVERIFY(openDiary(other));
-            QCOMPARE(m_doc->save(target), 0);
-            QCOMPARE(marker(target), QStringLiteral("andere"));
+            QCOMPARE(m_doc->save(target), killed ? 0 : 2);
+            QCOMPARE(marker(target), killed ? QStringLiteral("andere") : QStringLiteral("ziel"));
+            if (!killed) {
+                QVERIFY(box(QStringLiteral("Dateifehler")));
+                QCOMPARE(box(QStringLiteral("Dateifehler"))->text, MXVDocument::heldTargetText(target));
+            }
         }
         QCOMPARE(temporaries(), killed ? QStringList() : written);
-        QVERIFY(m_doc->close());
-        if (killed)
+        if (m_doc->isValid())
+            QVERIFY(m_doc->close());
+        if (killed) {
+            QVERIFY(!QFileInfo::exists(MXVDocument::workingCopyPath(target)));
             return;
+        }
+        QCOMPARE(readAll(lockFile), writersLockFile);
 
         // The other instance's save goes on and ends well.
         writer.write("\n");
@@ -255,6 +277,45 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(marker(target), QStringLiteral("crash-1"));
         QCOMPARE(temporaries(), QStringList());
+    }
+
+    // "Speichern unter" holds its target from the check to the rename: a
+    // second instance that opens the target while the new file is written
+    // is told that it is in use, and the save ends well with its own
+    // lock-info file.
+    void saveAsHoldsItsTarget()
+    {
+        const QString source = file(QStringLiteral("Quelle.bb2"));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        QVERIFY(makeDiary(source, QStringLiteral("quelle")));
+        QVERIFY(makeDiary(target, QStringLiteral("ziel")));
+        QVERIFY(openDiary(source));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        QByteArray said;
+        bool ran = false;
+        MXVDocument::setSaveHook([&]() {
+            QProcess second;
+            second.start(helperPath(), {QStringLiteral("hold"), target});
+            second.closeWriteChannel();
+            if (second.waitForStarted() && second.waitForFinished(20000))
+                said = second.readAllStandardOutput();
+            ran = true;
+        });
+        const int saved = m_doc->save(target);
+        MXVDocument::setSaveHook({});
+        QVERIFY(ran);
+        QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
+        QVERIFY2(said.contains("open failed"), said.constData());
+        QCOMPARE(saved, 0);
+        QCOMPARE(marker(target), QStringLiteral("neu"));
+        QCOMPARE(m_doc->filepath(), target);
+        QVERIFY(QFileInfo::exists(MXVDocument::workingCopyPath(target)));
+        QStringList lines;
+        QVERIFY(LockInfoFile::read(LockInfoFile::pathFor(target), &lines));
+        QCOMPARE(lines.value(0), LockInfoFile::currentUser());
+        QVERIFY(m_doc->close());
+        QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(target)));
     }
 
     // A working copy deleted or replaced behind the program's back is no
@@ -479,7 +540,10 @@ private slots:
 
     // Temporaries of an interrupted open or save are found again at the next
     // open, by literal name: wildcard characters in a diary's name neither
-    // hide its own temporaries nor reach another diary's.
+    // hide its own temporaries nor reach another diary's held files. What a
+    // killed write of another diary or documents database left beside it
+    // goes too, unless it is still locked; a neighbour's working copy put
+    // aside or its pending backup slot (neither written under a lock) stays.
     void staleTemporariesGoAtOpen_data()
     {
         QTest::addColumn<QString>("name");
@@ -502,18 +566,93 @@ private slots:
                                  QLatin1Char('.') + name + QStringLiteral(".rvz-slot-zz9"),
                                  QLatin1Char('.') + name + QStringLiteral(".bak.rvz-tmp-q1"),
                                  QLatin1Char('.') + base + QStringLiteral(".rvz-tmp-77")};
-        const QStringList foreign = {QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-abc123"),
-                                     QLatin1Char('.') + neighbour + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+        const QString neighbourBase =
+            QFileInfo(MXVDocument::documentsDatabasePath(file(neighbour))).fileName();
+        const QStringList strays = {QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-abc123"),
+                                    QLatin1Char('.') + neighbourBase + QStringLiteral(".rvz-tmp-5")};
+        const QString locked = QLatin1Char('.') + neighbour + QStringLiteral(".rvz-tmp-held");
+        const QStringList foreign = {QLatin1Char('.') + neighbour + QStringLiteral(".workingcopy.rvz-tmp-k2"),
+                                     QLatin1Char('.') + neighbour + QStringLiteral(".rvz-slot-zz9"),
                                      QLatin1Char('.') + name + QStringLiteral(".rvz-tmp-NOT"),
-                                     name + QStringLiteral(".rvz-tmp-abc")};
-        for (const QString& temp : own + foreign)
+                                     name + QStringLiteral(".rvz-tmp-abc"), locked};
+        for (const QString& temp : own + strays + foreign)
             QVERIFY(writeText(file(temp), "partial"));
+        // A write still running holds its temporary's lock.
+        QFile writing(file(locked));
+        QVERIFY(writing.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(writing.handle(), LOCK_EX | LOCK_NB), 0);
 
         QVERIFY(openDiary(path));
-        for (const QString& temp : own)
+        for (const QString& temp : own + strays)
             QVERIFY2(!QFileInfo::exists(file(temp)), qPrintable(temp));
         for (const QString& temp : foreign)
             QVERIFY2(QFileInfo::exists(file(temp)), qPrintable(temp));
+    }
+
+    // A save under a new name killed while it writes leaves a temporary
+    // beside a diary that never came to be. Opening or saving a diary in
+    // that folder removes it; one that a running save still writes stays,
+    // and that save ends well.
+    void leftoversOfAKilledSaveAs_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("killed, the diary opened again") << true << "reopen";
+        QTest::newRow("killed, a diary beside it saved") << true << "save";
+        QTest::newRow("still writing, a diary beside it opened") << false << "open";
+        QTest::newRow("still writing, a diary beside it saved") << false << "save";
+    }
+
+    void leftoversOfAKilledSaveAs()
+    {
+        QFETCH(bool, killed);
+        QFETCH(QString, next);
+        const QString source = file(QStringLiteral("A.bb2"));
+        const QString target = file(QStringLiteral("B.bb2"));
+        const QString other = file(QStringLiteral("C.bb2"));
+        QVERIFY(makeDiary(source, QStringLiteral("crash-0")));
+        QVERIFY(makeDiary(other, QStringLiteral("andere")));
+        const auto temporaries = [&target]() { return temporariesOf(target); };
+        // The save of the diary beside it comes after the temporary was left.
+        if (next == QLatin1String("save"))
+            QVERIFY(openDiary(other));
+
+        QProcess writer;
+        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
+        QVERIFY(writer.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
+        const QStringList written = temporaries();
+        QCOMPARE(written.size(), 1);
+        QVERIFY(readAll(file(written.first())).size() > 0);
+        if (killed) {
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            QCOMPARE(temporaries(), written);
+        }
+
+        if (next == QLatin1String("reopen")) {
+            QVERIFY(openDiary(source));
+        } else if (next == QLatin1String("open")) {
+            QVERIFY(openDiary(other));
+        } else {
+            QVERIFY(setMarker(QStringLiteral("gespeichert")));
+            QCOMPARE(m_doc->save(), 0);
+            QCOMPARE(marker(other), QStringLiteral("gespeichert"));
+        }
+        QCOMPARE(temporaries(), killed ? QStringList() : written);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(m_doc->close());
+        if (killed)
+            return;
+
+        writer.write("\n");
+        QVERIFY2(waitForLine(writer, "saved ", &output), output.constData());
+        QVERIFY2(output.contains("saved 0"), output.constData());
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(marker(target), QStringLiteral("crash-1"));
+        QCOMPARE(temporaries(), QStringList());
     }
 };
 

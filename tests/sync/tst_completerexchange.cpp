@@ -1,12 +1,14 @@
 #include "sync/CompleterExchange.h"
 
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -152,6 +154,53 @@ private slots:
         QSettings replaced(file(), CompleterExchange::xmlFormat());
         QCOMPARE(replaced.value(QStringLiteral("German/Tagesdaten/Wetter/values/1/centry")).toString(),
                  QStringLiteral("Regen"));
+    }
+
+    // A "Completer.xml" that is no regular file is passed over: neither read
+    // (a named pipe would block for good) nor replaced; nothing is said and
+    // the local lists stay as they are.
+    void fileThatIsNoRegularFileIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operation");
+        for (const char* kind : {"named pipe", "folder", "link to /dev/zero"}) {
+            for (const char* operation : {"step", "merge", "write"})
+                QTest::addRow("%s, %s", kind, operation) << kind << operation;
+        }
+    }
+
+    void fileThatIsNoRegularFileIsPassedOver()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operation);
+        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        if (kind == QLatin1String("named pipe")) {
+            pipe = std::make_unique<SpecialFiles::WatchedPipe>(file());
+            QVERIFY(pipe->isValid());
+        } else {
+            QVERIFY(SpecialFiles::make(kind, file()));
+        }
+        auto local = home(QStringLiteral("local"));
+        writeList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), {QStringLiteral("Regen")});
+        MessageBoxRecorder boxes;
+        bool changed = true;
+        const bool done =
+            operation == QLatin1String("step") ? CompleterExchange::step(*local, m_cloud, &changed, nullptr)
+            : operation == QLatin1String("merge") ? CompleterExchange::merge(*local, m_cloud, nullptr)
+                                                  : CompleterExchange::write(*local, m_cloud);
+        QVERIFY(!done);
+        if (pipe)
+            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(changed);
+        QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")),
+                 QStringList{QStringLiteral("Regen")});
+        QVERIFY(!CompleterExchange::lastSync(*local).isValid());
+        const QFileInfo info(file());
+        QCOMPARE(info.isFile() && !info.isSymLink(), false);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden |
+                                         QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Completer.xml")});
     }
 
     void mergeOfWordLists_data()
