@@ -18,6 +18,7 @@
 
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "ProgramFont.h"
 #include "TestMain.h"
 #include "WindowFit.h"
 
@@ -465,11 +466,7 @@ private slots:
     // With a diary open on a small screen the window cuts none of its texts.
     void showsAllItsTextsOnASmallScreen()
     {
-        // The program's own font size, as it sets it at start.
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10);
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         makeWindow();
         QStringList cut{QStringLiteral("no diary shown")};
         // Every page of the report editor, each text field with the focus (it
@@ -511,7 +508,6 @@ private slots:
             }
         }
         closeWindow();
-        QApplication::setFont(before);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 

@@ -12,6 +12,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "ProgramFont.h"
 #include "TestMain.h"
 #include "WindowFit.h"
 
@@ -49,13 +50,9 @@ class TestMainWindowProjectData : public QObject
         return m_window.get();
     }
 
-    // The program's own font size, as it sets it at start, and no dialog size
-    // or column widths stored.
-    Window* windowAtProgramFontWithoutStoredWidths()
+    // A window with no dialog size or column widths stored.
+    Window* windowWithoutStoredWidths()
     {
-        QFont font = QApplication::font();
-        font.setPointSize(10);
-        QApplication::setFont(font);
         QSettings().remove(QLatin1String(SettingsKeys::ProjectDataGeometry));
         QSettings().remove(QLatin1String(SettingsKeys::Company1ColumnWidths));
         QSettings().remove(QLatin1String(SettingsKeys::Company2ColumnWidths));
@@ -123,8 +120,8 @@ private slots:
     // its title once the dialog is widened to full width.
     void companyListColumnsAreReadable()
     {
-        const QFont before = QApplication::font();
-        Window* w = windowAtProgramFontWithoutStoredWidths();
+        const ProgramFont programFont;
+        Window* w = windowWithoutStoredWidths();
         QStringList narrow;
         const auto look = [&narrow](MXVProjectDataWidget* dialog, const QString& when) {
             QApplication::processEvents();
@@ -147,7 +144,6 @@ private slots:
             ModalDriver::click(*dialog, "pushButtonOk");
         });
         action("actionSettingsCompanyList")->trigger();
-        QApplication::setFont(before);
         QVERIFY(w->projectDataWidget()->isHidden());
         QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(QStringLiteral(", "))));
     }
@@ -157,8 +153,8 @@ private slots:
     // the room the empty columns do not need, and nothing lies over the lists.
     void companyListSharesItsWidthByContent()
     {
-        const QFont before = QApplication::font();
-        Window* w = windowAtProgramFontWithoutStoredWidths();
+        const ProgramFont programFont;
+        Window* w = windowWithoutStoredWidths();
         QSqlDatabase db = *MXVDocument::getDatabase();
         const QString longName = QStringLiteral("Bauunternehmung Müller-Lüdenscheidt GmbH & Co. KG");
         for (int i = 0; i < 6; ++i) {
@@ -189,7 +185,6 @@ private slots:
             ModalDriver::click(*dialog, "pushButtonOk");
         });
         action("actionSettingsCompanyList")->trigger();
-        QApplication::setFont(before);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
         QVERIFY2(companyWidth > 2 * emptyWidth,
                  qPrintable(QStringLiteral("%1 against %2").arg(companyWidth).arg(emptyWidth)));

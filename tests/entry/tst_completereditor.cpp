@@ -7,6 +7,7 @@
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "ProgramFont.h"
 #include "TestMain.h"
 
 #include <QListView>
@@ -148,10 +149,7 @@ private slots:
             CompleterEditor editor;
             editor.resize(300, 200);
         }
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10); // the program's own size
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         auto editor = std::make_unique<CompleterEditor>();
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
@@ -163,7 +161,6 @@ private slots:
         for (const QString& title : titles)
             needed = std::max(needed, fields->fontMetrics().horizontalAdvance(title) + 6);
         editor.reset();
-        QApplication::setFont(before);
         QVERIFY(titles.contains(QStringLiteral("Bautenstand - Witterung - Wetterlage am Vormittag")));
         QVERIFY(titles.contains(QStringLiteral("Bautenstand - Witterung - Wetterlage am Nachmittag")));
         QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));

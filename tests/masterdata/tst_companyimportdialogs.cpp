@@ -2,6 +2,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "ProgramFont.h"
 #include "TestMain.h"
 #include "WindowFit.h"
 
@@ -230,10 +231,7 @@ private slots:
     // At its opening size the data preview shows several rows of a long file.
     void previewShowsSeveralRows()
     {
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10); // the program's own size
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         QByteArray text;
         for (int i = 1; i <= 12; ++i)
             text += QStringLiteral("Firma %1,Meier,Hauptstraße %1\r\n").arg(i).toUtf8();
@@ -251,7 +249,6 @@ private slots:
                     ++shown;
             }
         }
-        QApplication::setFont(before);
         QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
         QVERIFY(boxes.isEmpty());
     }
@@ -268,10 +265,7 @@ private slots:
     void buttonsClearOfThePreview()
     {
         QFETCH(bool, smallest);
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10); // the program's own size
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         QByteArray text;
         for (int i = 1; i <= 12; ++i)
             text += QStringLiteral("Firma %1;Meier;Hauptstraße %1\r\n").arg(i).toUtf8();
@@ -297,7 +291,6 @@ private slots:
             }
             cut = cutTextsAndButtons(&dialog);
         }
-        QApplication::setFont(before);
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral(", "))));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }

@@ -1,6 +1,7 @@
 #include "DiaryFixture.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "ProgramFont.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
 #include "WindowFit.h"
@@ -194,11 +195,7 @@ private slots:
     void firstSizeShowsEveryButtonLabel()
     {
         QFETCH(int, type);
-        // The program's own font size, as it sets it at start.
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10);
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         PanelFixture f(type);
         QVERIFY(f.addPhoto(1, f.addImage()));
         f.open();
@@ -206,7 +203,6 @@ private slots:
                                 widgetsOverSiblings(f.panel.get());
         const QSize size = f.panel->size();
         f.panel.reset();
-        QApplication::setFont(before);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
         QVERIFY2(fitsSmallScreen(size),
                  qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
@@ -216,11 +212,7 @@ private slots:
     // column gets the room of its header and of a title of some words.
     void titleColumnShowsTheTitles()
     {
-        // The program's own font size, as it sets it at start.
-        const QFont before = QApplication::font();
-        QFont font = before;
-        font.setPointSize(10);
-        QApplication::setFont(font);
+        const ProgramFont programFont;
         PanelFixture f;
         QVERIFY(f.addPhoto(1, f.addImage()));
         QVERIFY(f.addPhoto(2, f.addImage()));
@@ -240,7 +232,6 @@ private slots:
         }
         const int shown = table->columnWidth(caption);
         f.panel.reset();
-        QApplication::setFont(before);
         QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
     }
 
