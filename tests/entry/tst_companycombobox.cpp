@@ -8,11 +8,26 @@
 #include "entry/CBtCompanyComboBox.h"
 
 #include <QAbstractItemView>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 
 namespace {
+
+// A style whose combo boxes show their entries as a plain list.
+class PlainListStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // A diary with one person (id 11), one frozen person copy (12) and one firm (21).
 bool fillCompanies(DiaryFixture& diary)
@@ -252,8 +267,19 @@ private slots:
 
     // The list opens by itself and shows every entry whole: its rows are as
     // wide as the longest one needs, beside the scroll bar of a long list.
+    void opensWhenShownAndWide_data()
+    {
+        // Styles differ in how the list is drawn: as a menu, which grows with
+        // its widest entry, or as a plain list as wide as the box, whose
+        // entries are shortened in the middle where they do not fit.
+        QTest::addColumn<bool>("plainList");
+        QTest::newRow("menu") << false;
+        QTest::newRow("plain list") << true;
+    }
+
     void opensWhenShownAndWide()
     {
+        QFETCH(bool, plainList);
         DiaryFixture diary;
         QVERIFY(diary.insert("company",
                              {{"id", 1},
@@ -275,22 +301,31 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* box = new CBtCompanyComboBox(&window);
+        PlainListStyle style;
+        if (plainList)
+            box->setStyle(&style);
         box->setDocument(diary.document());
         box->setKind(2);
         box->fill();
         box->resize(60, 24);
         box->show();
         QTRY_VERIFY(box->view()->isVisible());
-        // The text and the room a menu row keeps beside it.
+        // The text and the room a row keeps beside it: a plain list's rows tell
+        // it; a menu's take the check column and margins.
         QAbstractItemView* list = box->view();
         for (int row = 0; row < box->count(); ++row) {
-            const int needed = list->fontMetrics().horizontalAdvance(box->itemText(row)) + 24;
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            const int needed =
+                plainList ? list->itemDelegate()->sizeHint(option, box->model()->index(row, 0)).width()
+                          : list->fontMetrics().horizontalAdvance(box->itemText(row)) + 24;
             QVERIFY2(list->viewport()->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3")
                                                                          .arg(box->itemText(row))
                                                                          .arg(list->viewport()->width())
                                                                          .arg(needed)));
         }
         box->hidePopup();
+        delete box;
     }
 };
 
