@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "common/CBtSettings.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
 
@@ -180,11 +181,7 @@ void seedTimeRecordingPersons(QSettings& settings, int languageCode)
     if (move) {
         enabled = settings.value(QStringLiteral("enabled"), true).toBool();
         regIdx = settings.value(QStringLiteral("regIdx"), -1).toInt();
-        // Held to the entries present: a size written elsewhere may claim billions.
-        settings.beginGroup(values);
-        const int present = settings.childGroups().size();
-        settings.endGroup();
-        const int n = qMin(settings.beginReadArray(values), present);
+        const int n = CBtSettings::beginReadPresentArray(settings, values);
         for (int i = 0; i < n; ++i) {
             settings.setArrayIndex(i);
             const QString word = settings.value(entry).toString();

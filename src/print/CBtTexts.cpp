@@ -1,5 +1,7 @@
 #include "print/CBtTexts.h"
 
+#include "common/CBtSettings.h"
+
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 
@@ -182,11 +184,7 @@ bool MXVPrintTextModel::loadTexts()
     settings.beginGroup(settingsGroup());
     if (settings.value(kVersionKey, -1).toInt() < kFormatVersion)
         return false;
-    settings.beginGroup(kValuesKey);
-    const int present = settings.childGroups().size();
-    settings.endGroup();
-    // Held to the entries present: a size written elsewhere may claim billions.
-    const int size = qMin(settings.beginReadArray(kValuesKey), present);
+    const int size = CBtSettings::beginReadPresentArray(settings, kValuesKey);
     if (size == 0) {
         settings.endArray();
         return false;
