@@ -430,17 +430,14 @@ bool MXVDocument::companionFilesAreRegular(const QString& path)
     // working copy) as soon as it opens the file: a named pipe there would
     // block it for good, a device would never end.
     for (const QString& file : {path, workingCopyPath(path)}) {
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            const QString companion = file + QLatin1String(suffix);
-            if (!QFileInfo::exists(companion) || isRegularFile(companion))
-                continue;
-            MXVMessageBox::critical(
-                g_mainWindowWidget, tr("Dateifehler"),
-                tr("Die Datei\n%1\nkann nicht geöffnet werden, da\n%2\nkeine "
-                   "gewöhnliche Datei ist.")
-                    .arg(DurableFile::nativePath(path), DurableFile::nativePath(companion)));
-            return false;
-        }
+        const QString companion = irregularCompanion(file);
+        if (companion.isEmpty())
+            continue;
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                                tr("Die Datei\n%1\nkann nicht geöffnet werden, da\n%2\nkeine "
+                                   "gewöhnliche Datei ist.")
+                                    .arg(DurableFile::nativePath(path), DurableFile::nativePath(companion)));
+        return false;
     }
     return true;
 }

@@ -280,15 +280,13 @@ DiaryReadResult readOtherDiary(const QString& path)
     }
     // SQLite reads a journal or log beside the file when it opens it: one
     // that is no regular file is refused as the file itself is.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) && !isRegularFile(companion)) {
-            result.code = -2;
-            result.title = tr("Datenbankfehler");
-            result.text =
-                tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(companion));
-            return result;
-        }
+    const QString companion = irregularCompanion(path);
+    if (!companion.isEmpty()) {
+        result.code = -2;
+        result.title = tr("Datenbankfehler");
+        result.text =
+            tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(companion));
+        return result;
     }
     // Read-only: a path that does not exist is never created. A diary in
     // write-ahead mode is read from a private copy with what its log holds.

@@ -25,6 +25,16 @@ bool removeWithLogFiles(const QString& path)
     return true;
 }
 
+QString irregularCompanion(const QString& path)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !isRegularFile(companion))
+            return companion;
+    }
+    return QString();
+}
+
 namespace {
 
 // The bytes of a database header that hold SQLite's change counter, and of a

@@ -11,6 +11,11 @@
 // Whether path names a regular file, symbolic links followed.
 bool isRegularFile(const QString& path);
 
+// The first of the files SQLite reads beside a database file as soon as it
+// opens it ("-journal", "-wal", "-shm") that is there but no regular file;
+// empty when there is none. SQLite would block on a named pipe there for good.
+QString irregularCompanion(const QString& path);
+
 // Removes the database file at path and then, once it is gone, the log files
 // SQLite keeps beside it ("-wal", "-shm"), which belong to it alone. False
 // (the log files untouched) when the file itself stays.
