@@ -7,6 +7,7 @@
 #include "masterdata/MXVCompanyImportZezDialog.h"
 #include "resources/RvzResources.h"
 
+#include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
@@ -191,11 +192,7 @@ private slots:
             db.setDatabaseName(scratch);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral(
-                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
-                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
-                "TEXT, "
-                "mobile TEXT, email TEXT, pos INTEGER)")));
+            QVERIFY(query.exec(DiaryFixture::plainCompanyTableSql()));
             QVERIFY(
                 query.exec(QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES "
                                           "(1, 2, 'A', 0), (2, 2, 'B', 1), (3, 1, 'C', 0), (4, 1, 'D', 1), "

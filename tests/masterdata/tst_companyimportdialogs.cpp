@@ -135,11 +135,7 @@ class TestCompanyImportDialogs : public QObject
             db.setDatabaseName(path);
             db.open();
             QSqlQuery query(db);
-            query.exec(QStringLiteral(
-                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
-                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
-                "TEXT, "
-                "mobile TEXT, email TEXT, pos INTEGER)"));
+            query.exec(DiaryFixture::plainCompanyTableSql());
             query.exec(
                 QStringLiteral("INSERT INTO company (id, category, type, firstname, lastname, company, pos) "
                                "VALUES (1, 1, 'Bauherr', 'Eva', 'Ernst', 'Privat', 0), "
@@ -774,10 +770,7 @@ private slots:
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral(
-                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
-                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
-                "TEXT, mobile TEXT, email TEXT, pos INTEGER)")));
+            QVERIFY(query.exec(DiaryFixture::plainCompanyTableSql()));
             // Frozen copies of locked reports do not count.
             QVERIFY(query.exec(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -833,11 +826,7 @@ private slots:
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral(
-                "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname TEXT, "
-                "lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, telefax "
-                "TEXT, "
-                "mobile TEXT, email TEXT, pos INTEGER)")));
+            QVERIFY(query.exec(DiaryFixture::plainCompanyTableSql()));
             QVERIFY(query.exec(QStringLiteral(
                 "INSERT INTO company (id, category, type, company, street, pos) VALUES "
                 "(1, 2, 'Elektro', printf('%.*c', 8000000, 'F'), printf('%.*c', 200, 'S'), 0)")));

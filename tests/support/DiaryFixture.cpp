@@ -124,3 +124,11 @@ QString DiaryFixture::dump() const
     }
     return text;
 }
+
+QString DiaryFixture::plainCompanyTableSql()
+{
+    return QStringLiteral(
+        "CREATE TABLE company (id INTEGER PRIMARY KEY, category INTEGER, type TEXT, firstname "
+        "TEXT, lastname TEXT, company TEXT, street TEXT, plz TEXT, city TEXT, telephone TEXT, "
+        "telefax TEXT, mobile TEXT, email TEXT, pos INTEGER)");
+}

@@ -27,6 +27,9 @@ public:
     bool insert(const QString& table, const QVariantMap& values);
     // The same on any diary connection.
     static bool insertRow(QSqlDatabase db, const QString& table, const QVariantMap& values);
+    // The statement of a plain company table with the columns the company
+    // import reads, as another diary (of an older version, say) holds it.
+    static QString plainCompanyTableSql();
     int count(const QString& table, const QString& where = QString()) const;
     QVariant value(const QString& sql) const;
     // Every table's statement and rows as text, to see whether an operation changed anything.
