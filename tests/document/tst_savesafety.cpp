@@ -114,6 +114,25 @@ class TestSaveSafety : public QObject, protected Fixture
         return true;
     }
 
+    // A second process saves source under target's name and stops while it
+    // writes target's temporary, holding it; with killed it is then killed.
+    // The temporary it leaves (one) is given back in written.
+    static void saveAsLeftWriting(QProcess& writer, const QString& source, const QString& target, bool killed,
+                                  QStringList& written)
+    {
+        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
+        QVERIFY(writer.waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
+        written = temporariesOf(target);
+        QCOMPARE(written.size(), 1);
+        if (killed) {
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            QCOMPARE(temporariesOf(target), written);
+        }
+    }
+
     // A documents row of the open diary's documents database with that status.
     static bool addDocument(const QString& diaryPath, int id, int status)
     {
@@ -229,17 +248,10 @@ private slots:
         const auto temporaries = [&target]() { return temporariesOf(target); };
 
         QProcess writer;
-        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
-        QVERIFY(writer.waitForStarted());
-        QByteArray output;
-        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
-        const QStringList written = temporaries();
-        QCOMPARE(written.size(), 1);
-        if (killed) {
-            writer.kill();
-            QVERIFY(writer.waitForFinished(20000));
-            QCOMPARE(temporaries(), written);
-        }
+        QStringList written;
+        saveAsLeftWriting(writer, source, target, killed, written);
+        if (QTest::currentTestFailed())
+            return;
 
         const QString lockFile = LockInfoFile::pathFor(target);
         const QByteArray writersLockFile = readAll(lockFile);
@@ -270,6 +282,7 @@ private slots:
 
         // The other instance's save goes on and ends well.
         writer.write("\n");
+        QByteArray output;
         QVERIFY2(waitForLine(writer, "saved ", &output), output.constData());
         QVERIFY2(output.contains("saved 0"), output.constData());
         writer.closeWriteChannel();
@@ -618,18 +631,11 @@ private slots:
             QVERIFY(openDiary(other));
 
         QProcess writer;
-        writer.start(helperPath(), {QStringLiteral("saveashold"), source, target});
-        QVERIFY(writer.waitForStarted());
-        QByteArray output;
-        QVERIFY2(waitForLine(writer, "writing", &output), output.constData());
-        const QStringList written = temporaries();
-        QCOMPARE(written.size(), 1);
+        QStringList written;
+        saveAsLeftWriting(writer, source, target, killed, written);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(readAll(file(written.first())).size() > 0);
-        if (killed) {
-            writer.kill();
-            QVERIFY(writer.waitForFinished(20000));
-            QCOMPARE(temporaries(), written);
-        }
 
         if (next == QLatin1String("reopen")) {
             QVERIFY(openDiary(source));
@@ -647,6 +653,7 @@ private slots:
             return;
 
         writer.write("\n");
+        QByteArray output;
         QVERIFY2(waitForLine(writer, "saved ", &output), output.constData());
         QVERIFY2(output.contains("saved 0"), output.constData());
         writer.closeWriteChannel();
