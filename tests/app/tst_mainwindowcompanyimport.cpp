@@ -155,16 +155,20 @@ private slots:
         FileDialogRecorder files;
         files.enqueue(path);
         // A wizard that opened would be closed from here; the timer goes with
-        // its context when none did.
+        // its context when none did. Reading the long file can show its
+        // progress dialog first (a slow machine passes the delay), which runs
+        // the event loop but is no wizard: the timer keeps looking.
         bool wizard = false;
         {
-            QObject context;
-            QTimer::singleShot(0, &context, [&wizard] {
-                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            QTimer watch;
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&wizard] {
+                if (auto* dialog = qobject_cast<MXVCompanyImportDialog*>(QApplication::activeModalWidget())) {
                     wizard = true;
                     dialog->reject();
                 }
             });
+            watch.start();
             action("actionImportExternalCompanies")->trigger();
         }
         QCOMPARE(boxes.count(), 1);
