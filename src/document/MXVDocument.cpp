@@ -76,8 +76,11 @@ void MXVDocument::deleteFiles(const QStringList& paths)
 
 // --- diary connection --------------------------------------------------------
 
-bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, bool create)
+bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, bool create, int heldFd)
 {
+    // Kept from the start: closeDiaryConnection closes it on every path.
+    if (heldFd >= 0)
+        m_workingCopyFd = heldFd;
     QSqlDatabase* db = getDatabase();
     *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(ConnectionName));
     if (create) {
@@ -96,7 +99,8 @@ bool MXVDocument::openDiaryConnection(const QString& path, QString* errorText, b
     // A descriptor of the file, kept until the connection closes: the save
     // copies through it (closing a descriptor of a file would drop this
     // process's SQLite locks on it) and it ties the identity to the open file.
-    m_workingCopyFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (heldFd < 0)
+        m_workingCopyFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     m_workingCopyIdentity =
         m_workingCopyFd >= 0 ? DurableFile::identityOf(m_workingCopyFd) : DurableFile::identityOf(path);
     return true;

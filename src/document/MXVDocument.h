@@ -85,7 +85,12 @@ public:
     // Registers "VADURO" on the given file and opens it. On failure the connection
     // stays registered but closed and errorText receives the driver's text.
     // Only create opens a file that does not exist yet (a new diary).
-    bool openDiaryConnection(const QString& path, QString* errorText = nullptr, bool create = false);
+    // heldFd, when given, is a descriptor of that very file through which
+    // this process already holds a lock on it: it is kept (and closed with
+    // the connection) in place of a new one, so that the lock lasts until
+    // the connection has taken its own. It is taken over even on failure.
+    bool openDiaryConnection(const QString& path, QString* errorText = nullptr, bool create = false,
+                             int heldFd = -1);
     // The SQLite URI that opens an existing file only (read-write or read-only).
     static QString existingFileUri(const QString& path, bool readOnly = false);
     // Closes "VADURO", resets the static connection object and removes the connection.
@@ -378,6 +383,9 @@ public:
     // Called by a save while it holds the diary and its new version is ready,
     // before any file is replaced; lets a test act at that moment.
     static void setSaveHook(std::function<void()> hook);
+    // Called by a save under a new name once the new working copy has its
+    // name, before the diary connection opens it; lets a test act at that moment.
+    static void setWorkingCopyPlacedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
@@ -954,7 +962,8 @@ private:
     // The file the diary connection opened, to notice a working copy that
     // was deleted or replaced behind the program's back.
     DurableFile::FileIdentity m_workingCopyIdentity;
-    // A read descriptor of that file, open exactly as long as the connection.
+    // A descriptor of that file (for reading, or reading and writing),
+    // open exactly as long as the connection.
     int m_workingCopyFd = -1;
     // The path the user opened (a link stays a link there); m_filepath is the real file.
     QString m_openedPath;

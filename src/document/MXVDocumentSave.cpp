@@ -62,6 +62,12 @@ std::function<void()>& saveHook()
     return hook;
 }
 
+std::function<void()>& workingCopyPlacedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Permission bits for the new version of target: those of the file it
 // replaces, else those of the working copy.
 int modeFor(const QString& target, const QString& workingCopy)
@@ -134,6 +140,31 @@ bool logBesideRemovable(const QString& path, QString* failed)
         }
     }
     return true;
+}
+
+// Takes, through fd, the lock that SQLite holds on a database it writes: a
+// POSIX write lock on SQLite's lock bytes (the pending and the reserved byte
+// and the shared range, 1 GiB into the file). Another process's SQLite can
+// then neither read nor write the file and takes it for held. The lock
+// belongs to this process and the file, not its name: it goes with the file
+// through a rename. The locks this process's SQLite takes on the file later
+// merge with it; the reserved byte stays locked throughout, so no other
+// process can write the file or take it for unheld meanwhile.
+bool lockAsSqliteWriter(int fd)
+{
+    constexpr off_t PendingByte = 0x40000000;
+    // The pending and the reserved byte, then the 510 bytes of the shared range.
+    constexpr off_t LockBytes = 2 + 510;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = PendingByte;
+    lock.l_len = LockBytes;
+    int locked;
+    do
+        locked = ::fcntl(fd, F_SETLK, &lock);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0;
 }
 
 // Holds the diary that a save under a new name is about to write. Its
@@ -231,6 +262,11 @@ private:
 void MXVDocument::setSaveHook(std::function<void()> hook)
 {
     saveHook() = std::move(hook);
+}
+
+void MXVDocument::setWorkingCopyPlacedHook(std::function<void()> hook)
+{
+    workingCopyPlacedHook() = std::move(hook);
 }
 
 bool MXVDocument::lockWorkingCopy()
@@ -499,10 +535,15 @@ int MXVDocument::saveAs(const QString& newPath)
         break;
     }
     // Whatever fails from here takes back only what this save made: the
-    // claimed working copy and the lock-info file it wrote.
+    // claimed working copy and the lock-info file it wrote, each only while
+    // it is still the file this save made (another instance that opened the
+    // target after the claim was removed behind the program's back wrote
+    // its own).
     bool wroteLockFile = false;
+    DurableFile::FileIdentity lockFileWritten;
     auto takeBack = [&]() {
-        if (wroteLockFile && newLockFile != m_lockFilePath)
+        if (wroteLockFile && newLockFile != m_lockFilePath &&
+            DurableFile::identityOf(newLockFile) == lockFileWritten)
             QFile::remove(newLockFile);
         claim.release(true);
     };
@@ -515,6 +556,7 @@ int MXVDocument::saveAs(const QString& newPath)
                     tr("Fehler beim Kopieren der User Data Datei."));
     }
     wroteLockFile = true;
+    lockFileWritten = DurableFile::identityOf(newLockFile);
 
     // The new diary, then its documents database.
     DurableFile::PendingCopy diary;
@@ -557,12 +599,19 @@ int MXVDocument::saveAs(const QString& newPath)
 
     // The new working copy; the saved diary is not held by anyone, so it is
     // copied as a file. It is prepared now and put in place over the claim
-    // at the last moment.
+    // at the last moment, locked before it has its name: there is no moment
+    // in which another instance finds it there and unheld, takes it for a
+    // leftover and opens the diary too.
     DurableFile::PendingCopy working;
     result = working.prepare(newPath, newWorkingCopy, false);
+    if (result.ok && !lockAsSqliteWriter(working.descriptor())) {
+        result.ok = false;
+        result.errorText = QString::fromLocal8Bit(::strerror(errno));
+    }
     if (!result.ok || !claim.stillHeld()) {
         qWarning() << "save as:"
                    << (result.ok ? QStringLiteral("the claim on the target is lost") : result.errorText);
+        working.discard();
         takeBack();
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der Working Copy Datei."));
@@ -580,9 +629,15 @@ int MXVDocument::saveAs(const QString& newPath)
                     tr("Fehler beim Kopieren der Working Copy Datei."));
     }
     closeDiaryConnection();
-    result = working.commit();
+    // The lock goes with the file through the rename, and with its
+    // descriptor to the diary connection, until that has taken its own.
+    int heldFd = -1;
+    result = working.commitKeepingOpen(&heldFd);
+    if (result.ok && workingCopyPlacedHook())
+        workingCopyPlacedHook()();
     QString error;
-    const bool reopened = result.ok && openDiaryConnection(newWorkingCopy, &error) && lockWorkingCopy();
+    const bool reopened =
+        result.ok && openDiaryConnection(newWorkingCopy, &error, false, heldFd) && lockWorkingCopy();
     // The claimed file is gone (replaced) or still to be taken back.
     if (!reopened) {
         qWarning() << "save as: the new working copy does not open:"

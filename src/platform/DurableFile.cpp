@@ -270,8 +270,7 @@ int PendingCopy::createTemporary(const QString& target, int mode)
     discard();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString temp = uniqueSiblingName(target, QStringLiteral("rvz-tmp"));
-        const int fd =
-            ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        const int fd = ::open(encoded(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
         if (fd < 0)
             return -1;
         int locked;
@@ -402,6 +401,16 @@ Result PendingCopy::syncTemporary()
 
 Result PendingCopy::commit()
 {
+    int fd = -1;
+    const Result result = commitKeepingOpen(&fd);
+    if (fd >= 0)
+        ::close(fd);
+    return result;
+}
+
+Result PendingCopy::commitKeepingOpen(int* keptFd)
+{
+    *keptFd = -1;
     if (m_tempPath.isEmpty())
         return failure(m_target, EINVAL);
     if (!renamePath(m_tempPath, m_target)) {
@@ -411,7 +420,9 @@ Result PendingCopy::commit()
         return failure(target, error);
     }
     const QString target = m_target;
-    releaseLock();
+    // The descriptor stays open, and with it the file's locks.
+    *keptFd = m_lockFd;
+    m_lockFd = -1;
     m_tempPath.clear();
     m_target.clear();
     return syncedAfter(target);

@@ -89,6 +89,15 @@ public:
     Result syncTemporary();
     // Atomically replaces target with the prepared copy, then syncs the folder.
     Result commit();
+    // The prepared copy's descriptor, open for reading and writing, while it
+    // is pending; -1 otherwise. A POSIX record lock (fcntl) taken through it
+    // belongs to this process and the file, not its name: it goes with the
+    // file through the rename, as long as commitKeepingOpen keeps it open.
+    int descriptor() const { return m_lockFd; }
+    // As commit, but the descriptor goes to the caller in keptFd (-1 when the
+    // rename failed), who closes it: closing any descriptor of a file drops
+    // all of this process's record locks on it.
+    Result commitKeepingOpen(int* keptFd);
     // Puts the prepared copy in place only when target does not exist yet.
     Result commitNew();
     // Removes the prepared copy.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 bool isRegularFile(const QString& path)
@@ -35,6 +36,33 @@ QString irregularCompanion(const QString& path)
     return QString();
 }
 
+int FileStatus::read(const QString& path, struct stat* status)
+{
+    return ::stat(QFile::encodeName(path).constData(), status) == 0 ? 0 : errno;
+}
+
+namespace {
+
+FileStatus*& replacedFileStatus()
+{
+    static FileStatus* replaced = nullptr;
+    return replaced;
+}
+
+} // namespace
+
+FileStatus& fileStatus()
+{
+    static FileStatus system;
+    FileStatus* replaced = replacedFileStatus();
+    return replaced ? *replaced : system;
+}
+
+void setFileStatus(FileStatus* replacement)
+{
+    replacedFileStatus() = replacement;
+}
+
 namespace {
 
 // The bytes of a database header that hold SQLite's change counter, and of a
@@ -47,7 +75,7 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
 {
     Part part;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode))
         return part;
     part.exists = true;
     part.device = quint64(st.st_dev);
@@ -55,6 +83,8 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
     part.size = qint64(st.st_size);
     part.seconds = qint64(st.st_mtim.tv_sec);
     part.nanoseconds = qint64(st.st_mtim.tv_nsec);
+    part.changedSeconds = qint64(st.st_ctim.tv_sec);
+    part.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         part.header = file.read(HeaderBytes);
@@ -64,7 +94,9 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
 bool DatabaseFileState::Part::operator==(const Part& other) const
 {
     return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           seconds == other.seconds && nanoseconds == other.nanoseconds && header == other.header;
+           seconds == other.seconds && nanoseconds == other.nanoseconds &&
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
+           header == other.header;
 }
 
 DatabaseFileState DatabaseFileState::of(const QString& path)

@@ -14,9 +14,11 @@
 #include "sync/MXVSynchronisationMailDialog.h"
 #include "sync/SyncLists.h"
 
+#include "CoarseFileTimes.h"
 #include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
+#include "FileLook.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -918,20 +921,31 @@ private slots:
     }
 
     // A newer version of the file that a cloud client renames over it while
-    // the result is shown, or a report the app commits into it then, is in
-    // the diary only after the next import: "Jetzt speichern" keeps the
-    // file, and the next import brings the report and lets the file go.
+    // the result is shown, or writes into its inode (the same size and
+    // first bytes, the modification time set back), or a report the app
+    // commits into it then, is in the diary only after the next import:
+    // "Jetzt speichern" keeps the file, and the next import brings the
+    // report and lets the file go. On a file system with coarse times the
+    // commit shows every time as it was read: its content tells it.
     void fileChangedAfterTheReadStays_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("newer version renamed over") << "replace";
-        QTest::newRow("report committed") << "commit";
+        QTest::addColumn<bool>("coarseTimes");
+        QTest::newRow("newer version renamed over") << "replace" << false;
+        QTest::newRow("newer version written in place") << "rewrite" << false;
+        QTest::newRow("report committed") << "commit" << false;
+        QTest::newRow("report committed, coarse file times") << "commit" << true;
     }
     void fileChangedAfterTheReadStays()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, coarseTimes);
         QVERIFY(savedDiary(nord()));
         writeExchangeFile(bed(), "Nord.bb2");
+        const FileLook before = FileLook::of(bed());
+        std::optional<CoarseFileTimes> coarse;
+        if (coarseTimes)
+            coarse.emplace();
         ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
         bool changed = false;
         MessageBoxRecorder boxes;
@@ -948,6 +962,17 @@ private slots:
         QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 2);
         QVERIFY(QFileInfo(bed()).isFile());
         QCOMPARE(writer.finish(), 0);
+        const FileLook after = FileLook::of(bed());
+        if (mode == "rewrite") {
+            QVERIFY(after.sameFileAndSize(before));
+            QCOMPARE(after.modified, before.modified);
+            QCOMPARE(after.header, before.header);
+        }
+        if (coarse) {
+            QVERIFY(after.sameFileAndSize(before));
+            QVERIFY(coarse->timesKept() > 0);
+            coarse.reset();
+        }
 
         boxes.setObserver({});
         boxes.enqueue(QMessageBox::Save);

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -292,12 +293,21 @@ private slots:
         QCOMPARE(temporaries(), QStringList());
     }
 
-    // "Speichern unter" holds its target from the check to the rename: a
-    // second instance that opens the target while the new file is written
-    // is told that it is in use, and the save ends well with its own
-    // lock-info file.
+    // "Speichern unter" holds its target from the check to the end: a second
+    // instance that opens the target while the new file is written, or once
+    // the new working copy has its name (before the diary connection has
+    // taken it), is told that it is in use, and the save ends well with its
+    // own lock-info file and working copy.
+    void saveAsHoldsItsTarget_data()
+    {
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("while the new file is written") << false;
+        QTest::newRow("once the new working copy has its name") << true;
+    }
+
     void saveAsHoldsItsTarget()
     {
+        QFETCH(bool, placed);
         const QString source = file(QStringLiteral("Quelle.bb2"));
         const QString target = file(QStringLiteral("Ziel.bb2"));
         QVERIFY(makeDiary(source, QStringLiteral("quelle")));
@@ -307,28 +317,106 @@ private slots:
 
         QByteArray said;
         bool ran = false;
-        MXVDocument::setSaveHook([&]() {
+        auto openTarget = [&]() {
             QProcess second;
             second.start(helperPath(), {QStringLiteral("hold"), target});
             second.closeWriteChannel();
             if (second.waitForStarted() && second.waitForFinished(20000))
                 said = second.readAllStandardOutput();
             ran = true;
+        };
+        const auto noHooks = qScopeGuard([] {
+            MXVDocument::setSaveHook({});
+            MXVDocument::setWorkingCopyPlacedHook({});
         });
+        if (placed)
+            MXVDocument::setWorkingCopyPlacedHook(openTarget);
+        else
+            MXVDocument::setSaveHook(openTarget);
         const int saved = m_doc->save(target);
         MXVDocument::setSaveHook({});
+        MXVDocument::setWorkingCopyPlacedHook({});
         QVERIFY(ran);
         QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
         QVERIFY2(said.contains("open failed"), said.constData());
+        QVERIFY(!box(QStringLiteral("Datenbankfehler")));
         QCOMPARE(saved, 0);
         QCOMPARE(marker(target), QStringLiteral("neu"));
         QCOMPARE(m_doc->filepath(), target);
         QVERIFY(QFileInfo::exists(MXVDocument::workingCopyPath(target)));
+        QCOMPARE(
+            QDir(m_dir->path()).entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
         QStringList lines;
         QVERIFY(LockInfoFile::read(LockInfoFile::pathFor(target), &lines));
         QCOMPARE(lines.value(0), LockInfoFile::currentUser());
+        // The working copy is this instance's: edits go on into it and are saved.
+        QVERIFY(setMarker(QStringLiteral("weiter")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(target), QStringLiteral("weiter"));
         QVERIFY(m_doc->close());
         QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(target)));
+    }
+
+    // The claim on the target removed from outside (a file manager, a cloud
+    // client) while "Speichern unter" writes, and another instance opening
+    // the target meanwhile: the save stops with its error, and that
+    // instance's working copy and lock-info file stay as it made them.
+    void saveAsThatLostItsClaim()
+    {
+        const QString source = file(QStringLiteral("Quelle.bb2"));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(target);
+        const QString lockFile = LockInfoFile::pathFor(target);
+        QVERIFY(makeDiary(source, QStringLiteral("quelle")));
+        QVERIFY(makeDiary(target, QStringLiteral("ziel")));
+        QVERIFY(openDiary(source));
+        QVERIFY(setMarker(QStringLiteral("neu")));
+
+        // The other instance is another user's, so that its lock-info file tells.
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"USER", "LOGNAME", "USERNAME"})
+            environment.insert(QLatin1String(variable), QStringLiteral("andere"));
+        second.setProcessEnvironment(environment);
+        QByteArray said;
+        bool removed = false;
+        DurableFile::FileIdentity othersCopy;
+        QByteArray othersBytes;
+        QByteArray othersLockFile;
+        const auto noHook = qScopeGuard([] { MXVDocument::setSaveHook({}); });
+        MXVDocument::setSaveHook([&]() {
+            removed = QFile::remove(workingCopy);
+            second.start(helperPath(), {QStringLiteral("hold"), target});
+            if (!second.waitForStarted() || !waitForLine(second, "ready", &said))
+                return;
+            othersCopy = DurableFile::identityOf(workingCopy);
+            othersBytes = readAll(workingCopy);
+            othersLockFile = readAll(lockFile);
+        });
+        const int saved = m_doc->save(target);
+        MXVDocument::setSaveHook({});
+        QVERIFY(removed);
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY(othersCopy.valid);
+        QVERIFY2(othersLockFile.startsWith("andere\n"), othersLockFile.constData());
+
+        QCOMPARE(saved, 2);
+        const auto* failed = box(QStringLiteral("Dateifehler"));
+        QVERIFY(failed);
+        QCOMPARE(failed->text, QStringLiteral("Fehler beim Kopieren der Working Copy Datei."));
+        QCOMPARE(DurableFile::identityOf(workingCopy), othersCopy);
+        QCOMPARE(readAll(workingCopy), othersBytes);
+        QCOMPARE(readAll(lockFile), othersLockFile);
+        // This instance stays on its own diary and working copy.
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(m_doc->filepath(), source);
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+
+        second.closeWriteChannel();
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(m_doc->close());
     }
 
     // A working copy deleted or replaced behind the program's back is no

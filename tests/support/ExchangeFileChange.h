@@ -17,7 +17,9 @@ public:
 
     // "commit": a report committed into the file in place (kept open, so a
     // file in write-ahead mode keeps it in its log); "replace": a newer
-    // version with that report renamed over it. False when the writer failed.
+    // version with that report renamed over it; "rewrite": that newer version
+    // written into the file's own inode with the same size and first bytes,
+    // its modification time set back. False when the writer failed.
     bool start(const QString& mode, const QString& path);
     // The writer's exit code once it has closed the file (-1 when it crashed).
     int finish();

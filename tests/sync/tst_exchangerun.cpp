@@ -1,6 +1,8 @@
+#include "CoarseFileTimes.h"
 #include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
+#include "FileLook.h"
 #include "MessageBoxRecorder.h"
 #include "PermissionsEnforced.h"
 #include "TestMain.h"
@@ -16,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -469,15 +473,19 @@ private slots:
 
     // An imported file goes with the save only as it was read. Reports the
     // app commits into it after the import read it (in place, or into its
-    // log), or a newer version a cloud client renames over it, would be in
-    // neither the diary nor the folder: the file stays, and the next run
-    // brings them in and lets it go.
+    // log), or a newer version a cloud client renames over it or writes into
+    // its inode (with the same size and first bytes and the modification
+    // time set back), would be in neither the diary nor the folder: the file
+    // stays, and the next run brings them in and lets it go. On a file
+    // system with coarse times a commit in place that keeps the size shows
+    // every time as it was read: its content tells it.
     void changedFileStays_data()
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("change");
         for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
-            for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over"})
+            for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over",
+                                       "newer version written in place", "commit, coarse file times"})
                 QTest::addRow("%s, %s", import, change) << import << change;
     }
     void changedFileStays()
@@ -493,12 +501,20 @@ private slots:
             QCOMPARE(pragma.value(0).toString(), QString("wal"));
         });
         QVERIFY(!QFileInfo::exists(path + "-wal"));
+        const FileLook before = FileLook::of(path);
+        std::optional<CoarseFileTimes> coarse;
+        if (change == "commit, coarse file times")
+            coarse.emplace();
         // The change comes while the user reads the result.
         ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
         bool changed = false;
         m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
-            if (request.title == "Ergebnis der Synchronisation" && change != "none")
-                changed = writer.start(change == "newer version renamed over" ? "replace" : "commit", path);
+            if (request.title != "Ergebnis der Synchronisation" || change == "none")
+                return;
+            const QString mode = change == "newer version renamed over"       ? "replace"
+                                 : change == "newer version written in place" ? "rewrite"
+                                                                              : "commit";
+            changed = writer.start(mode, path);
         });
         if (import == "run") {
             run();
@@ -530,6 +546,19 @@ private slots:
         if (change == "commit into the log")
             QVERIFY(QFileInfo(path + "-wal").size() > 0);
         QCOMPARE(writer.finish(), 0);
+        // Only what no program sets back tells these changes: the time of
+        // the status change, or (with coarse times) the content.
+        const FileLook after = FileLook::of(path);
+        if (change == "newer version written in place") {
+            QVERIFY(after.sameFileAndSize(before));
+            QCOMPARE(after.modified, before.modified);
+            QCOMPARE(after.header, before.header);
+        }
+        if (coarse) {
+            QVERIFY(after.sameFileAndSize(before));
+            QVERIFY(coarse->timesKept() > 0);
+            coarse.reset();
+        }
 
         m_boxes->clear();
         run();
