@@ -142,6 +142,10 @@ public:
     // What the user is told when count new rows of the table find no ids.
     static QString idsExhaustedText(const QString& tableName, int count);
     static void showIdsExhausted(const QString& tableName, int count);
+    // The ids a diary keeps free above the ids it takes over from elsewhere:
+    // room for what the user and the imports add afterwards (an import adds
+    // up to this many companies at once).
+    static constexpr int IdsKeptFree = 100000;
     // Records the id as the last one handed out for the table.
     static void setIdCounter(QSqlDatabase db, const QString& tableName, int newId);
 

@@ -20,6 +20,9 @@
 
 namespace CompanyImport {
 
+// The ids a diary keeps free above those it takes over from the app hold one import.
+static_assert(MaxCompanies <= MXVDocument::IdsKeptFree, "an import must fit into the ids a diary keeps free");
+
 namespace {
 
 QString tr(const char* text)
