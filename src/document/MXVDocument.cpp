@@ -3,6 +3,7 @@
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
+#include "document/MXVSqlTableModel.h"
 #include "document/TransactionGuard.h"
 #include "platform/DurableFile.h"
 #include "platform/SystemClock.h"
@@ -26,6 +27,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 MXVDocument* MXVDocument::instance = nullptr;
@@ -135,6 +137,7 @@ bool MXVDocument::beginTransaction()
     if (m_transactionDepth == 0) {
         m_transactionFailed = false;
         m_transactionError = QSqlError();
+        m_idsExhaustedShown = false;
         m_deletedImageCountAtBegin = m_deletedImageCount;
         m_deletedDictationCountAtBegin = m_deletedDictationCount;
         m_lockedReportsChangedAtBegin = m_lockedReportsChanged;
@@ -301,8 +304,58 @@ void MXVDocument::assignNewId(QSqlTableModel* model, QSqlRecord& record)
         return;
 
     const int newId = reserveIds(model->tableName(), 1);
+    if (newId == 0) {
+        // A row without an id of its own would take whatever SQLite gives it:
+        // the model takes the row back.
+        if (auto* table = qobject_cast<MXVSqlTableModel*>(model))
+            table->refuseInsert(
+                QSqlError(idsExhaustedText(model->tableName(), 1), QString(), QSqlError::TransactionError));
+        return;
+    }
     record.setGenerated(QStringLiteral("id"), true);
     record.setValue(QStringLiteral("id"), newId);
+}
+
+int MXVDocument::firstIdAfter(const QVariant& counter, int count)
+{
+    constexpr qint64 lastId = std::numeric_limits<int>::max();
+    if (count < 1)
+        return 0;
+    qint64 last = 0;
+    if (counter.isValid()) {
+        bool ok = false;
+        if (counter.type() == QVariant::Double) {
+            // A real counter beyond every integer would not convert.
+            const double value = counter.toDouble();
+            ok = value >= 0 && value <= double(lastId);
+            last = ok ? qint64(value) : 0;
+        } else {
+            last = counter.toLongLong(&ok);
+        }
+        if (!ok)
+            return 0;
+    }
+    if (last < 0 || last > lastId - count)
+        return 0;
+    return int(last + 1);
+}
+
+QString MXVDocument::idsExhaustedText(const QString& tableName, int count)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString last = german.toString(std::numeric_limits<int>::max());
+    if (count == 1)
+        return tr("Für einen neuen Eintrag der Tabelle '%1' ist keine freie Nummer mehr vorhanden: Das "
+                  "Rivuvoroziz vergibt Nummern von 1 bis %2.\nEs wurde nichts angelegt.")
+            .arg(tableName, last);
+    return tr("Für %1 neue Einträge der Tabelle '%2' sind nicht genug freie Nummern vorhanden: Das "
+              "Rivuvoroziz vergibt Nummern von 1 bis %3.\nEs wurde nichts angelegt.")
+        .arg(german.toString(count), tableName, last);
+}
+
+void MXVDocument::showIdsExhausted(const QString& tableName, int count)
+{
+    MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"), idsExhaustedText(tableName, count));
 }
 
 int MXVDocument::reserveIds(const QString& tableName, int count)
@@ -318,11 +371,24 @@ int MXVDocument::reserveIds(const QString& tableName, int count)
                    << "failed:" << select.lastError().text();
         failTransaction();
     }
+    const bool known = select.next();
+    // The whole range is checked before any id of it is handed out.
+    const int firstId = firstIdAfter(known ? select.value(1) : QVariant(), count);
+    select.finish();
+    if (firstId == 0) {
+        qWarning() << "id generator:" << count << "ids of" << tableName << "would leave the diary's ids";
+        failTransaction();
+        // A long change may ask again and again; it is told once.
+        if (!m_idsExhaustedShown) {
+            m_idsExhaustedShown = true;
+            showIdsExhausted(tableName, count);
+        }
+        guard.commit();
+        return 0;
+    }
 
-    int firstId = 1;
     QSqlQuery write(*getDatabase());
-    if (select.next()) {
-        firstId = select.value(1).toInt() + 1;
+    if (known) {
         write.prepare(
             QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename"));
         // The last id taken: for the diary's last id, firstId + count alone would overflow.
@@ -334,7 +400,6 @@ int MXVDocument::reserveIds(const QString& tableName, int count)
         write.bindValue(QStringLiteral(":tablename"), tableName);
         write.bindValue(QStringLiteral(":newid"), count);
     }
-    select.finish();
     if (!write.exec()) {
         qWarning() << "id generator: writing the counter of" << tableName
                    << "failed:" << write.lastError().text();
@@ -352,9 +417,7 @@ int MXVDocument::getNextId(QSqlDatabase db, const QString& tableName)
         QStringLiteral("SELECT id_table, id_counter FROM id_generator WHERE id_table = :tablename"));
     query.bindValue(QStringLiteral(":tablename"), tableName);
     query.exec();
-    int result = 1;
-    if (query.next())
-        result = query.value(1).toInt() + 1;
+    const int result = firstIdAfter(query.next() ? query.value(1) : QVariant(), 1);
     query.finish();
     QSqlQuery commit(db);
     if (!commit.exec(QStringLiteral("COMMIT TRANSACTION")))

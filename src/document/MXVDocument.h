@@ -131,10 +131,26 @@ public:
     // Hands out count ids of the table at once, in one level of the document's
     // transaction: the same ids that count single rows would get one after the
     // other. Returns the first of them. When the counter cannot be read or
-    // written, the transaction is marked failed.
+    // written, the transaction is marked failed. When the ids would not all
+    // lie within the diary's ids, none is handed out: the result is 0, the
+    // transaction is marked failed and the user is told (once per outermost
+    // transaction).
     int reserveIds(const QString& tableName, int count);
-    // The next id for the table in that database, without reserving it.
+    // The next id for the table in that database, without reserving it; 0
+    // when no id within the diary's ids is left.
     static int getNextId(QSqlDatabase db, const QString& tableName);
+    // The first of count ids after a table's stored counter (an invalid
+    // counter: the table has none yet), or 0 when they would not all lie
+    // within the ids a diary keeps, 1 to 2^31 - 1. Counters are read whole:
+    // cut to 32 bits, a counter past them would hand out ids again.
+    static int firstIdAfter(const QVariant& counter, int count);
+    // What the user is told when count new rows of the table find no ids.
+    static QString idsExhaustedText(const QString& tableName, int count);
+    static void showIdsExhausted(const QString& tableName, int count);
+    // The ids a diary keeps free above the ids it takes over from elsewhere:
+    // room for what the user and the imports add afterwards (an import adds
+    // up to this many companies at once).
+    static constexpr int IdsKeptFree = 100000;
     // Records the id as the last one handed out for the table.
     static void setIdCounter(QSqlDatabase db, const QString& tableName, int newId);
 
@@ -934,6 +950,8 @@ private:
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
     QSqlError m_transactionError;
+    // The user was told in this transaction that ids ran out.
+    bool m_idsExhaustedShown = false;
     // Keyed by the model's address; the guarded pointer tells a model that
     // went and one that took its address apart.
     QHash<QSqlTableModel*, QPointer<QSqlTableModel>> m_modelsSubmittedInTransaction;

@@ -266,8 +266,8 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
     }
 
     TransactionGuard guard(this);
-    int nextId = reserveIds(QStringLiteral("company"), copyCount);
-    if (isTransactionFailed())
+    const int firstId = reserveIds(QStringLiteral("company"), copyCount);
+    if (firstId == 0 || isTransactionFailed())
         return false;
 
     // Every column of the source row but id, category and pos.
@@ -321,11 +321,14 @@ bool MXVDocument::freezeCompaniesOfEntries(const QList<int>& entryIds)
                              "VALUES (?, ?, ?, ?, ?)");
         for (auto it = originals.cbegin(); written && it != originals.cend(); ++it)
             written = source.run({it.key()});
-        // The copies report by report, each with its id and position.
+        // The copies report by report, each with its id and position. Ids are
+        // counted from the first: the last one may be the diary's last.
+        int copied = 0;
         for (int i = 0; written && i < plans.size(); ++i) {
             for (int company : plans.at(i).copies) {
                 const int list = originals.value(company).first;
-                written = written && copy.run({nextId++, -list, ++maxPos[list], company, entryIds.at(i)});
+                written =
+                    written && copy.run({firstId + copied++, -list, ++maxPos[list], company, entryIds.at(i)});
             }
         }
     }

@@ -56,6 +56,7 @@ QString pathInsideFolder(const QString& folder, const QString& storedName)
 
 // The next id of table documents, counted inside the caller's transaction
 // (the id generator's own helpers begin and commit transactions of their own).
+// 0 when no id within the diary's ids is left; nothing is counted then.
 int takeNextDocumentId(QSqlDatabase db, bool* ok)
 {
     QSqlQuery query(db);
@@ -65,8 +66,10 @@ int takeNextDocumentId(QSqlDatabase db, bool* ok)
     if (!*ok)
         return -1;
     const bool known = query.next();
-    const int id = known ? query.value(0).toInt() + 1 : 1;
+    const int id = MXVDocument::firstIdAfter(known ? query.value(0) : QVariant(), 1);
     query.finish();
+    if (id == 0)
+        return 0;
     QSqlQuery write(db);
     if (known)
         write.prepare(
@@ -273,6 +276,10 @@ bool MXVDocument::importDocumentReferences(const QString& tableName,
         const int id = takeNextDocumentId(documentsDb, &counted);
         if (!counted) {
             MXVMessageBox::warning(nullptr, QStringLiteral("SQL Error"), documentsDb.lastError().text());
+            return false;
+        }
+        if (id == 0) {
+            showIdsExhausted(QStringLiteral("documents"), 1);
             return false;
         }
         const QString documentName = file.fileName();

@@ -461,10 +461,19 @@ bool MXVSqlTableModel::setData(const QModelIndex& index, const QVariant& value, 
 bool MXVSqlTableModel::insertRows(int row, int count, const QModelIndex& parent)
 {
     m_insertingRows = true;
-    const bool ok = QSqlTableModel::insertRows(row, count, parent);
+    m_insertRefusal = QSqlError();
+    bool ok = QSqlTableModel::insertRows(row, count, parent);
     m_insertingRows = false;
+    if (ok && m_insertRefusal.type() != QSqlError::NoError) {
+        // The new rows go again: none may reach the table without an id of its own.
+        for (int i = count - 1; i >= 0; --i)
+            revertRow(row + i);
+        setLastError(m_insertRefusal);
+        ok = false;
+    }
+    m_insertRefusal = QSqlError();
     fetchAll();
-    if (editStrategy() == OnManualSubmit && count > 0) {
+    if (ok && editStrategy() == OnManualSubmit && count > 0) {
         emit headerDataChanged(Qt::Vertical, row, row + count - 1);
         emit dataChanged(index(row, 0), index(row + count - 1, columnCount() - 1));
     }
@@ -502,6 +511,12 @@ void MXVSqlTableModel::fetchAll()
 {
     while (canFetchMore(QModelIndex()))
         fetchMore(QModelIndex());
+}
+
+void MXVSqlTableModel::refuseInsert(const QSqlError& error)
+{
+    if (m_insertingRows)
+        m_insertRefusal = error;
 }
 
 int MXVSqlTableModel::appendRecord(const QHash<QString, QVariant>& values)

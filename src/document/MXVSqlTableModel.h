@@ -185,6 +185,9 @@ public:
 
     // --- row helpers ---------------------------------------------------------
     void fetchAll();
+    // Called while a new row is primed when it cannot be inserted (no id is
+    // left for it): insertRows takes the new rows back and fails with error.
+    void refuseInsert(const QSqlError& error);
     int appendRecord(const QHash<QString, QVariant>& values);
     bool insertRecordAt(int row, const QHash<QString, QVariant>& values);
     // Gives the row the values, field by field as insertRecordAt would, for a
@@ -359,6 +362,8 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_insertingRows = false;
+    // Why a row of the insert running was refused (no error: none was).
+    QSqlError m_insertRefusal;
     int m_rowsReadAlone = 0;
     // rowById's index: the first row of each id, and each row's id.
     QHash<int, int> m_rowOfId;

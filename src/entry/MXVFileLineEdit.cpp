@@ -311,6 +311,10 @@ QString MXVFileLineEdit::storeDocument(QSqlDatabase db, const QString& fileName,
 {
     // Read before the transaction: the id generator runs transactions of its own.
     const int id = MXVDocument::getNextId(db, kDocumentsTable);
+    if (id <= 0) {
+        MXVDocument::showIdsExhausted(kDocumentsTable, 1);
+        return QString();
+    }
     if (!db.transaction()) {
         showSqlError(db.lastError().text());
         return QString();

@@ -20,6 +20,9 @@
 
 namespace CompanyImport {
 
+// The ids a diary keeps free above those it takes over from the app hold one import.
+static_assert(MaxCompanies <= MXVDocument::IdsKeptFree, "an import must fit into the ids a diary keeps free");
+
 namespace {
 
 QString tr(const char* text)
@@ -234,20 +237,32 @@ private:
 using IdOrder = QVector<bool>;
 
 // Gives the new rows of both lists their ids, at once and in the order given.
-void reserveIds(MXVDocument* document, MXVSqlTableModel* model, NewRows& persons, NewRows& trades,
-                const IdOrder& order)
+// False when the ids would leave the diary's: then the user has been told,
+// and outcome says so.
+bool reserveIds(MXVDocument* document, MXVSqlTableModel* model, NewRows& persons, NewRows& trades,
+                const IdOrder& order, Outcome& outcome)
 {
     if (order.isEmpty())
-        return;
-    int id = document->reserveIds(model->tableName(), order.size());
+        return true;
+    const int firstId = document->reserveIds(model->tableName(), order.size());
+    if (firstId <= 0) {
+        outcome.ok = false;
+        outcome.told = true;
+        outcome.error = transactionError(MXVDocument::idsExhaustedText(model->tableName(), order.size()));
+        return false;
+    }
+    // Counted from the first id: the last one may be the diary's last.
+    int offset = 0;
     int personRow = 0;
     int tradeRow = 0;
     for (const bool trade : order) {
+        const int id = firstId + offset++;
         if (trade)
-            trades.setId(tradeRow++, id++);
+            trades.setId(tradeRow++, id);
         else
-            persons.setId(personRow++, id++);
+            persons.setId(personRow++, id);
     }
+    return true;
 }
 
 } // namespace
@@ -661,7 +676,8 @@ Outcome appendAddressRecords(MXVDocument* document, const QMap<int, int>& assign
                 order.append(target == Trades);
                 ++outcome.imported;
             }
-            reserveIds(document, persons, personRows, tradeRows, order);
+            if (!reserveIds(document, persons, personRows, tradeRows, order, outcome))
+                return false;
             // The texts of the assigned fields, cut to their column's width.
             const auto recordTexts = [&](int index, const auto& setText) {
                 for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
@@ -696,7 +712,8 @@ Outcome appendDiaryRows(MXVDocument* document, const QList<DiaryRow>& personRows
                                     newTrades.add(index);
                                     order.append(true);
                                 }
-                                reserveIds(document, persons, newPersons, newTrades, order);
+                                if (!reserveIds(document, persons, newPersons, newTrades, order, outcome))
+                                    return false;
                                 // Every non-null text is written, cut to its column's width as
                                 // the address import cuts; a null one leaves the new row's "".
                                 const auto textsOf = [&outcome](const QList<DiaryRow>& rows) {

@@ -154,6 +154,8 @@ struct Outcome
     QSqlError error;
     // The list whose write failed (Persons or Trades), 0 for the transaction's end.
     int failedList = 0;
+    // The user was told of the failure already (no ids were left for the rows).
+    bool told = false;
 };
 
 // Appends the records from firstDataRow on to the lists their targets name

@@ -13,7 +13,8 @@ void endImportDialog(QDialog* dialog, const Outcome& outcome, const QString& cla
                      const QString& title, const QString& windowIcon)
 {
     if (!outcome.ok) {
-        showSqlError(outcome.error, className, QStringLiteral("slot_pbImport_clicked"), line);
+        if (!outcome.told)
+            showSqlError(outcome.error, className, QStringLiteral("slot_pbImport_clicked"), line);
         dialog->reject();
         return;
     }

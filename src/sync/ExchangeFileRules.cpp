@@ -1,5 +1,7 @@
 #include "sync/ExchangeFileRules.h"
 
+#include "document/MXVDocument.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -109,6 +111,11 @@ bool fitsDiaryId(qint64 id)
 bool fitsDiaryCounter(qint64 counter)
 {
     return fitsDiaryId(counter) && counter < std::numeric_limits<int>::max();
+}
+
+bool leavesIdsFree(qint64 id)
+{
+    return fitsDiaryId(id) && id <= qint64(std::numeric_limits<int>::max()) - MXVDocument::IdsKeptFree;
 }
 
 bool isImportVersionCurrent(const QVariant& storedVersion, const QDateTime& fileTime)

@@ -66,6 +66,9 @@ bool fitsDiaryId(qint64 id);
 // Whether the diary can keep an id counter at that value: it hands out the
 // next id after it, which must fit as well.
 bool fitsDiaryCounter(qint64 counter);
+// Whether the diary can take over a row id of a file and still hand out the
+// ids it keeps free above it for what the user and the imports add afterwards.
+bool leavesIdsFree(qint64 id);
 
 // Whether a report imported with the stored import version may be replaced
 // by a file created at fileTime: a missing or unreadable stored version always

@@ -235,10 +235,16 @@ bool writeDraftReport(MXVDocument* document, QSqlDatabase diary, QSqlDatabase ta
     counter.bindValue(QStringLiteral(":tablename"), QStringLiteral("entry"));
     if (!run(counter))
         return false;
-    int newId = 1;
     QSqlQuery setCounter(target);
-    if (counter.next()) {
-        newId = counter.value(1).toInt() + 1;
+    const bool known = counter.next();
+    // The draft's id is the diary's next report id: it must be one of the diary's ids.
+    const int newId = MXVDocument::firstIdAfter(known ? counter.value(1) : QVariant(), 1);
+    if (newId == 0) {
+        target.rollback();
+        MXVDocument::showIdsExhausted(QStringLiteral("entry"), 1);
+        return false;
+    }
+    if (known) {
         if (!setCounter.prepare(
                 QStringLiteral("UPDATE id_generator SET id_counter = :newid WHERE id_table = :tablename")))
             return sqlError(setCounter.lastError().text());

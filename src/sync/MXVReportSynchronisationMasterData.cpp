@@ -8,6 +8,7 @@
 #include "document/TransactionGuard.h"
 #include "sync/ExchangeFileRules.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -163,14 +164,24 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
             QStringLiteral("SELECT id, type, category, firstname,\tlastname, company, street, plz, city,"
                            "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company")))
         return fail(databaseError, tableError("company", rows.lastError().text()));
-    // The diary takes over the file's company ids: an id it cannot hold refuses the file.
+    // The diary takes over the file's company ids: an id it cannot hold
+    // refuses the file, and so does one that leaves too few ids above it for
+    // the companies the user and the imports add afterwards.
     const QString outOfRange = tr("Die Nummer %1 liegt außerhalb der Nummern, die das Rivuvoroziz vergibt.");
+    const QString tooHigh =
+        tr("Die Nummer %1 ist zu hoch: Über ihr müssen %2 Nummern für die Firmen frei bleiben, die danach im "
+           "Rivuvoroziz angelegt werden.");
     qint64 highestId = 0;
     while (rows.next()) {
         const QSqlRecord record = rows.record();
         qint64 id = 0;
         if (!ExchangeFile::readId(record.value(0), &id) || !ExchangeFile::fitsDiaryId(id))
             return fail(databaseError, tableError("company", outOfRange.arg(record.value(0).toString())));
+        if (!ExchangeFile::leavesIdsFree(id))
+            return fail(databaseError,
+                        tableError("company", tooHigh.arg(QString::number(id),
+                                                          QLocale(QLocale::German, QLocale::Germany)
+                                                              .toString(MXVDocument::IdsKeptFree))));
         QHash<QString, QVariant> values;
         for (int i = 0; i < record.count(); ++i) {
             const QString field = record.fieldName(i);

@@ -1,3 +1,4 @@
+#include "MessageBoxRecorder.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 class TestDocument : public QObject
@@ -59,6 +61,26 @@ class TestDocument : public QObject
         q.bindValue(QStringLiteral(":t"), table);
         q.exec();
         return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // The counter as stored, whole; -1 without a counter row.
+    qint64 storedCounter(const QString& table) const
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :t"));
+        q.bindValue(QStringLiteral(":t"), table);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    bool setCounter(QSqlDatabase database, const QString& table, const QVariant& value)
+    {
+        QSqlQuery q(database);
+        q.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO id_generator (id_table, id_counter) VALUES (:t, :c)"));
+        q.bindValue(QStringLiteral(":t"), table);
+        q.bindValue(QStringLiteral(":c"), value);
+        return q.exec();
     }
 
 private slots:
@@ -287,6 +309,72 @@ private slots:
         QCOMPARE(counter(QStringLiteral("addresslist")), 1);
     }
 
+    // The diary's ids run from 1 to 2^31 - 1. A reservation whose range would
+    // leave them is refused as a whole, with a message, before any id is
+    // handed out; the counter stays as it was.
+    void idReservationsStayInsideTheDiaryIds_data()
+    {
+        QTest::addColumn<QVariant>("counter"); // invalid: no counter row yet
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("firstId"); // 0: refused
+        const qint64 last = std::numeric_limits<int>::max();
+        const qint64 high = Q_INT64_C(1) << 32;
+        QTest::newRow("no counter yet") << QVariant() << 3 << Q_INT64_C(1);
+        QTest::newRow("counter 12") << QVariant(12) << 1 << Q_INT64_C(13);
+        QTest::newRow("the last id") << QVariant(last - 1) << 1 << last;
+        QTest::newRow("a range up to the last id") << QVariant(last - 3) << 3 << last - 2;
+        QTest::newRow("one past the last id") << QVariant(last) << 1 << Q_INT64_C(0);
+        QTest::newRow("a range one past the last id") << QVariant(last - 2) << 3 << Q_INT64_C(0);
+        QTest::newRow("a counter of 2^32") << QVariant(high) << 1 << Q_INT64_C(0);
+        QTest::newRow("a counter of 2^32 - 1") << QVariant(high - 1) << 1 << Q_INT64_C(0);
+        QTest::newRow("a negative counter") << QVariant(-5) << 1 << Q_INT64_C(0);
+    }
+    void idReservationsStayInsideTheDiaryIds()
+    {
+        QFETCH(QVariant, counter);
+        QFETCH(int, count);
+        QFETCH(qint64, firstId);
+        openFixture();
+        if (counter.isValid())
+            QVERIFY(setCounter(db(), QStringLiteral("company"), counter));
+        MessageBoxRecorder boxes;
+        QCOMPARE(qint64(m_doc->reserveIds(QStringLiteral("company"), count)), firstId);
+        QCOMPARE(m_doc->transactionDepth(), 0);
+        QVERIFY(!StatementTrace::inTransaction(db()));
+        if (firstId > 0) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(storedCounter(QStringLiteral("company")), firstId + count - 1);
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("'company'")) &&
+                     boxes.last().text.contains(QStringLiteral("2.147.483.647")),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(storedCounter(QStringLiteral("company")), counter.toLongLong());
+    }
+
+    // Inside a larger change a refused reservation undoes the whole change,
+    // and the user is told once.
+    void refusedReservationUndoesTheChange()
+    {
+        openFixture();
+        QVERIFY(setCounter(db(), QStringLiteral("company"), std::numeric_limits<int>::max()));
+        MessageBoxRecorder boxes;
+        QVERIFY(m_doc->beginTransaction());
+        QVERIFY(insertMeta(QStringLiteral("davor")));
+        QCOMPARE(m_doc->reserveIds(QStringLiteral("company"), 1), 0);
+        QCOMPARE(m_doc->reserveIds(QStringLiteral("company"), 2), 0);
+        QVERIFY(!m_doc->endTransaction());
+        QCOMPARE(count(QStringLiteral("meta WHERE key = 'davor'")), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(storedCounter(QStringLiteral("company")), qint64(std::numeric_limits<int>::max()));
+        // The next change is told again.
+        QCOMPARE(m_doc->reserveIds(QStringLiteral("company"), 1), 0);
+        QCOMPARE(boxes.count(), 2);
+    }
+
     void staticIdPair()
     {
         openFixture();
@@ -309,6 +397,36 @@ private slots:
         q.finish();
         other.close();
         other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("DOCS"));
+    }
+
+    // The static pair of another database never hands out an id past the
+    // last one either: no next id is there (0), and nothing is counted.
+    void staticNextIdStaysInsideTheIds_data()
+    {
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<int>("nextId");
+        const qint64 last = std::numeric_limits<int>::max();
+        QTest::newRow("the last id") << last - 1 << int(last);
+        QTest::newRow("past the last id") << last << 0;
+        QTest::newRow("a counter of 2^32") << (Q_INT64_C(1) << 32) << 0;
+        QTest::newRow("a negative counter") << Q_INT64_C(-3) << 0;
+    }
+    void staticNextIdStaysInsideTheIds()
+    {
+        QFETCH(qint64, counter);
+        QFETCH(int, nextId);
+        openFixture();
+        QVERIFY(setCounter(db(), QStringLiteral("documents"), counter));
+        m_doc->closeDiaryConnection();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("DOCS"));
+            other.setDatabaseName(m_dir->filePath(QStringLiteral("fixture.bb2")));
+            QVERIFY(other.open());
+            QCOMPARE(MXVDocument::getNextId(other, QStringLiteral("documents")), nextId);
+            QVERIFY(!StatementTrace::inTransaction(other));
+            other.close();
+        }
         QSqlDatabase::removeDatabase(QStringLiteral("DOCS"));
     }
 

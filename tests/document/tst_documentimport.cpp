@@ -232,6 +232,39 @@ private slots:
         QCOMPARE(marker(f), QStringLiteral("done"));
     }
 
+    // The documents database hands out its ids as the diary does: with its
+    // counter at the last id, the import is refused with a message and
+    // nothing of it stays, so the next open tries again.
+    void documentIdsPastTheLastAreRefused()
+    {
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(writeFile(legacyFolder(f) + "/Plan_00012.pdf", "PDF1"));
+        QVERIFY(f.insert("entry_constructionmaterial",
+                         {{"id", 1}, {"entry_id", 1}, {"document", "Plan_00012.pdf"}}));
+        const QString bdd = MXVDocument::documentsDatabasePath(f.path());
+        QCOMPARE(MXVDocument::createDocumentsDatabase(bdd), int(MXVDocument::CreateDocumentsDone));
+        {
+            DocumentsConnection c(bdd);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec("INSERT OR REPLACE INTO id_generator (id_table, id_counter) VALUES ('documents', "
+                           "2147483647)"));
+        }
+        MessageBoxRecorder boxes;
+        bool imported = true;
+        QVERIFY(!f.document()->importAttachedDocuments(f.path(), imported));
+        QVERIFY(!imported);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("'documents'")) &&
+                     boxes.last().text.contains(QStringLiteral("2.147.483.647")),
+                 qPrintable(boxes.last().text));
+        QVERIFY(documents(f.path()).isEmpty());
+        QCOMPARE(marker(f), QStringLiteral("none"));
+        QCOMPARE(f.value("SELECT document FROM entry_constructionmaterial").toString(),
+                 QStringLiteral("Plan_00012.pdf"));
+    }
+
     // Only regular files inside the diary's own folder are read.
     void readsNothingOutsideTheOwnFolder_data()
     {

@@ -1,4 +1,5 @@
 #include "DiaryFixture.h"
+#include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
 #include "document/MXVAllEntryTableModel.h"
@@ -212,6 +213,59 @@ private slots:
         QCOMPARE(doc->copyCompanyRow(0, 3), -1);
         QCOMPARE(doc->copyCompanyRow(99, 1), -1);
         QCOMPARE(f.count("company"), 4);
+    }
+
+    // Report 1 needs two copies, firm 12 first, then person 7. Locking it or
+    // freezing it on open takes their ids up to the diary's last id; one id
+    // short, nothing changes and the user is told.
+    void copiesUpToTheLastId_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<bool>("refused");
+        const qint64 last = 2147483647;
+        QTest::newRow("locking, up to the last id") << true << last - 2 << false;
+        QTest::newRow("locking, one id short") << true << last - 1 << true;
+        QTest::newRow("freezing, up to the last id") << false << last - 2 << false;
+        QTest::newRow("freezing, one id short") << false << last - 1 << true;
+    }
+    void copiesUpToTheLastId()
+    {
+        QFETCH(bool, lock);
+        QFETCH(qint64, counter);
+        QFETCH(bool, refused);
+        DiaryFixture f;
+        QVERIFY(f.isValid());
+        QVERIFY(fill(f));
+        QSqlQuery update(f.db());
+        update.prepare(QStringLiteral("UPDATE id_generator SET id_counter = :c WHERE id_table = 'company'"));
+        update.bindValue(QStringLiteral(":c"), counter);
+        QVERIFY(update.exec());
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MessageBoxRecorder boxes;
+        const bool done =
+            lock ? doc->setEntryLocked(rowOfReport(doc, 1), true) : doc->freezeCompaniesOfEntries({1});
+        QCOMPARE(done, !refused);
+        QCOMPARE(doc->transactionDepth(), 0);
+        QCOMPARE(f.count("company", "id < 1"), 0);
+        const qint64 stored =
+            f.value("SELECT id_counter FROM id_generator WHERE id_table = 'company'").toLongLong();
+        if (!refused) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(companyOf(f, "entry_workforce", 1), QStringLiteral("2147483646"));
+            QCOMPARE(companyOf(f, "entry_attendee", 1), QStringLiteral("2147483647"));
+            QCOMPARE(f.value("SELECT category FROM company WHERE id = 2147483647").toInt(), -1);
+            QCOMPARE(stored, Q_INT64_C(2147483647));
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QCOMPARE(f.count("company"), 4);
+        QCOMPARE(stored, counter);
+        QCOMPARE(companyOf(f, "entry_attendee", 1), QStringLiteral("7"));
+        QCOMPARE(companyOf(f, "entry_workforce", 1), QStringLiteral("12"));
+        QCOMPARE(f.value("SELECT locked FROM entry WHERE id = 1").toInt(), 0);
     }
 
     // A write that fails part-way leaves the diary and the models as they were.

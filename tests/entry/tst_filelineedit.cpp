@@ -248,6 +248,38 @@ private slots:
         QVERIFY(m_boxes->last().text.contains("kein Platz"));
     }
 
+    // The documents database hands out no id past the last one: with its
+    // counter there, the attachment is refused with a message, and the field
+    // and the database stay as they were.
+    void documentIdsPastTheLastAreRefused()
+    {
+        Diary diary;
+        QVERIFY(diary.isValid());
+        MXVFileLineEdit field(nullptr, false);
+        field.setRecord(diary.doc(), 1, kMaterial, 1);
+        attach(field, *m_files, diary.makeFile("Plan.pdf", "alt"));
+        QCOMPARE(diary.doc()->save(), 0);
+        {
+            DocumentsConnection c(diary.bdd());
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec("UPDATE id_generator SET id_counter = 2147483647 WHERE id_table = 'documents'"));
+        }
+        field.setChangeMarker(MXVFileLineEdit::NoChange);
+        m_boxes->clear();
+        attach(field, *m_files, diary.makeFile("Neu.pdf", "neu"));
+
+        QCOMPARE(diary.documents(), QStringList{"Plan.pdf:0"});
+        QCOMPARE(diary.documents("WHERE id < 1"), QStringList());
+        QCOMPARE(field.text(), QStringLiteral("Plan.pdf"));
+        QCOMPARE(field.changeMarker(), int(MXVFileLineEdit::NoChange));
+        QVERIFY(!field.isBusy());
+        QCOMPARE(m_boxes->count(), 1);
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(m_boxes->last().text.contains(QStringLiteral("'documents'")) &&
+                     m_boxes->last().text.contains(QStringLiteral("2.147.483.647")),
+                 qPrintable(m_boxes->last().text));
+    }
+
     void removeThenAnswer_data()
     {
         QTest::addColumn<int>("answer");

@@ -855,6 +855,64 @@ private slots:
                  1);
     }
 
+    // The other diary's two persons and one trade take three ids after the
+    // diary's company counter. They are imported only when all three lie
+    // within the diary's ids; otherwise the import is refused with a message
+    // and the diary stays as it was.
+    void otherDiaryIdsInsideTheDiaryIds_data()
+    {
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<bool>("refused");
+        const qint64 last = 2147483647;
+        QTest::newRow("up to the last id") << last - 3 << false;
+        QTest::newRow("one id short") << last - 2 << true;
+        QTest::newRow("a counter at the last id") << last << true;
+        QTest::newRow("a counter of 2^32") << (Q_INT64_C(1) << 32) << true;
+    }
+    void otherDiaryIdsInsideTheDiaryIds()
+    {
+        QFETCH(qint64, counter);
+        QFETCH(bool, refused);
+        QSqlQuery update(diary->db());
+        update.prepare(QStringLiteral("UPDATE id_generator SET id_counter = :c WHERE id_table = 'company'"));
+        update.bindValue(QStringLiteral(":c"), counter);
+        QVERIFY(update.exec());
+        MessageBoxRecorder boxes;
+        MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
+        QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
+        ModalDriver::click(dialog, "pbImport");
+        QCOMPARE(diary->value(QStringLiteral("SELECT COUNT(*) FROM company WHERE id < 1")).toInt(), 0);
+        if (!refused) {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(boxes.last().text, QStringLiteral("3 Adressen wurden der Firmenliste hinzugefügt."));
+            QCOMPARE(diary
+                         ->value(QStringLiteral("SELECT group_concat(id || ' ' || company, ', ') FROM "
+                                                "(SELECT id, company FROM company ORDER BY id)"))
+                         .toString(),
+                     QStringLiteral("1 Rohbau, 2147483645 Privat, 2147483646 Plan AG, 2147483647 Volt GmbH"));
+            QCOMPARE(
+                diary->value(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = 'company'"))
+                    .toLongLong(),
+                Q_INT64_C(2147483647));
+            return;
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("2.147.483.647")), qPrintable(boxes.last().text));
+        QCOMPARE(diary->count(QStringLiteral("company")), 1);
+        QCOMPARE(
+            diary->value(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = 'company'"))
+                .toLongLong(),
+            counter);
+        QVERIFY(!diary->document()->modelCompany1()->isDirty());
+        QVERIFY(!diary->document()->modelCompany2()->isDirty());
+        QCOMPARE(diary->document()->modelCompany1()->rowCount(), 0);
+        QCOMPARE(diary->document()->modelCompany2()->rowCount(), 1);
+        QVERIFY(!g_changedByUser);
+    }
+
     void otherDiaryFailureLeavesNothing()
     {
         refuseTrades();

@@ -546,6 +546,39 @@ private slots:
         QVERIFY(m_doc->isMasterDataChanged());
     }
 
+    // A diary whose company counter is one below the last id the diary
+    // hands out: the company added first takes that last id, the next one is
+    // refused with a message, and no company ever gets an id past it.
+    void addingPastTheLastIdIsRefused()
+    {
+        QVERIFY(exec(
+            QStringLiteral("UPDATE id_generator SET id_counter = 2147483646 WHERE id_table = 'company'")));
+        const int trades = countRows(QStringLiteral("category = 2"));
+        run(1, [&] {
+            m_dialog->companyTable2()->addButton()->click();
+            QVERIFY(m_boxes->isEmpty());
+            m_dialog->companyTable2()->addButton()->click();
+            QCOMPARE(m_boxes->count(), 1);
+            QCOMPARE(m_boxes->last().icon, MXVMessageBox::Critical);
+            QCOMPARE(m_boxes->last().title, QStringLiteral("Datenbankfehler"));
+            QVERIFY2(m_boxes->last().text.contains(QStringLiteral("2.147.483.647")),
+                     qPrintable(m_boxes->last().text));
+            QCOMPARE(m_doc->modelCompany2()->rowCount(), trades + 1);
+            const int row = m_doc->modelCompany2()->rowCount() - 1;
+            QVERIFY(m_doc->modelCompany2()->setDataByRow(row, "company", QStringLiteral("Letzte GmbH")));
+            click("pushButtonOk");
+        });
+        QCOMPARE(countRows(QStringLiteral("category = 2 AND company = 'Letzte GmbH' AND id = 2147483647")),
+                 1);
+        QCOMPARE(countRows(QStringLiteral("category = 2")), trades + 1);
+        QCOMPARE(countRows(QStringLiteral("id < 1")), 0);
+        QSqlQuery counter(db());
+        QVERIFY(
+            counter.exec(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = 'company'")) &&
+            counter.next());
+        QCOMPARE(counter.value(0).toLongLong(), Q_INT64_C(2147483647));
+    }
+
     void dragReordersAList()
     {
         QVERIFY(insertCompany(85, 2, "", "", "Erste GmbH", "", 1));

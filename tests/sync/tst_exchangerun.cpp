@@ -874,7 +874,8 @@ private slots:
 
     // Master data with an id the diary cannot hold: a project id that agrees
     // with the diary's only in its lower 32 bits is another project, a
-    // company id past 32 bits is refused. Either way the file's master data
+    // company id past 32 bits, or one that leaves the diary too few ids after
+    // it, is refused. Either way the file's master data
     // and reports stay out, the diary is as before and the file stays after
     // the save.
     void masterDataIdsThatDoNotFit_data()
@@ -885,6 +886,8 @@ private slots:
         const qint64 high = Q_INT64_C(1) << 32;
         QTest::newRow("project 2^32 + 1") << high + 1 << Q_INT64_C(7) << "Synchronisationsfehler";
         QTest::newRow("company 2^32 + 7") << Q_INT64_C(1) << high + 7 << "Datenbankfehler";
+        // It leaves the diary one id for the companies added afterwards.
+        QTest::newRow("company 2^31 - 2") << Q_INT64_C(1) << Q_INT64_C(2147483646) << "Datenbankfehler";
     }
     void masterDataIdsThatDoNotFit()
     {

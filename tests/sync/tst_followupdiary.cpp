@@ -94,9 +94,37 @@ private slots:
         QStringList used;
         for (const QString& n : numbers)
             used << MXVDocument::numberWithDraftSuffix(n, false) + "|" + diary.path(); // as stored
-        QCOMPARE(followUp.column("SELECT number || '|' || filepath FROM external_entry_number ORDER BY rowid"),
-                 used);
+        QCOMPARE(
+            followUp.column("SELECT number || '|' || filepath FROM external_entry_number ORDER BY rowid"),
+            used);
         QVERIFY(boxes.isEmpty());
+    }
+
+    // The draft takes the diary's next report id; with none left the
+    // follow-up diary is refused with a message and holds no report.
+    void draftReportPastTheLastIdIsRefused_data()
+    {
+        QTest::addColumn<qint64>("counter");
+        QTest::newRow("a counter at the last id") << Q_INT64_C(2147483647);
+        QTest::newRow("a counter of 2^32") << (Q_INT64_C(1) << 32);
+    }
+    void draftReportPastTheLastIdIsRefused()
+    {
+        QFETCH(qint64, counter);
+        DiaryFixture diary;
+        QVERIFY(diary.isValid());
+        QSqlQuery(diary.db()).exec("DELETE FROM id_generator WHERE id_table = 'entry'");
+        QVERIFY(diary.insert("id_generator", {{"id_table", "entry"}, {"id_counter", counter}}));
+        QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"locked", 0}}));
+        MessageBoxRecorder boxes;
+        FollowUp followUp(diary);
+        QVERIFY(!followUp.ok);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("'entry'")) &&
+                     boxes.last().text.contains(QStringLiteral("2.147.483.647")),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(followUp.value("SELECT COUNT(*) FROM entry").toInt(), 0);
     }
 
     void carriesMasterDataButNoReportsOrPhotos()
@@ -140,8 +168,9 @@ private slots:
         QCOMPARE(followUp.column("SELECT id FROM image ORDER BY id"), (QStringList{"3", "9"}));
         QCOMPARE(followUp.value("SELECT image FROM image WHERE id = 9").toByteArray(), QByteArray("logo2"));
         QCOMPARE(followUp.value("SELECT image_width FROM image WHERE id = 9").toInt(), 40);
-        QCOMPARE(followUp.column("SELECT number || '|' || filepath FROM external_entry_number ORDER BY rowid"),
-                 (QStringList{"001|/alt/Vorgänger.bb2", "002|" + diary.path()}));
+        QCOMPARE(
+            followUp.column("SELECT number || '|' || filepath FROM external_entry_number ORDER BY rowid"),
+            (QStringList{"001|/alt/Vorgänger.bb2", "002|" + diary.path()}));
         QCOMPARE(followUp.value("SELECT COUNT(*) FROM entry_photo").toInt(), 0);
         QCOMPARE(followUp.column("SELECT number FROM entry"), QStringList{"003 (Entwurf)"});
 

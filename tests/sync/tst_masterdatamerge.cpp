@@ -210,6 +210,12 @@ private slots:
         QTest::newRow("a diary counter of 2^32 + 7") << Q_INT64_C(7) << Q_INT64_C(2) << high + 7;
         // No id would be left for the next company.
         QTest::newRow("2^31 - 1") << Q_INT64_C(2147483647) << Q_INT64_C(2) << Q_INT64_C(12);
+        // The ids above the file's must leave room for the companies the user
+        // and the imports add afterwards: an import adds up to 100,000.
+        QTest::newRow("2^31 - 2, one id left") << Q_INT64_C(2147483646) << Q_INT64_C(2) << Q_INT64_C(12);
+        QTest::newRow("99,999 ids left") << Q_INT64_C(2147383648) << Q_INT64_C(1) << Q_INT64_C(12);
+        QTest::newRow("99,999 ids left, another category")
+            << Q_INT64_C(2147383648) << Q_INT64_C(3) << Q_INT64_C(12);
     }
     void idsThatDoNotFit()
     {
@@ -239,16 +245,32 @@ private slots:
         QCOMPARE(m.counter(), Q_INT64_C(13));
     }
 
-    // The highest company id that leaves the diary an id for the next company.
-    void lastIdTheDiaryCanHandOn()
+    // The highest company id a file may bring leaves 100,000 ids for what is
+    // added afterwards. Only the file's ids are held to that: a diary whose
+    // own counter is higher still takes the file, and its counter stays.
+    void highestIdThatLeavesRoom_data()
     {
-        MasterData m;
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("diaryCounter");
+        QTest::addColumn<qint64>("counter");
+        QTest::newRow("100,000 ids left") << Q_INT64_C(2147383647) << Q_INT64_C(12) << Q_INT64_C(2147383647);
+        QTest::newRow("a diary counter above")
+            << Q_INT64_C(7) << Q_INT64_C(2147483000) << Q_INT64_C(2147483000);
+    }
+    void highestIdThatLeavesRoom()
+    {
+        QFETCH(qint64, id);
+        QFETCH(qint64, diaryCounter);
+        QFETCH(qint64, counter);
+        MasterData m(diaryCounter);
         m.project();
-        m.company(2147483646, 2, "Weit");
+        m.company(id, 2, "Weit");
         bool imported = false;
         QCOMPARE(m.merge(&imported), 0);
-        QCOMPARE(m.counter(), Q_INT64_C(2147483646));
-        QCOMPARE(m.addFirm(), Q_INT64_C(2147483647));
+        QVERIFY(imported);
+        QCOMPARE(m.counter(), counter);
+        QCOMPARE(m.addFirm(), counter + 1);
+        QCOMPARE(m.diary.value("SELECT COUNT(*) FROM company WHERE id < 1").toInt(), 0);
     }
 
     // A category that agrees with 1 or 2 only in its lower 32 bits is
