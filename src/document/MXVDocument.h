@@ -828,7 +828,9 @@ private:
     // SQLite's quick check of a diary file, on a connection of the calling thread's own.
     static bool isSoundDiaryFile(const QString& path);
     OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
-    bool checkSpaceForWorkingCopy(const QString& path);
+    // Room on path's volume for the working copy made from source (the
+    // diary, or the rolled-back copy it is read from, which may be larger).
+    bool checkSpaceForWorkingCopy(const QString& path, const QString& source);
     // False (and the user told) when the private copy that path is read
     // from could not be made; opening says for what the room is missing.
     bool privateCopyMade(const RollbackCopy& copy, const QString& path, bool opening);

@@ -84,10 +84,11 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
             continue;
         ++found;
         // A slot that is no regular file (a named pipe would block the check
-        // for good, a device never ends) is passed over, and only a diary
-        // counts: an empty file (a copy never filled) or another program's
-        // database passes the integrity check as well.
-        if (!isRegularFile(path))
+        // for good, a device never ends), or that SQLite would read with a
+        // journal or log beside it that is none, is passed over, and only a
+        // diary counts: an empty file (a copy never filled) or another
+        // program's database passes the integrity check as well.
+        if (!isRegularFile(path) || !irregularCompanion(path).isEmpty())
             continue;
         {
             // Read-only: looking at a backup never changes it.

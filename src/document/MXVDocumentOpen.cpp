@@ -119,11 +119,13 @@ private:
 };
 
 // The names of the file's triggers, as the file itself stores them.
-bool triggerNames(QSqlDatabase db, QStringList* names, QString* errorText)
+bool triggerNames(QSqlDatabase db, QStringList* names, QString* errorText, QSqlError* error = nullptr)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
         *errorText = query.lastError().text();
+        if (error)
+            *error = query.lastError();
         return false;
     }
     while (query.next())
@@ -193,6 +195,16 @@ bool isLockedError(const QSqlError& error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     return ok && (code == 5 || code == 6);
+}
+
+// The file holds no database SQLite can read: not one at all, damaged, or
+// not to be read from the disk. Busy, locked and the like are no such word.
+bool isUnreadableFileError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_IOERR ||
+                  code == SQLITE_CANTOPEN);
 }
 
 // True when the file version is newer than the program's; anything unreadable is not.
@@ -640,7 +652,7 @@ MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, cons
         *reportError = false;
         return OpenCheck::Stop;
     }
-    return checkSpaceForWorkingCopy(path) ? OpenCheck::Proceed : OpenCheck::Stop;
+    return checkSpaceForWorkingCopy(path, source) ? OpenCheck::Proceed : OpenCheck::Stop;
 }
 
 MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& path, bool* reportError)
@@ -703,14 +715,14 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
     return OpenCheck::Stop;
 }
 
-bool MXVDocument::checkSpaceForWorkingCopy(const QString& path)
+bool MXVDocument::checkSpaceForWorkingCopy(const QString& path, const QString& source)
 {
     // Room for the working copy and, later, the save.
     QString volume;
     const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
     if (available == -1)
         return true;
-    const qint64 size = QFileInfo(path).size();
+    const qint64 size = qMax(QFileInfo(path).size(), QFileInfo(source).size());
     if (available - size < 0) {
         MXVMessageBox::critical(g_mainWindowWidget, tr("Speicherplatz nicht ausreichend"),
                                 tr("Auf dem Laufwerk %1 steht nicht genügend Speicherplatz zur Verfügung, "
@@ -862,16 +874,28 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
 bool MXVDocument::dropDocumentsTriggers(const QString& path, LockFailure* failure)
 {
     const QString documents = documentsDatabasePath(path);
-    // None yet, or nothing SQLite could read without blocking.
-    if (!isRegularFile(documents))
+    // None yet. One that cannot be opened (it, or a journal or log beside it,
+    // is no regular file) or read (an interrupted copy, a full disk or a sync
+    // client left no database there) is passed over: it keeps no one from
+    // the diary, and the documents part reports it when a document is reached.
+    if (!QFileInfo::exists(documents))
         return true;
     DocumentsConnection connection(documents);
-    QString errorText;
-    QStringList dropped;
     if (!connection.isOpen()) {
-        errorText = connection.errorText();
+        qWarning() << "open: documents database passed over:" << connection.errorText();
+        return true;
+    }
+    QString errorText;
+    QStringList names;
+    QSqlError readError;
+    if (!triggerNames(connection.db(), &names, &errorText, &readError)) {
+        if (isUnreadableFileError(readError)) {
+            qWarning() << "open: documents database passed over:" << errorText;
+            return true;
+        }
     } else {
         const TriggersOff triggersOff(connection.db());
+        QStringList dropped;
         if (dropTriggers(connection.db(), &dropped, &errorText)) {
             const QString file = QFileInfo(documents).fileName();
             for (const QString& name : qAsConst(dropped))

@@ -731,7 +731,9 @@ int MXVDocument::saveInPlace()
     const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
     if (available != -1) {
         const qint64 freed = droppedSlot.isEmpty() ? 0 : sizeOf(droppedSlot);
-        const qint64 needed = sizeOf(m_filepathWorkingCopy) + (slotIsCopy ? sizeOf(path) : 0);
+        // A slot copied from the rolled-back copy needs that copy's size.
+        const qint64 needed = sizeOf(m_filepathWorkingCopy) +
+                              (slotIsCopy ? sizeOf(wholeDiary ? wholeDiary->fileToRead() : path) : 0);
         if (available + freed - needed < 0) {
             dropPendingSlot();
             return fail(MXVMessageBox::Critical, tr("Speicherplatz nicht ausreichend"),

@@ -16,9 +16,14 @@ sqlite3* sqliteHandleOf(QSqlDatabase db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-NamedConnection::NamedConnection(const QString& name, const QString& path, const QString& options)
+NamedConnection::NamedConnection(const QString& name, const QString& path, const QString& options,
+                                 const QString& refusal)
     : m_name(name)
 {
+    if (!refusal.isEmpty()) {
+        m_errorText = refusal;
+        return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);

@@ -11,11 +11,13 @@ sqlite3* sqliteHandleOf(QSqlDatabase db);
 // A short-lived named SQLite connection: added and opened by the constructor,
 // closed and removed when the object goes, so no path leaves the name
 // registered. options are the driver's connect options (for example
-// "QSQLITE_OPEN_READONLY").
+// "QSQLITE_OPEN_READONLY"). A refusal, when given, keeps the file from being
+// opened at all: nothing is added, and errorText() gives the refusal.
 class NamedConnection
 {
 public:
-    NamedConnection(const QString& name, const QString& path, const QString& options = QString());
+    NamedConnection(const QString& name, const QString& path, const QString& options = QString(),
+                    const QString& refusal = QString());
     ~NamedConnection();
 
     NamedConnection(const NamedConnection&) = delete;

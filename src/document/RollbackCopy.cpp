@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,19 +58,30 @@ bool logHeaderAccepted(const QString& log)
     return first == qFromBigEndian<quint32>(bytes + 24) && second == qFromBigEndian<quint32>(bytes + 28);
 }
 
-// Whether SQLite rolls back the journal at path: its header starts with the
-// journal's magic bytes (a journal whose header was zeroed or never finished
-// holds nothing to roll back).
-bool journalHeaderHot(const QString& journal)
+// Whether SQLite takes the journal at path for a hot one: its first byte is
+// not zero (an empty journal has none). SQLite then rolls back what the
+// journal's header and records hold, which may be nothing at all; only it
+// can tell, on a copy it may write.
+bool journalHot(const QString& journal)
 {
-    static const char magic[] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
     QFile file(journal);
-    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(magic, int(sizeof(magic)));
+    char first = 0;
+    return file.open(QIODevice::ReadOnly) && file.read(&first, 1) == 1 && first != 0;
 }
 
 qint64 sizeOf(const QString& path)
 {
     return QFileInfo(path).size();
+}
+
+// The bytes a file takes on its disk, and so the room its copy needs: a
+// hole takes none (copies keep holes, DurableFile::copy).
+qint64 storedBytesOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return qMin(qint64(st.st_size), qint64(st.st_blocks) * 512);
 }
 
 } // namespace
@@ -94,7 +106,7 @@ bool RollbackCopy::hasHotJournal(const QString& path)
     if (!existsBeside(journal))
         return false;
     // One that is no regular file is never read: the copy is read without it.
-    return !isRegularFile(journal) || journalHeaderHot(journal);
+    return !isRegularFile(journal) || journalHot(journal);
 }
 
 RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRead(path)
@@ -125,8 +137,9 @@ RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRe
     const QString log = logPath(path);
     const QString journal = journalPath(path);
     const bool withLog = logHeaderAccepted(log);
-    const bool withJournal = isRegularFile(journal) && journalHeaderHot(journal);
-    m_bytesNeeded = sizeOf(path) + (withLog ? 2 * sizeOf(log) : 0) + (withJournal ? sizeOf(journal) : 0);
+    const bool withJournal = isRegularFile(journal) && journalHot(journal);
+    m_bytesNeeded = storedBytesOf(path) + (withLog ? 2 * storedBytesOf(log) : 0) +
+                    (withJournal ? storedBytesOf(journal) : 0);
     m_bytesAvailable = DurableFile::freeBytes(m_parentFolder);
     if (m_bytesAvailable != -1 && m_bytesAvailable < m_bytesNeeded) {
         qWarning() << "no room for a private copy of" << path << "in" << m_parentFolder;
@@ -137,8 +150,15 @@ RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRe
     auto folder =
         std::make_unique<QTemporaryDir>(m_parentFolder + QLatin1Char('/') + tag + QStringLiteral("-XXXXXX"));
     const QString copy = folder->isValid() ? folder->filePath(QFileInfo(path).fileName()) : QString();
-    if (copy.isEmpty() || !QFile::copy(path, copy) || (withLog && !QFile::copy(log, logPath(copy))) ||
-        (withJournal && !QFile::copy(journal, journalPath(copy)))) {
+    auto copied = [](const QString& from, const QString& to) {
+        // Not synced: the copy is read once and thrown away.
+        const DurableFile::Result result = DurableFile::copy(from, to, false);
+        if (!result.ok)
+            qWarning() << "not copied:" << from << result.errorText;
+        return result.ok;
+    };
+    if (copy.isEmpty() || !copied(path, copy) || (withLog && !copied(log, logPath(copy))) ||
+        (withJournal && !copied(journal, journalPath(copy)))) {
         qWarning() << "no private copy of" << path;
         m_status = Status::NotCopied;
         m_fileToRead = unreadable;
@@ -161,6 +181,19 @@ RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRe
         qWarning() << "the copy of" << path
                    << "stays in write-ahead mode:" << (handle ? sqlite3_errmsg(handle) : "no memory");
     sqlite3_close(handle);
+    // A journal's header gives the size the file had before its transaction,
+    // and the rollback sets the copy to it, with a hole where the journal
+    // holds no page: any size at all, terabytes if the header says so. Read
+    // on and copied on, the copy may need all of it; more than the folder
+    // had room for is refused as a copy without room.
+    const qint64 rolledBack = sizeOf(copy);
+    if (m_bytesAvailable != -1 && rolledBack > m_bytesAvailable) {
+        qWarning() << "the rolled-back copy of" << path << "has" << rolledBack << "bytes";
+        m_bytesNeeded = rolledBack;
+        m_status = Status::NoRoom;
+        m_fileToRead = unreadable;
+        return;
+    }
     m_folder = std::move(folder);
     m_fileToRead = copy;
     m_status = Status::Copied;

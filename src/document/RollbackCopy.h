@@ -36,7 +36,8 @@ public:
     QString fileToRead() const { return m_fileToRead; }
     Status status() const { return m_status; }
     bool failed() const { return m_status == Status::NoRoom || m_status == Status::NotCopied; }
-    // The folder the copy goes to and the bytes it needs there, for messages.
+    // The folder the copy goes to and the bytes it needs there (the holes of
+    // a copy take none; a rolled-back copy needs its whole size), for messages.
     QString folder() const { return m_parentFolder; }
     qint64 bytesNeeded() const { return m_bytesNeeded; }
     qint64 bytesAvailable() const { return m_bytesAvailable; }
@@ -44,8 +45,10 @@ public:
     // Whether SQLite reads the file with a log (file format bytes 18 and 19 of
     // its header, or a log beside it whose header SQLite accepts).
     static bool readsLog(const QString& path);
-    // Whether a rollback journal beside the file holds pages SQLite would
-    // write back into it (its header starts with the journal's magic bytes).
+    // Whether SQLite takes a rollback journal beside the file for a hot one,
+    // which it rolls back before it reads the file: its first byte is not
+    // zero. What the journal holds (nothing, when its header is not SQLite's)
+    // SQLite decides on the copy. The one place that tells.
     static bool hasHotJournal(const QString& path);
     // Whether the file is read from a private copy.
     static bool needsCopy(const QString& path) { return readsLog(path) || hasHotJournal(path); }

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace DurableFile {
@@ -101,42 +103,53 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// Copies everything from in to out; false with errno set on failure.
-bool systemCopy(int in, int out, off_t size)
+bool writeAllAt(int fd, const char* data, size_t size, off_t at)
 {
-    // The kernel copies without a round trip through this process where it can.
-    off_t left = size;
-    bool kernelCopy = true;
-    while (kernelCopy && left > 0) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        at += n;
+    }
+    return true;
+}
+
+// Copies up to length bytes at offset of in to the same offset of out, less
+// where in ends sooner; false with errno set on failure. The kernel copies
+// without a round trip through this process where it can (kernelCopy turns
+// false where it cannot).
+bool copyRange(int in, int out, off_t offset, off_t length, bool* kernelCopy)
+{
+    off_t at = offset;
+    off_t left = length;
+    while (*kernelCopy && left > 0) {
+        loff_t from = at;
+        loff_t to = at;
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(std::min<off_t>(left, 1 << 30)), 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
                 errno == EPERM || errno == EBADF) {
-                kernelCopy = false;
+                *kernelCopy = false;
                 break;
             }
             return false;
         }
         if (n == 0)
-            break; // the file shrank meanwhile; what follows reads to the end
+            return true; // the file ends sooner
+        at += n;
         left -= n;
     }
-    if (kernelCopy && left <= 0) {
-        // The file may have grown: take the rest too.
-        std::vector<char> probe(1);
-        const ssize_t more = ::pread(in, probe.data(), 1, size);
-        if (more == 0)
-            return true;
-    }
-    // Plain loop from wherever the kernel copy stopped.
-    const off_t done = ::lseek(out, 0, SEEK_CUR);
-    if (done < 0 || ::lseek(in, done, SEEK_SET) < 0)
-        return false;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    std::vector<char> buffer;
+    while (left > 0) {
+        buffer.resize(size_t(std::min<off_t>(left, 1 << 20)));
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -144,9 +157,48 @@ bool systemCopy(int in, int out, off_t size)
         }
         if (n == 0)
             return true;
-        if (!writeAll(out, buffer.data(), size_t(n)))
+        if (!writeAllAt(out, buffer.data(), size_t(n), at))
             return false;
+        at += n;
+        left -= n;
     }
+    return true;
+}
+
+// Copies everything from in to out, to its end (should it have grown since
+// its size was taken); false with errno set on failure. Only the file's data is
+// copied: a hole stays a hole, which reads as zeros and takes no room, so a
+// file of terabytes of holes (a database a rollback set to the size its
+// journal claims) costs no more than its data.
+bool systemCopy(int in, int out)
+{
+    bool kernelCopy = true;
+    off_t at = 0;
+    for (;;) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // a hole up to the end, or the end
+            if (errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            // No word on holes here: everything from here on is data.
+            return copyRange(in, out, at, std::numeric_limits<off_t>::max() - at, &kernelCopy);
+        }
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return false;
+        if (hole <= data)
+            return copyRange(in, out, data, std::numeric_limits<off_t>::max() - data, &kernelCopy);
+        if (!copyRange(in, out, data, hole - data, &kernelCopy))
+            return false;
+        at = hole;
+    }
+    // A hole at the end: the copy ends where the file does.
+    struct stat source;
+    struct stat copy;
+    if (::fstat(in, &source) != 0 || ::fstat(out, &copy) != 0)
+        return false;
+    return copy.st_size >= source.st_size || ::ftruncate(out, source.st_size) == 0;
 }
 
 Operations g_systemOperations;
@@ -199,9 +251,9 @@ int Operations::link(const QString& existing, const QString& newName)
     return ::link(encoded(existing).constData(), encoded(newName).constData()) == 0 ? 0 : errno;
 }
 
-int Operations::copy(int in, int out, qint64 size)
+int Operations::copy(int in, int out, qint64)
 {
-    return systemCopy(in, out, off_t(size)) ? 0 : (errno ? errno : EIO);
+    return systemCopy(in, out) ? 0 : (errno ? errno : EIO);
 }
 
 Operations& operations()

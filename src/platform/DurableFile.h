@@ -19,7 +19,8 @@ public:
     virtual int sync(int fd, const QString& path);
     virtual int rename(const QString& from, const QString& to);
     virtual int link(const QString& existing, const QString& newName);
-    // Copies size bytes (or more, should the file have grown) from in to out.
+    // Copies size bytes (or more, should the file have grown) from in to out;
+    // the system's keeps holes as holes.
     virtual int copy(int in, int out, qint64 size);
 };
 

@@ -1,4 +1,6 @@
 #include "DiaryFiles.h"
+#include "RollbackJournal.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 #include "TmpfsMounts.h"
 
@@ -33,6 +35,13 @@ class TestForeignDiary : public QObject, protected Fixture
         if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
             return QStringLiteral("<shell failed: %1>").arg(QString::fromUtf8(shell.readAllStandardError()));
         return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    }
+
+    // The bytes a file takes on the disk: holes take none.
+    static qint64 storedBytes(const QString& path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
     }
 
     // The two file format bytes of the header: 1 1 for the rollback journal, 2 2 for the log.
@@ -85,33 +94,11 @@ class TestForeignDiary : public QObject, protected Fixture
 
     // Another tool's transaction on a copy of the closed diary at from,
     // interrupted after it wrote its pages: to receives the file with the
-    // changed pages, journalTo the rollback journal that holds the originals
-    // (written as a crash leaves it, before the journal was deleted).
+    // changed pages, journalTo the rollback journal that holds the originals.
     bool hotJournalCopy(const QString& from, const QStringList& statements, const QString& to,
                         const QString& journalTo)
     {
-        const QString scratch = m_scratch->filePath(QStringLiteral("hot.bb2"));
-        const QString journal = scratch + QStringLiteral("-journal");
-        QFile::remove(scratch);
-        QFile::remove(journal);
-        QFile::remove(to);
-        QFile::remove(journalTo);
-        if (!QFile::copy(from, scratch))
-            return false;
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tool"));
-            db.setDatabaseName(scratch);
-            // Without syncs the journal's header is complete from the start.
-            done = db.open() && run(db, QStringLiteral("PRAGMA synchronous = OFF")) &&
-                   run(db, QStringLiteral("BEGIN"));
-            for (const QString& sql : statements)
-                done = done && run(db, sql);
-            done = done && QFile::copy(journal, journalTo) && run(db, QStringLiteral("COMMIT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("tool"));
-        return done && QFile::copy(scratch, to);
+        return RollbackJournal::interruptedTransaction(from, statements, to, journalTo, m_scratch->path());
     }
 
     // What the sqlite3 shell reads from a copy of path and its journal (it
@@ -783,6 +770,228 @@ private slots:
         QVERIFY2(last.text.contains(QDir::toNativeSeparators(errorCopy)), qPrintable(last.text));
         QVERIFY(!QFileInfo::exists(m_doc->workingCopyPath(path)));
         QVERIFY(!m_doc->isValid());
+    }
+
+    // A journal beside the diary is read as SQLite reads it: one whose first
+    // byte is zero (an empty one too) is no journal; of any other SQLite
+    // rolls back what its header holds, which a header not SQLite's does not.
+    // None makes a sound diary damaged, and the diary's files stay as they were.
+    void journalsReadAsSQLiteReadsThem_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("a hot journal") << "hot"
+                                       << "alt";
+        QTest::newRow("a journal whose first byte is zero") << "first byte zero"
+                                                            << "halb";
+        QTest::newRow("a journal whose header is not SQLite's") << "foreign header"
+                                                                << "halb";
+        QTest::newRow("a text as the journal") << "text"
+                                               << "halb";
+        QTest::newRow("an empty journal") << "empty"
+                                          << "halb";
+    }
+
+    void journalsReadAsSQLiteReadsThem()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, seen);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString journalPath = path + QStringLiteral("-journal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
+                               journalPath));
+        if (journal == QLatin1String("text"))
+            QVERIFY(writeText(journalPath, "Protokoll der Sicherung\n"));
+        else if (journal == QLatin1String("empty"))
+            QVERIFY(writeText(journalPath, QByteArray()));
+        else
+            QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        QCOMPARE(shellValueWithJournal(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")), seen);
+        QCOMPARE(shellValueWithJournal(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray before = readAll(path) + readAll(journalPath);
+
+        bool reportError = true;
+        QVERIFY(m_doc->open(path, &reportError));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), seen);
+        QCOMPARE(readAll(path) + readAll(journalPath), before);
+        QVERIFY(m_doc->close());
+        QCOMPARE(errorCopies(), QStringList());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(QDir(MXVDocument::privateTempPath())
+                     .entryList({QStringLiteral("diary-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    // A hot journal whose header claims a database of terabytes has SQLite
+    // set the rolled-back copy to that size: the open says there is no room
+    // for it and copies nothing on. Gigabytes of holes in a journal take no
+    // more room in the private folder than beside the diary.
+    void roomForTheRolledBackCopy_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a header claiming 8 TiB") << "claims" << false;
+        QTest::newRow("2 GiB of holes after a sound header") << "holes" << true;
+    }
+
+    void roomForTheRolledBackCopy()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, opens);
+        const QString privateFolder = MXVDocument::privateTempPath();
+        QVERIFY(!privateFolder.isEmpty());
+        // Both folders on small file systems of their own: nothing grows past them.
+        TmpfsMounts mounts;
+        const QString folder = file(QStringLiteral("klein"));
+        if (mounts.mount(folder, QStringLiteral("64m")).isEmpty() ||
+            mounts.mount(privateFolder, QStringLiteral("16m")).isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString path = folder + QStringLiteral("/Bau.bb2");
+        const QString journalPath = path + QStringLiteral("-journal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
+                               journalPath));
+        if (journal == QLatin1String("claims")) {
+            QVERIFY(RollbackJournal::setOriginalPageCount(journalPath, 0x80000000u));
+        } else {
+            QFile grown(journalPath);
+            QVERIFY(grown.open(QIODevice::ReadWrite) && grown.resize(qint64(2) << 30));
+        }
+        QVERIFY(storedBytes(journalPath) < (1 << 20));
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        auto head = [](const QString& name) {
+            QFile in(name);
+            return in.open(QIODevice::ReadOnly) ? in.read(1 << 20) : QByteArray();
+        };
+        const QByteArray before = readAll(path) + head(journalPath);
+
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(opened, opens);
+        QCOMPARE(QDir(privateFolder).entryList({QStringLiteral("diary-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(readAll(path) + head(journalPath), before);
+        if (opens) {
+            QCOMPARE(openMarker(), QStringLiteral("alt"));
+            QVERIFY(m_doc->close());
+            return;
+        }
+        const auto* noRoom = box(QStringLiteral("Speicherplatz nicht ausreichend"));
+        QVERIFY(noRoom);
+        QVERIFY2(noRoom->text.contains(QDir::toNativeSeparators(path)), qPrintable(noRoom->text));
+        QVERIFY(!m_doc->isValid());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    // A documents database that SQLite cannot read (zeros, a text, a header
+    // an interrupted copy overwrote) or whose journal is no regular file
+    // does not keep the user from a sound diary: the open passes over it,
+    // opens no named pipe beside it, and leaves it as it is.
+    void unreadableDocumentsDatabaseIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("zeros") << "zeros";
+        QTest::newRow("a text") << "text";
+        QTest::newRow("an overwritten header") << "header";
+        for (const char* kind : {"named pipe", "folder", "link to /dev/zero"})
+            QTest::addRow("a %s as its journal", kind) << QString::fromLatin1(kind);
+    }
+
+    void unreadableDocumentsDatabaseIsPassedOver()
+    {
+        QFETCH(QString, damage);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        const QString journal = documents + QStringLiteral("-journal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        if (damage == QLatin1String("zeros")) {
+            QVERIFY(writeText(documents, QByteArray(1 << 16, '\0')));
+        } else if (damage == QLatin1String("text")) {
+            QVERIFY(writeText(documents, "Liste der Pläne\n"));
+        } else if (damage == QLatin1String("header")) {
+            QFile overwritten(documents);
+            QVERIFY(overwritten.open(QIODevice::ReadWrite));
+            QVERIFY(overwritten.write("Kopie abgebrochen") > 0);
+        } else if (damage == QLatin1String("named pipe")) {
+            pipe = std::make_unique<SpecialFiles::WatchedPipe>(journal);
+            QVERIFY(pipe->isValid());
+        } else {
+            QVERIFY(SpecialFiles::make(damage, journal));
+        }
+        const QByteArray before = readAll(documents);
+
+        const bool opened = openDiary(path);
+        QStringList boxes;
+        for (const auto& request : m_boxes->requests())
+            boxes << request.title + QLatin1Char(':') + request.text;
+        QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+        QCOMPARE(openMarker(), QStringLiteral("alt"));
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.title.contains(QStringLiteral("fehler")) &&
+                         request.title != QLatin1String("SQL Error"),
+                     qPrintable(request.title + QLatin1Char(':') + request.text));
+        QCOMPARE(readAll(documents), before);
+        QVERIFY(m_doc->close());
+        if (pipe)
+            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QCOMPARE(readAll(documents), before);
+    }
+
+    // A journal or log beside a backup slot that is no regular file is never
+    // opened: the open of a damaged diary passes over that slot and restores
+    // the next sound one.
+    void slotBesideAFileThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("companion");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a named pipe as its journal") << "-journal"
+                                                     << "named pipe";
+        QTest::newRow("a named pipe as its log") << "-wal"
+                                                 << "named pipe";
+        QTest::newRow("a folder as its journal") << "-journal"
+                                                 << "folder";
+    }
+
+    void slotBesideAFileThatIsNoRegularFile()
+    {
+        QFETCH(QString, companion);
+        QFETCH(QString, kind);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("neu")));
+        for (int slot : {0, 1}) {
+            const QString slotPath = MXVDocument::backupSlotPath(path, slot);
+            QVERIFY(QFile::copy(path, slotPath));
+            QVERIFY(
+                execOn(slotPath, QStringLiteral("UPDATE mxv SET name = 'slot%1' WHERE id = 1").arg(slot)));
+        }
+        QVERIFY(DiaryFiles::damage(path));
+        QVERIFY(quickCheck(path) != QLatin1String("ok"));
+        const QString beside = MXVDocument::backupSlotPath(path, 0) + companion;
+        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        if (kind == QLatin1String("named pipe")) {
+            pipe = std::make_unique<SpecialFiles::WatchedPipe>(beside);
+            QVERIFY(pipe->isValid());
+        } else {
+            QVERIFY(SpecialFiles::make(kind, beside));
+        }
+
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        if (pipe)
+            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY(opened);
+        QVERIFY(box(QStringLiteral("Backup wiederherstellen")));
+        QCOMPARE(openMarker(), QStringLiteral("slot1"));
     }
 };
 

@@ -380,6 +380,49 @@ private slots:
         QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
     }
 
+    // A failed save that moved one diary's backups up leaves its mark with
+    // that diary: closed without saving, another diary opened and saved
+    // moves its own backups up one slot, every older version kept.
+    void failedSaveOfAnotherDiaryLeavesTheBackups()
+    {
+        const int slotCount = 5;
+        QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), slotCount);
+        const QString first = file(QStringLiteral("A.bb2"));
+        const QString second = file(QStringLiteral("B.bb2"));
+        QVERIFY(makeDiary(first, QStringLiteral("a0")));
+        QVERIFY(makeDiary(second, QStringLiteral("b0")));
+        for (int slot = 0; slot < slotCount - 1; ++slot) {
+            QVERIFY(writeText(MXVDocument::backupSlotPath(first, slot), "a-slot" + QByteArray::number(slot)));
+            QVERIFY(
+                writeText(MXVDocument::backupSlotPath(second, slot), "b-slot" + QByteArray::number(slot)));
+        }
+        auto slotMarkers = [&](const QString& path) {
+            QStringList markers;
+            for (int slot = 0; slot < slotCount + 1; ++slot)
+                markers << marker(MXVDocument::backupSlotPath(path, slot));
+            return markers.join(' ');
+        };
+
+        QVERIFY(openDiary(first));
+        QVERIFY(setMarker(QStringLiteral("a1")));
+        {
+            // The backups move up, then the new version cannot take the diary's name.
+            RenameRefused refused(first);
+            QCOMPARE(m_doc->save(), 2);
+        }
+        QCOMPARE(marker(first), QStringLiteral("a0"));
+        QCOMPARE(slotMarkers(first), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
+        QVERIFY(m_doc->close());
+
+        QVERIFY(openDiary(second));
+        QVERIFY(setMarker(QStringLiteral("b1")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(second), QStringLiteral("b1"));
+        QCOMPARE(slotMarkers(second), QStringLiteral("b0 b-slot0 b-slot1 b-slot2 b-slot3 <none>"));
+        QCOMPARE(slotMarkers(first), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+    }
+
     void leftoverWorkingCopy_data()
     {
         QTest::addColumn<QString>("situation");

@@ -1,4 +1,5 @@
 #include "DiaryFixture.h"
+#include "RollbackJournal.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -441,6 +442,62 @@ private slots:
         }
         QCOMPARE(QFileInfo::exists(path + QStringLiteral("-shm")), withIndex);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // A journal beside the other diary is read as SQLite reads it: one whose
+    // first byte is zero is no journal, one whose header is not SQLite's
+    // holds nothing to roll back, and a hot journal takes back the company a
+    // broken-off transaction added. The files stay as they were.
+    void otherDiaryBesideAJournal_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("lastCompany");
+        QTest::newRow("a hot journal") << "hot"
+                                       << "Firma 5";
+        QTest::newRow("a journal whose first byte is zero") << "first byte zero"
+                                                            << "Halb geschrieben";
+        QTest::newRow("a journal whose header is not SQLite's") << "foreign header"
+                                                                << "Halb geschrieben";
+    }
+    void otherDiaryBesideAJournal()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, lastCompany);
+        const QString written = dir.filePath(QStringLiteral("journal-writer.bb2"));
+        QFile::remove(written);
+        QStringList rows;
+        for (int id = 1; id <= 6; ++id)
+            rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
+        QVERIFY(writeOtherDiary(
+            written,
+            {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
+             QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
+                 rows.join(QStringLiteral(", "))}));
+        const QString path = dir.filePath(QStringLiteral("journal-%1.bb2").arg(journal));
+        const QString journalPath = path + QStringLiteral("-journal");
+        QVERIFY(RollbackJournal::interruptedTransaction(
+            written,
+            {QStringLiteral(
+                "INSERT INTO company (id, category, company, pos) VALUES (7, 2, 'Halb geschrieben', 7)")},
+            path, journalPath, dir.path()));
+        QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        auto bytes = [&]() {
+            QByteArray all;
+            for (const QString& name : {path, journalPath}) {
+                QFile in(name);
+                all += in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<none>");
+            }
+            return all;
+        };
+        const QByteArray before = bytes();
+
+        const DiaryReadResult result = readOtherDiary(path);
+        QCOMPARE(result.text, QString());
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.persons.size(), 3);
+        QVERIFY(!result.companies.isEmpty());
+        QCOMPARE(result.companies.last().at(3), lastCompany);
+        QCOMPARE(bytes(), before);
     }
 
     void otherDiaryOrderAndNulls_data()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Records the durable steps in order, with names a test can write down
@@ -418,6 +419,67 @@ private slots:
         QVERIFY(replaced.ok && !replaced.unsynced);
         QCOMPARE(readAll(b), QByteArray("a"));
         QVERIFY(!DurableFile::replace(c, b).ok);
+    }
+
+    // A file with holes (a rollback that set a database's size far beyond its
+    // pages, say) is copied with its holes kept: the copy reads the same and
+    // takes no more room on the disk than the file does.
+    void copiesKeepHoles_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("endsInAHole");
+        for (const char* operation : {"copy", "copy from an open file"})
+            for (bool hole : {false, true})
+                QTest::addRow("%s, ending in %s", operation, hole ? "a hole" : "data")
+                    << QString::fromLatin1(operation) << hole;
+    }
+
+    void copiesKeepHoles()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, endsInAHole);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("a"));
+        const QString target = dir.filePath(QStringLiteral("b"));
+        const qint64 size = qint64(1) << 30;
+        const QList<QPair<qint64, QByteArray>> pieces = {
+            {0, QByteArrayLiteral("Anfang")},
+            {size / 2 + 3, QByteArrayLiteral("Mitte")},
+            {endsInAHole ? size / 4 : size - 4, QByteArrayLiteral("Ende")}};
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (const auto& piece : pieces)
+                QVERIFY(file.seek(piece.first) && file.write(piece.second) == piece.second.size());
+            QVERIFY(file.resize(size));
+        }
+        auto storedBytes = [](const QString& path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+        };
+        if (storedBytes(source) > (qint64(1) << 20))
+            QSKIP("this file system stores no holes");
+
+        const DurableFile::Result result = operation == QLatin1String("copy")
+                                               ? DurableFile::copy(source, target)
+                                               : copyFromOpenFile(source, target);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        QCOMPARE(QFileInfo(target).size(), size);
+        QVERIFY2(storedBytes(target) <= qMax(storedBytes(source), qint64(64) << 10),
+                 qPrintable(QString::number(storedBytes(target))));
+        QFile copy(target);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        for (const auto& piece : pieces) {
+            QVERIFY(copy.seek(piece.first));
+            QCOMPARE(copy.read(piece.second.size()), piece.second);
+        }
+        // Between the pieces: zeros, as in the file.
+        QVERIFY(copy.seek(size / 2 - 8));
+        QCOMPARE(copy.read(8), QByteArray(8, '\0'));
+        if (endsInAHole) {
+            QVERIFY(copy.seek(size - 4));
+            QCOMPARE(copy.read(4), QByteArray(4, '\0'));
+        }
     }
 
     // The private folders of runs that were killed go; those of running

@@ -5,6 +5,7 @@
 #include "FileLook.h"
 #include "MessageBoxRecorder.h"
 #include "PermissionsEnforced.h"
+#include "RollbackJournal.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -729,6 +730,61 @@ private slots:
                  1);
         QCOMPARE(reports(), 1);
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A journal beside the file is read as SQLite reads it: one whose first
+    // byte is zero is no journal, one whose header is not SQLite's holds
+    // nothing to roll back, and a hot journal takes back what a broken-off
+    // transaction wrote. The file is imported at once either way and stays
+    // as it was.
+    void journalBesideTheFile_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("weather");
+        QTest::newRow("a hot journal") << "hot"
+                                       << "Sonne";
+        QTest::newRow("a journal whose first byte is zero") << "first byte zero"
+                                                            << "Regen";
+        QTest::newRow("a journal whose header is not SQLite's") << "foreign header"
+                                                                << "Regen";
+    }
+    void journalBesideTheFile()
+    {
+        QFETCH(QString, journal);
+        QFETCH(QString, weather);
+        const QString written = m_dir->filePath("app.bed");
+        {
+            ExchangeFileWriter file(written, "Projekt.bb2");
+            QVERIFY(file.isValid());
+            QVERIFY(file.addReport({{"id", 101},
+                                    {"number", "051"},
+                                    {"inspection_date", QDate(2015, 3, 1).toString(Qt::ISODate)},
+                                    {"user_id", "A"},
+                                    {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, 1))},
+                                    {"env_weather1", "Sonne"}}) > 0);
+        }
+        const QString path = m_cloud + "/" + name(1);
+        const QString journalPath = path + "-journal";
+        QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
+                                                        path, journalPath, m_dir->path()));
+        QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        const QByteArray before = fingerprint(path) + fingerprint(journalPath);
+
+        MXVReportSynchronisation engine(m_doc.get());
+        int done = 0;
+        bool flag = false;
+        QCOMPARE(engine.processExchangeFile(path, 1, 0, &done, &flag), 0);
+        QVERIFY(!box("Synchronisationsfehler"));
+        QVERIFY(!box("Datenbankfehler"));
+        QCOMPARE(reports(), 1);
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT env_weather1 FROM entry WHERE user_id = 'A'") && stored.next());
+        QCOMPARE(stored.value(0).toString(), weather);
+        QCOMPARE(fingerprint(path) + fingerprint(journalPath), before);
+        // The probe of the import by hand reads it too.
+        QVERIFY(MXVReportSynchronisation::probeExchangeFile(path).valid);
+        QCOMPARE(QDir(MXVDocument::privateTempPath()).entryList({"exchange-*"}, QDir::AllEntries),
+                 QStringList());
     }
 
     // A statement into an exchange file is stopped at its limit of engine
