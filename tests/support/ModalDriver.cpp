@@ -8,6 +8,8 @@
 
 namespace {
 
+const qint64 PatienceMs = 60 * 1000;
+
 // Closes a modal window the user's actions left open.
 void closeLeftOpen(QWidget* window)
 {
@@ -39,14 +41,18 @@ void ModalDriver::whenModal(const std::function<bool(QWidget*)>& isWanted,
                             const std::function<void(QWidget*)>& user)
 {
     // Polled, not a single shot: the code under test may let events run
-    // (a wait cursor being painted) before its window comes up.
+    // (a wait cursor being painted) before its window comes up. The patience
+    // is for a loaded machine: under the sanitizers with every core busy, an
+    // album upload of a few dozen files to the loopback server took longer
+    // than five seconds before its box came up, and a box that comes after
+    // the driver gave up stays open until the test is killed.
     auto* poll = new QTimer(QCoreApplication::instance());
     auto* waited = new QElapsedTimer;
     waited->start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, isWanted, user] {
         QPointer<QWidget> window = QApplication::activeModalWidget();
         const bool found = window && window->isVisible() && isWanted(window);
-        if (!found && waited->elapsed() < 5000)
+        if (!found && waited->elapsed() < PatienceMs)
             return;
         poll->stop();
         poll->deleteLater();

@@ -38,7 +38,7 @@ int exec(QDialog& dialog, const std::function<void()>& user);
 
 // For a modal window the code under test opens itself (a real message box, a
 // dialog behind a button): call it just before that code. The actions run as
-// soon as a modal window of class T is up; none within a few seconds fails the
+// soon as a modal window of class T is up; none within a minute fails the
 // test.
 void whenModal(const std::function<bool(QWidget*)>& isWanted, const std::function<void(QWidget*)>& user);
 
