@@ -11,6 +11,7 @@
 #include "print/CBtTexts.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -754,7 +755,11 @@ private slots:
             config->bodyFont = body;
             config->smallFooterFont = smallFooter;
         });
-        config->setBodyFont(QFont(QStringLiteral("Arial"), 10));
+        const QFont arial(QStringLiteral("Arial"), 10);
+        // The name lengths below are measured in Arial's metric twin.
+        QVERIFY2(QFontInfo(arial).family() == QLatin1String("Liberation Sans"),
+                 "Arial is not Liberation Sans here (fonts-liberation2, scripts/setup)");
+        config->setBodyFont(arial);
 
         const auto richTexts = [&] {
             QTextDocument progress;
