@@ -188,22 +188,27 @@ void CBtPrintoutReport::drawReportHeader(QPainter* painter, int y)
     const int dateW = printedWidth(painter, boldBodyFont, date, &dateH);
     const int counterW = printedWidth(painter, boldBodyFont, counter, &counterH);
 
-    // The date line and the page counter stand on the number line's bottom.
-    const int rowTop = y + numberH - dateH;
+    // The page counter always ends at the right margin. The date line and the
+    // counter stand on the number line's bottom, the date centred between the
+    // two, while the three keep at least half a text unit apart; else both go
+    // below the number line, the date at the left margin.
     const int left = leftMarginPx;
     const int width = printableWidth;
-    int dateX = 0;
-    int counterX = 0;
-    if (width < counterW + 2 * cellW + dateW + numberW) {
-        dateX = left + numberW + cellW;
-        counterX = dateX + dateW + cellW;
-    } else {
-        counterX = left + width - counterW;
-        dateX = left + numberW + cellW + (width - 2 * cellW - counterW - numberW - dateW) / 2;
-    }
+    const int room = width - numberW - dateW - counterW;
     const QRect numberRect(left, y, numberW, numberH);
-    const QRect dateRect(dateX, rowTop, dateW, dateH);
-    const QRect counterRect(counterX, rowTop, counterW, counterH);
+    QRect dateRect;
+    QRect counterRect;
+    if (room >= 2 * halfCellW) {
+        const int rowTop = y + numberH - dateH;
+        dateRect = QRect(left + numberW + room / 2, rowTop, dateW, dateH);
+        counterRect = QRect(left + width - counterW, rowTop, counterW, counterH);
+    } else {
+        const int rowTop = y + numberH;
+        dateRect = QRect(left, rowTop, dateW, dateH);
+        const bool besideDate = dateW + cellW + counterW <= width;
+        counterRect = QRect(left + width - counterW, besideDate ? rowTop + dateH - counterH : rowTop + dateH,
+                            counterW, counterH);
+    }
 
     if (paintPass) {
         painter->setFont(headingsFont);
@@ -221,7 +226,8 @@ void CBtPrintoutReport::drawReportHeader(QPainter* painter, int y)
     brandingFont.setPointSize(kBrandingPointSize);
     painter->setFont(brandingFont);
     const QRect brandingExtent = boundingRect(painter, QRect(0, 0, width, 0), branding, kBrandingFlags);
-    const QRect brandingRect(left, y + numberH, brandingExtent.width(), brandingExtent.height());
+    const int brandingTop = (numberRect | dateRect | counterRect).bottom() + 1;
+    const QRect brandingRect(left, brandingTop, brandingExtent.width(), brandingExtent.height());
     if (paintPass && !branding.isEmpty())
         drawTextClipped(painter, brandingRect, branding, kBrandingFlags);
     painter->restore();

@@ -218,6 +218,11 @@ public:
     // columns' minimum widths; false when the columns do not fit.
     static bool threeColumnWidths(int avail, const double (&fractions)[3], const int (&minimums)[3],
                                   int (&widths)[3]);
+    // As threeColumnWidths, for words that may break inside their cells: while
+    // the columns do not fit, the column whose longest word exceeds its share
+    // of the room the most keeps just that share. False only without room.
+    static bool threeColumnWidthsBreakingWords(int avail, const double (&fractions)[3], int (&minimums)[3],
+                                               int (&widths)[3]);
     // Widths of the equipment table: columns with content, empty sections shown.
     static QList<int> equipmentWidths(int avail0, int cellW, int timesWidth, bool hasA, bool hasB, bool hasC,
                                       bool showEmpty);
@@ -290,17 +295,21 @@ private:
     void drawColumnRules(QPainter* painter, int bottom);
     int placeRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
                         int breakAfterLines, bool emptyTakesLine, QList<int>* columnEnds);
+    // The column with every paragraph that has a word wider than width broken
+    // into lines of that width, so that it stays inside its cells.
+    static ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column,
+                                       int width, int flags);
     int printTableBody(QPainter* painter, const QList<PrintTextCell>& label,
                        const QList<TableColumn>& columns, const QList<const ReportColumn*>& data,
                        bool twoColumns);
     bool printContentTable(QPainter* painter, const QList<PrintTextCell>& label, QList<TableColumn> columns,
                            const QList<const ReportColumn*>& data, bool workforce);
-    int textFlags(int flags) const;
 
     // Vertical rules of the table being laid out.
     QList<int> columnRuleXs;
-    // Words wider than their column wrap at any character (last resort of the fitting wrapper).
-    bool wrapAnywhere = false;
+    // The three-column table breaks words wider than their column's share
+    // instead of failing (the fitting wrapper when no font size fits).
+    bool breakLongWords = false;
 
     // One print run; true when the run's output was written.
     bool printRun(int mode, const QString& pdfFileName, bool askName, const QString& pdfDir);

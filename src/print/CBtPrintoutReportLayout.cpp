@@ -51,11 +51,6 @@ QStringList wrappedLines(QPainter* painter, const QString& text, int width, int 
 }
 } // namespace
 
-int CBtPrintoutReport::textFlags(int flags) const
-{
-    return wrapAnywhere && (flags & Qt::TextWordWrap) ? flags | Qt::TextWrapAnywhere : flags;
-}
-
 // The paragraphs of a cell, measured. A paragraph taller than a whole page's
 // content area is cut into its lines, so it continues over as many pages as
 // it needs instead of running past the content bottom.
@@ -64,7 +59,6 @@ QList<CBtPrintoutReport::Paragraph> CBtPrintoutReport::cellParagraphs(QPainter* 
                                                                       int flags, bool measureInBaseFont,
                                                                       bool emptyTakesLine)
 {
-    flags = textFlags(flags);
     const QFont drawFont = cell.useOwnFont ? cell.font : font;
     const QFont measureFont = measureInBaseFont ? font : drawFont;
     painter->save();
@@ -151,7 +145,6 @@ QRect CBtPrintoutReport::measureCellLines(QPainter* painter, const QFont& font, 
                                           const QList<PrintTextCell>& cells, int alignFlags)
 {
     painter->setFont(font);
-    alignFlags = textFlags(alignFlags);
     QRect result;
     int y = 0;
     for (const PrintTextCell& cell : cells) {
@@ -180,7 +173,6 @@ QRect CBtPrintoutReport::measureCells(QPainter* painter, const QFont& font, int 
                                       const QList<PrintTextCell>& cells)
 {
     painter->setFont(font);
-    const int flags = textFlags(BlockFlags);
     QRect result;
     int y = 0;
     for (const PrintTextCell& cell : cells) {
@@ -190,7 +182,7 @@ QRect CBtPrintoutReport::measureCells(QPainter* painter, const QFont& font, int 
             painter->save();
             painter->setFont(cell.font);
         }
-        QRect r = painter->boundingRect(QRect(0, 0, width, 0), flags, cell.text);
+        QRect r = painter->boundingRect(QRect(0, 0, width, 0), BlockFlags, cell.text);
         r.moveTo(0, y);
         result = result.isNull() ? r : result.united(r);
         y += r.height();
@@ -338,10 +330,11 @@ bool CBtPrintoutReport::printOneColumnSection(QPainter* painter, const QList<Pri
         return false;
     const int textX = leftMarginPx + labelColumnWidth + cellW;
     const int textWidth = printableWidth - cellW - labelColumnWidth;
+    const ReportColumn fitted = breakWideWords(painter, bodyFont, rows, textWidth, BlockFlags);
     bool overflow = false;
-    if (!rows.isEmpty()) {
+    if (!fitted.isEmpty()) {
         QPoint at(textX, currentY);
-        overflow = twoLinesOverflow(painter, bodyFont, &at, textWidth, rows.first());
+        overflow = twoLinesOverflow(painter, bodyFont, &at, textWidth, fitted.first());
     }
     const QRect labelRect = measureCells(painter, boldBodyFont, labelColumnWidth, label);
     if (overflow || currentY + labelRect.height() > contentBottom)
@@ -351,7 +344,7 @@ bool CBtPrintoutReport::printOneColumnSection(QPainter* painter, const QList<Pri
     drawCellLines(painter, boldBodyFont, &labelAt, labelColumnWidth, label, -1, BlockFlags, false);
     const int labelBottom = labelTop + labelRect.height() + cellH;
     afterPageBreak = false;
-    for (const QList<PrintTextCell>& row : rows) {
+    for (const QList<PrintTextCell>& row : fitted) {
         QPoint at(textX, currentY);
         const int breakAfter = widowBreakLine(painter, bodyFont, &at, textWidth, row);
         at = QPoint(textX, currentY);
@@ -401,7 +394,10 @@ QString CBtPrintoutReport::adaptHtmlToPrintFont(const QString& html, const QFont
 {
     const QFontInfo info(font);
     const QString family = info.family();
-    const QString size = QString::number(info.pointSize());
+    // The size the font asks for, not the one the font info reports: the
+    // info comes from a font engine shared by every font of the same pixel
+    // size, and a smaller font at the printer's resolution may have made it.
+    const QString size = QString::number(font.pointSizeF() > 0 ? font.pointSizeF() : info.pointSizeF());
     QString style = QStringLiteral("normal");
     if (info.style() == QFont::StyleItalic)
         style = QStringLiteral("italic");

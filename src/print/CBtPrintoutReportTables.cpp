@@ -7,6 +7,7 @@
 #include "common/MXVMessageBox.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -34,12 +35,23 @@ int longest(const QList<const ReportColumn*>& data)
     return rows;
 }
 
-// The column with every paragraph that cannot wrap inside width (a word wider
-// than the column) broken into lines that fit, so that it stays in its cells.
-ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column, int width,
-                            int flags)
+bool isBlank(const QList<PrintTextCell>& cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](const PrintTextCell& c) { return c.text.isEmpty(); });
+}
+
+constexpr int kPlainWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int kMinimumFirstWorkforceColumn = 150;
+} // namespace
+
+// --- words wider than their column ------------------------------------------------------
+
+ReportColumn CBtPrintoutReport::breakWideWords(QPainter* painter, const QFont& font,
+                                               const ReportColumn& column, int width, int flags)
 {
     ReportColumn fitted = column;
+    if (width <= 0)
+        return fitted;
     painter->save();
     for (QList<PrintTextCell>& row : fitted) {
         for (PrintTextCell& cell : row) {
@@ -47,10 +59,10 @@ ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportCo
             QStringList paragraphs = cell.text.split(QLatin1Char('\n'));
             bool broken = false;
             for (QString& paragraph : paragraphs) {
-                if (paragraph.isEmpty() ||
+                if (paragraph.trimmed().isEmpty() ||
                     painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
                     continue;
-                paragraph = CBtPrintout::breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
+                paragraph = breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
                 broken = true;
             }
             if (broken)
@@ -60,15 +72,6 @@ ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportCo
     painter->restore();
     return fitted;
 }
-
-bool isBlank(const QList<PrintTextCell>& cells)
-{
-    return std::all_of(cells.begin(), cells.end(), [](const PrintTextCell& c) { return c.text.isEmpty(); });
-}
-
-constexpr int kPlainWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-constexpr int kMinimumFirstWorkforceColumn = 150;
-} // namespace
 
 // --- pure width rules ------------------------------------------------------------------
 
@@ -131,6 +134,28 @@ bool CBtPrintoutReport::threeColumnWidths(int avail, const double (&f)[3], const
         }
     }
     return w[0] + w[1] + w[2] <= avail;
+}
+
+bool CBtPrintoutReport::threeColumnWidthsBreakingWords(int avail, const double (&f)[3], int (&m)[3],
+                                                       int (&w)[3])
+{
+    if (avail <= 0)
+        return false;
+    while (!threeColumnWidths(avail, f, m, w)) {
+        int widest = -1;
+        int excess = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int share = int(avail * f[i]);
+            if (m[i] - share > excess) {
+                excess = m[i] - share;
+                widest = i;
+            }
+        }
+        if (widest < 0)
+            return false;
+        m[widest] = int(avail * f[widest]);
+    }
+    return true;
 }
 
 QList<int> CBtPrintoutReport::equipmentWidths(int avail0, int cellW, int mB, bool hasA, bool hasB, bool hasC,
@@ -367,6 +392,11 @@ int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCe
                                       const QList<TableColumn>& columns,
                                       const QList<const ReportColumn*>& data, bool twoColumns)
 {
+    // A word wider than its column breaks inside its cells instead of
+    // running over the next column or the page's edge.
+    QList<ReportColumn> fitted;
+    for (int c = 0; c < columns.size(); ++c)
+        fitted << breakWideWords(painter, bodyFont, *data.at(c), columns.at(c).width, BlockFlags);
     const int rows = longest(data);
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     const int x1 = leftMarginPx + labelColumnWidth + cellW;
@@ -384,7 +414,7 @@ int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCe
     for (int r = 0; r < rows; ++r) {
         QList<TableColumn> row = columns;
         for (int c = 0; c < row.size(); ++c)
-            row[c].cells = &rowOf(*data.at(c), r);
+            row[c].cells = &rowOf(fitted.at(c), r);
         int breakAfter = -1;
         if (r == 0) {
             const QRect labelRect = measureCells(painter, boldBodyFont, labelColumnWidth, label);
@@ -490,17 +520,14 @@ int CBtPrintoutReport::printThreeColumnSection(QPainter* painter, const QList<Pr
 
     const int avail = printableWidth - labelColumnWidth - 3 * cellW;
     const double fractions[3] = {fracA, fracB, fracC};
-    int minimums[3] = {0, 0, 0};
-    if (!wrapAnywhere) {
-        const auto measure = [&](const QList<PrintTextCell>& row) {
-            return measureCells(painter, bodyFont, 1, row);
-        };
-        minimums[0] = widestRow(measure, a);
-        minimums[1] = widestRow(measure, b);
-        minimums[2] = widestRow(measure, c);
-    }
+    const auto measure = [&](const QList<PrintTextCell>& row) {
+        return measureCells(painter, bodyFont, 1, row);
+    };
+    int minimums[3] = {widestRow(measure, a), widestRow(measure, b), widestRow(measure, c)};
     int widths[3] = {0, 0, 0};
-    if (!threeColumnWidths(avail, fractions, minimums, widths))
+    const bool fits = breakLongWords ? threeColumnWidthsBreakingWords(avail, fractions, minimums, widths)
+                                     : threeColumnWidths(avail, fractions, minimums, widths);
+    if (!fits)
         return -2;
     QList<TableColumn> columns;
     int x = leftMarginPx + labelColumnWidth + cellW;
@@ -522,9 +549,12 @@ int CBtPrintoutReport::printFittedSection(QPainter* painter, QString title, QStr
     QList<PrintTextCell> label{PrintTextCell(title)};
     if (!subtitle.isEmpty())
         label << PrintTextCell(subtitle, smallBodyFont, true);
-    const int remembered = bodyFont.pointSize();
+    // Whatever happens below, the next section and the next printout get the
+    // body font as it was.
+    const QFont remembered = bodyFont;
+    const auto restoreFont = qScopeGuard([&] { bodyFont = remembered; });
     bool reduced = false;
-    int size = remembered;
+    int size = remembered.pointSize();
     int result = printThreeColumnSection(painter, label, a, b, c, fracA, fracB, fracC);
     while (result == -2) {
         reduced = true;
@@ -535,23 +565,24 @@ int CBtPrintoutReport::printFittedSection(QPainter* painter, QString title, QStr
         result = printThreeColumnSection(painter, label, a, b, c, fracA, fracB, fracC);
     }
     if (result == -2) {
-        // Too wide even at the smallest size: the user is told, and the
-        // section still prints at that size with words broken where they must.
+        // No size down to 6 points holds the longest words: the table keeps
+        // the body font and such a word breaks inside its column.
+        bodyFont = remembered;
+        reduced = false;
+        breakLongWords = true;
+        result = printThreeColumnSection(painter, label, a, b, c, fracA, fracB, fracC);
+        breakLongWords = false;
+    }
+    if (result == -2) {
+        // Not even room for the columns' shares.
         if (paintPass)
             MXVMessageBox::critical(
                 nullptr, tr("Fehler"),
                 tr("Der Bereich %1 konnte nicht formatiert werden.\nBitte wählen Sie eine "
                    "Schriftgröße kleiner als 6-Punktschrift.")
                     .arg(title));
-        bodyFont.setPointSize(6);
-        wrapAnywhere = true;
-        printThreeColumnSection(painter, label, a, b, c, fracA, fracB, fracC);
-        wrapAnywhere = false;
-        bodyFont.setPointSize(remembered);
-        groupPrinted = true;
-        return FitReduced;
+        return FitFailed;
     }
-    bodyFont.setPointSize(remembered);
     if (result == -1)
         return FitNothing;
     groupPrinted = true;
@@ -579,7 +610,20 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
     drawCellLines(painter, boldBodyFont, &labelAt, labelColumnWidth, label, -1, BlockFlags, false);
     afterPageBreak = false;
 
-    const int rows = longest(data);
+    // A word wider than its column breaks inside its cells instead of
+    // running over the columns right of it or the page's edge.
+    QList<ReportColumn> fitted;
+    QList<const ReportColumn*> cells;
+    for (int c = 0; c < columns.size(); ++c) {
+        const bool wraps = columns.at(c).flags & Qt::TextWordWrap;
+        fitted << (wraps ? breakWideWords(painter, bodyFont, *data.at(c), columns.at(c).width,
+                                          columns.at(c).flags)
+                         : *data.at(c));
+    }
+    for (const ReportColumn& column : qAsConst(fitted))
+        cells << &column;
+
+    const int rows = longest(cells);
     const int xA = leftMarginPx + labelColumnWidth + cellW;
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     painter->setFont(bodyFont);
@@ -588,7 +632,7 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
     for (int r = 0; r < rows; ++r) {
         int rowHeight = 0;
         for (int c = 0; c < columns.size(); ++c) {
-            columns[c].cells = &rowOf(*data.at(c), r);
+            columns[c].cells = &rowOf(*cells.at(c), r);
             rowHeight = std::max(rowHeight, measureCellLines(painter, bodyFont, columns.at(c).width,
                                                              *columns.at(c).cells, columns.at(c).flags)
                                                 .height());
@@ -673,7 +717,7 @@ bool CBtPrintoutReport::printWorkforceSection(QPainter* painter, const QList<Pri
                                               const ReportColumn& c, const ReportColumn& d,
                                               const ReportColumn& e, const ReportColumn& f)
 {
-    QList<const ReportColumn*> data{&a, &b, &c, &d, &e, &f};
+    const QList<const ReportColumn*> data{&a, &b, &c, &d, &e, &f};
     if (std::all_of(data.begin(), data.end(), [](const ReportColumn* col) { return isEmptySection(*col); }) &&
         !displayEmptyCategories)
         return false;
@@ -692,10 +736,6 @@ bool CBtPrintoutReport::printWorkforceSection(QPainter* painter, const QList<Pri
         [&](const QList<PrintTextCell>& row) { return measureCells(painter, bodyFont, space, row); }, a);
     const int slack = space - nA;
     w[0] = slack >= 0 ? nA + slack : std::max(space, kMinimumFirstWorkforceColumn);
-    // A company name or comment with a word wider than the column would run
-    // over the columns right of it.
-    const ReportColumn fittedA = breakWideWords(painter, bodyFont, a, w[0], textFlags(BlockFlags));
-    data[0] = &fittedA;
 
     QList<TableColumn> columns;
     for (int i = 0; i < 6; ++i)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -75,35 +76,6 @@ QList<QImage> renderPages(const QString& pdfFile)
     for (const QString& file : files)
         pages << QImage(dir.filePath(file));
     return pages;
-}
-
-// The words of page 1 with their boxes in points, by pdftotext.
-QList<QPair<QString, QRectF>> pageWords(const QString& pdfFile)
-{
-    const QString html =
-        QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                   QStringLiteral("-l"), QStringLiteral("1"), pdfFile, QStringLiteral("-")}));
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<QPair<QString, QRectF>> words;
-    auto it = word.globalMatch(html);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        words << qMakePair(m.captured(5),
-                           QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
-    }
-    return words;
-}
-
-QRectF wordBox(const QList<QPair<QString, QRectF>>& words, const QString& text)
-{
-    for (const auto& w : words) {
-        if (w.first == text)
-            return w.second;
-    }
-    return QRectF();
 }
 
 int redPixels(const QImage& image, const QRect& area)
@@ -390,59 +362,94 @@ private slots:
         QVERIFY(desktop.urls.isEmpty());
     }
 
-    // The date line and the page counter share the number line's bottom; the
-    // counter ends at the right margin, or, when the line is too full, both
-    // follow the number line a text unit apart.
+    // The date line and the page counter share the number line's bottom and
+    // the counter ends at the right margin, on every page, with the margins
+    // set; when the line is too full for them, both go below the number line,
+    // the date at the left margin and the counter still ending at the right.
     void reportHeaderLayout_data()
     {
         QTest::addColumn<QString>("text39");
-        QTest::addColumn<bool>("fits");
-        QTest::newRow("room enough") << "" << true;
-        QTest::newRow("long number line") << "Bautagesbericht der Baustelle Nummer %1 %2" << false;
+        QTest::addColumn<int>("leftMargin");
+        QTest::addColumn<int>("rightMargin");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("room enough") << "" << 15 << 15 << true;
+        QTest::newRow("margins 30 and 25 mm") << "" << 30 << 25 << true;
+        QTest::newRow("margins 45 and 40 mm") << "" << 45 << 40 << false;
+        QTest::newRow("long number line")
+            << "Bautagesbericht der Baustelle Nummer %1 %2" << 15 << 15 << false;
     }
 
     void reportHeaderLayout()
     {
         QFETCH(QString, text39);
-        QFETCH(bool, fits);
+        QFETCH(int, leftMargin);
+        QFETCH(int, rightMargin);
+        QFETCH(bool, oneRow);
         if (!text39.isEmpty())
             setPrintText(39, text39);
-        const int id =
-            reports->addReport({{QStringLiteral("number"), QStringLiteral("041")},
-                                {QStringLiteral("inspection_time_from"), QStringLiteral("07:00")}});
+        CBtConfig* config = CBtConfig::instance();
+        const int margins[2] = {config->leftMargin, config->rightMargin};
+        const auto restore = qScopeGuard([&] {
+            config->leftMargin = margins[0];
+            config->rightMargin = margins[1];
+        });
+        config->leftMargin = leftMargin;
+        config->rightMargin = rightMargin;
+        const int id = reports->addReport({{QStringLiteral("number"), QStringLiteral("041")},
+                                           {QStringLiteral("inspection_time_from"), QStringLiteral("07:00")},
+                                           {QStringLiteral("inspection_time_to"), QStringLiteral("16:00")}});
         const QString pdf = out.filePath(QStringLiteral("kopf.pdf"));
         ComposedReport printout(nullptr, {id});
+        printout.pagesPerReport.insert(id, 2);
         printout.print(OutputPdf, pdf, 0, QString());
 
-        const auto words = pageWords(pdf);
-        const QRectF number = wordBox(words, QStringLiteral("041"));
-        const QRectF weekday = wordBox(words, QStringLiteral("Montag,"));
-        QVERIFY(!number.isNull() && !weekday.isNull());
-        // The page counter of the header (the footer has its own "Seite 1/1").
-        QRectF counter;
-        for (const auto& w : words) {
-            if (w.first == QLatin1String("1/1") && qAbs(w.second.bottom() - weekday.bottom()) < 0.5)
-                counter = w.second;
-        }
-        // The bold 9-point texts stand on the 17-point number line's bottom.
-        QVERIFY2(qAbs(weekday.bottom() - number.bottom()) < 2.5,
-                 qPrintable(QString::number(weekday.bottom() - number.bottom())));
-        QVERIFY(number.height() > 1.5 * weekday.height());
-
-        const double pointsPerPixel = 72.0 / 150;
-        const double unit = printout.cellW * pointsPerPixel;
-        const double rightMargin = 595.28 - 15 / 25.4 * 72;
-        if (fits) {
-            QVERIFY(!counter.isNull());
-            QVERIFY2(qAbs(counter.right() - rightMargin) < 3, qPrintable(QString::number(counter.right())));
-            QVERIFY(weekday.left() > number.right() + unit + 10);
-        } else {
-            // The number line's trailing blank (the empty suffix) belongs to its width.
-            const double gap = weekday.left() - number.right();
-            QVERIFY2(gap > unit - 0.5 && gap < unit + 6,
-                     qPrintable(QStringLiteral("%1 %2").arg(gap).arg(unit)));
-            // Pushed on beyond the right margin, where the page may cut it off.
-            QVERIFY(counter.isNull() || counter.left() > weekday.right());
+        const QList<PdfWord> words = pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        const double pointsPerMm = 72 / 25.4;
+        const double leftEdge = leftMargin * pointsPerMm;
+        const double rightEdge = words.first().pageSize.width() - rightMargin * pointsPerMm;
+        const double pixel = 72.0 / 150;
+        const double unit = printout.cellW * pixel;
+        for (int page = 1; page <= 2; ++page) {
+            QRectF number, weekday, counter;
+            for (const PdfWord& word : words) {
+                if (word.page != page)
+                    continue;
+                if (word.text == QLatin1String("041"))
+                    number = word.box;
+                else if (word.text == QLatin1String("Montag,"))
+                    weekday = word.box;
+                // The header's counter, above the footer's.
+                else if (word.text == QStringLiteral("%1/2").arg(page) &&
+                         (counter.isNull() || word.box.top() < counter.top()))
+                    counter = word.box;
+            }
+            const QString where = QStringLiteral("page %1: number %2, date %3, counter %4 to %5, edge %6")
+                                      .arg(page)
+                                      .arg(number.right())
+                                      .arg(weekday.left())
+                                      .arg(counter.left())
+                                      .arg(counter.right())
+                                      .arg(rightEdge);
+            QVERIFY2(!number.isNull() && !weekday.isNull() && !counter.isNull(), qPrintable(where));
+            // The counter ends at the right margin, not beyond it (give or take
+            // the pixel the margin is truncated to and the page's pixel width
+            // rounded up).
+            QVERIFY2(counter.right() <= rightEdge + 2 * pixel && counter.right() > rightEdge - 3,
+                     qPrintable(where));
+            QVERIFY2(weekday.left() >= leftEdge - 0.5, qPrintable(where));
+            QVERIFY2(counter.left() > weekday.right() + unit / 2 - 1 || counter.top() > weekday.bottom(),
+                     qPrintable(where));
+            if (oneRow) {
+                // The bold 9-point texts stand on the 17-point number line's bottom.
+                QVERIFY2(qAbs(weekday.bottom() - number.bottom()) < 2.5, qPrintable(where));
+                QVERIFY2(qAbs(counter.bottom() - number.bottom()) < 2.5, qPrintable(where));
+                QVERIFY2(weekday.left() > number.right() + unit / 2 - 1, qPrintable(where));
+            } else {
+                QVERIFY2(weekday.top() > number.bottom() - 1, qPrintable(where));
+                QVERIFY2(qAbs(weekday.left() - leftEdge) < 3, qPrintable(where));
+            }
+            QVERIFY(number.height() > 1.5 * weekday.height());
         }
     }
 

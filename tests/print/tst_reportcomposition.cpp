@@ -5,15 +5,20 @@
 #include "PrintTestSupport.h"
 #include "ReportFixture.h"
 #include "document/MXVDocument.h"
+#include "print/CBtConfig.h"
 #include "print/CBtPrintPreview.h"
 #include "print/CBtPrintoutReport.h"
 #include "print/CBtTexts.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QPixmap>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtMath>
 
 #include <memory>
@@ -391,7 +396,8 @@ private slots:
     }
 
     // A separator line follows each group that printed something, a fitted
-    // section too wide for any font size included.
+    // section with a word too wide for any font size included (the word
+    // breaks inside its column).
     void groupSeparators_data()
     {
         QTest::addColumn<QStringList>("parts");
@@ -401,7 +407,7 @@ private slots:
         QTest::newRow("weather") << QStringList{"weather"} << 1 << "";
         QTest::newRow("weather and acceptance") << QStringList{"weather", "acceptance"} << 2 << "";
         QTest::newRow("attendees, acceptance") << QStringList{"attendee", "acceptance"} << 2 << "";
-        QTest::newRow("deficiency too wide") << QStringList{"wideDefect"} << 1 << "Fehler";
+        QTest::newRow("deficiency too wide") << QStringList{"wideDefect"} << 1 << "";
     }
 
     void groupSeparators()
@@ -421,8 +427,9 @@ private slots:
         } else {
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(boxes.last().title, box);
-            QVERIFY(pdfPageTexts(pdf).join(QString()).contains(QLatin1String("Riss")));
         }
+        if (parts.contains(QStringLiteral("wideDefect")))
+            QVERIFY(pdfPageTexts(pdf).join(QString()).contains(QLatin1String("Riss")));
     }
 
     // Reports one after the other, each on pages of its own with its own page
@@ -559,6 +566,257 @@ private slots:
                      qPrintable(QStringLiteral("a word of the name ends at %1, the rule is at %2")
                                     .arg(box.right())
                                     .arg(rule)));
+    }
+
+    // An unbroken company name or text of 201 characters in every section
+    // that prints one in a column: it breaks inside its column, ends before
+    // the column to its right (or the printable width's right edge), prints
+    // whole, at the body font's size and without a message.
+    void longNameInsideItsColumn_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantMap>("values"); // "$name" stands for the name, company_id -1 for its company
+        QTest::addColumn<QVariantMap>("report");
+        QTest::addColumn<QString>("rowWord"); // a word on the name's first line
+        QTest::addColumn<bool>("lastColumn"); // else rowWord is the column right of the name
+        const QVariant company(-1);
+        const QVariantMap none;
+        const auto progress = [&](int type, const QString& text) {
+            return QVariantMap{{QStringLiteral("type"), type},
+                               {QStringLiteral("company_id"), company},
+                               {QStringLiteral("date"), QStringLiteral("2018-03-06")},
+                               {QStringLiteral("description"), text}};
+        };
+        const auto described = [&](const QString& text) {
+            return QVariantMap{{QStringLiteral("company_id"), company},
+                               {QStringLiteral("description"), text}};
+        };
+        QTest::newRow("attendees") << "entry_attendee"
+                                   << QVariantMap{{QStringLiteral("company_id"), company},
+                                                  {QStringLiteral("comment"), QStringLiteral("Gast")}}
+                                   << none << "Gast" << false;
+        QTest::newRow("acceptances") << "entry_progress" << progress(3, QStringLiteral("Abnahme")) << none
+                                     << "Abnahme" << false;
+        QTest::newRow("deficiencies")
+            << "entry_progress" << progress(4, QStringLiteral("Riss")) << none << "Riss" << false;
+        QTest::newRow("delays") << "entry_progress" << progress(1, QStringLiteral("Verzug")) << none
+                                << "Verzug" << false;
+        QTest::newRow("obstructions")
+            << "entry_progress" << progress(2, QStringLiteral("Stau")) << none << "Stau" << false;
+        QTest::newRow("directives") << "entry_task"
+                                    << QVariantMap{{QStringLiteral("type"), 1},
+                                                   {QStringLiteral("company_id"), company},
+                                                   {QStringLiteral("description"), QStringLiteral("Weisung")}}
+                                    << none << "Weisung" << false;
+        QTest::newRow("auxiliary services")
+            << "entry_task"
+            << QVariantMap{{QStringLiteral("type"), 2},
+                           {QStringLiteral("company_id"), company},
+                           {QStringLiteral("description"), QStringLiteral("Zusatz")}}
+            << none << "Zusatz" << false;
+        QTest::newRow("concerns") << "entry_concern" << described(QStringLiteral("Bedenken")) << none
+                                  << "Bedenken" << false;
+        QTest::newRow("telephone notices")
+            << "entry_telephone_notice" << described(QStringLiteral("Anruf"))
+            << QVariantMap{{QStringLiteral("print_telephone_notice"), 1}} << "Anruf" << false;
+        QTest::newRow("measures") << "entry_constructionmeasure"
+                                  << QVariantMap{{QStringLiteral("company_id"), company},
+                                                 {QStringLiteral("timefrom"), QStringLiteral("07:00:00")}}
+                                  << none << "07:00" << false;
+        QTest::newRow("plans and documents")
+            << "entry_scheduleddelivery"
+            << QVariantMap{{QStringLiteral("deliverynumber"), QStringLiteral("$name")},
+                           {QStringLiteral("deliverydate"), QStringLiteral("2018-03-06")},
+                           {QStringLiteral("comment"), QStringLiteral("Bauherr")}}
+            << none << "Dienstag," << false;
+        QTest::newRow("plans and documents, recipient")
+            << "entry_scheduleddelivery"
+            << QVariantMap{{QStringLiteral("deliverynumber"), QStringLiteral("P7")},
+                           {QStringLiteral("deliverydate"), QStringLiteral("2018-03-06")},
+                           {QStringLiteral("comment"), QStringLiteral("$name")}}
+            << none << "P7" << true;
+        QTest::newRow("equipment, company")
+            << "entry_equipment"
+            << QVariantMap{{QStringLiteral("equipment"), QStringLiteral("Bagger")},
+                           {QStringLiteral("company_id"), company},
+                           {QStringLiteral("operating_time"), 480}}
+            << none << "Einsatzzeit:" << false;
+        QTest::newRow("equipment, name")
+            << "entry_equipment"
+            << QVariantMap{{QStringLiteral("equipment"), QStringLiteral("$name")},
+                           {QStringLiteral("operating_time"), 480}}
+            << none << "Einsatzzeit:" << false;
+        QTest::newRow("equipment, notes")
+            << "entry_equipment"
+            << QVariantMap{{QStringLiteral("equipment"), QStringLiteral("Bagger")},
+                           {QStringLiteral("operating_time"), 480},
+                           {QStringLiteral("comment"), QStringLiteral("$name")}}
+            << none << "Bagger" << true;
+        QTest::newRow("weather") << QString() << none
+                                 << QVariantMap{{QStringLiteral("env_weather1"), QStringLiteral("$name")}}
+                                 << "Wetter:" << true;
+        QTest::newRow("construction materials")
+            << "entry_constructionmaterial"
+            << QVariantMap{{QStringLiteral("material"), QStringLiteral("$name")}} << none
+            << "Baustoffe:" << true;
+    }
+
+    void longNameInsideItsColumn()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, values);
+        QFETCH(QVariantMap, report);
+        QFETCH(QString, rowWord);
+        QFETCH(bool, lastColumn);
+        const QString name = QString(longCompanyWords()).remove(QLatin1Char(' ')).repeated(2).left(201);
+        const auto withName = [&](QVariantMap map) {
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                if (it.value() == QLatin1String("$name"))
+                    it.value() = name;
+                else if (it.key() == QLatin1String("company_id"))
+                    it.value() = reports->addCompany(name);
+            }
+            return map;
+        };
+        const int id = reports->addReport(withName(report));
+        if (!table.isEmpty()) {
+            values.insert(QStringLiteral("pos"), 1);
+            QVERIFY(reports->addRow(table, id, withName(values)));
+        }
+        MessageBoxRecorder boxes;
+        const QString pdf = printToPdf(id);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        const QString raw = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                      {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                       QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+                                .remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(raw.normalized(QString::NormalizationForm_KC).contains(name), qPrintable(raw.left(600)));
+
+        const QList<PdfWord> words = pdfWords(pdf);
+        QRectF row;
+        double footerTop = words.first().pageSize.height();
+        for (const PdfWord& word : words) {
+            if (word.page == 1 && word.text.normalized(QString::NormalizationForm_KC) == rowWord)
+                row = word.box;
+            // The signature line of the page footer.
+            if (word.page == 1 && word.text == QLatin1String("Unterschrift"))
+                footerTop = word.box.top();
+        }
+        QVERIFY2(!row.isNull(), qPrintable(rowWord));
+        // In points from the page's left edge.
+        const double rightEdge =
+            words.first().pageSize.width() - CBtConfig::instance()->rightMargin * 72.0 / 25.4;
+        const double bound = lastColumn ? rightEdge : row.left();
+        int pieces = 0;
+        for (const PdfWord& word : words) {
+            if (word.page != 1 || word.box.top() < row.top() - 1 || word.box.top() >= footerTop - 1 ||
+                word.text.size() < 3 || !name.contains(word.text))
+                continue;
+            ++pieces;
+            QVERIFY2(word.box.right() <= bound + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" ends at %2 pt, its column at %3 pt")
+                                    .arg(word.text)
+                                    .arg(word.box.right())
+                                    .arg(bound)));
+            // At the body font's size, not shrunk: about as high as the word
+            // on the row's first line.
+            QVERIFY2(word.box.height() > 0.9 * row.height(),
+                     qPrintable(QStringLiteral("\"%1\" is %2 pt high, \"%3\" %4 pt")
+                                    .arg(word.text)
+                                    .arg(word.box.height())
+                                    .arg(rowWord)
+                                    .arg(row.height())));
+        }
+        QVERIFY(pieces > 1);
+    }
+
+    // A fitted section that had to shrink the body font leaves no trace in
+    // later printouts: the work progress and special incidents of the second
+    // printout in this process are as high as those of a fresh process. The
+    // body font is the default family (Arial, or the font that stands in for
+    // it) at 10 points: on the screen it takes the pixel size that 6 points
+    // take at the PDF's resolution, so the two share a font engine.
+    void laterPrintoutsKeepTheBodyFont_data()
+    {
+        QTest::addColumn<int>("length"); // of the company name without blanks
+        QTest::addColumn<QString>("box");
+        QTest::newRow("shrunk to 6 points") << 88 << "Warnung";
+        QTest::newRow("too long for any size") << 201 << "";
+    }
+
+    void laterPrintoutsKeepTheBodyFont()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, box);
+        CBtConfig* config = CBtConfig::instance();
+        const QFont body = config->bodyFont;
+        const QFont smallFooter = config->smallFooterFont;
+        const auto restore = qScopeGuard([&] {
+            config->bodyFont = body;
+            config->smallFooterFont = smallFooter;
+        });
+        const QFont arial(QStringLiteral("Arial"), 10);
+        // The name lengths below are measured in Arial's metric twin.
+        QVERIFY2(QFontInfo(arial).family() == QLatin1String("Liberation Sans"),
+                 "Arial is not Liberation Sans here (fonts-liberation2, scripts/setup)");
+        config->setBodyFont(arial);
+
+        const auto richTexts = [&] {
+            QTextDocument progress;
+            progress.setPlainText(QStringLiteral("Betonarbeiten Decke"));
+            QTextDocument incidents;
+            incidents.setPlainText(QStringLiteral("Kranausfall Mittag"));
+            return reports->addReport({{QStringLiteral("progress"), progress.toHtml()},
+                                       {QStringLiteral("special_incidents"), incidents.toHtml()}});
+        };
+        const auto heights = [&](const QString& pdf) {
+            QMap<QString, double> found;
+            for (const PdfWord& word : pdfWords(pdf)) {
+                if (word.text == QLatin1String("Betonarbeiten") || word.text == QLatin1String("Kranausfall"))
+                    found.insert(word.text, std::round(word.box.height() * 100) / 100);
+            }
+            return found;
+        };
+
+        const QString freshFile = qEnvironmentVariable("RVZ_FRESH_PRINTOUT");
+        if (!freshFile.isEmpty()) {
+            // The fresh process: the texts alone, nothing printed before.
+            CBtPrintoutReport(nullptr, {richTexts()}).print(1, freshFile, 0, out.path());
+            return;
+        }
+        const QString fresh = out.filePath(QStringLiteral("fresh%1.pdf").arg(++fileNumber));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("RVZ_FRESH_PRINTOUT"), fresh);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                                 QLatin1String(QTest::currentDataTag()))});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        const QMap<QString, double> expected = heights(fresh);
+        QCOMPARE(expected.size(), 2);
+
+        const int report = richTexts();
+        const QString name = QString(longCompanyWords()).remove(QLatin1Char(' ')).repeated(2).left(length);
+        QVERIFY(reports->addRow(QStringLiteral("entry_progress"), report,
+                                {{QStringLiteral("type"), 1},
+                                 {QStringLiteral("pos"), 1},
+                                 {QStringLiteral("company_id"), reports->addCompany(name)},
+                                 {QStringLiteral("date"), QStringLiteral("2018-03-06")},
+                                 {QStringLiteral("description"), QStringLiteral("Verzug")}}));
+        MessageBoxRecorder boxes;
+        const QString first = printToPdf(report);
+        if (box.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, box);
+        }
+        QCOMPARE(heights(printToPdf(report)), expected);
+        QCOMPARE(heights(first), expected);
     }
 };
 

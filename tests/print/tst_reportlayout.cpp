@@ -190,6 +190,39 @@ private slots:
             QCOMPARE((QList<int>{w[0], w[1], w[2]}), widths);
     }
 
+    // When words may break: the column whose longest word is furthest over
+    // its share keeps just its share, until the columns fit.
+    void threeColumnWidthsBreakingWords_data()
+    {
+        QTest::addColumn<int>("avail");
+        QTest::addColumn<QList<int>>("minimums");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("fits without breaking")
+            << 1000 << QList<int>{300, 10, 10} << true << QList<int>{300, 525, 175};
+        QTest::newRow("one word wider than the room")
+            << 1000 << QList<int>{1200, 10, 10} << true << QList<int>{200, 600, 200};
+        QTest::newRow("the word furthest over its share breaks")
+            << 1000 << QList<int>{300, 900, 10} << true << QList<int>{300, 600, 100};
+        QTest::newRow("two words wider than the room")
+            << 1000 << QList<int>{1500, 1500, 10} << true << QList<int>{200, 600, 200};
+        QTest::newRow("no room") << 0 << QList<int>{10, 10, 10} << false << QList<int>{};
+    }
+
+    void threeColumnWidthsBreakingWords()
+    {
+        QFETCH(int, avail);
+        QFETCH(QList<int>, minimums);
+        QFETCH(bool, fits);
+        QFETCH(QList<int>, widths);
+        const double fractions[3] = {0.2, 0.6, 0.2};
+        int m[3] = {minimums[0], minimums[1], minimums[2]};
+        int w[3] = {0, 0, 0};
+        QCOMPARE(CBtPrintoutReport::threeColumnWidthsBreakingWords(avail, fractions, m, w), fits);
+        if (fits)
+            QCOMPARE((QList<int>{w[0], w[1], w[2]}), widths);
+    }
+
     void twoColumnWidths_data()
     {
         QTest::addColumn<int>("mode");
@@ -386,16 +419,17 @@ private slots:
         QVERIFY(pages.at(1).contains(QLatin1String("c1")));
     }
 
-    // A company name without blanks wider than the whole width: the font
-    // shrinks, a warning or an error names the section once, and the section
-    // prints in any case.
+    // A company name without blanks wider than its column: the font shrinks
+    // and a warning names the section once; a name that no size down to 6
+    // points fits breaks inside its column at the body font's size, without
+    // a message. The section prints in any case.
     void fitting_data()
     {
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("result");
         QTest::newRow("fits reduced") << 36 << "Warnung" << int(CBtPrintoutReport::FitReduced);
-        QTest::newRow("too wide even at 6 pt") << 300 << "Fehler" << int(CBtPrintoutReport::FitReduced);
+        QTest::newRow("too wide even at 6 pt") << 300 << "" << int(CBtPrintoutReport::FitPrinted);
         QTest::newRow("fits") << 10 << "" << int(CBtPrintoutReport::FitPrinted);
     }
 

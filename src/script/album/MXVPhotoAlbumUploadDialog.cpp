@@ -369,6 +369,7 @@ void MXVPhotoAlbumUploadDialog::upload_clicked()
     resetUploadState();
     m_document->clearUploadImagePaths();
     const bool makerServer = ui->rbtHarventisServer_->isChecked();
+    m_toMakerServer = makerServer;
     m_document->setUpload2HarventisServer(makerServer);
     m_document->setMaxHarventisServerImageCount(MakerServerPhotoLimit);
     ui->progressBar_->reset();
@@ -649,6 +650,9 @@ void MXVPhotoAlbumUploadDialog::slot_ftpPutStarted(int)
 
 void MXVPhotoAlbumUploadDialog::showServerDataMessage()
 {
+    // The own server's failures are the server's own answer alone.
+    if (!m_toMakerServer)
+        return;
     QString text;
     switch (m_serverDataStatus) {
     case PhotoAlbumServerAccess::FileMissing:

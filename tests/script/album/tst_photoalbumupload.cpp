@@ -623,29 +623,45 @@ private slots:
         QCOMPARE(dialog.serverDataStatus(), 1);
     }
 
-    // A failed reading of the server data is told with every failed login,
-    // whichever server is chosen.
-    void serverDataMessageAfterAFailedLogin()
+    // A wrong password on one's own server: the server's refusal and the
+    // failed upload, and nothing about the maker's server data (missing
+    // here), neither when the dialog offered only the own server nor after a
+    // try on the maker's server.
+    void ownServerWrongPassword_data()
     {
+        QTest::addColumn<bool>("makerServerTried");
+        QTest::newRow("maker's server not offered") << false;
+        QTest::newRow("after a try on the maker's server") << true;
+    }
+
+    void ownServerWrongPassword()
+    {
+        QFETCH(bool, makerServerTried);
         MessageBoxRecorder boxes;
         MXVPhotoAlbumUploadDialog dialog(nullptr, doc(), {1001});
-        makerServer(dialog);
-        upload(dialog);
         QCOMPARE(dialog.serverDataStatus(), 1);
-        boxes.clear();
+        if (makerServerTried) {
+            makerServer(dialog);
+            upload(dialog);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("Sie müssen einen Hostnamen eingeben!"));
+            boxes.clear();
+        }
         ownServer(dialog, QStringLiteral("fotos.html"));
         get<QLineEdit>(dialog, "password_")->setText(QStringLiteral("falsch"));
         upload(dialog);
         QStringList titles;
         for (const auto& box : boxes.requests())
             titles << box.title;
-        QCOMPARE(titles, (QStringList{"FTP-Fehler", "Upload-Fehler", "Fotoalbum hochladen"}));
-        QCOMPARE(
-            boxes.requests().at(1).text,
-            QStringLiteral("Upload-Fehler 1: keine Serverdaten.\nBitte wenden Sie sich an den Support."));
-        QCOMPARE(boxes.last().text, QStringLiteral("Hochladen fehlgeschlagen."));
+        QCOMPARE(titles, (QStringList{"FTP-Fehler", "Fotoalbum hochladen"}));
+        QVERIFY2(boxes.requests().at(0).text.contains(QLatin1String("Anmeldung abgelehnt: 530")),
+                 qPrintable(boxes.requests().at(0).text));
         QVERIFY(!boxes.requests().at(0).text.contains(QLatin1String("falsch")));
+        QCOMPARE(boxes.last().text, QStringLiteral("Hochladen fehlgeschlagen."));
+        QCOMPARE(get<QLabel>(dialog, "lblProgressBar_")->text(), QStringLiteral("Hochladen fehlgeschlagen."));
+        QVERIFY(m_server->log().contains(QLatin1String("PASS")));
         QVERIFY(!m_server->log().contains(QLatin1String("STOR")));
+        QVERIFY(get<QPushButton>(dialog, "upload_")->isEnabled());
     }
 
     // A clean-up listing that failed never turns a later listing into a clean-up.
