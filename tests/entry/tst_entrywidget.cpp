@@ -129,6 +129,7 @@ private slots:
     void screenshotOfAFilledReport();
     void listPrintButtonsOpenTheirKind();
     void tabGoesFromDateAndTimeFieldsToTheNextField();
+    void dateFieldLeftUnchangedAddsNoStore();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -1031,13 +1032,28 @@ void TestEntryWidget::newDateReachesHeaderAndList()
     QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 12), QLocale::ShortFormat)),
              qPrintable(f.header()));
     QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 12));
+
+    // Typed and left with Tab: the field hands the date to the report as it
+    // loses the focus, and it is stored all the same.
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("14.03.2025"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 14), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QVERIFY(
+        f.diary.value("SELECT inspection_date FROM entry WHERE id = 1").toString().startsWith("2025-03-14"));
     QVERIFY(boxes.isEmpty());
 }
 
-// Typed as a user types: date, Tab, start time, Tab, end time, Tab. Each Tab
-// reaches the next field, not the small popup button of the field just left,
-// so nothing typed afterwards lands in that field; the stored report holds
-// exactly what was typed.
+// Typed as a user types: date, Tab, start time, Tab, end time, Tab, and on
+// through the weather, temperature, humidity and measuring time. Each Tab
+// reaches the next field of the form's order, not the small popup button of
+// the field just left nor a table's button, so nothing typed afterwards lands
+// in the wrong field or nowhere; the stored report holds exactly what was typed.
 void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
 {
     MessageBoxRecorder boxes;
@@ -1061,17 +1077,21 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
         for (const QChar key : keys)
             QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
     };
-    QList<QWidget*> reached;
+    QStringList reached;
     const auto tab = [&reached] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
+        QWidget* focus = QApplication::focusWidget();
+        reached << (focus ? focus->objectName() : QString());
     };
-    type(QStringLiteral("09.12.2026"));
-    tab();
-    type(QStringLiteral("7"));
-    tab();
-    type(QStringLiteral("1630"));
-    tab();
+    const QStringList typed = {"09.12.2026", "7", "1630", "sonnig", "kaum", "Ost", "12", "60", "1030"};
+    for (const QString& keys : typed) {
+        type(keys);
+        tab();
+    }
+    QCOMPARE(reached,
+             QStringList({"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo", "entrydataEnvWeather1",
+                          "entrydataEnvWeather2", "entrydataEnvWeather3", "entrydataEnvTemperature",
+                          "entrydataEnvHumidity", "entrydataEnvTime", "entrydataAcceptance"}));
     QCOMPARE(QStringList({date->text(), from->text(), to->text()}),
              QStringList({"09.12.2026", "07:00", "16:30"}));
 
@@ -1081,20 +1101,50 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
                          QStringLiteral("QSQLITE_OPEN_READONLY"));
     QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
     QSqlQuery stored(file.db());
-    QVERIFY(stored.exec(QStringLiteral(
-        "SELECT inspection_date, inspection_time_from, inspection_time_to FROM entry WHERE id = 1")));
+    QVERIFY(stored.exec(QStringLiteral("SELECT inspection_date, inspection_time_from, inspection_time_to, "
+                                       "env_weather1, env_weather2, env_weather3, env_temperature, "
+                                       "env_humidity, env_time FROM entry WHERE id = 1")));
     QVERIFY(stored.next());
     QCOMPARE(QStringList({stored.value(0).toString().left(10), stored.value(1).toString().left(5),
-                          stored.value(2).toString().left(5)}),
-             QStringList({"2026-12-09", "07:00", "16:30"}));
+                          stored.value(2).toString().left(5), stored.value(3).toString(),
+                          stored.value(4).toString(), stored.value(5).toString(), stored.value(6).toString(),
+                          stored.value(7).toString(), stored.value(8).toString().left(5)}),
+             QStringList({"2026-12-09", "07:00", "16:30", "sonnig", "kaum", "Ost", "12", "60", "10:30"}));
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+}
 
-    // The focus went from field to field, and on past the last one.
-    QCOMPARE(reached.size(), 3);
-    QCOMPARE(reached.at(0), static_cast<QWidget*>(from));
-    QCOMPARE(reached.at(1), static_cast<QWidget*>(to));
-    QVERIFY(reached.at(2) && reached.at(2)->parentWidget() != to);
-    QVERIFY(reached.at(2) != to);
+// The date field stores at once only a new date. Left unchanged (the report
+// is switched with the focus in it) it adds no store of its own, so a store
+// the diary refuses is reported once, not twice.
+void TestEntryWidget::dateFieldLeftUnchangedAddsNoStore()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.editor->show();
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    auto* date = f.child<MXVDateEdit>("entrydataInspectionDate");
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
+
+    // The diary may grow no further, and the edit needs room.
+    QSqlQuery limit(*MXVDocument::getDatabase());
+    QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+    const int pages = limit.value(0).toInt();
+    limit.finish();
+    QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    QVERIFY(f.diary.document()->modelEntryAll()->setDataByRow(f.rowOfId(1), "env_weather1",
+                                                              QString(20000, QLatin1Char('W'))));
+    QVERIFY(f.editor->pendingChanges());
+
+    MessageBoxRecorder boxes;
+    QVERIFY(!f.editor->actionAskForSubmit());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("konnte nicht gespeichert werden")),
+             qPrintable(boxes.last().text));
+    QVERIFY(f.editor->pendingChanges());
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
