@@ -140,9 +140,10 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
     updateGui();
     watchForIdleStore();
     // A new report date is stored at once, so the header line and the report
-    // list show it.
+    // list show it. Leaving the field as it was stores nothing of its own: a
+    // report switch with the focus here would otherwise store twice.
     connect(ui->entrydataInspectionDate, &QLineEdit::editingFinished, this, [this] {
-        if (m_mapper && m_currentRow >= 0 && !shownReportIsLocked())
+        if (m_mapper && m_currentRow >= 0 && !shownReportIsLocked() && dateFieldHasNewDate())
             actionSubmit();
     });
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::bindShownSections);
@@ -345,6 +346,19 @@ void MXVEntryWidget::slotTransactionRolledBack()
 }
 
 // --- showing a report ------------------------------------------------------------
+
+bool MXVEntryWidget::dateFieldHasNewDate() const
+{
+    MXVDateEdit* field = ui->entrydataInspectionDate;
+    // An unreadable text goes the way of a store, which says so.
+    if (!field->hasReadableDate())
+        return true;
+    // Typed or picked and not yet in the model, or handed to the model (at
+    // the focus change) and not yet stored.
+    MXVAllEntryTableModel* entries = m_document->modelEntryAll();
+    const QModelIndex cell = entries->indexByField(m_currentRow, QStringLiteral("inspection_date"));
+    return entries->isDirty(cell) || field->date() != cell.data(Qt::EditRole).toDate();
+}
 
 void MXVEntryWidget::actionGoto(int row)
 {

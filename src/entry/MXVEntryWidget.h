@@ -242,6 +242,8 @@ private:
     // the row becomes the current one of the section's view.
     void addSectionRow(int (MXVDocument::*append)(int), SectionView* view);
     bool shownReportIsLocked() const;
+    // The date field holds a date the shown report has not stored yet.
+    bool dateFieldHasNewDate() const;
     // Stores the report row and the section models of the shown report in one transaction.
     bool storeShownReport();
     // Says that the shown report could not be stored, and why.

@@ -81,6 +81,10 @@ bool showsStoredDate(MXVDateEdit* edit, const QVariant& stored)
         return !old.isValid();
     return edit->dateOrNull() == old;
 }
+
+// Marks the hours:minutes field of an operating time or downtime cell.
+const char* const kMinutesField = "minutesField";
+
 const QString kDescription = QStringLiteral("description");
 const QString kEntryId = QStringLiteral("entry_id");
 const QString kId = QStringLiteral("id");
@@ -333,6 +337,7 @@ QWidget* MXVItemDelegate::createKindEditor(int kind, QWidget* parent, const QSty
         auto* line = new QLineEdit(parent);
         line->setAlignment(Qt::AlignCenter);
         line->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("(?:[0-9]+:[0-5][0-9])?")), line));
+        line->setProperty(kMinutesField, true);
         return line;
     }
     default:
@@ -710,6 +715,13 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
     // While the document field runs one of its boxes, focus changes must not close it.
     if (auto* field = qobject_cast<MXVFileLineEdit*>(object); field && field->isBusy())
         return event->type() == QEvent::Paint ? QStyledItemDelegate::eventFilter(object, event) : false;
+    if (auto* line = qobject_cast<QLineEdit*>(object); line && line->property(kMinutesField).toBool()) {
+        // While its warning is open the field keeps its events; the edit ends after the warning.
+        if (line == m_refusedMinutes)
+            return false;
+        if (refuseMinutesOnLeaving(line, event))
+            return event->type() != QEvent::FocusOut;
+    }
     if (event->type() == QEvent::KeyPress && qobject_cast<QTextEdit*>(object)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Return makes a new line in a text cell instead of committing it.
@@ -752,6 +764,44 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
             QThread::msleep(500);
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// The framework keeps a field with a half-typed value ("8") open on Tab and
+// Return, so that the next keys run on in it ("81:30"), and closes it without
+// a word when the focus goes elsewhere. Instead the user is told, the edit
+// ends without storing (the cell keeps its value), and Tab and Shift+Tab still
+// go on to the next or previous cell.
+bool MXVItemDelegate::refuseMinutesOnLeaving(QLineEdit* field, QEvent* event)
+{
+    if (field->hasAcceptableInput())
+        return false;
+    EndEditHint hint = NoHint;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            if (hasCellToTabTo(field, back))
+                hint = back ? EditPreviousItem : EditNextItem;
+        } else if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+            return false;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // As the framework's filter: the focus has left the field for good.
+        if (field->isActiveWindow() && QApplication::focusWidget() == field)
+            return false;
+        for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == field)
+                return false;
+    } else {
+        return false;
+    }
+    const QPointer<QLineEdit> alive(field);
+    m_refusedMinutes = field;
+    showInvalidValue();
+    m_refusedMinutes = nullptr;
+    if (alive)
+        emit closeEditor(field, hint);
+    return true;
 }
 
 // --- painting ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QString>
 
 class MXVSqlTableModel;
+class QLineEdit;
 
 // While a deficiency holds a description that another deficiency already has:
 // the description it had before, and its model. Escape in the reopened editor
@@ -86,4 +87,10 @@ private:
     bool paintDate(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintTextTopLeft(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const;
+    // The event leaves an hours:minutes field whose text is not hours and
+    // minutes: warns and ends the edit without storing. True when it did.
+    bool refuseMinutesOnLeaving(QLineEdit* field, QEvent* event);
+
+    // The hours:minutes field whose warning is open; its edit ends after it.
+    QPointer<QLineEdit> m_refusedMinutes;
 };

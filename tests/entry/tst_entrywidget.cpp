@@ -13,8 +13,10 @@
 #include "entry/MXVDataWidgetMapper.h"
 #include "entry/MXVDateEdit.h"
 #include "entry/MXVEntryWidget.h"
+#include "entry/MXVItemDelegate.h"
 #include "entry/MXVRichTextEdit.h"
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
+#include "entry/MXVTableView.h"
 #include "entry/MXVTimeEdit.h"
 #include "resources/RvzResources.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -103,6 +106,9 @@ private slots:
     {
         RvzResources::init();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // The section tables get the program's cell editors, as at program start.
+        MXVSqlTableModel::setDelegateFactory(
+            [](int pageIndex, QObject* parent) { return new MXVItemDelegate(pageIndex, parent); });
     }
     void init() { g_screenScaleFactor = 1.0f; }
 
@@ -129,6 +135,9 @@ private slots:
     void screenshotOfAFilledReport();
     void listPrintButtonsOpenTheirKind();
     void tabGoesFromDateAndTimeFieldsToTheNextField();
+    void dateFieldLeftUnchangedAddsNoStore();
+    void equipmentHoursRefusedOnLeaving_data();
+    void equipmentHoursRefusedOnLeaving();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -1031,13 +1040,28 @@ void TestEntryWidget::newDateReachesHeaderAndList()
     QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 12), QLocale::ShortFormat)),
              qPrintable(f.header()));
     QCOMPARE(reports->dataById(1, "inspection_date", Qt::EditRole).toDate(), QDate(2025, 3, 12));
+
+    // Typed and left with Tab: the field hands the date to the report as it
+    // loses the focus, and it is stored all the same.
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("14.03.2025"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY2(f.header().contains(QLocale().toString(QDate(2025, 3, 14), QLocale::ShortFormat)),
+             qPrintable(f.header()));
+    QVERIFY(
+        f.diary.value("SELECT inspection_date FROM entry WHERE id = 1").toString().startsWith("2025-03-14"));
     QVERIFY(boxes.isEmpty());
 }
 
-// Typed as a user types: date, Tab, start time, Tab, end time, Tab. Each Tab
-// reaches the next field, not the small popup button of the field just left,
-// so nothing typed afterwards lands in that field; the stored report holds
-// exactly what was typed.
+// Typed as a user types: date, Tab, start time, Tab, end time, Tab, and on
+// through the weather, temperature, humidity and measuring time. Each Tab
+// reaches the next field of the form's order, not the small popup button of
+// the field just left nor a table's button, so nothing typed afterwards lands
+// in the wrong field or nowhere; the stored report holds exactly what was typed.
 void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
 {
     MessageBoxRecorder boxes;
@@ -1061,17 +1085,21 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
         for (const QChar key : keys)
             QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
     };
-    QList<QWidget*> reached;
+    QStringList reached;
     const auto tab = [&reached] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
+        QWidget* focus = QApplication::focusWidget();
+        reached << (focus ? focus->objectName() : QString());
     };
-    type(QStringLiteral("09.12.2026"));
-    tab();
-    type(QStringLiteral("7"));
-    tab();
-    type(QStringLiteral("1630"));
-    tab();
+    const QStringList typed = {"09.12.2026", "7", "1630", "sonnig", "kaum", "Ost", "12", "60", "1030"};
+    for (const QString& keys : typed) {
+        type(keys);
+        tab();
+    }
+    QCOMPARE(reached,
+             QStringList({"entrydataInspectionTimeFrom", "entrydataInspectionTimeTo", "entrydataEnvWeather1",
+                          "entrydataEnvWeather2", "entrydataEnvWeather3", "entrydataEnvTemperature",
+                          "entrydataEnvHumidity", "entrydataEnvTime", "entrydataAcceptance"}));
     QCOMPARE(QStringList({date->text(), from->text(), to->text()}),
              QStringList({"09.12.2026", "07:00", "16:30"}));
 
@@ -1081,20 +1109,181 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
                          QStringLiteral("QSQLITE_OPEN_READONLY"));
     QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
     QSqlQuery stored(file.db());
-    QVERIFY(stored.exec(QStringLiteral(
-        "SELECT inspection_date, inspection_time_from, inspection_time_to FROM entry WHERE id = 1")));
+    QVERIFY(stored.exec(QStringLiteral("SELECT inspection_date, inspection_time_from, inspection_time_to, "
+                                       "env_weather1, env_weather2, env_weather3, env_temperature, "
+                                       "env_humidity, env_time FROM entry WHERE id = 1")));
     QVERIFY(stored.next());
     QCOMPARE(QStringList({stored.value(0).toString().left(10), stored.value(1).toString().left(5),
-                          stored.value(2).toString().left(5)}),
-             QStringList({"2026-12-09", "07:00", "16:30"}));
+                          stored.value(2).toString().left(5), stored.value(3).toString(),
+                          stored.value(4).toString(), stored.value(5).toString(), stored.value(6).toString(),
+                          stored.value(7).toString(), stored.value(8).toString().left(5)}),
+             QStringList({"2026-12-09", "07:00", "16:30", "sonnig", "kaum", "Ost", "12", "60", "10:30"}));
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+}
 
-    // The focus went from field to field, and on past the last one.
-    QCOMPARE(reached.size(), 3);
-    QCOMPARE(reached.at(0), static_cast<QWidget*>(from));
-    QCOMPARE(reached.at(1), static_cast<QWidget*>(to));
-    QVERIFY(reached.at(2) && reached.at(2)->parentWidget() != to);
-    QVERIFY(reached.at(2) != to);
+// The date field stores at once only a new date. Left unchanged (the report
+// is switched with the focus in it) it adds no store of its own, so a store
+// the diary refuses is reported once, not twice.
+void TestEntryWidget::dateFieldLeftUnchangedAddsNoStore()
+{
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.editor->show();
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    auto* date = f.child<MXVDateEdit>("entrydataInspectionDate");
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
+
+    // The diary may grow no further, and the edit needs room.
+    QSqlQuery limit(*MXVDocument::getDatabase());
+    QVERIFY(limit.exec(QStringLiteral("PRAGMA page_count")) && limit.next());
+    const int pages = limit.value(0).toInt();
+    limit.finish();
+    QVERIFY(limit.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    QVERIFY(f.diary.document()->modelEntryAll()->setDataByRow(f.rowOfId(1), "env_weather1",
+                                                              QString(20000, QLatin1Char('W'))));
+    QVERIFY(f.editor->pendingChanges());
+
+    MessageBoxRecorder boxes;
+    QVERIFY(!f.editor->actionAskForSubmit());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("konnte nicht gespeichert werden")),
+             qPrintable(boxes.last().text));
+    QVERIFY(f.editor->pendingChanges());
+}
+
+// Hours typed without minutes ("8") in the equipment table's operating time or
+// downtime, and the cell left by Tab, Shift+Tab, Enter or a click: the warning
+// shows, the cell keeps what it held, and the keys typed next go where the
+// user then is instead of running on in the refused text ("81:30").
+void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
+{
+    QTest::addColumn<QString>("startField");
+    // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter> and <Click:field> are keys and clicks.
+    QTest::addColumn<QStringList>("keys");
+    // operating_time, downtime, downtime_reasons, comment, entry_time, exit_time as read back.
+    QTest::addColumn<QStringList>("stored");
+    // The warning takes the focus while it is open, as a real box does.
+    QTest::addColumn<bool>("boxTakesFocus");
+    const QStringList timesKept = {"07:00", "08:00"};
+    const QStringList timesCleared = {"NULL", "NULL"};
+    QTest::newRow("Einsatzzeit, Tab")
+        << "operating_time"
+        << QStringList{"8", "<Tab>", "1:30", "<Tab>", "Regen", "<Tab>", "Leihgabe", "<Tab>"}
+        << (QStringList{"60", "90", "Regen", "Leihgabe"} + timesKept) << false;
+    QTest::newRow("Stillstand, Tab") << "downtime"
+                                     << QStringList{"8", "<Tab>", "Regen", "<Tab>", "Leihgabe", "<Tab>"}
+                                     << (QStringList{"60", "15", "Regen", "Leihgabe"} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, Shift+Tab")
+        << "operating_time" << QStringList{"8", "<Backtab>", "<Tab>", "1:30", "<Tab>"}
+        << (QStringList{"90", "15", "", ""} + timesCleared) << false;
+    QTest::newRow("Stillstand, Shift+Tab")
+        << "downtime" << QStringList{"8", "<Backtab>", "<Tab>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, Enter") << "operating_time" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
+                                        << (QStringList{"90", "15", "", ""} + timesCleared) << false;
+    QTest::newRow("Stillstand, Enter") << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
+                                       << (QStringList{"60", "90", "", ""} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, click elsewhere")
+        << "operating_time" << QStringList{"8", "<Click:downtime>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << false;
+    QTest::newRow("Stillstand, hours and one minute digit, click elsewhere")
+        << "downtime" << QStringList{"1:5", "<Click:downtime_reasons>", "Regen", "<Tab>"}
+        << (QStringList{"60", "15", "Regen", ""} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, Tab, the box takes the focus")
+        << "operating_time" << QStringList{"8", "<Tab>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << true;
+    QTest::newRow("Stillstand, Enter, the box takes the focus")
+        << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << true;
+}
+
+void TestEntryWidget::equipmentHoursRefusedOnLeaving()
+{
+    QFETCH(QString, startField);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, boxTakesFocus);
+    // What an earlier row taught the suggestion lists would pop up over the text cells.
+    QSettings settings;
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith(QLatin1String("completer_")))
+            settings.remove(group);
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-03");
+    QVERIFY(f.diary.insert("entry_equipment", {{"id", 1},
+                                               {"entry_id", 1},
+                                               {"pos", 1},
+                                               {"equipment", "Bagger"},
+                                               {"entry_time", "07:00:00"},
+                                               {"exit_time", "08:00:00"},
+                                               {"operating_time", 60},
+                                               {"downtime", 15}}));
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.child<QTabWidget>("tabWidget")->setCurrentIndex(7);
+    f.editor->show();
+    QApplication::setActiveWindow(f.editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    auto* view = f.child<MXVTableView>("entrydataEquipment");
+    MXVSqlTableModel* model = view->sqlModel();
+    QVERIFY(model && model->rowCount() == 1);
+    view->setFocus();
+    view->setCurrentIndex(model->indexByField(0, startField.toLatin1().constData()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+    if (boxTakesFocus)
+        boxes.setObserver([view](const MXVMessageBox::Request&) {
+            QWidget* had = QApplication::focusWidget();
+            view->setFocus(Qt::ActiveWindowFocusReason);
+            if (had)
+                had->setFocus(Qt::ActiveWindowFocusReason);
+        });
+
+    // Every key goes where the focus is when it is pressed.
+    for (const QString& step : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (step == QLatin1String("<Tab>")) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+        } else if (step == QLatin1String("<Backtab>")) {
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (step == QLatin1String("<Enter>")) {
+            QTest::keyClick(focus, Qt::Key_Return);
+        } else if (step.startsWith(QLatin1String("<Click:"))) {
+            const QByteArray field = step.mid(7, step.size() - 8).toLatin1();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(model->indexByField(0, field.constData())).center());
+            // A click in the selected row opens the clicked cell once no double click follows.
+            QTRY_VERIFY(view->isEditingCell());
+        } else {
+            for (const QChar key : step)
+                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        }
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(f.editor->actionAskForSubmit());
+    QCoreApplication::processEvents();
+    NamedConnection file(QStringLiteral("equipmentReadBack"), f.diary.path(),
+                         QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
+    QSqlQuery row(file.db());
+    QVERIFY(row.exec(QStringLiteral("SELECT operating_time, downtime, downtime_reasons, comment, entry_time, "
+                                    "exit_time, equipment FROM entry_equipment WHERE id = 1")));
+    QVERIFY(row.next());
+    QStringList read;
+    for (int column = 0; column < 6; ++column)
+        read << (row.value(column).isNull() ? QStringLiteral("NULL")
+                                            : row.value(column).toString().left(column >= 4 ? 5 : -1));
+    QCOMPARE(read, stored);
+    QCOMPARE(row.value(6).toString(), QStringLiteral("Bagger"));
+    // One warning, at the leaving.
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Warnung"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Sie haben eine ungültigen Wert eingegeben."));
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
