@@ -11,7 +11,10 @@
 #include <QSizeGrip>
 #include <QStringList>
 #include <QStyle>
+#include <QTableView>
 #include <QWidget>
+
+#include <algorithm>
 
 // What a window cuts of its own texts and buttons at its present size: the
 // names of the labels and buttons shown in it that do not get the room their
@@ -130,6 +133,41 @@ inline QStringList cutColumnHeaders(QWidget* window)
                                 text)
                            .arg(header->sectionSize(section))
                            .arg(needed);
+        }
+    }
+    return cut;
+}
+
+// The cells of the window's tables whose text does not get the room it asks
+// for in the rows in view ("Münc…", "Bauleit…"); a text longer than longest
+// pixels may be cut. Each is named "table: "text" width < needed".
+inline QStringList cutCellTexts(QWidget* window, int longest)
+{
+    QStringList cut;
+    for (QTableView* view : window->findChildren<QTableView*>()) {
+        if (!view->isVisibleTo(window) || !view->model())
+            continue;
+        QAbstractItemModel* model = view->model();
+        // The item delegate's text margin on either side.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QFontMetrics metrics(view->font());
+        const int first = std::max(0, view->rowAt(0));
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (last < 0)
+            last = model->rowCount() - 1;
+        for (int row = first; row <= last; ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (view->isColumnHidden(column))
+                    continue;
+                const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
+                const int needed = metrics.horizontalAdvance(text) + 2 * margin;
+                if (text.isEmpty() || needed > longest || view->columnWidth(column) >= needed)
+                    continue;
+                cut << QStringLiteral("%1: \"%2\" %3 < %4")
+                           .arg(view->objectName(), text)
+                           .arg(view->columnWidth(column))
+                           .arg(needed);
+            }
         }
     }
     return cut;
