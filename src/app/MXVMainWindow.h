@@ -488,6 +488,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // saveDocument; *discarded tells whether the user answered the save
+    // question with "Verwerfen".
+    int saveDocument(bool saveAs, bool noQuestion, bool* discarded);
     // The project data, company list and company format entries: only with a diary open.
     void setProjectDataActionsEnabled(bool enabled);
     // True when a diary is open (the slots of the menus do nothing otherwise).

@@ -23,6 +23,31 @@
 namespace {
 const char* const DiaryFilter = "Rivuvoroziz (*.bb2)";
 const char* const DiarySuffix = ".bb2";
+
+// What the diary holds unsaved, as the save question's "Verwerfen" clears it.
+struct UnsavedState
+{
+    bool changedByUser = false;
+    bool masterData = false;
+    bool companyListsEdited = false;
+    bool companyOrder = false;
+    bool lockedReports = false;
+
+    static UnsavedState of(const MXVDocument* document)
+    {
+        return {g_changedByUser, document->isMasterDataChanged(), document->isCompanyListsEdited(),
+                document->isCompanyOrderChanged(), document->isLockedReportsChanged()};
+    }
+
+    void restore(MXVDocument* document) const
+    {
+        g_changedByUser = changedByUser;
+        document->setMasterDataChanged(masterData);
+        document->setCompanyListsEdited(companyListsEdited);
+        document->setCompanyOrderChanged(companyOrder);
+        document->setLockedReportsChanged(lockedReports);
+    }
+};
 } // namespace
 
 bool MXVMainWindow::isInCloudFolder(const QString& diaryPath, const QString& cloudFolder)
@@ -53,19 +78,29 @@ void MXVMainWindow::setCloudSyncActions(bool autoSync)
 
 int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
 {
+    // "Verwerfen" drops the unsaved state only of a diary the user then leaves.
+    const UnsavedState unsaved = UnsavedState::of(m_document);
+    bool discarded = false;
     if (!noSaveQuestion) {
         // "Nein" keeps the diary: a cancel, after which no caller makes a new one.
         if (!storeShownReportBeforeClosing())
             return 1;
-        const int saved = saveDocument(false, false);
+        const int saved = saveDocument(false, false, &discarded);
         if (saved != 0)
             return saved;
     }
 
     QString path = requestedPath;
-    if (path.isNull())
+    if (path.isNull()) {
         path = getOpenFileName4Purpose(this, tr("Dokument öffnen"), QString(), tr(DiaryFilter), nullptr, {},
                                        FileDialogPurposeDBOpen);
+        // A cancelled file dialog leaves the open diary as it was.
+        if (path.isEmpty()) {
+            if (discarded && hasOpenDiary())
+                unsaved.restore(m_document);
+            return 1;
+        }
+    }
     if (path.isEmpty())
         return 2;
 
@@ -149,6 +184,13 @@ void MXVMainWindow::warnAboutFileSize()
 
 int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
 {
+    return saveDocument(saveAs, noQuestion, nullptr);
+}
+
+int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion, bool* discarded)
+{
+    if (discarded)
+        *discarded = false;
     if (!hasOpenDiary())
         return 0;
     MXVEntryWidget* editor = ui->widgetEntry;
@@ -202,6 +244,8 @@ int MXVMainWindow::saveDocument(bool saveAs, bool noQuestion)
         }
 
         if (answer == QMessageBox::Discard) {
+            if (discarded)
+                *discarded = true;
             m_document->clearMasterDataChanged();
         } else {
             QString target;

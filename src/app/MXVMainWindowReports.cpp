@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ScreenHelpers.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
@@ -127,6 +128,8 @@ void MXVMainWindow::showReportTemplatePreview(const QString& templateFile)
     // The window keeps the laid-out pages; the diary's data is not read again.
     report->setData(nullptr);
     window->setReport(report.release());
+    // A page high, as far as the screen has room.
+    fitIntoScreen(window);
     window->show();
 }
 

@@ -76,12 +76,47 @@ QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& 
     return widths;
 }
 
+QVector<int> shareInSteps(const QVector<QVector<int>>& steps, int total)
+{
+    const int count = steps.isEmpty() ? 0 : steps.first().size();
+    QVector<int> widths(count, 0);
+    qint64 rest = qMax(0, total);
+    for (const QVector<int>& step : steps) {
+        QVector<qint64> asked(count, 0);
+        qint64 sum = 0;
+        for (int i = 0; i < count; ++i) {
+            asked[i] = qMax(0, step.value(i) - widths.at(i));
+            sum += asked.at(i);
+        }
+        if (sum <= rest) {
+            for (int i = 0; i < count; ++i)
+                widths[i] += int(asked.at(i));
+            rest -= sum;
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+            widths[i] += int(asked.at(i) * rest / sum);
+        return widths;
+    }
+    qint64 weightSum = 0;
+    for (int i = 0; !steps.isEmpty() && i < count; ++i)
+        weightSum += qMax(0, steps.last().value(i));
+    for (int i = 0; weightSum > 0 && i < count; ++i)
+        widths[i] += int(qMax(0, steps.last().value(i)) * rest / weightSum);
+    return widths;
+}
+
 QList<int> storedWidths(const QStringList& texts, int minimumSize)
 {
     QList<int> widths;
     widths.reserve(texts.size());
-    for (const QString& text : texts)
-        widths.append(CBtSettings::boundedInt(text, minimumSize, MaximumStoredWidth));
+    for (const QString& text : texts) {
+        bool number = false;
+        if (text.trimmed().toLongLong(&number) == NotSized && number)
+            widths.append(NotSized);
+        else
+            widths.append(CBtSettings::boundedInt(text, minimumSize, MaximumStoredWidth));
+    }
     return widths;
 }
 

@@ -35,12 +35,22 @@ QVector<int> compute(const Map& map, const QVector<bool>& hidden, int minimumSiz
 // minimums alone need more than total, the plain shares stand.
 QVector<int> shareWithMinimums(const QVector<int>& weights, const QVector<int>& minimums, int total);
 
+// Widths in steps: each step gives every column up to the width it names
+// there (steps never name less than the step before), as far as total
+// reaches; where a step asks more than is left, what is left goes to its
+// columns in proportion to what each still asks. What remains after the
+// last step is shared in proportion to the last step's widths.
+QVector<int> shareInSteps(const QVector<QVector<int>>& steps, int total);
+
 // The widest column a stored width gives: as wide as the widest screens.
 constexpr int MaximumStoredWidth = 7680;
+// A stored width of a column the user never sized: it shares the room.
+constexpr int NotSized = 0;
 
 // Pixel widths kept in the settings, each held to minimumSize ..
 // MaximumStoredWidth (a text that is no number reads as 0): a store written
-// elsewhere may hold widths no dialog can show, whose sum overflows.
+// elsewhere may hold widths no dialog can show, whose sum overflows. The
+// number 0 itself stays NotSized.
 QList<int> storedWidths(const QStringList& texts, int minimumSize);
 
 } // namespace ColumnWidthMap

@@ -330,21 +330,20 @@ void MXVTableView::adjustColumnWidths()
             it->second = qMax(it->second, textWidth(it.key()));
     }
     QVector<int> widths = ColumnWidthMap::compute(map, hidden, header->minimumSectionSize(), available);
-    // The shares of the width never leave a column narrower than its header
-    // text: such a column takes that room from the wider ones.
     QVector<int> shared;
-    QVector<int> weights;
-    QVector<int> minimums;
-    int total = 0;
+    QVector<int> percentWidths;
+    qint64 room = available;
     for (int section = 0; section < count; ++section) {
-        if (widths.at(section) < 0 || map.value(section).first != ColumnWidthMap::Percent)
+        if (widths.at(section) < 0)
             continue;
+        if (map.value(section).first != ColumnWidthMap::Percent) {
+            room -= widths.at(section);
+            continue;
+        }
         shared << section;
-        weights << shareWeight(section, widths.at(section));
-        minimums << textWidth(section);
-        total += widths.at(section);
+        percentWidths << widths.at(section);
     }
-    const QVector<int> fitted = ColumnWidthMap::shareWithMinimums(weights, minimums, total);
+    const QVector<int> fitted = shareWidths(shared, percentWidths, int(qMax<qint64>(0, room)));
     for (int i = 0; i < shared.size(); ++i)
         widths[shared.at(i)] = fitted.at(i);
     for (int section = 0; section < count; ++section) {
@@ -353,9 +352,16 @@ void MXVTableView::adjustColumnWidths()
     }
 }
 
-int MXVTableView::shareWeight(int, int percentWidth) const
+QVector<int> MXVTableView::shareWidths(const QVector<int>& columns, const QVector<int>& percentWidths,
+                                       int) const
 {
-    return percentWidth;
+    QVector<int> minimums;
+    int total = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        minimums << textWidth(columns.at(i));
+        total += percentWidths.at(i);
+    }
+    return ColumnWidthMap::shareWithMinimums(percentWidths, minimums, total);
 }
 
 void MXVTableView::applyCompanyColumnWidths(MXVSqlTableModel* table)
@@ -370,10 +376,15 @@ void MXVTableView::applyCompanyColumnWidths(MXVSqlTableModel* table)
     if (!key.isEmpty() && CBtSettings::readValue(key, stored)) {
         const QList<int> widths =
             ColumnWidthMap::storedWidths(stored.toStringList(), horizontalHeader()->minimumSectionSize());
-        // Fields beyond a shorter stored list keep the minimum width.
-        for (int i = 0; i < int(std::size(kCompanyWidthFields)) && i < widths.size(); ++i)
-            setFieldColumnWidth(QString::fromLatin1(kCompanyWidthFields[i]), ColumnWidthMap::Fixed,
-                                widths.at(i));
+        // Fields beyond a shorter stored list keep the minimum width; those
+        // the user never sized take their share.
+        for (int i = 0; i < int(std::size(kCompanyWidthFields)) && i < widths.size(); ++i) {
+            const QString field = QString::fromLatin1(kCompanyWidthFields[i]);
+            if (widths.at(i) == ColumnWidthMap::NotSized)
+                setFieldColumnWidth(field, ColumnWidthMap::Percent, kCompanyWidthPercents[i]);
+            else
+                setFieldColumnWidth(field, ColumnWidthMap::Fixed, widths.at(i));
+        }
     } else {
         for (int i = 0; i < int(std::size(kCompanyWidthFields)); ++i)
             setFieldColumnWidth(QString::fromLatin1(kCompanyWidthFields[i]), ColumnWidthMap::Percent,

@@ -113,10 +113,13 @@ public slots:
     virtual void rowCountChanged(int oldCount, int newCount);
 
 protected:
-    // The weight by which a column of the width map's percent mode shares the
-    // width with the other such columns; by default the width its percentage
-    // gives.
-    virtual int shareWeight(int column, int percentWidth) const;
+    // The widths of the columns of the width map's percent mode, given the
+    // widths their percentages give and the room the other columns leave.
+    // By default each keeps its percentage's share of the room, but never
+    // narrower than its header text: such a column takes that room from the
+    // wider ones.
+    virtual QVector<int> shareWidths(const QVector<int>& columns, const QVector<int>& percentWidths,
+                                     int room) const;
 
 protected slots:
     void slotHideMsgLabel();

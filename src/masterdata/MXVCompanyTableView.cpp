@@ -4,50 +4,142 @@
 #include "document/MXVGlobals.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
+
+namespace {
+
+// The column whose right border lies under x in the header, as the header
+// finds the border the user grabs; -1 elsewhere.
+int columnOfBorderAt(const QHeaderView* header, int x)
+{
+    int visual = header->visualIndexAt(x);
+    if (visual < 0)
+        return -1;
+    const int column = header->logicalIndex(visual);
+    const int start = header->sectionViewportPosition(column);
+    const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+    bool atStart = x < start + grip;
+    bool atEnd = x > start + header->sectionSize(column) - grip;
+    if (header->isRightToLeft())
+        std::swap(atStart, atEnd);
+    if (atEnd)
+        return column;
+    while (atStart && --visual >= 0) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            return header->logicalIndex(visual);
+    }
+    return -1;
+}
+
+} // namespace
 
 MXVCompanyTableView::MXVCompanyTableView(QWidget* parent) : MXVTableView(parent)
 {
     // The project data dialog's widths are the ones the user left the columns at.
     setFixedWidthsAsStored(true);
     horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { recordUserWidth(column, width); });
 }
 
 void MXVCompanyTableView::setDialogColumnWidths(const ColumnWidthMap::Map& widths)
 {
     m_dialogWidths = widths;
-    m_followWidth = std::any_of(widths.cbegin(), widths.cend(), [](const QPair<int, int>& width) {
-        return width.first == ColumnWidthMap::Percent;
-    });
     setColumnWidthMap(widths);
     adjustColumnWidths();
+}
+
+bool MXVCompanyTableView::hasSharedColumns() const
+{
+    return std::any_of(m_dialogWidths.cbegin(), m_dialogWidths.cend(),
+                       [](const QPair<int, int>& width) { return width.first == ColumnWidthMap::Percent; });
+}
+
+void MXVCompanyTableView::shareAgain()
+{
+    if (!hasSharedColumns() || !isLaidOut())
+        return;
+    setColumnWidthMap(m_dialogWidths);
+    adjustColumnWidths();
+}
+
+void MXVCompanyTableView::recordUserWidth(int column, int width)
+{
+    // Only the column whose border the user holds: the columns after it
+    // (cascading) and the last one (stretching) follow it without a choice
+    // of the user's.
+    if (column != m_sizedColumn || m_dialogWidths.isEmpty())
+        return;
+    m_dialogWidths.insert(column, qMakePair(int(ColumnWidthMap::Fixed), width));
 }
 
 void MXVCompanyTableView::resizeEvent(QResizeEvent* event)
 {
     MXVTableView::resizeEvent(event);
     // Shares taken of a narrow window would stay narrow at full width.
-    if (m_followWidth && isLaidOut()) {
-        setColumnWidthMap(m_dialogWidths);
-        adjustColumnWidths();
-    }
+    shareAgain();
 }
 
-int MXVCompanyTableView::shareWeight(int column, int percentWidth) const
+void MXVCompanyTableView::showEvent(QShowEvent* event)
 {
-    Q_UNUSED(percentWidth);
-    // The rows in view tell the width; one very long text does not take more
-    // than a third of the view.
-    const int content = std::min(sizeHintForColumn(column), std::max(1, width() / 3));
-    return std::max(textWidth(column), content);
+    MXVTableView::showEvent(event);
+    // The lists may hold other texts than when the dialog was last shown.
+    shareAgain();
+}
+
+QVector<int> MXVCompanyTableView::shareWidths(const QVector<int>& columns, const QVector<int>&,
+                                              int room) const
+{
+    const QAbstractItemModel* shown = model();
+    const int floor = horizontalHeader()->minimumSectionSize();
+    // A text wider than a third of the view is cut in any case.
+    const int longest = std::max(1, width() / 3);
+    // The rows in view tell the width.
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = shown ? shown->rowCount() - 1 : -1;
+    QVector<int> floors;
+    QVector<int> texts;
+    QVector<int> titles;
+    QVector<int> longTexts;
+    for (int column : columns) {
+        int whole = 0;
+        int widest = 0;
+        for (int row = first; shown && row <= last; ++row) {
+            const QModelIndex cell = shown->index(row, column);
+            if (cell.data(Qt::DisplayRole).toString().isEmpty())
+                continue;
+            const int width = sizeHintForIndex(cell).width() + (showGrid() ? 1 : 0);
+            widest = std::max(widest, width);
+            if (width <= longest)
+                whole = std::max(whole, width);
+        }
+        const int title = textWidth(column);
+        floors << std::min(floor, title);
+        texts << (widest > 0 ? std::max(title, whole) : floors.last());
+        titles << std::max(texts.last(), title);
+        longTexts << std::max(titles.last(), std::min(widest, longest));
+    }
+    // First what the texts that can be shown whole need, then the titles of
+    // the empty columns, then the long texts as far as a third of the view;
+    // what is left goes in proportion to all that.
+    return ColumnWidthMap::shareInSteps({floors, texts, titles, longTexts}, room);
 }
 
 bool MXVCompanyTableView::eventFilter(QObject* object, QEvent* event)
 {
-    // The user sizes or moves the columns: their widths are the user's now.
-    if (object == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_followWidth = false;
+    // The user sizes a column by its border in the header: dragging it or a
+    // double click on it.
+    if (object == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_sizedColumn = columnOfBorderAt(horizontalHeader(), static_cast<QMouseEvent*>(event)->pos().x());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_sizedColumn = -1;
+    }
     return MXVTableView::eventFilter(object, event);
 }
 

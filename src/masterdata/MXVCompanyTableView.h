@@ -15,21 +15,31 @@ public:
     using MXVTableView::edit;
 
     // Records the widths the dialog chose (see MXVTableView::setFieldColumnWidth)
-    // and applies them.
+    // and applies them: fixed widths are the ones the user set, the columns of
+    // percent mode share the rest.
     void setDialogColumnWidths(const ColumnWidthMap::Map& widths);
+    // The dialog's widths with the columns the user has sized since as fixed.
+    ColumnWidthMap::Map dialogColumnWidths() const { return m_dialogWidths; }
 
 protected:
     void customEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* object, QEvent* event) override;
-    // The columns share the width by what they show: an empty column needs no
-    // more than its header, a column of long company names gets the room.
-    int shareWeight(int column, int percentWidth) const override;
+    // The columns share the width by what they show: a column's texts come
+    // before an empty column's title.
+    QVector<int> shareWidths(const QVector<int>& columns, const QVector<int>& percentWidths,
+                             int room) const override;
 
 private:
+    bool hasSharedColumns() const;
+    // Lays the shared columns out again for what the view shows now.
+    void shareAgain();
+    void recordUserWidth(int column, int width);
+
     ColumnWidthMap::Map m_dialogWidths;
-    // Shares of the width follow the view's width until the user takes the header in hand.
-    bool m_followWidth = false;
+    // The column whose border the user holds in the header; -1 when none.
+    int m_sizedColumn = -1;
 };

@@ -61,10 +61,11 @@ void MXVProjectDataWidget::applyStoredColumnWidths(MXVCompanyTableView* view, co
         present ? ColumnWidthMap::storedWidths(stored.toStringList(),
                                                view->horizontalHeader()->minimumSectionSize())
                 : QList<int>();
-    // Columns a short stored list leaves out take their share of the width.
+    // Columns the user never sized, and those a short stored list leaves
+    // out, take their share of the width.
     for (int i = 0; i < int(std::size(kWidthFields)); ++i) {
         const QString field = QLatin1String(kWidthFields[i]);
-        if (i < widths.size())
+        if (i < widths.size() && widths.at(i) != ColumnWidthMap::NotSized)
             view->setFieldColumnWidth(field, ColumnWidthMap::Fixed, widths.at(i));
         else
             view->setFieldColumnWidth(field, ColumnWidthMap::Percent, kWidthPercents[i]);
@@ -92,10 +93,20 @@ void MXVProjectDataWidget::saveColumnWidths()
         QHeaderView* header = view->horizontalHeader();
         if (!header || !view->model() || header->count() < 3)
             continue;
+        // Only the widths the user set are kept; the other columns share the
+        // room by what they show the next time. Nothing set, nothing stored.
+        const ColumnWidthMap::Map widths = view->dialogColumnWidths();
         QList<int> sizes;
-        for (int section = 2; section < header->count(); ++section)
-            sizes << header->sectionSize(section);
-        CBtSettings::writeValue(QLatin1String(key), intListToStringList(sizes));
+        bool userSized = false;
+        for (int section = 2; section < header->count(); ++section) {
+            const QPair<int, int> width =
+                widths.value(section, qMakePair(int(ColumnWidthMap::Percent), ColumnWidthMap::NotSized));
+            const bool fixed = width.first == ColumnWidthMap::Fixed && !header->isSectionHidden(section);
+            sizes << (fixed ? width.second : ColumnWidthMap::NotSized);
+            userSized = userSized || fixed;
+        }
+        if (userSized)
+            CBtSettings::writeValue(QLatin1String(key), intListToStringList(sizes));
     }
 }
 

@@ -557,7 +557,7 @@ private slots:
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
         dialogs.enqueueCancel();
-        QCOMPARE(m_window->openDocument(QString(), false, false), 2);
+        QCOMPARE(m_window->openDocument(QString(), false, false), 1);
         QCOMPARE(dialogs.last().caption, QStringLiteral("Dokument öffnen"));
         QCOMPARE(m_window->openDocument(QStringLiteral(""), false, false), 2);
         QCOMPARE(dialogs.count(), 1);
@@ -576,6 +576,84 @@ private slots:
         QVERIFY(!boxes.isEmpty());
         QVERIFY(!doc()->isValid());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Rivuvoroziz"));
+    }
+
+    // Datei › Öffnen, then Abbrechen or Escape in the file dialog: the diary
+    // stays open and shown as it was, edits and changed state included, and
+    // nothing more is asked; the recent-file and synchronised-file menus stay.
+    void cancelledOpenKeepsTheDiary_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer"); // to "Dokument geändert", asked before the file dialog
+        QTest::addColumn<bool>("stillChanged");
+        QTest::addColumn<bool>("inFile");
+        QTest::newRow("unchanged") << false << int(QMessageBox::NoButton) << false << false;
+        QTest::newRow("edited, Speichern") << true << int(QMessageBox::Save) << false << true;
+        QTest::newRow("edited, Verwerfen") << true << int(QMessageBox::Discard) << true << false;
+    }
+
+    void cancelledOpenKeepsTheDiary()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, stillChanged);
+        QFETCH(bool, inFile);
+        const QString other = path(QStringLiteral("cancelother.bb2"));
+        QVERIFY(savedDiary(other));
+        const QString diary = path(QStringLiteral("cancelkept.bb2"));
+        QVERIFY(savedDiary(diary));
+        m_window->addRecentFile(other);
+        m_window->addRecentFile(diary);
+        QVERIFY(m_window->addManualSyncFile(other));
+        const auto guard = qScopeGuard([&] { m_window->removeManualSyncFile(other); });
+        editor()->actionToNext();
+        const int row = editor()->currentRow();
+        QCOMPARE(row, 1);
+        if (edited) {
+            QVERIFY(editWeather(QStringLiteral("Graupel")));
+            doc()->setMasterDataChanged(true);
+        }
+        const auto menuEntries = [this](const char* name) {
+            QStringList entries;
+            for (QAction* action : m_window->findChild<QMenu*>(QLatin1String(name))->actions())
+                entries << action->text() + QLatin1Char('|') + action->data().toString();
+            return entries;
+        };
+        const QStringList recent = menuEntries("menuFileRecent");
+        const QStringList synchronised = menuEntries("menuSyncFiles");
+        const QVariant recentSetting = QSettings().value(QStringLiteral("recentFileList"));
+        QVERIFY(synchronised.join(QString()).contains(other));
+
+        MessageBoxRecorder boxes;
+        if (answer != int(QMessageBox::NoButton))
+            boxes.enqueue(QMessageBox::StandardButton(answer));
+        FileDialogRecorder dialogs;
+        dialogs.enqueueCancel();
+        m_window->findChild<QAction*>(QStringLiteral("actionFileOpen"))->trigger();
+        settle();
+
+        QCOMPARE(dialogs.count(), 1);
+        QCOMPARE(dialogs.last().caption, QStringLiteral("Dokument öffnen"));
+        // Only the question before the file dialog, when there was something to ask.
+        QCOMPARE(boxes.count(), edited ? 1 : 0);
+        if (edited)
+            QCOMPARE(boxes.last().title, QStringLiteral("Dokument geändert"));
+        QVERIFY(doc()->isValid());
+        QVERIFY(!doc()->isNew());
+        QCOMPARE(doc()->filepath(), diary);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("cancelkept.bb2 - Rivuvoroziz"));
+        QCOMPARE(editor()->currentRow(), row);
+        QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString() ==
+                     QLatin1String("Graupel"),
+                 edited);
+        QCOMPARE(weatherInFile(diary, QStringLiteral("Graupel")), inFile);
+        // Edits the user kept unsaved still count as changes: closing asks later.
+        QCOMPARE(g_changedByUser, stillChanged);
+        if (stillChanged)
+            QVERIFY(doc()->isMasterDataChanged());
+        QCOMPARE(menuEntries("menuFileRecent"), recent);
+        QCOMPARE(menuEntries("menuSyncFiles"), synchronised);
+        QCOMPARE(QSettings().value(QStringLiteral("recentFileList")), recentSetting);
     }
 
     // A settings store that another program or an older file left with

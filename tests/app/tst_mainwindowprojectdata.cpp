@@ -20,12 +20,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +36,23 @@ class Window : public MXVMainWindow
 public:
     void sleepMs(int) override {}
 };
+
+// Drags the right border of a column in the table's header by dx pixels, as
+// the user sizes a column.
+void dragColumnBorder(QTableView* view, int column, int dx)
+{
+    QWidget* header = view->horizontalHeader()->viewport();
+    const QPoint from(view->horizontalHeader()->sectionViewportPosition(column) + view->columnWidth(column) -
+                          1,
+                      header->height() / 2);
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, header->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 } // namespace
 
 class TestMainWindowProjectData : public QObject
@@ -60,6 +79,45 @@ class TestMainWindowProjectData : public QObject
     }
 
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+
+    // The open diary's three persons get firm, postcode, town and telephone,
+    // and four firms join the trades list: lists as they are after a first
+    // week, with no names, streets, fax, mobile or e-mail.
+    bool fillCompanyLists()
+    {
+        QSqlDatabase db = *MXVDocument::getDatabase();
+        const QStringList persons = {QStringLiteral("Firma 1 Bauherr GmbH"),
+                                     QStringLiteral("Firma 2 Planung"),
+                                     QStringLiteral("Firma 3 Architekten")};
+        for (int id = 1; id <= 3; ++id) {
+            QSqlQuery update(db);
+            update.prepare(QStringLiteral("UPDATE company SET company = ?, plz = '80331', city = 'München', "
+                                          "telephone = '089 1234567' WHERE id = ?"));
+            update.addBindValue(persons.at(id - 1));
+            update.addBindValue(id);
+            if (!update.exec() || update.numRowsAffected() != 1)
+                return false;
+        }
+        const QStringList types = {QStringLiteral("Bauunternehmung"), QStringLiteral("Elektroinstallation"),
+                                   QStringLiteral("Sanitär"), QStringLiteral("Dachdecker")};
+        for (int i = 0; i < types.size(); ++i) {
+            QSqlQuery insert(db);
+            insert.prepare(
+                QStringLiteral("INSERT INTO company (id, category, pos, type, firstname, lastname, "
+                               "company, street, plz, city, telephone, telefax, mobile, email) "
+                               "VALUES (?, 2, ?, ?, '', '', ?, '', '80331', 'München', '089 1234567', "
+                               "'', '', '')"));
+            insert.addBindValue(200 + i);
+            insert.addBindValue(i);
+            insert.addBindValue(types.at(i));
+            insert.addBindValue(QStringLiteral("Firma %1 GmbH").arg(4 + i));
+            if (!insert.exec())
+                return false;
+        }
+        m_window->document()->modelCompany1()->select();
+        m_window->document()->modelCompany2()->select();
+        return true;
+    }
 
 private slots:
     void cleanup()
@@ -189,6 +247,105 @@ private slots:
         QVERIFY2(companyWidth > 2 * emptyWidth,
                  qPrintable(QStringLiteral("%1 against %2").arg(companyWidth).arg(emptyWidth)));
         QCOMPARE(companyWidth, widest);
+    }
+
+    // At the size it opens with, "Firmenliste bearbeiten" gives what the
+    // lists show the room before the titles of empty columns (here first and
+    // last name, street, fax, mobile and e-mail); closing it with no column
+    // touched stores no width.
+    void companyListShowsItsTextsBeforeEmptyTitles()
+    {
+        const ProgramFont programFont;
+        Window* w = windowWithoutStoredWidths();
+        QVERIFY(fillCompanyLists());
+        QStringList cut;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            cut << cutCellTexts(dialog, dialog->companyTable1()->width() / 3);
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QVERIFY(w->projectDataWidget()->isHidden());
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::Company1ColumnWidths)));
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::Company2ColumnWidths)));
+    }
+
+    // A width is stored only for the column the user sized, and it stays,
+    // also after a restart; a first opening with empty lists leaves nothing
+    // behind, so the columns share the room by what the lists show later.
+    void companyWidthsStayOnlyWhereTheUserSetThem()
+    {
+        const ProgramFont programFont;
+        QTemporaryDir folder;
+        const QString diary = folder.filePath(QStringLiteral("Firmen.bb2"));
+        Window* w = windowWithoutStoredWidths();
+        const QString key2 = QLatin1String(SettingsKeys::Company2ColumnWidths);
+        const auto openList = [this](const std::function<void(MXVProjectDataWidget*)>& user) {
+            ModalDriver::whenModal<MXVProjectDataWidget>([&user](MXVProjectDataWidget* dialog) {
+                QApplication::processEvents();
+                user(dialog);
+            });
+            action("actionSettingsCompanyList")->trigger();
+        };
+        const auto restart = [this, &diary] {
+            AppTestWindow::close(m_window);
+            makeWindow();
+            MessageBoxRecorder boxes;
+            return m_window->openDocument(diary, true, true) == 0 && boxes.isEmpty();
+        };
+
+        // The first opening, with the trades list still empty.
+        openList([](MXVProjectDataWidget* dialog) { ModalDriver::click(*dialog, "pushButtonOk"); });
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::Company1ColumnWidths)));
+        QVERIFY(!QSettings().contains(key2));
+
+        // The lists fill: the next opening shows what they hold.
+        QVERIFY(fillCompanyLists());
+        QStringList cut;
+        openList([&cut](MXVProjectDataWidget* dialog) {
+            cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+
+        // The program starts again.
+        QCOMPARE(w->document()->save(diary), MXVDocument::SaveDone);
+        QVERIFY(restart());
+        int firmColumn = -1;
+        int set = 0;
+        openList([&](MXVProjectDataWidget* dialog) {
+            cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
+            // The user widens the trades list's firm column by its border in the header.
+            MXVCompanyTableView* view = dialog->companyTable2();
+            firmColumn = view->sqlModel()->fieldIndex(QStringLiteral("company"));
+            const int before = view->columnWidth(firmColumn);
+            dragColumnBorder(view, firmColumn, 60);
+            set = view->columnWidth(firmColumn);
+            QCOMPARE(set, before + 60);
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::Company1ColumnWidths)));
+        // One width in the list of the columns from the type on; none for the others.
+        QStringList expected;
+        for (int i = 0; i < 12; ++i)
+            expected << QStringLiteral("0");
+        expected[firmColumn - 2] = QString::number(set);
+        QCOMPARE(QSettings().value(key2).toStringList(), expected);
+
+        // After the next start the width the user set stays and the other
+        // columns show what they hold.
+        QVERIFY(restart());
+        int shown = 0;
+        openList([&](MXVProjectDataWidget* dialog) {
+            cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
+            shown = dialog->companyTable2()->columnWidth(firmColumn);
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        QCOMPARE(shown, set);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QCOMPARE(QSettings().value(key2).toStringList(), expected);
     }
 
     // With no diary open (after a failed open, a refused second start) the

@@ -209,6 +209,32 @@ private slots:
         QCOMPARE(ColumnWidthMap::compute(map, hidden, 30, available), expected);
     }
 
+    // Widths given in steps: a step that does not fit shares what is left by
+    // what each column still asks, and no later step gets anything.
+    void widthsInSteps_data()
+    {
+        QTest::addColumn<QVector<QVector<int>>>("steps");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QVector<int>>("expected");
+        // Floors 30, texts of the first two columns, then the title of the empty third.
+        const QVector<QVector<int>> steps = {{30, 30, 30}, {100, 60, 30}, {100, 60, 70}};
+        QTest::newRow("all steps, the rest by the last") << steps << 460 << QVector<int>{200, 120, 140};
+        QTest::newRow("all steps exactly") << steps << 230 << QVector<int>{100, 60, 70};
+        QTest::newRow("texts whole, the title shares") << steps << 200 << QVector<int>{100, 60, 40};
+        QTest::newRow("texts share what the floors leave") << steps << 110 << QVector<int>{44, 36, 30};
+        QTest::newRow("floors share") << steps << 60 << QVector<int>{20, 20, 20};
+        QTest::newRow("no room") << steps << -5 << QVector<int>{0, 0, 0};
+        QTest::newRow("no columns") << QVector<QVector<int>>{} << 100 << QVector<int>{};
+    }
+
+    void widthsInSteps()
+    {
+        QFETCH(QVector<QVector<int>>, steps);
+        QFETCH(int, total);
+        QFETCH(QVector<int>, expected);
+        QCOMPARE(ColumnWidthMap::shareInSteps(steps, total), expected);
+    }
+
     // The width map on a real view: the report list's widths, hidden columns
     // skipped, and the last visible column meeting the right edge.
     void widthMapOnTheView()

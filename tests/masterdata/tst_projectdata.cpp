@@ -755,11 +755,15 @@ private slots:
                          qPrintable(QString::number(i)));
             click("pushButtonOk");
         });
-        // What the user sees is stored at the end: a width for every column from the type on.
+        // The widths the user set are stored again at the end, a 0 for every
+        // other column from the type on; with none set nothing is stored.
         const QStringList saved =
             QSettings().value(QLatin1String(SettingsKeys::Company1ColumnWidths)).toStringList();
-        QCOMPARE(saved.size(), 12);
-        QCOMPARE(saved.at(1).toInt(), header->sectionSize(3));
+        QCOMPARE(saved.size(), storedWidths.isEmpty() ? 0 : 12);
+        for (int i = 0; i < saved.size(); ++i)
+            QCOMPARE(saved.at(i).toInt(), i < qMin(11, storedWidths.size()) ? storedWidths.at(i) : 0);
+        if (!storedWidths.isEmpty())
+            QCOMPARE(saved.at(1).toInt(), header->sectionSize(3));
     }
 
     // Widths a store written elsewhere holds past any screen, past 32 bits or
@@ -810,9 +814,15 @@ private slots:
             QHeaderView* untouched = m_dialog->companyTable2()->horizontalHeader();
             QHeaderView* sized = m_dialog->companyTable1()->horizontalHeader();
             const int before = untouched->sectionSize(3);
-            QTest::mousePress(sized->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-            sized->resizeSection(3, 150);
-            QTest::mouseRelease(sized->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            // The user drags the column's right border.
+            const QPoint border(sized->sectionViewportPosition(3) + sized->sectionSize(3) - 1,
+                                sized->height() / 2);
+            const QPoint to = border + QPoint(150 - sized->sectionSize(3), 0);
+            QTest::mousePress(sized->viewport(), Qt::LeftButton, Qt::NoModifier, border);
+            QMouseEvent drag(QEvent::MouseMove, to, sized->viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sized->viewport(), &drag);
+            QTest::mouseRelease(sized->viewport(), Qt::LeftButton, Qt::NoModifier, to);
             m_dialog->resize(1200, 600);
             QApplication::processEvents();
             followed = untouched->sectionSize(3) - before;

@@ -462,6 +462,42 @@ private slots:
         }
     }
 
+    // Made smaller, the preview still scrolls to the bottom of the last page
+    // and to the right edge of a page wider than the window.
+    void previewScrollsToTheEndAfterAResize()
+    {
+        setCompanies(60);
+        auto* report = new ReportRenderer;
+        report->setReportFile(m_dir.filePath(QStringLiteral("project.xml")));
+        report->setData(&m_data);
+        QVERIFY(report->runReportToPreview());
+        const int pages = report->pageCount();
+        QVERIFY(pages >= 2);
+        ReportPreviewWindow window;
+        window.setReport(report);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* viewport = window.pageView()->viewport();
+        const QSize before = viewport->size();
+        window.resize(400, 300);
+        QCoreApplication::processEvents();
+        QVERIFY2(viewport->width() < before.width() && viewport->height() < before.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(viewport->width()).arg(viewport->height())));
+
+        QScrollBar* down = window.pageView()->verticalScrollBar();
+        QScrollBar* across = window.pageView()->horizontalScrollBar();
+        down->setValue(down->maximum());
+        across->setValue(across->maximum());
+        const QRect last = window.pageRect(pages - 1).translated(-across->value(), -down->value());
+        QVERIFY2(viewport->rect().contains(last.bottomRight()),
+                 qPrintable(QStringLiteral("page corner (%1, %2) in a view of %3 x %4")
+                                .arg(last.right())
+                                .arg(last.bottom())
+                                .arg(viewport->width())
+                                .arg(viewport->height())));
+    }
+
     // A picture that many elements name is decoded once; a picture larger than
     // the decode bound is named as one that cannot be loaded.
     void picturesDecodedOnce()

@@ -2,16 +2,27 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <QScreen>
+#include <QSet>
 #include <QSize>
 #include <QSizeGrip>
 #include <QStringList>
 #include <QStyle>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 // What a window cuts of its own texts and buttons at its present size: the
 // names of the labels and buttons shown in it that do not get the room their
@@ -135,6 +146,41 @@ inline QStringList cutColumnHeaders(QWidget* window)
     return cut;
 }
 
+// The cells of the window's tables whose text does not get the room it asks
+// for in the rows in view ("Münc…", "Bauleit…"); a text longer than longest
+// pixels may be cut. Each is named "table: "text" width < needed".
+inline QStringList cutCellTexts(QWidget* window, int longest)
+{
+    QStringList cut;
+    for (QTableView* view : window->findChildren<QTableView*>()) {
+        if (!view->isVisibleTo(window) || !view->model())
+            continue;
+        QAbstractItemModel* model = view->model();
+        // The item delegate's text margin on either side.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QFontMetrics metrics(view->font());
+        const int first = std::max(0, view->rowAt(0));
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (last < 0)
+            last = model->rowCount() - 1;
+        for (int row = first; row <= last; ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (view->isColumnHidden(column))
+                    continue;
+                const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
+                const int needed = metrics.horizontalAdvance(text) + 2 * margin;
+                if (text.isEmpty() || needed > longest || view->columnWidth(column) >= needed)
+                    continue;
+                cut << QStringLiteral("%1: \"%2\" %3 < %4")
+                           .arg(view->objectName(), text)
+                           .arg(view->columnWidth(column))
+                           .arg(needed);
+            }
+        }
+    }
+    return cut;
+}
+
 // A 1366 x 768 screen less a task bar of 40 pixels and a title bar of 30.
 inline bool fitsSmallScreen(QSize windowSize)
 {
@@ -144,4 +190,135 @@ inline bool fitsSmallScreen(QSize windowSize)
 inline bool fitsSmallScreen(const QWidget* window)
 {
     return fitsSmallScreen(window->size());
+}
+
+// What keeps a top-level window from fitting a 1366 x 768 screen: larger
+// than its free area, or its corner outside the free area of the screen it
+// shows on (the title bar out of reach). Empty when it fits; else its title,
+// size and place.
+inline QString screenFitFault(const QWidget* window)
+{
+    const QRect shown = window->geometry();
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QString why;
+    if (!fitsSmallScreen(window))
+        why = QStringLiteral("larger than a 1366 x 768 screen");
+    else if (area.isValid() && !area.contains(shown.topLeft()))
+        why = QStringLiteral("its corner outside the screen");
+    if (why.isEmpty())
+        return why;
+    const QString name = window->windowTitle().isEmpty()
+                             ? QString::fromLatin1(window->metaObject()->className())
+                             : window->windowTitle();
+    return QStringLiteral("%1: %2 x %3 at (%4, %5), %6")
+        .arg(name)
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(why);
+}
+
+// Runs open(), a command that opens windows, and checks each top-level window
+// that shows meanwhile once it is up (see screenFitFault). A modal one is
+// closed (rejected) as soon as its own event loop runs, so that open() goes
+// on; before that, whenUp(window) runs when given (to click a button of it
+// that opens the next window, say). Windows open() leaves shown are checked
+// and closed after it returns. Returns the faults; *titles, when given, gets
+// the title (or class name) of each window seen, in order.
+inline QStringList windowsBeyondScreen(const std::function<void()>& open,
+                                       const std::function<void(QWidget*)>& whenUp = {},
+                                       QStringList* titles = nullptr)
+{
+    class Watcher : public QObject
+    {
+    public:
+        struct Seen
+        {
+            QPointer<QWidget> window;
+            QString title;
+            QString fault;
+        };
+        QList<Seen> seen;
+        QSet<QWidget*> before;
+        std::function<void(QWidget*)> whenUp;
+
+        static void closeWindow(QWidget* window)
+        {
+            if (!window || !window->isVisible())
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->reject();
+            if (window->isVisible())
+                window->close();
+        }
+
+        // Checked again once it is up: a window may size itself as it shows.
+        void look(int index)
+        {
+            Seen& one = seen[index];
+            if (one.window && one.window->isVisible())
+                one.fault = screenFitFault(one.window);
+        }
+
+        // A modal window is closed from its own event loop: closed before
+        // that loop runs, it would leave its caller waiting for good.
+        void closeWhenUp(int index, int levelBelow)
+        {
+            QTimer::singleShot(0, this, [this, index, levelBelow] {
+                QPointer<QWidget> window = seen.at(index).window;
+                if (!window || !window->isVisible())
+                    return;
+                if (QThread::currentThread()->loopLevel() <= levelBelow) {
+                    closeWhenUp(index, levelBelow);
+                    return;
+                }
+                look(index);
+                if (whenUp)
+                    whenUp(window);
+                closeWindow(window);
+            });
+        }
+
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show || !object->isWidgetType())
+                return false;
+            auto* window = static_cast<QWidget*>(object);
+            const Qt::WindowType type = window->windowType();
+            if (!window->isWindow() || type == Qt::Popup || type == Qt::ToolTip || before.contains(window) ||
+                std::any_of(seen.cbegin(), seen.cend(),
+                            [window](const Seen& one) { return one.window == window; }))
+                return false;
+            const QString title = window->windowTitle().isEmpty()
+                                      ? QString::fromLatin1(window->metaObject()->className())
+                                      : window->windowTitle();
+            seen.append({window, title, screenFitFault(window)});
+            if (window->isModal())
+                closeWhenUp(seen.size() - 1, QThread::currentThread()->loopLevel());
+            return false;
+        }
+    };
+    Watcher watcher;
+    watcher.whenUp = whenUp;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            watcher.before.insert(window);
+    }
+    qApp->installEventFilter(&watcher);
+    open();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&watcher);
+    QStringList faults;
+    for (int i = 0; i < watcher.seen.size(); ++i) {
+        watcher.look(i);
+        Watcher::closeWindow(watcher.seen.at(i).window);
+        if (!watcher.seen.at(i).fault.isEmpty())
+            faults << watcher.seen.at(i).fault;
+        if (titles)
+            *titles << watcher.seen.at(i).title;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return faults;
 }
