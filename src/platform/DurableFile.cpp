@@ -88,10 +88,11 @@ struct Fd
     }
 };
 
-bool writeAll(int fd, const char* data, size_t size)
+// Hands data to write (which may take less than offered) until all of it is taken.
+template <class Write> bool writeAllThrough(const char* data, size_t size, Write write)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = write(data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -103,20 +104,20 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+bool writeAll(int fd, const char* data, size_t size)
+{
+    return writeAllThrough(data, size,
+                           [fd](const char* part, size_t length) { return ::write(fd, part, length); });
+}
+
 bool writeAllAt(int fd, const char* data, size_t size, off_t at)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, at);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-        at += n;
-    }
-    return true;
+    return writeAllThrough(data, size, [fd, &at](const char* part, size_t length) {
+        const ssize_t n = ::pwrite(fd, part, length, at);
+        if (n > 0)
+            at += n;
+        return n;
+    });
 }
 
 // Copies up to length bytes at offset of in to the same offset of out, less

@@ -963,11 +963,8 @@ private slots:
         QVERIFY(QFileInfo(bed()).isFile());
         QCOMPARE(writer.finish(), 0);
         const FileLook after = FileLook::of(bed());
-        if (mode == "rewrite") {
-            QVERIFY(after.sameFileAndSize(before));
-            QCOMPARE(after.modified, before.modified);
-            QCOMPARE(after.header, before.header);
-        }
+        if (mode == "rewrite")
+            QVERIFY(after.looksAsBefore(before));
         if (coarse) {
             QVERIFY(after.sameFileAndSize(before));
             QVERIFY(coarse->timesKept() > 0);

@@ -107,6 +107,14 @@ inline QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The first megabyte of a file: enough to tell a sparse log or journal of
+// gigabytes apart without reading its holes.
+inline QByteArray readHead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+}
+
 // Sets the project name of the open diary through the diary connection.
 inline bool setMarker(const QString& value)
 {

@@ -578,12 +578,7 @@ private slots:
         QVERIFY(QFileInfo(path).size() + 2 * QFileInfo(logPath).size() >
                 QStorageInfo(privateFolder).bytesAvailable());
         const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
-        // (The first megabyte of the log: the zeros run to 2 GB.)
-        auto head = [](const QString& name) {
-            QFile in(name);
-            return in.open(QIODevice::ReadOnly) ? in.read(1 << 20) : QByteArray();
-        };
-        const QByteArray before = readAll(path) + head(logPath);
+        const QByteArray before = readAll(path) + readHead(logPath);
 
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
@@ -601,7 +596,7 @@ private slots:
         QVERIFY2(noRoom->text.contains(QDir::toNativeSeparators(privateFolder)), qPrintable(noRoom->text));
         QVERIFY(!m_doc->isValid());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), files);
-        QCOMPARE(readAll(path) + head(logPath), before);
+        QCOMPARE(readAll(path) + readHead(logPath), before);
 
         // With room the diary opens; a save without room again changes nothing.
         QVERIFY(QFile::remove(filler));
@@ -612,7 +607,7 @@ private slots:
         m_boxes->clear();
         QCOMPARE(m_doc->save(), 2);
         QVERIFY(box(QStringLiteral("Speicherplatz nicht ausreichend")));
-        QCOMPARE(readAll(path) + head(logPath), before);
+        QCOMPARE(readAll(path) + readHead(logPath), before);
         QVERIFY(!QFileInfo::exists(MXVDocument::backupSlotPath(path, 0)));
         QVERIFY(QFile::remove(filler));
         QCOMPARE(m_doc->save(), 0);
@@ -866,11 +861,7 @@ private slots:
         }
         QVERIFY(storedBytes(journalPath) < (1 << 20));
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        auto head = [](const QString& name) {
-            QFile in(name);
-            return in.open(QIODevice::ReadOnly) ? in.read(1 << 20) : QByteArray();
-        };
-        const QByteArray before = readAll(path) + head(journalPath);
+        const QByteArray before = readAll(path) + readHead(journalPath);
 
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
@@ -878,7 +869,7 @@ private slots:
         QCOMPARE(opened, opens);
         QCOMPARE(QDir(privateFolder).entryList({QStringLiteral("diary-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
-        QCOMPARE(readAll(path) + head(journalPath), before);
+        QCOMPARE(readAll(path) + readHead(journalPath), before);
         if (opens) {
             QCOMPARE(openMarker(), QStringLiteral("alt"));
             QVERIFY(m_doc->close());

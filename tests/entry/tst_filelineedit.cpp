@@ -221,38 +221,27 @@ private slots:
         QCOMPARE(diary.savedDocumentName(1), rowDocument);
     }
 
-    // A failing insert leaves the old document live and the field as it was.
-    void replaceWithFailingInsert()
+    // A replacement the documents database refuses leaves the old document
+    // live and the field as it was: an insert a trigger aborts, and one past
+    // the last id the database hands out (refused with a message of its own).
+    void replaceRefused_data()
     {
-        Diary diary;
-        QVERIFY(diary.isValid());
-        MXVFileLineEdit field(nullptr, false);
-        field.setRecord(diary.doc(), 1, kMaterial, 1);
-        attach(field, *m_files, diary.makeFile("Plan.pdf", "alt"));
-        QCOMPARE(diary.doc()->save(), 0);
-        {
-            DocumentsConnection c(diary.bdd());
-            QSqlQuery q(c.db());
-            QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, "
-                           "'kein Platz'); END"));
-        }
-        field.setChangeMarker(MXVFileLineEdit::NoChange);
-        m_boxes->clear();
-        attach(field, *m_files, diary.makeFile("Neu.pdf", "neu"));
-
-        QCOMPARE(diary.documents(), QStringList{"Plan.pdf:0"});
-        QCOMPARE(field.text(), QStringLiteral("Plan.pdf"));
-        QCOMPARE(field.changeMarker(), int(MXVFileLineEdit::NoChange));
-        QVERIFY(!field.isBusy());
-        QVERIFY(m_boxes->hasTitle("SQL Error"));
-        QVERIFY(m_boxes->last().text.contains("kein Platz"));
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("textParts");
+        QTest::newRow("failing insert")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'kein Platz'); END"
+            << "SQL Error" << QStringList{"kein Platz"};
+        QTest::newRow("ids past the last")
+            << "UPDATE id_generator SET id_counter = 2147483647 WHERE id_table = 'documents'"
+            << "Datenbankfehler" << QStringList{"'documents'", "2.147.483.647"};
     }
 
-    // The documents database hands out no id past the last one: with its
-    // counter there, the attachment is refused with a message, and the field
-    // and the database stay as they were.
-    void documentIdsPastTheLastAreRefused()
+    void replaceRefused()
     {
+        QFETCH(QString, statement);
+        QFETCH(QString, title);
+        QFETCH(QStringList, textParts);
         Diary diary;
         QVERIFY(diary.isValid());
         MXVFileLineEdit field(nullptr, false);
@@ -262,7 +251,7 @@ private slots:
         {
             DocumentsConnection c(diary.bdd());
             QSqlQuery q(c.db());
-            QVERIFY(q.exec("UPDATE id_generator SET id_counter = 2147483647 WHERE id_table = 'documents'"));
+            QVERIFY(q.exec(statement));
         }
         field.setChangeMarker(MXVFileLineEdit::NoChange);
         m_boxes->clear();
@@ -274,10 +263,9 @@ private slots:
         QCOMPARE(field.changeMarker(), int(MXVFileLineEdit::NoChange));
         QVERIFY(!field.isBusy());
         QCOMPARE(m_boxes->count(), 1);
-        QCOMPARE(m_boxes->last().title, QStringLiteral("Datenbankfehler"));
-        QVERIFY2(m_boxes->last().text.contains(QStringLiteral("'documents'")) &&
-                     m_boxes->last().text.contains(QStringLiteral("2.147.483.647")),
-                 qPrintable(m_boxes->last().text));
+        QCOMPARE(m_boxes->last().title, title);
+        for (const QString& part : textParts)
+            QVERIFY2(m_boxes->last().text.contains(part), qPrintable(m_boxes->last().text));
     }
 
     void removeThenAnswer_data()

@@ -39,4 +39,11 @@ struct FileLook
     {
         return size >= 0 && device == other.device && inode == other.inode && size == other.size;
     }
+
+    // The same file and size, modification time and first bytes: nothing
+    // but the status change time or the rest of the content tells them apart.
+    bool looksAsBefore(const FileLook& before) const
+    {
+        return sameFileAndSize(before) && modified == before.modified && header == before.header;
+    }
 };

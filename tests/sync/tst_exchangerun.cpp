@@ -550,11 +550,8 @@ private slots:
         // Only what no program sets back tells these changes: the time of
         // the status change, or (with coarse times) the content.
         const FileLook after = FileLook::of(path);
-        if (change == "newer version written in place") {
-            QVERIFY(after.sameFileAndSize(before));
-            QCOMPARE(after.modified, before.modified);
-            QCOMPARE(after.header, before.header);
-        }
+        if (change == "newer version written in place")
+            QVERIFY(after.looksAsBefore(before));
         if (coarse) {
             QVERIFY(after.sameFileAndSize(before));
             QVERIFY(coarse->timesKept() > 0);
