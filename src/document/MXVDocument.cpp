@@ -1,5 +1,6 @@
 #include "document/MXVDocument.h"
 
+#include "common/GermanNumber.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
@@ -342,15 +343,14 @@ int MXVDocument::firstIdAfter(const QVariant& counter, int count)
 
 QString MXVDocument::idsExhaustedText(const QString& tableName, int count)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QString last = german.toString(std::numeric_limits<int>::max());
+    const QString last = germanNumber(std::numeric_limits<int>::max());
     if (count == 1)
         return tr("Für einen neuen Eintrag der Tabelle '%1' ist keine freie Nummer mehr vorhanden: Das "
                   "Rivuvoroziz vergibt Nummern von 1 bis %2.\nEs wurde nichts angelegt.")
             .arg(tableName, last);
     return tr("Für %1 neue Einträge der Tabelle '%2' sind nicht genug freie Nummern vorhanden: Das "
               "Rivuvoroziz vergibt Nummern von 1 bis %3.\nEs wurde nichts angelegt.")
-        .arg(german.toString(count), tableName, last);
+        .arg(germanNumber(count), tableName, last);
 }
 
 void MXVDocument::showIdsExhausted(const QString& tableName, int count)

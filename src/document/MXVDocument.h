@@ -93,6 +93,9 @@ public:
                              int heldFd = -1);
     // The SQLite URI that opens an existing file only (read-write or read-only).
     static QString existingFileUri(const QString& path, bool readOnly = false);
+    // Why the file at path is not opened: irregular, the file itself or a
+    // file SQLite reads beside it, is no regular file.
+    static QString notRegularFileText(const QString& path, const QString& irregular);
     // Closes "VADURO", resets the static connection object and removes the connection.
     void closeDiaryConnection();
 

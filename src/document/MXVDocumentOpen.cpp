@@ -445,13 +445,16 @@ bool MXVDocument::companionFilesAreRegular(const QString& path)
         const QString companion = irregularCompanion(file);
         if (companion.isEmpty())
             continue;
-        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                tr("Die Datei\n%1\nkann nicht geöffnet werden, da\n%2\nkeine "
-                                   "gewöhnliche Datei ist.")
-                                    .arg(DurableFile::nativePath(path), DurableFile::nativePath(companion)));
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), notRegularFileText(path, companion));
         return false;
     }
     return true;
+}
+
+QString MXVDocument::notRegularFileText(const QString& path, const QString& irregular)
+{
+    return tr("Die Datei\n%1\nkann nicht geöffnet werden, da\n%2\nkeine gewöhnliche Datei ist.")
+        .arg(DurableFile::nativePath(path), DurableFile::nativePath(irregular));
 }
 
 bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,

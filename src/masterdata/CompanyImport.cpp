@@ -1,5 +1,6 @@
 #include "masterdata/CompanyImport.h"
 
+#include "common/GermanNumber.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -58,11 +58,6 @@ MXVDocument::ColumnMap companyColumns(QSqlDatabase db)
             return MXVDocument::parseColumnDefinitions(query.value(1).toString());
     }
     return {};
-}
-
-QString germanNumber(qint64 number)
-{
-    return QLocale(QLocale::German, QLocale::Germany).toString(number);
 }
 
 QString tooManyCompanies(qint64 count)
@@ -286,21 +281,14 @@ DiaryReadResult readOtherDiary(const QString& path)
         return result;
     }
     // A named pipe, a folder or a device is not opened: reading one would
-    // block or never end.
-    if (QFileInfo::exists(path) && !isRegularFile(path)) {
-        result.code = -2;
-        result.title = tr("Datenbankfehler");
-        result.text = tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(path));
-        return result;
-    }
-    // SQLite reads a journal or log beside the file when it opens it: one
-    // that is no regular file is refused as the file itself is.
-    const QString companion = irregularCompanion(path);
-    if (!companion.isEmpty()) {
+    // block or never end. SQLite reads a journal or log beside the file when
+    // it opens it: one that is no regular file is refused as the file itself is.
+    const QString irregular = irregularDatabaseFile(path);
+    if (!irregular.isEmpty()) {
         result.code = -2;
         result.title = tr("Datenbankfehler");
         result.text =
-            tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(companion));
+            tr("Fehler beim Öffnen der Import-Datenbank:\n%1").arg(QDir::toNativeSeparators(irregular));
         return result;
     }
     // Read-only: a path that does not exist is never created. A diary in

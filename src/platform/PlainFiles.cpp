@@ -36,6 +36,13 @@ QString irregularCompanion(const QString& path)
     return QString();
 }
 
+QString irregularDatabaseFile(const QString& path)
+{
+    if (QFileInfo::exists(path) && !isRegularFile(path))
+        return path;
+    return irregularCompanion(path);
+}
+
 int FileStatus::read(const QString& path, struct stat* status)
 {
     return ::stat(QFile::encodeName(path).constData(), status) == 0 ? 0 : errno;

@@ -18,6 +18,11 @@ bool isRegularFile(const QString& path);
 // empty when there is none. SQLite would block on a named pipe there for good.
 QString irregularCompanion(const QString& path);
 
+// The database file at path itself, or else the first of its companions
+// (irregularCompanion), when it is there but no regular file; empty when
+// SQLite may open it.
+QString irregularDatabaseFile(const QString& path);
+
 // Removes the database file at path and then, once it is gone, the log files
 // SQLite keeps beside it ("-wal", "-shm"), which belong to it alone. False
 // (the log files untouched) when the file itself stays.

@@ -299,6 +299,11 @@ private:
     // into lines of that width, so that it stays inside its cells.
     static ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column,
                                        int width, int flags);
+    // Each column's texts (data, in the columns' order) with the words wider
+    // than the column broken inside its cells, for the columns that wrap:
+    // such a word would run over the columns right of it or the page's edge.
+    QList<ReportColumn> wordsBrokenInColumns(QPainter* painter, const QList<TableColumn>& columns,
+                                             const QList<const ReportColumn*>& data) const;
     int printTableBody(QPainter* painter, const QList<PrintTextCell>& label,
                        const QList<TableColumn>& columns, const QList<const ReportColumn*>& data,
                        bool twoColumns);

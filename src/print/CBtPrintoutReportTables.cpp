@@ -73,6 +73,20 @@ ReportColumn CBtPrintoutReport::breakWideWords(QPainter* painter, const QFont& f
     return fitted;
 }
 
+QList<ReportColumn> CBtPrintoutReport::wordsBrokenInColumns(QPainter* painter,
+                                                            const QList<TableColumn>& columns,
+                                                            const QList<const ReportColumn*>& data) const
+{
+    QList<ReportColumn> fitted;
+    for (int c = 0; c < columns.size(); ++c) {
+        const TableColumn& column = columns.at(c);
+        fitted << ((column.flags & Qt::TextWordWrap)
+                       ? breakWideWords(painter, bodyFont, *data.at(c), column.width, column.flags)
+                       : *data.at(c));
+    }
+    return fitted;
+}
+
 // --- pure width rules ------------------------------------------------------------------
 
 QPair<int, int> CBtPrintoutReport::twoColumnWidths(int avail0, int cellW, int widthMode, int content1,
@@ -392,11 +406,7 @@ int CBtPrintoutReport::printTableBody(QPainter* painter, const QList<PrintTextCe
                                       const QList<TableColumn>& columns,
                                       const QList<const ReportColumn*>& data, bool twoColumns)
 {
-    // A word wider than its column breaks inside its cells instead of
-    // running over the next column or the page's edge.
-    QList<ReportColumn> fitted;
-    for (int c = 0; c < columns.size(); ++c)
-        fitted << breakWideWords(painter, bodyFont, *data.at(c), columns.at(c).width, BlockFlags);
+    const QList<ReportColumn> fitted = wordsBrokenInColumns(painter, columns, data);
     const int rows = longest(data);
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     const int x1 = leftMarginPx + labelColumnWidth + cellW;
@@ -610,20 +620,8 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
     drawCellLines(painter, boldBodyFont, &labelAt, labelColumnWidth, label, -1, BlockFlags, false);
     afterPageBreak = false;
 
-    // A word wider than its column breaks inside its cells instead of
-    // running over the columns right of it or the page's edge.
-    QList<ReportColumn> fitted;
-    QList<const ReportColumn*> cells;
-    for (int c = 0; c < columns.size(); ++c) {
-        const bool wraps = columns.at(c).flags & Qt::TextWordWrap;
-        fitted << (wraps ? breakWideWords(painter, bodyFont, *data.at(c), columns.at(c).width,
-                                          columns.at(c).flags)
-                         : *data.at(c));
-    }
-    for (const ReportColumn& column : qAsConst(fitted))
-        cells << &column;
-
-    const int rows = longest(cells);
+    const QList<ReportColumn> fitted = wordsBrokenInColumns(painter, columns, data);
+    const int rows = longest(data);
     const int xA = leftMarginPx + labelColumnWidth + cellW;
     const int avail0 = printableWidth - labelColumnWidth - cellW;
     painter->setFont(bodyFont);
@@ -632,7 +630,7 @@ bool CBtPrintoutReport::printContentTable(QPainter* painter, const QList<PrintTe
     for (int r = 0; r < rows; ++r) {
         int rowHeight = 0;
         for (int c = 0; c < columns.size(); ++c) {
-            columns[c].cells = &rowOf(*cells.at(c), r);
+            columns[c].cells = &rowOf(fitted.at(c), r);
             rowHeight = std::max(rowHeight, measureCellLines(painter, bodyFont, columns.at(c).width,
                                                              *columns.at(c).cells, columns.at(c).flags)
                                                 .height());

@@ -1,6 +1,7 @@
 // The merge of an exchange file's project row and company lists.
 #include "sync/MXVReportSynchronisation.h"
 
+#include "common/GermanNumber.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
@@ -8,7 +9,6 @@
 #include "document/TransactionGuard.h"
 #include "sync/ExchangeFileRules.h"
 
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -179,9 +179,8 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
             return fail(databaseError, tableError("company", outOfRange.arg(record.value(0).toString())));
         if (!ExchangeFile::leavesIdsFree(id))
             return fail(databaseError,
-                        tableError("company", tooHigh.arg(QString::number(id),
-                                                          QLocale(QLocale::German, QLocale::Germany)
-                                                              .toString(MXVDocument::IdsKeptFree))));
+                        tableError("company",
+                                   tooHigh.arg(QString::number(id), germanNumber(MXVDocument::IdsKeptFree))));
         QHash<QString, QVariant> values;
         for (int i = 0; i < record.count(); ++i) {
             const QString field = record.fieldName(i);

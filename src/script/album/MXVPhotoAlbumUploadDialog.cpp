@@ -369,7 +369,6 @@ void MXVPhotoAlbumUploadDialog::upload_clicked()
     resetUploadState();
     m_document->clearUploadImagePaths();
     const bool makerServer = ui->rbtHarventisServer_->isChecked();
-    m_toMakerServer = makerServer;
     m_document->setUpload2HarventisServer(makerServer);
     m_document->setMaxHarventisServerImageCount(MakerServerPhotoLimit);
     ui->progressBar_->reset();
@@ -651,7 +650,7 @@ void MXVPhotoAlbumUploadDialog::slot_ftpPutStarted(int)
 void MXVPhotoAlbumUploadDialog::showServerDataMessage()
 {
     // The own server's failures are the server's own answer alone.
-    if (!m_toMakerServer)
+    if (!m_document->isUpload2HarventisServer())
         return;
     QString text;
     switch (m_serverDataStatus) {

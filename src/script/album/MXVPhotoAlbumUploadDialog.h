@@ -115,9 +115,6 @@ private:
     bool m_layoutFromSettings = false;
 
     // The running upload.
-    // It goes to the maker's server: only then does a failed connect or login
-    // concern the maker's server data.
-    bool m_toMakerServer = false;
     bool m_aborted = false;
     bool m_stoppedAfterListing = false;
     bool m_walking = false;
