@@ -402,8 +402,9 @@ public:
     // Called by a save while it holds the diary and its new version is ready,
     // before any file is replaced; lets a test act at that moment.
     static void setSaveHook(std::function<void()> hook);
-    // Called by a save under a new name once the new working copy has its
-    // name, before the diary connection opens it; lets a test act at that moment.
+    // Called once a new working copy has its name (made by an open or a save
+    // under a new name), before the diary connection opens it; lets a test
+    // act at that moment.
     static void setWorkingCopyPlacedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
@@ -837,8 +838,14 @@ private:
     // False (and the user told) when the private copy that path is read
     // from could not be made; opening says for what the room is missing.
     bool privateCopyMade(const RollbackCopy& copy, const QString& path, bool opening);
-    // May name a temporary file instead for a sample project in a folder the user cannot write.
-    bool makeWorkingCopy(const QString& path, QString& workingCopy);
+    // May name a temporary file instead for a sample project in a folder the
+    // user cannot write. The working copy is locked as SQLite locks a file it
+    // writes before it has its name; *heldFd keeps that lock (-1 without one)
+    // for takeLock.
+    bool makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd);
+    // Takes, through fd, the lock SQLite holds on a database it writes.
+    static bool lockAsSqliteWriter(int fd);
+    static void workingCopyPlaced();
     void warnIfReadOnly(const QString& path);
     void makeWritable(const QString& workingCopy);
     // Why the lock was not taken: the box that tells it.
@@ -851,7 +858,9 @@ private:
     // False (and says so) when a journal or log beside the diary or its
     // working copy is no regular file.
     static bool companionFilesAreRegular(const QString& path);
-    bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure);
+    // heldFd: a descriptor of the working copy that holds its lock already
+    // (openDiaryConnection takes it over).
+    bool takeLock(const QString& path, const QString& workingCopy, LockFailure* failure, int heldFd = -1);
     // Removes the temporaries that killed writes of diaries and documents
     // databases left in the folder of path.
     static void removeStaleDiaryTemporaries(const QString& path);

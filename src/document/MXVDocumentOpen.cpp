@@ -591,11 +591,12 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const 
     // lock on the diary file; the program never writes a diary file in place,
     // it replaces it.)
     std::future<bool> check = runBeside([source]() { return isSoundDiaryFile(source); });
-    if (!makeWorkingCopy(source, workingCopy))
+    int heldFd = -1;
+    if (!makeWorkingCopy(source, workingCopy, &heldFd))
         return OpenCheck::Stop;
     makeWritable(workingCopy);
     LockFailure failure;
-    bool locked = takeLock(path, workingCopy, &failure);
+    bool locked = takeLock(path, workingCopy, &failure, heldFd);
     if (!check.get()) {
         // A damaged diary: nothing of this attempt stays while the user decides.
         abandonOpen(workingCopy, true);
@@ -604,10 +605,10 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const 
         if (offered != OpenCheck::Proceed)
             return offered;
         // The user opens the damaged file as it is.
-        if (!makeWorkingCopy(source, workingCopy))
+        if (!makeWorkingCopy(source, workingCopy, &heldFd))
             return OpenCheck::Stop;
         makeWritable(workingCopy);
-        locked = takeLock(path, workingCopy, &failure);
+        locked = takeLock(path, workingCopy, &failure, heldFd);
     }
     warnIfReadOnly(path);
     if (!locked) {
@@ -770,15 +771,26 @@ bool MXVDocument::privateCopyMade(const RollbackCopy& copy, const QString& path,
     return false;
 }
 
-bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy)
+bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd)
 {
     // The working copy appears complete or not at all, and never over one
     // that another instance made meanwhile. SQLite syncs it with the first
-    // write when the lock is taken.
+    // write when the lock is taken. It is locked before it has its name: no
+    // other instance finds it there unheld, takes it for a leftover and
+    // opens the diary too.
+    *heldFd = -1;
     DurableFile::PendingCopy copy;
     DurableFile::Result copied = copy.prepare(path, workingCopy, false);
-    if (copied.ok)
-        copied = copy.commitNew();
+    if (copied.ok && !lockAsSqliteWriter(copy.descriptor())) {
+        copied.ok = false;
+        copied.errorText = QString::fromLocal8Bit(::strerror(errno));
+        copy.discard();
+    }
+    if (copied.ok) {
+        copied = copy.commitNewKeepingOpen(heldFd);
+        if (copied.ok)
+            workingCopyPlaced();
+    }
     if (!copied.ok && m_sampleProject) {
         workingCopy = getFreeTempFile(QStringLiteral("bb2"));
         copied = DurableFile::copy(path, workingCopy, false);
@@ -818,11 +830,11 @@ void MXVDocument::showLockFailure(const LockFailure& failure)
     MXVMessageBox::warning(nullptr, failure.title, failure.text);
 }
 
-bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, LockFailure* failure)
+bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, LockFailure* failure, int heldFd)
 {
     // The diary connection; its first write takes the lock until it closes.
     QString openError;
-    if (!openDiaryConnection(workingCopy, &openError)) {
+    if (!openDiaryConnection(workingCopy, &openError, false, heldFd)) {
         *failure = {tr("Datenbankfehler"), openError};
         return false;
     }

@@ -142,15 +142,16 @@ bool logBesideRemovable(const QString& path, QString* failed)
     return true;
 }
 
-// Takes, through fd, the lock that SQLite holds on a database it writes: a
-// POSIX write lock on SQLite's lock bytes (the pending and the reserved byte
-// and the shared range, 1 GiB into the file). Another process's SQLite can
-// then neither read nor write the file and takes it for held. The lock
+} // namespace
+
+// A POSIX write lock on SQLite's lock bytes (the pending and the reserved
+// byte and the shared range, 1 GiB into the file). Another process's SQLite
+// can then neither read nor write the file and takes it for held. The lock
 // belongs to this process and the file, not its name: it goes with the file
-// through a rename. The locks this process's SQLite takes on the file later
-// merge with it; the reserved byte stays locked throughout, so no other
-// process can write the file or take it for unheld meanwhile.
-bool lockAsSqliteWriter(int fd)
+// through a rename or a link. The locks this process's SQLite takes on the
+// file later merge with it; the reserved byte stays locked throughout, so no
+// other process can write the file or take it for unheld meanwhile.
+bool MXVDocument::lockAsSqliteWriter(int fd)
 {
     constexpr off_t PendingByte = 0x40000000;
     // The pending and the reserved byte, then the 510 bytes of the shared range.
@@ -166,6 +167,8 @@ bool lockAsSqliteWriter(int fd)
     while (locked != 0 && errno == EINTR);
     return locked == 0;
 }
+
+namespace {
 
 // Holds the diary that a save under a new name is about to write. Its
 // working copy is made at once, empty and never over an existing one, and
@@ -267,6 +270,12 @@ void MXVDocument::setSaveHook(std::function<void()> hook)
 void MXVDocument::setWorkingCopyPlacedHook(std::function<void()> hook)
 {
     workingCopyPlacedHook() = std::move(hook);
+}
+
+void MXVDocument::workingCopyPlaced()
+{
+    if (workingCopyPlacedHook())
+        workingCopyPlacedHook()();
 }
 
 bool MXVDocument::lockWorkingCopy()
@@ -633,8 +642,8 @@ int MXVDocument::saveAs(const QString& newPath)
     // descriptor to the diary connection, until that has taken its own.
     int heldFd = -1;
     result = working.commitKeepingOpen(&heldFd);
-    if (result.ok && workingCopyPlacedHook())
-        workingCopyPlacedHook()();
+    if (result.ok)
+        workingCopyPlaced();
     QString error;
     const bool reopened =
         result.ok && openDiaryConnection(newWorkingCopy, &error, false, heldFd) && lockWorkingCopy();

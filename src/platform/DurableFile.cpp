@@ -483,10 +483,24 @@ Result PendingCopy::commitKeepingOpen(int* keptFd)
 
 Result PendingCopy::commitNew()
 {
+    int fd = -1;
+    const Result result = commitNewKeepingOpen(&fd);
+    if (fd >= 0)
+        ::close(fd);
+    return result;
+}
+
+Result PendingCopy::commitNewKeepingOpen(int* keptFd)
+{
+    *keptFd = -1;
     if (m_tempPath.isEmpty())
         return failure(m_target, EINVAL);
     const QString target = m_target;
     if (linkPath(m_tempPath, target)) {
+        // The descriptor stays open, and with it the file's locks; only the
+        // temporary name goes.
+        *keptFd = m_lockFd;
+        m_lockFd = -1;
         discard();
         return syncedAfter(target);
     }
@@ -496,7 +510,7 @@ Result PendingCopy::commitNew()
         return failure(target, EEXIST);
     }
     // No hard links on this file system.
-    return commit();
+    return commitKeepingOpen(keptFd);
 }
 
 Result copy(const QString& source, const QString& target, bool sync)

@@ -101,6 +101,8 @@ public:
     Result commitKeepingOpen(int* keptFd);
     // Puts the prepared copy in place only when target does not exist yet.
     Result commitNew();
+    // As commitNew, keeping the descriptor open for the caller (as commitKeepingOpen).
+    Result commitNewKeepingOpen(int* keptFd);
     // Removes the prepared copy.
     void discard();
 

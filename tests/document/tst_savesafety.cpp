@@ -358,6 +358,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(target)));
     }
 
+    // The open holds the working copy it makes from the moment it has its
+    // name: a second instance that opens the same diary right then (before
+    // the diary connection has taken the file) is told that it is in use,
+    // instead of taking the new working copy for a leftover and opening the
+    // diary too.
+    void openHoldsItsNewWorkingCopy()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("bau")));
+        QByteArray said;
+        bool ran = false;
+        const auto noHook = qScopeGuard([] { MXVDocument::setWorkingCopyPlacedHook({}); });
+        MXVDocument::setWorkingCopyPlacedHook([&]() {
+            QProcess second;
+            second.start(helperPath(), {QStringLiteral("hold"), path});
+            second.closeWriteChannel();
+            if (second.waitForStarted() && second.waitForFinished(20000))
+                said = second.readAllStandardOutput();
+            ran = true;
+        });
+        QVERIFY(openDiary(path));
+        MXVDocument::setWorkingCopyPlacedHook({});
+        QVERIFY(ran);
+        QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
+        QVERIFY2(said.contains("open failed"), said.constData());
+        QCOMPARE(
+            QDir(m_dir->path()).entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+        // The working copy is this instance's: an edit is saved into the diary.
+        QVERIFY(setMarker(QStringLiteral("weiter")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("weiter"));
+        QVERIFY(m_doc->close());
+    }
+
     // The claim on the target removed from outside (a file manager, a cloud
     // client) while "Speichern unter" writes, and another instance opening
     // the target meanwhile: the save stops with its error, and that
