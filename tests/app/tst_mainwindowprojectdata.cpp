@@ -9,6 +9,7 @@
 #include "masterdata/MXVCompanyTableView.h"
 #include "masterdata/MXVProjectDataWidget.h"
 
+#include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -80,6 +80,19 @@ class TestMainWindowProjectData : public QObject
 
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
 
+    // A firm of the open diary's trades list; the text columns not given
+    // hold '' as the company dialog stores them.
+    static bool addTradeFirm(const QVariantMap& given)
+    {
+        QVariantMap row{{QStringLiteral("category"), 2}};
+        for (const char* column :
+             {"firstname", "lastname", "street", "plz", "city", "telephone", "telefax", "mobile", "email"})
+            row.insert(QLatin1String(column), QStringLiteral(""));
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            row.insert(it.key(), it.value());
+        return DiaryFixture::insertRow(*MXVDocument::getDatabase(), QStringLiteral("company"), row);
+    }
+
     // The open diary's three persons get firm, postcode, town and telephone,
     // and four firms join the trades list: lists as they are after a first
     // week, with no names, streets, fax, mobile or e-mail.
@@ -101,17 +114,13 @@ class TestMainWindowProjectData : public QObject
         const QStringList types = {QStringLiteral("Bauunternehmung"), QStringLiteral("Elektroinstallation"),
                                    QStringLiteral("Sanitär"), QStringLiteral("Dachdecker")};
         for (int i = 0; i < types.size(); ++i) {
-            QSqlQuery insert(db);
-            insert.prepare(
-                QStringLiteral("INSERT INTO company (id, category, pos, type, firstname, lastname, "
-                               "company, street, plz, city, telephone, telefax, mobile, email) "
-                               "VALUES (?, 2, ?, ?, '', '', ?, '', '80331', 'München', '089 1234567', "
-                               "'', '', '')"));
-            insert.addBindValue(200 + i);
-            insert.addBindValue(i);
-            insert.addBindValue(types.at(i));
-            insert.addBindValue(QStringLiteral("Firma %1 GmbH").arg(4 + i));
-            if (!insert.exec())
+            if (!addTradeFirm({{QStringLiteral("id"), 200 + i},
+                               {QStringLiteral("pos"), i},
+                               {QStringLiteral("type"), types.at(i)},
+                               {QStringLiteral("company"), QStringLiteral("Firma %1 GmbH").arg(4 + i)},
+                               {QStringLiteral("plz"), QStringLiteral("80331")},
+                               {QStringLiteral("city"), QStringLiteral("München")},
+                               {QStringLiteral("telephone"), QStringLiteral("089 1234567")}}))
                 return false;
         }
         m_window->document()->modelCompany1()->select();
@@ -213,19 +222,16 @@ private slots:
     {
         const ProgramFont programFont;
         Window* w = windowWithoutStoredWidths();
-        QSqlDatabase db = *MXVDocument::getDatabase();
         const QString longName = QStringLiteral("Bauunternehmung Müller-Lüdenscheidt GmbH & Co. KG");
         for (int i = 0; i < 6; ++i) {
-            QSqlQuery insert(db);
-            insert.prepare(
-                QStringLiteral("INSERT INTO company (id, category, pos, type, firstname, lastname, "
-                               "company, street, plz, city, telephone, telefax, mobile, email) "
-                               "VALUES (?, 2, ?, 'Rohbau', '', 'Huber', ?, '', '', 'München', "
-                               "'089 1234567', '', '', '')"));
-            insert.addBindValue(100 + i);
-            insert.addBindValue(i);
-            insert.addBindValue(i == 0 ? longName : QStringLiteral("Huber Bau %1").arg(i));
-            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            QVERIFY(addTradeFirm(
+                {{QStringLiteral("id"), 100 + i},
+                 {QStringLiteral("pos"), i},
+                 {QStringLiteral("type"), QStringLiteral("Rohbau")},
+                 {QStringLiteral("lastname"), QStringLiteral("Huber")},
+                 {QStringLiteral("company"), i == 0 ? longName : QStringLiteral("Huber Bau %1").arg(i)},
+                 {QStringLiteral("city"), QStringLiteral("München")},
+                 {QStringLiteral("telephone"), QStringLiteral("089 1234567")}}));
         }
         w->document()->modelCompany2()->select();
         QStringList faults;

@@ -22,8 +22,6 @@
 #include <QMenuBar>
 #include <QSettings>
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -36,7 +34,7 @@ public:
 
 // Menu entries that open no window of the program's: the program's end and
 // the question to the maker's server for a newer version.
-const char* const kNotOpeningWindows[] = {"actionFileExit", "actionUpdateTest"};
+const QStringList kNotOpeningWindows = {QStringLiteral("actionFileExit"), QStringLiteral("actionUpdateTest")};
 
 QString plainText(const QAction* action)
 {
@@ -111,10 +109,7 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("button"); // clicked in the dialog the entry opens
         for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-            const QString name = it.value()->objectName();
-            if (std::find_if(std::begin(kNotOpeningWindows), std::end(kNotOpeningWindows),
-                             [&name](const char* skipped) { return name == QLatin1String(skipped); }) ==
-                std::end(kNotOpeningWindows))
+            if (!kNotOpeningWindows.contains(it.value()->objectName()))
                 QTest::newRow(qPrintable(it.key())) << it.key() << QString();
         }
         QTest::newRow("Stammdaten › Projektdaten bearbeiten › Drucken")

@@ -1,6 +1,7 @@
 #include "AppTestWindow.h"
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
+#include "ProgramFont.h"
 #include "TestMain.h"
 #include "WindowFit.h"
 
@@ -73,6 +74,8 @@ class TestWindowFit : public QObject
 {
     Q_OBJECT
 
+    // The program's own font size, as it sets it at start.
+    ProgramFont m_programFont;
     std::unique_ptr<DiaryFixture> m_diary;
     using Factory = std::function<QWidget*(MXVDocument*)>;
     std::map<QByteArray, Factory> m_windows;
@@ -101,10 +104,6 @@ private slots:
     void initTestCase()
     {
         RvzResources::init();
-        // The program's own font size, as it sets it at start.
-        QFont font = QApplication::font();
-        font.setPointSize(10);
-        QApplication::setFont(font);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         m_diary = std::make_unique<DiaryFixture>();
         QVERIFY(m_diary->isValid());

@@ -26,7 +26,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -87,12 +89,42 @@ struct EditorFixture
         return widget;
     }
     QString header() const { return child<QLabel>("labelEntryInfo")->text(); }
+    // Shown as the active window, as the user works in it.
+    bool showActive()
+    {
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        return QTest::qWaitForWindowActive(editor.get());
+    }
     int rowOfId(int id) const { return diary.document()->modelEntryAll()->rowById(id); }
 };
 
 QString plainText(MXVRichTextEdit* field)
 {
     return field->editor()->toPlainText();
+}
+
+// Typed key by key, each where the focus is when it is pressed.
+void typeWhereFocused(const QString& keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+}
+
+// The first row the statement finds in the diary file on disk, through a
+// connection of its own; empty when it finds none.
+QVariantList rowInFile(const QString& path, const QString& sql)
+{
+    NamedConnection file(QStringLiteral("readBack"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlQuery query(file.db());
+    QVariantList row;
+    if (!query.exec(sql) || !query.next()) {
+        qWarning() << "no row in" << path << (file.isOpen() ? query.lastError().text() : file.errorText());
+        return row;
+    }
+    for (int column = 0; column < query.record().count(); ++column)
+        row << query.value(column);
+    return row;
 }
 
 } // namespace
@@ -1070,9 +1102,7 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
                 {{"inspection_time_from", "08:00:00"}, {"inspection_time_to", "16:00:00"}});
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
-    f.editor->show();
-    QApplication::setActiveWindow(f.editor.get());
-    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    QVERIFY(f.showActive());
     auto* date = f.child<MXVDateEdit>("entrydataInspectionDate");
     auto* from = f.child<MXVTimeEdit>("entrydataInspectionTimeFrom");
     auto* to = f.child<MXVTimeEdit>("entrydataInspectionTimeTo");
@@ -1080,11 +1110,6 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
     QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
 
-    // Every key goes where the focus is when it is pressed.
-    const auto type = [](const QString& keys) {
-        for (const QChar key : keys)
-            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
-    };
     QStringList reached;
     const auto tab = [&reached] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1093,7 +1118,7 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
     };
     const QStringList typed = {"09.12.2026", "7", "1630", "sonnig", "kaum", "Ost", "12", "60", "1030"};
     for (const QString& keys : typed) {
-        type(keys);
+        typeWhereFocused(keys);
         tab();
     }
     QCOMPARE(reached,
@@ -1105,18 +1130,15 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
 
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
-    NamedConnection file(QStringLiteral("tabReadBack"), f.diary.path(),
-                         QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
-    QSqlQuery stored(file.db());
-    QVERIFY(stored.exec(QStringLiteral("SELECT inspection_date, inspection_time_from, inspection_time_to, "
-                                       "env_weather1, env_weather2, env_weather3, env_temperature, "
-                                       "env_humidity, env_time FROM entry WHERE id = 1")));
-    QVERIFY(stored.next());
-    QCOMPARE(QStringList({stored.value(0).toString().left(10), stored.value(1).toString().left(5),
-                          stored.value(2).toString().left(5), stored.value(3).toString(),
-                          stored.value(4).toString(), stored.value(5).toString(), stored.value(6).toString(),
-                          stored.value(7).toString(), stored.value(8).toString().left(5)}),
+    const QVariantList stored = rowInFile(
+        f.diary.path(), QStringLiteral("SELECT inspection_date, inspection_time_from, "
+                                       "inspection_time_to, env_weather1, env_weather2, env_weather3, "
+                                       "env_temperature, env_humidity, env_time FROM entry WHERE id = 1"));
+    QCOMPARE(stored.size(), 9);
+    QCOMPARE(QStringList({stored.at(0).toString().left(10), stored.at(1).toString().left(5),
+                          stored.at(2).toString().left(5), stored.at(3).toString(), stored.at(4).toString(),
+                          stored.at(5).toString(), stored.at(6).toString(), stored.at(7).toString(),
+                          stored.at(8).toString().left(5)}),
              QStringList({"2026-12-09", "07:00", "16:30", "sonnig", "kaum", "Ost", "12", "60", "10:30"}));
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
 }
@@ -1130,9 +1152,7 @@ void TestEntryWidget::dateFieldLeftUnchangedAddsNoStore()
     f.addReport(1, "001 (Entwurf)", "2025-03-03");
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
-    f.editor->show();
-    QApplication::setActiveWindow(f.editor.get());
-    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    QVERIFY(f.showActive());
     auto* date = f.child<MXVDateEdit>("entrydataInspectionDate");
     date->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(date));
@@ -1226,9 +1246,7 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
     f.child<QTabWidget>("tabWidget")->setCurrentIndex(7);
-    f.editor->show();
-    QApplication::setActiveWindow(f.editor.get());
-    QVERIFY(QTest::qWaitForWindowActive(f.editor.get()));
+    QVERIFY(f.showActive());
     auto* view = f.child<MXVTableView>("entrydataEquipment");
     MXVSqlTableModel* model = view->sqlModel();
     QVERIFY(model && model->rowCount() == 1);
@@ -1260,26 +1278,23 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
             // A click in the selected row opens the clicked cell once no double click follows.
             QTRY_VERIFY(view->isEditingCell());
         } else {
-            for (const QChar key : step)
-                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+            typeWhereFocused(step);
         }
         QCoreApplication::processEvents();
     }
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
-    NamedConnection file(QStringLiteral("equipmentReadBack"), f.diary.path(),
-                         QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QVERIFY2(file.isOpen(), qPrintable(file.errorText()));
-    QSqlQuery row(file.db());
-    QVERIFY(row.exec(QStringLiteral("SELECT operating_time, downtime, downtime_reasons, comment, entry_time, "
-                                    "exit_time, equipment FROM entry_equipment WHERE id = 1")));
-    QVERIFY(row.next());
+    const QVariantList row = rowInFile(
+        f.diary.path(), QStringLiteral("SELECT operating_time, downtime, downtime_reasons, comment, "
+                                       "entry_time, exit_time, equipment FROM entry_equipment "
+                                       "WHERE id = 1"));
+    QCOMPARE(row.size(), 7);
     QStringList read;
     for (int column = 0; column < 6; ++column)
-        read << (row.value(column).isNull() ? QStringLiteral("NULL")
-                                            : row.value(column).toString().left(column >= 4 ? 5 : -1));
+        read << (row.at(column).isNull() ? QStringLiteral("NULL")
+                                         : row.at(column).toString().left(column >= 4 ? 5 : -1));
     QCOMPARE(read, stored);
-    QCOMPARE(row.value(6).toString(), QStringLiteral("Bagger"));
+    QCOMPARE(row.at(6).toString(), QStringLiteral("Bagger"));
     // One warning, at the leaving.
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Warnung"));

@@ -68,6 +68,14 @@ QStringList pdfPageTexts(const QString& pdfFile)
     return pages;
 }
 
+QString pdfJoinedText(const QString& pdfFile)
+{
+    return QString::fromUtf8(
+               runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                     QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-")}))
+        .remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
 int pdfPageCount(const QString& pdfFile)
 {
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdfFile}));
@@ -190,4 +198,9 @@ QString longCompanyWords()
         "Arbeitsgemeinschaft Rohbau und Ausbau Neubau Wohnanlage Süd Bauabschnitt Nord GmbH & Co. KG "
         "Niederlassung Augsburg-Mitte Zweigstelle Oberhausen Verwaltung Bauleitung Projektsteuerung "
         "Ausschreibung Los7");
+}
+
+QString unbrokenCompanyName(int length)
+{
+    return longCompanyWords().remove(QLatin1Char(' ')).repeated(2).left(length);
 }

@@ -29,6 +29,9 @@ QByteArray runTool(const QString& program, const QStringList& arguments);
 
 // The text of each page of a PDF file, by pdftotext.
 QStringList pdfPageTexts(const QString& pdfFile);
+// The texts of a PDF file in drawing order (pdftotext -raw) without any white
+// space, to find a text that was broken into lines anywhere.
+QString pdfJoinedText(const QString& pdfFile);
 // "Pages:" of pdfinfo; -1 when it cannot be read.
 int pdfPageCount(const QString& pdfFile);
 // Page 1 rendered by pdftoppm at 150 dpi.
@@ -48,6 +51,9 @@ QList<PdfWord> pdfWords(const QString& pdfFile);
 // A company name of 201 characters in words, as an address book can hold one;
 // its first 77, 120 or 128 characters make the shorter long names.
 QString longCompanyWords();
+// Those words without their blanks, run on to the length: a name with no
+// place to break a line.
+QString unbrokenCompanyName(int length);
 // A page picture of the script print (A4 in HIMETRIC units) drawn on a white
 // image of the width; a null image when the file cannot be read.
 QImage renderPagePicture(const QString& pictureFile, int width);

@@ -484,8 +484,7 @@ private slots:
         QTest::newRow("77 characters") << words.left(77);
         QTest::newRow("128 characters") << words.left(128);
         QTest::newRow("201 characters") << words;
-        QTest::newRow("201 characters, no blank")
-            << QString(words).remove(QLatin1Char(' ')).repeated(2).left(201);
+        QTest::newRow("201 characters, no blank") << unbrokenCompanyName(201);
     }
     void longCompanyInStaffingTable()
     {
@@ -508,10 +507,7 @@ private slots:
         MessageBoxRecorder boxes;
         const QString pdf = printToPdf(report);
         QVERIFY(boxes.isEmpty());
-        const QString raw = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-                                                      {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                                       QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
-                                .remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString raw = pdfJoinedText(pdf);
         QVERIFY2(raw.contains(QString(name).remove(QLatin1Char(' '))), qPrintable(raw.left(800)));
         QVERIFY(raw.contains(QLatin1String("Maurer")));
 
@@ -668,7 +664,7 @@ private slots:
         QFETCH(QVariantMap, report);
         QFETCH(QString, rowWord);
         QFETCH(bool, lastColumn);
-        const QString name = QString(longCompanyWords()).remove(QLatin1Char(' ')).repeated(2).left(201);
+        const QString name = unbrokenCompanyName(201);
         const auto withName = [&](QVariantMap map) {
             for (auto it = map.begin(); it != map.end(); ++it) {
                 if (it.value() == QLatin1String("$name"))
@@ -686,10 +682,7 @@ private slots:
         MessageBoxRecorder boxes;
         const QString pdf = printToPdf(id);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
-        const QString raw = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-                                                      {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                                       QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
-                                .remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString raw = pdfJoinedText(pdf);
         QVERIFY2(raw.normalized(QString::NormalizationForm_KC).contains(name), qPrintable(raw.left(600)));
 
         const QList<PdfWord> words = pdfWords(pdf);
@@ -800,7 +793,7 @@ private slots:
         QCOMPARE(expected.size(), 2);
 
         const int report = richTexts();
-        const QString name = QString(longCompanyWords()).remove(QLatin1Char(' ')).repeated(2).left(length);
+        const QString name = unbrokenCompanyName(length);
         QVERIFY(reports->addRow(QStringLiteral("entry_progress"), report,
                                 {{QStringLiteral("type"), 1},
                                  {QStringLiteral("pos"), 1},

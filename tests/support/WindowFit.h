@@ -192,6 +192,13 @@ inline bool fitsSmallScreen(const QWidget* window)
     return fitsSmallScreen(window->size());
 }
 
+// A window as a message names it: its title, or its class when it has none.
+inline QString windowName(const QWidget* window)
+{
+    return window->windowTitle().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                           : window->windowTitle();
+}
+
 // What keeps a top-level window from fitting a 1366 x 768 screen: larger
 // than its free area, or its corner outside the free area of the screen it
 // shows on (the title bar out of reach). Empty when it fits; else its title,
@@ -208,11 +215,8 @@ inline QString screenFitFault(const QWidget* window)
         why = QStringLiteral("its corner outside the screen");
     if (why.isEmpty())
         return why;
-    const QString name = window->windowTitle().isEmpty()
-                             ? QString::fromLatin1(window->metaObject()->className())
-                             : window->windowTitle();
     return QStringLiteral("%1: %2 x %3 at (%4, %5), %6")
-        .arg(name)
+        .arg(windowName(window))
         .arg(shown.width())
         .arg(shown.height())
         .arg(shown.x())
@@ -291,10 +295,7 @@ inline QStringList windowsBeyondScreen(const std::function<void()>& open,
                 std::any_of(seen.cbegin(), seen.cend(),
                             [window](const Seen& one) { return one.window == window; }))
                 return false;
-            const QString title = window->windowTitle().isEmpty()
-                                      ? QString::fromLatin1(window->metaObject()->className())
-                                      : window->windowTitle();
-            seen.append({window, title, screenFitFault(window)});
+            seen.append({window, windowName(window), screenFitFault(window)});
             if (window->isModal())
                 closeWhenUp(seen.size() - 1, QThread::currentThread()->loopLevel());
             return false;

@@ -238,16 +238,6 @@ class TestPrintFirmList : public QObject
                                 .arg(printout.printableWidth)));
     }
 
-    // The texts of the PDF without any white space, to find a text that was
-    // broken into lines anywhere.
-    static QString joinedText(const QString& pdf)
-    {
-        return QString::fromUtf8(
-                   runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                                         QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
-            .remove(QRegularExpression(QStringLiteral("\\s")));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -468,7 +458,7 @@ private slots:
         verifyCardsInPlace(pdf, printout, 1);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(joinedText(pdf).contains(QStringLiteral("E-mail:") + mail));
+        QVERIFY(pdfJoinedText(pdf).contains(QStringLiteral("E-mail:") + mail));
         QMap<QString, double> lineTops;
         int mailLines = 0;
         for (const PdfWord& word : pdfWords(pdf)) {
@@ -626,7 +616,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The whole name, in its order.
-        const QString joined = joinedText(pdf);
+        const QString joined = pdfJoinedText(pdf);
         QVERIFY2(joined.contains(QString(name).remove(QLatin1Char(' '))), qPrintable(joined.left(600)));
 
         // The name's lines lie in the first card's band.
