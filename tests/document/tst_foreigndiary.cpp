@@ -15,6 +15,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace DiaryFiles;
@@ -901,7 +902,7 @@ private slots:
         const QString journal = documents + QStringLiteral("-journal");
         QVERIFY(makeDiary(path, QStringLiteral("alt")));
         QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        std::optional<SpecialFiles::Placed> special;
         if (damage == QLatin1String("zeros")) {
             QVERIFY(writeText(documents, QByteArray(1 << 16, '\0')));
         } else if (damage == QLatin1String("text")) {
@@ -910,11 +911,9 @@ private slots:
             QFile overwritten(documents);
             QVERIFY(overwritten.open(QIODevice::ReadWrite));
             QVERIFY(overwritten.write("Kopie abgebrochen") > 0);
-        } else if (damage == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(journal);
-            QVERIFY(pipe->isValid());
         } else {
-            QVERIFY(SpecialFiles::make(damage, journal));
+            special.emplace(damage, journal);
+            QVERIFY(special->isValid());
         }
         const QByteArray before = readAll(documents);
 
@@ -930,8 +929,8 @@ private slots:
                      qPrintable(request.title + QLatin1Char(':') + request.text));
         QCOMPARE(readAll(documents), before);
         QVERIFY(m_doc->close());
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        if (special)
+            QVERIFY2(!special->pipeOpened(), "the named pipe was opened");
         QCOMPARE(readAll(documents), before);
     }
 
@@ -965,18 +964,12 @@ private slots:
         QVERIFY(DiaryFiles::damage(path));
         QVERIFY(quickCheck(path) != QLatin1String("ok"));
         const QString beside = MXVDocument::backupSlotPath(path, 0) + companion;
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
-        if (kind == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(beside);
-            QVERIFY(pipe->isValid());
-        } else {
-            QVERIFY(SpecialFiles::make(kind, beside));
-        }
+        SpecialFiles::Placed special(kind, beside);
+        QVERIFY(special.isValid());
 
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(!special.pipeOpened(), "the named pipe was opened");
         QVERIFY(opened);
         QVERIFY(box(QStringLiteral("Backup wiederherstellen")));
         QCOMPARE(openMarker(), QStringLiteral("slot1"));
