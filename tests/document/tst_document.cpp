@@ -4,6 +4,7 @@
 
 #include "document/MXVDocument.h"
 #include "document/MXVSqlScript.h"
+#include "document/NamedConnection.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
@@ -410,15 +411,10 @@ private slots:
         openFixture();
         QVERIFY(setCounter(QStringLiteral("documents"), counter));
         m_doc->closeDiaryConnection();
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("DOCS"));
-            other.setDatabaseName(m_dir->filePath(QStringLiteral("fixture.bb2")));
-            QVERIFY(other.open());
-            QCOMPARE(MXVDocument::getNextId(other, QStringLiteral("documents")), nextId);
-            QVERIFY(!StatementTrace::inTransaction(other));
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("DOCS"));
+        NamedConnection other(QStringLiteral("DOCS"), m_dir->filePath(QStringLiteral("fixture.bb2")));
+        QVERIFY(other.isOpen());
+        QCOMPARE(MXVDocument::getNextId(other.db(), QStringLiteral("documents")), nextId);
+        QVERIFY(!StatementTrace::inTransaction(other.db()));
     }
 
     void tempNamesLiveInAPrivateFolder()
