@@ -180,20 +180,14 @@ private slots:
         QVERIFY(!sound.isEmpty());
         const QString path = file(QStringLiteral("Bau.bb2"));
         const QString slotZero = MXVDocument::backupSlotPath(path, 0);
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
-        if (kind == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(slotZero);
-            QVERIFY(pipe->isValid());
-        } else {
-            QVERIFY(SpecialFiles::make(kind, slotZero));
-        }
+        SpecialFiles::Placed special(kind, slotZero);
+        QVERIFY(special.isValid());
         QVERIFY(QFile::copy(sound, MXVDocument::backupSlotPath(path, 1)));
         int count = -1;
         QCOMPARE(MXVDocument::findNewestSoundBackup(path, &count), MXVDocument::backupSlotPath(path, 1));
         // Passed over, but there: a damaged backup, not a missing one.
         QCOMPARE(count, 2);
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(!special.pipeOpened(), "the named pipe was opened");
     }
 
     void restore()

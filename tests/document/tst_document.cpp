@@ -4,6 +4,7 @@
 
 #include "document/MXVDocument.h"
 #include "document/MXVSqlScript.h"
+#include "document/NamedConnection.h"
 #include "document/TransactionGuard.h"
 #include "platform/SystemClock.h"
 
@@ -54,15 +55,6 @@ class TestDocument : public QObject
         return q.exec();
     }
 
-    int counter(const QString& table) const
-    {
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :t"));
-        q.bindValue(QStringLiteral(":t"), table);
-        q.exec();
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
     // The counter as stored, whole; -1 without a counter row.
     qint64 storedCounter(const QString& table) const
     {
@@ -73,9 +65,9 @@ class TestDocument : public QObject
         return q.next() ? q.value(0).toLongLong() : -1;
     }
 
-    bool setCounter(QSqlDatabase database, const QString& table, const QVariant& value)
+    bool setCounter(const QString& table, const QVariant& value)
     {
-        QSqlQuery q(database);
+        QSqlQuery q(db());
         q.prepare(
             QStringLiteral("INSERT OR REPLACE INTO id_generator (id_table, id_counter) VALUES (:t, :c)"));
         q.bindValue(QStringLiteral(":t"), table);
@@ -263,7 +255,7 @@ private slots:
         while (q.next())
             ids << q.value(0).toInt();
         QCOMPARE(ids, (QList<int>{1, 2, 3}));
-        QCOMPARE(counter(QStringLiteral("addresslist")), 3);
+        QCOMPARE(storedCounter(QStringLiteral("addresslist")), qint64(3));
 
         // A preset id is kept and does not move the counter.
         presetId = 77;
@@ -272,7 +264,7 @@ private slots:
                               QStringLiteral("vorgegeben")));
         QVERIFY(model.submitAll());
         presetId = QVariant();
-        QCOMPARE(counter(QStringLiteral("addresslist")), 3);
+        QCOMPARE(storedCounter(QStringLiteral("addresslist")), qint64(3));
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM addresslist WHERE id = 77")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -284,7 +276,7 @@ private slots:
         next.setValue(QStringLiteral("name"), QStringLiteral("neu"));
         QVERIFY(model.insertRecord(-1, next));
         QVERIFY(model.submitAll());
-        QCOMPARE(counter(QStringLiteral("addresslist")), 4);
+        QCOMPARE(storedCounter(QStringLiteral("addresslist")), qint64(4));
     }
 
     void idInsideOuterTransactionOnlyNests()
@@ -306,7 +298,7 @@ private slots:
         QVERIFY(m_doc->endTransaction());
         QCOMPARE(trace.count(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")), 1);
         QCOMPARE(trace.count(QStringLiteral("COMMIT TRANSACTION")), 1);
-        QCOMPARE(counter(QStringLiteral("addresslist")), 1);
+        QCOMPARE(storedCounter(QStringLiteral("addresslist")), qint64(1));
     }
 
     // The diary's ids run from 1 to 2^31 - 1. A reservation whose range would
@@ -336,7 +328,7 @@ private slots:
         QFETCH(qint64, firstId);
         openFixture();
         if (counter.isValid())
-            QVERIFY(setCounter(db(), QStringLiteral("company"), counter));
+            QVERIFY(setCounter(QStringLiteral("company"), counter));
         MessageBoxRecorder boxes;
         QCOMPARE(qint64(m_doc->reserveIds(QStringLiteral("company"), count)), firstId);
         QCOMPARE(m_doc->transactionDepth(), 0);
@@ -360,7 +352,7 @@ private slots:
     void refusedReservationUndoesTheChange()
     {
         openFixture();
-        QVERIFY(setCounter(db(), QStringLiteral("company"), std::numeric_limits<int>::max()));
+        QVERIFY(setCounter(QStringLiteral("company"), std::numeric_limits<int>::max()));
         MessageBoxRecorder boxes;
         QVERIFY(m_doc->beginTransaction());
         QVERIFY(insertMeta(QStringLiteral("davor")));
@@ -417,17 +409,12 @@ private slots:
         QFETCH(qint64, counter);
         QFETCH(int, nextId);
         openFixture();
-        QVERIFY(setCounter(db(), QStringLiteral("documents"), counter));
+        QVERIFY(setCounter(QStringLiteral("documents"), counter));
         m_doc->closeDiaryConnection();
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("DOCS"));
-            other.setDatabaseName(m_dir->filePath(QStringLiteral("fixture.bb2")));
-            QVERIFY(other.open());
-            QCOMPARE(MXVDocument::getNextId(other, QStringLiteral("documents")), nextId);
-            QVERIFY(!StatementTrace::inTransaction(other));
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("DOCS"));
+        NamedConnection other(QStringLiteral("DOCS"), m_dir->filePath(QStringLiteral("fixture.bb2")));
+        QVERIFY(other.isOpen());
+        QCOMPARE(MXVDocument::getNextId(other.db(), QStringLiteral("documents")), nextId);
+        QVERIFY(!StatementTrace::inTransaction(other.db()));
     }
 
     void tempNamesLiveInAPrivateFolder()

@@ -1,4 +1,5 @@
 #include "DiaryFiles.h"
+#include "FileLook.h"
 #include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
@@ -14,6 +15,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace DiaryFiles;
@@ -35,13 +37,6 @@ class TestForeignDiary : public QObject, protected Fixture
         if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
             return QStringLiteral("<shell failed: %1>").arg(QString::fromUtf8(shell.readAllStandardError()));
         return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
-    }
-
-    // The bytes a file takes on the disk: holes take none.
-    static qint64 storedBytes(const QString& path)
-    {
-        struct stat st;
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
     }
 
     // The two file format bytes of the header: 1 1 for the rollback journal, 2 2 for the log.
@@ -99,6 +94,17 @@ class TestForeignDiary : public QObject, protected Fixture
                         const QString& journalTo)
     {
         return RollbackJournal::interruptedTransaction(from, statements, to, journalTo, m_scratch->path());
+    }
+
+    // A diary "alt" at path, beside it the hot journal of another tool's
+    // transaction that renamed it "halb" and broke off.
+    bool diaryWithHotJournal(const QString& path)
+    {
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QFile::remove(original);
+        return makeDiary(path, QStringLiteral("alt")) && QFile::copy(path, original) &&
+               hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
+                              path + QStringLiteral("-journal"));
     }
 
     // What the sqlite3 shell reads from a copy of path and its journal (it
@@ -793,11 +799,7 @@ private slots:
         QFETCH(QString, seen);
         const QString path = file(QStringLiteral("Bau.bb2"));
         const QString journalPath = path + QStringLiteral("-journal");
-        QVERIFY(makeDiary(path, QStringLiteral("alt")));
-        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
-        QVERIFY(QFile::copy(path, original));
-        QVERIFY(hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
-                               journalPath));
+        QVERIFY(diaryWithHotJournal(path));
         if (journal == QLatin1String("text"))
             QVERIFY(writeText(journalPath, "Protokoll der Sicherung\n"));
         else if (journal == QLatin1String("empty"))
@@ -848,18 +850,14 @@ private slots:
             QSKIP("mounting a small file system is not allowed here");
         const QString path = folder + QStringLiteral("/Bau.bb2");
         const QString journalPath = path + QStringLiteral("-journal");
-        QVERIFY(makeDiary(path, QStringLiteral("alt")));
-        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
-        QVERIFY(QFile::copy(path, original));
-        QVERIFY(hotJournalCopy(original, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
-                               journalPath));
+        QVERIFY(diaryWithHotJournal(path));
         if (journal == QLatin1String("claims")) {
             QVERIFY(RollbackJournal::setOriginalPageCount(journalPath, 0x80000000u));
         } else {
             QFile grown(journalPath);
             QVERIFY(grown.open(QIODevice::ReadWrite) && grown.resize(qint64(2) << 30));
         }
-        QVERIFY(storedBytes(journalPath) < (1 << 20));
+        QVERIFY(FileLook::storedBytes(journalPath) < (1 << 20));
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         const QByteArray before = readAll(path) + readHead(journalPath);
 
@@ -904,7 +902,7 @@ private slots:
         const QString journal = documents + QStringLiteral("-journal");
         QVERIFY(makeDiary(path, QStringLiteral("alt")));
         QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
+        std::optional<SpecialFiles::Placed> special;
         if (damage == QLatin1String("zeros")) {
             QVERIFY(writeText(documents, QByteArray(1 << 16, '\0')));
         } else if (damage == QLatin1String("text")) {
@@ -913,11 +911,9 @@ private slots:
             QFile overwritten(documents);
             QVERIFY(overwritten.open(QIODevice::ReadWrite));
             QVERIFY(overwritten.write("Kopie abgebrochen") > 0);
-        } else if (damage == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(journal);
-            QVERIFY(pipe->isValid());
         } else {
-            QVERIFY(SpecialFiles::make(damage, journal));
+            special.emplace(damage, journal);
+            QVERIFY(special->isValid());
         }
         const QByteArray before = readAll(documents);
 
@@ -933,8 +929,8 @@ private slots:
                      qPrintable(request.title + QLatin1Char(':') + request.text));
         QCOMPARE(readAll(documents), before);
         QVERIFY(m_doc->close());
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        if (special)
+            QVERIFY2(!special->pipeOpened(), "the named pipe was opened");
         QCOMPARE(readAll(documents), before);
     }
 
@@ -968,18 +964,12 @@ private slots:
         QVERIFY(DiaryFiles::damage(path));
         QVERIFY(quickCheck(path) != QLatin1String("ok"));
         const QString beside = MXVDocument::backupSlotPath(path, 0) + companion;
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
-        if (kind == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(beside);
-            QVERIFY(pipe->isValid());
-        } else {
-            QVERIFY(SpecialFiles::make(kind, beside));
-        }
+        SpecialFiles::Placed special(kind, beside);
+        QVERIFY(special.isValid());
 
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(!special.pipeOpened(), "the named pipe was opened");
         QVERIFY(opened);
         QVERIFY(box(QStringLiteral("Backup wiederherstellen")));
         QCOMPARE(openMarker(), QStringLiteral("slot1"));

@@ -237,10 +237,7 @@ private slots:
         DiaryFixture f;
         QVERIFY(f.isValid());
         QVERIFY(fill(f));
-        QSqlQuery update(f.db());
-        update.prepare(QStringLiteral("UPDATE id_generator SET id_counter = :c WHERE id_table = 'company'"));
-        update.bindValue(QStringLiteral(":c"), counter);
-        QVERIFY(update.exec());
+        QVERIFY(f.setIdCounter("company", counter));
         MXVDocument* doc = f.document();
         doc->createModels();
         MessageBoxRecorder boxes;
@@ -249,8 +246,7 @@ private slots:
         QCOMPARE(done, !refused);
         QCOMPARE(doc->transactionDepth(), 0);
         QCOMPARE(f.count("company", "id < 1"), 0);
-        const qint64 stored =
-            f.value("SELECT id_counter FROM id_generator WHERE id_table = 'company'").toLongLong();
+        const qint64 stored = f.idCounter("company");
         if (!refused) {
             QVERIFY(boxes.isEmpty());
             QCOMPARE(companyOf(f, "entry_workforce", 1), QStringLiteral("2147483646"));

@@ -92,6 +92,24 @@ class TestOpenSave : public QObject, protected Fixture
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegExp("^\\."));
     }
 
+    // Backup slots 0 to count - 1 of a diary holding the texts prefix0, prefix1, ...
+    static bool fillSlots(const QString& path, const QByteArray& prefix, int count)
+    {
+        for (int slot = 0; slot < count; ++slot)
+            if (!writeText(MXVDocument::backupSlotPath(path, slot), prefix + QByteArray::number(slot)))
+                return false;
+        return true;
+    }
+
+    // The markers of a diary's backup slots 0 to count, one past the slots kept.
+    static QString slotMarkers(const QString& path, int count)
+    {
+        QStringList markers;
+        for (int slot = 0; slot <= count; ++slot)
+            markers << marker(MXVDocument::backupSlotPath(path, slot));
+        return markers.join(QLatin1Char(' '));
+    }
+
 private slots:
     void init() { setUp(); }
 
@@ -242,8 +260,7 @@ private slots:
         QFETCH(int, saves);
         const QString path = file(QStringLiteral("Bau.bb2"));
         QVERIFY(makeDiary(path, QStringLiteral("v0")));
-        for (int slot = 0; slot < 14; ++slot)
-            QVERIFY(writeText(MXVDocument::backupSlotPath(path, slot), "slot" + QByteArray::number(slot)));
+        QVERIFY(fillSlots(path, "slot", 14));
         QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), backups);
 
         QVERIFY(openDiary(path));
@@ -343,8 +360,7 @@ private slots:
         const QString path = file(QStringLiteral("Bau.bb2"));
         QVERIFY(makeDiary(path, QStringLiteral("v0")));
         const int slotCount = 5;
-        for (int slot = 0; slot < slotCount; ++slot)
-            QVERIFY(writeText(MXVDocument::backupSlotPath(path, slot), "slot" + QByteArray::number(slot)));
+        QVERIFY(fillSlots(path, "slot", slotCount));
         QSettings().setValue(QLatin1String(SettingsKeys::NumberOfBackups), slotCount);
         QVERIFY(openDiary(path));
         QVERIFY(setMarker(QStringLiteral("neu")));
@@ -364,19 +380,13 @@ private slots:
             QCOMPARE(readAll(path), onDisk);
         }
         refused.reset();
-        auto slotMarkers = [&]() {
-            QStringList markers;
-            for (int slot = 0; slot < slotCount + 1; ++slot)
-                markers << marker(MXVDocument::backupSlotPath(path, slot));
-            return markers.join(' ');
-        };
-        QCOMPARE(slotMarkers(), afterFailures);
+        QCOMPARE(slotMarkers(path, slotCount), afterFailures);
         QVERIFY(!QFileInfo::exists(logFolder) || QDir(logFolder).removeRecursively());
 
         QCOMPARE(m_doc->save(), 0);
         QCOMPARE(marker(path), QStringLiteral("neu"));
         QCOMPARE(quickCheck(path), QStringLiteral("ok"));
-        QCOMPARE(slotMarkers(), QStringLiteral("v0 slot0 slot1 slot2 slot3 <none>"));
+        QCOMPARE(slotMarkers(path, slotCount), QStringLiteral("v0 slot0 slot1 slot2 slot3 <none>"));
         QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
     }
 
@@ -391,17 +401,8 @@ private slots:
         const QString second = file(QStringLiteral("B.bb2"));
         QVERIFY(makeDiary(first, QStringLiteral("a0")));
         QVERIFY(makeDiary(second, QStringLiteral("b0")));
-        for (int slot = 0; slot < slotCount - 1; ++slot) {
-            QVERIFY(writeText(MXVDocument::backupSlotPath(first, slot), "a-slot" + QByteArray::number(slot)));
-            QVERIFY(
-                writeText(MXVDocument::backupSlotPath(second, slot), "b-slot" + QByteArray::number(slot)));
-        }
-        auto slotMarkers = [&](const QString& path) {
-            QStringList markers;
-            for (int slot = 0; slot < slotCount + 1; ++slot)
-                markers << marker(MXVDocument::backupSlotPath(path, slot));
-            return markers.join(' ');
-        };
+        QVERIFY(fillSlots(first, "a-slot", slotCount - 1));
+        QVERIFY(fillSlots(second, "b-slot", slotCount - 1));
 
         QVERIFY(openDiary(first));
         QVERIFY(setMarker(QStringLiteral("a1")));
@@ -411,15 +412,15 @@ private slots:
             QCOMPARE(m_doc->save(), 2);
         }
         QCOMPARE(marker(first), QStringLiteral("a0"));
-        QCOMPARE(slotMarkers(first), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
+        QCOMPARE(slotMarkers(first, slotCount), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
         QVERIFY(m_doc->close());
 
         QVERIFY(openDiary(second));
         QVERIFY(setMarker(QStringLiteral("b1")));
         QCOMPARE(m_doc->save(), 0);
         QCOMPARE(marker(second), QStringLiteral("b1"));
-        QCOMPARE(slotMarkers(second), QStringLiteral("b0 b-slot0 b-slot1 b-slot2 b-slot3 <none>"));
-        QCOMPARE(slotMarkers(first), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
+        QCOMPARE(slotMarkers(second, slotCount), QStringLiteral("b0 b-slot0 b-slot1 b-slot2 b-slot3 <none>"));
+        QCOMPARE(slotMarkers(first, slotCount), QStringLiteral("a0 a-slot0 a-slot1 a-slot2 a-slot3 <none>"));
         QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
     }
 

@@ -325,17 +325,18 @@ private slots:
                 said = second.readAllStandardOutput();
             ran = true;
         };
-        const auto noHooks = qScopeGuard([] {
-            MXVDocument::setSaveHook({});
-            MXVDocument::setWorkingCopyPlacedHook({});
-        });
-        if (placed)
-            MXVDocument::setWorkingCopyPlacedHook(openTarget);
-        else
-            MXVDocument::setSaveHook(openTarget);
-        const int saved = m_doc->save(target);
-        MXVDocument::setSaveHook({});
-        MXVDocument::setWorkingCopyPlacedHook({});
+        int saved = -1;
+        {
+            const auto noHooks = qScopeGuard([] {
+                MXVDocument::setSaveHook({});
+                MXVDocument::setWorkingCopyPlacedHook({});
+            });
+            if (placed)
+                MXVDocument::setWorkingCopyPlacedHook(openTarget);
+            else
+                MXVDocument::setSaveHook(openTarget);
+            saved = m_doc->save(target);
+        }
         QVERIFY(ran);
         QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
         QVERIFY2(said.contains("open failed"), said.constData());
@@ -419,18 +420,20 @@ private slots:
         DurableFile::FileIdentity othersCopy;
         QByteArray othersBytes;
         QByteArray othersLockFile;
-        const auto noHook = qScopeGuard([] { MXVDocument::setSaveHook({}); });
-        MXVDocument::setSaveHook([&]() {
-            removed = QFile::remove(workingCopy);
-            second.start(helperPath(), {QStringLiteral("hold"), target});
-            if (!second.waitForStarted() || !waitForLine(second, "ready", &said))
-                return;
-            othersCopy = DurableFile::identityOf(workingCopy);
-            othersBytes = readAll(workingCopy);
-            othersLockFile = readAll(lockFile);
-        });
-        const int saved = m_doc->save(target);
-        MXVDocument::setSaveHook({});
+        int saved = -1;
+        {
+            const auto noHook = qScopeGuard([] { MXVDocument::setSaveHook({}); });
+            MXVDocument::setSaveHook([&]() {
+                removed = QFile::remove(workingCopy);
+                second.start(helperPath(), {QStringLiteral("hold"), target});
+                if (!second.waitForStarted() || !waitForLine(second, "ready", &said))
+                    return;
+                othersCopy = DurableFile::identityOf(workingCopy);
+                othersBytes = readAll(workingCopy);
+                othersLockFile = readAll(lockFile);
+            });
+            saved = m_doc->save(target);
+        }
         QVERIFY(removed);
         QVERIFY2(said.contains("ready"), said.constData());
         QVERIFY(othersCopy.valid);

@@ -51,6 +51,19 @@ bool writeOtherDiary(const QString& path, const QStringList& statements)
     return ok;
 }
 
+// Another diary whose company table holds six rows, "Firma 1" to "Firma 6":
+// the odd ids are companies, the even ones persons.
+bool writeOtherDiaryOfSix(const QString& path)
+{
+    QStringList rows;
+    for (int id = 1; id <= 6; ++id)
+        rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
+    return writeOtherDiary(
+        path, {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
+               QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
+                   rows.join(QStringLiteral(", "))});
+}
+
 } // namespace
 
 class TestCompanyImport : public QObject
@@ -391,14 +404,7 @@ private slots:
     {
         QFETCH(bool, withIndex);
         const QString scratch = dir.filePath(QStringLiteral("wal-writer-%1.bb2").arg(withIndex));
-        QStringList rows;
-        for (int id = 1; id <= 6; ++id)
-            rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
-        QVERIFY(writeOtherDiary(
-            scratch,
-            {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
-             QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
-                 rows.join(QStringLiteral(", "))}));
+        QVERIFY(writeOtherDiaryOfSix(scratch));
         const QString path = dir.filePath(QStringLiteral("wal-%1.bb2").arg(withIndex));
         QStringList suffixes{QString(), QStringLiteral("-wal")};
         if (withIndex)
@@ -465,14 +471,7 @@ private slots:
         QFETCH(QString, lastCompany);
         const QString written = dir.filePath(QStringLiteral("journal-writer.bb2"));
         QFile::remove(written);
-        QStringList rows;
-        for (int id = 1; id <= 6; ++id)
-            rows << QStringLiteral("(%1, %2, 'Firma %1', %1)").arg(id).arg(id % 2 + 1);
-        QVERIFY(writeOtherDiary(
-            written,
-            {QStringLiteral("CREATE TABLE company (%1, pos INTEGER)").arg(QLatin1String(FullColumns)),
-             QStringLiteral("INSERT INTO company (id, category, company, pos) VALUES ") +
-                 rows.join(QStringLiteral(", "))}));
+        QVERIFY(writeOtherDiaryOfSix(written));
         const QString path = dir.filePath(QStringLiteral("journal-%1.bb2").arg(journal));
         const QString journalPath = path + QStringLiteral("-journal");
         QVERIFY(RollbackJournal::interruptedTransaction(

@@ -873,15 +873,12 @@ private slots:
     {
         QFETCH(qint64, counter);
         QFETCH(bool, refused);
-        QSqlQuery update(diary->db());
-        update.prepare(QStringLiteral("UPDATE id_generator SET id_counter = :c WHERE id_table = 'company'"));
-        update.bindValue(QStringLiteral(":c"), counter);
-        QVERIFY(update.exec());
+        QVERIFY(diary->setIdCounter(QStringLiteral("company"), counter));
         MessageBoxRecorder boxes;
         MXVCompanyImportZezDialog dialog(diary->document(), nullptr);
         QCOMPARE(dialog.openImportDatabase(otherDiary()), 0);
         ModalDriver::click(dialog, "pbImport");
-        QCOMPARE(diary->value(QStringLiteral("SELECT COUNT(*) FROM company WHERE id < 1")).toInt(), 0);
+        QCOMPARE(diary->count(QStringLiteral("company"), QStringLiteral("id < 1")), 0);
         if (!refused) {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(boxes.last().text, QStringLiteral("3 Adressen wurden der Firmenliste hinzugefügt."));
@@ -890,10 +887,7 @@ private slots:
                                                 "(SELECT id, company FROM company ORDER BY id)"))
                          .toString(),
                      QStringLiteral("1 Rohbau, 2147483645 Privat, 2147483646 Plan AG, 2147483647 Volt GmbH"));
-            QCOMPARE(
-                diary->value(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = 'company'"))
-                    .toLongLong(),
-                Q_INT64_C(2147483647));
+            QCOMPARE(diary->idCounter(QStringLiteral("company")), Q_INT64_C(2147483647));
             return;
         }
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -902,10 +896,7 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("Datenbankfehler"));
         QVERIFY2(boxes.last().text.contains(QStringLiteral("2.147.483.647")), qPrintable(boxes.last().text));
         QCOMPARE(diary->count(QStringLiteral("company")), 1);
-        QCOMPARE(
-            diary->value(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = 'company'"))
-                .toLongLong(),
-            counter);
+        QCOMPARE(diary->idCounter(QStringLiteral("company")), counter);
         QVERIFY(!diary->document()->modelCompany1()->isDirty());
         QVERIFY(!diary->document()->modelCompany2()->isDirty());
         QCOMPARE(diary->document()->modelCompany1()->rowCount(), 0);

@@ -1,3 +1,4 @@
+#include "FileLook.h"
 #include "TestMain.h"
 
 #include "platform/DurableFile.h"
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // Records the durable steps in order, with names a test can write down
@@ -453,11 +453,7 @@ private slots:
                 QVERIFY(file.seek(piece.first) && file.write(piece.second) == piece.second.size());
             QVERIFY(file.resize(size));
         }
-        auto storedBytes = [](const QString& path) {
-            struct stat st;
-            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
-        };
-        if (storedBytes(source) > (qint64(1) << 20))
+        if (FileLook::storedBytes(source) > (qint64(1) << 20))
             QSKIP("this file system stores no holes");
 
         const DurableFile::Result result = operation == QLatin1String("copy")
@@ -465,8 +461,8 @@ private slots:
                                                : copyFromOpenFile(source, target);
         QVERIFY2(result.ok, qPrintable(result.errorText));
         QCOMPARE(QFileInfo(target).size(), size);
-        QVERIFY2(storedBytes(target) <= qMax(storedBytes(source), qint64(64) << 10),
-                 qPrintable(QString::number(storedBytes(target))));
+        QVERIFY2(FileLook::storedBytes(target) <= qMax(FileLook::storedBytes(source), qint64(64) << 10),
+                 qPrintable(QString::number(FileLook::storedBytes(target))));
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         for (const auto& piece : pieces) {

@@ -94,6 +94,24 @@ QVariant DiaryFixture::value(const QString& sql) const
     return q.value(0);
 }
 
+qint64 DiaryFixture::idCounter(const QString& table) const
+{
+    QSqlQuery query(db());
+    query.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :t"));
+    query.bindValue(QStringLiteral(":t"), table);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+bool DiaryFixture::setIdCounter(const QString& table, qint64 value)
+{
+    QSqlQuery query(db());
+    query.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO id_generator (id_table, id_counter) VALUES (:t, :c)"));
+    query.bindValue(QStringLiteral(":t"), table);
+    query.bindValue(QStringLiteral(":c"), value);
+    return query.exec();
+}
+
 QString DiaryFixture::dump() const
 {
     QString text;

@@ -32,6 +32,10 @@ public:
     static QString plainCompanyTableSql();
     int count(const QString& table, const QString& where = QString()) const;
     QVariant value(const QString& sql) const;
+    // The id counter of a table as stored, whole (-1 without a counter
+    // row), and set to any value, past the diary's ids too.
+    qint64 idCounter(const QString& table) const;
+    bool setIdCounter(const QString& table, qint64 value);
     // Every table's statement and rows as text, to see whether an operation changed anything.
     QString dump() const;
 

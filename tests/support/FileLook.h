@@ -34,6 +34,13 @@ struct FileLook
         return look;
     }
 
+    // The bytes a file takes on its disk (holes take none); -1 when it cannot be read.
+    static qint64 storedBytes(const QString& path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+    }
+
     // The same file (device and inode) of the same size.
     bool sameFileAndSize(const FileLook& other) const
     {

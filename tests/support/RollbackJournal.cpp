@@ -1,9 +1,10 @@
 #include "RollbackJournal.h"
 
+#include "document/NamedConnection.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -20,12 +21,10 @@ bool interruptedTransaction(const QString& from, const QStringList& statements, 
         QFile::remove(stale);
     if (!QFile::copy(from, scratch))
         return false;
-    const QString name = QUuid::createUuid().toString();
     bool done = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(scratch);
-        QSqlQuery query(db);
+        NamedConnection connection(QUuid::createUuid().toString(), scratch);
+        QSqlQuery query(connection.db());
         auto run = [&](const QString& sql) {
             if (query.exec(sql))
                 return true;
@@ -33,14 +32,12 @@ bool interruptedTransaction(const QString& from, const QStringList& statements, 
             return false;
         };
         // Without syncs the journal's header is complete from the start.
-        done = db.open() && run(QStringLiteral("PRAGMA synchronous = OFF")) && run(QStringLiteral("BEGIN"));
+        done = connection.isOpen() && run(QStringLiteral("PRAGMA synchronous = OFF")) &&
+               run(QStringLiteral("BEGIN"));
         for (const QString& sql : statements)
             done = done && run(sql);
         done = done && QFile::copy(journal, journalTo) && run(QStringLiteral("COMMIT"));
-        query.finish();
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return done && QFile::copy(scratch, to);
 }
 

@@ -62,4 +62,14 @@ bool WatchedPipe::stopAndTellWhetherOpened()
     return m_opened;
 }
 
+Placed::Placed(const QString& kind, const QString& path)
+{
+    if (kind == QLatin1String("named pipe")) {
+        m_pipe = std::make_unique<WatchedPipe>(path);
+        m_valid = m_pipe->isValid();
+    } else {
+        m_valid = make(kind, path);
+    }
+}
+
 } // namespace SpecialFiles

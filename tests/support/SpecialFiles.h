@@ -38,4 +38,21 @@ private:
     std::unique_ptr<std::thread> m_writer;
 };
 
+// One of the kinds above under the name a test gives; a named pipe is a
+// watched one, so that the test can tell whether anybody opened it.
+class Placed
+{
+public:
+    Placed(const QString& kind, const QString& path);
+
+    bool isValid() const { return m_valid; }
+    // For a named pipe, stops its writer and tells whether a reader opened
+    // it before; false for the other kinds.
+    bool pipeOpened() { return m_pipe && m_pipe->stopAndTellWhetherOpened(); }
+
+private:
+    std::unique_ptr<WatchedPipe> m_pipe;
+    bool m_valid = false;
+};
+
 } // namespace SpecialFiles

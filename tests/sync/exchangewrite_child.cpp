@@ -49,30 +49,16 @@ QString newerVersion(const QString& path)
     return newer;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // 0, or the exit code that says what failed.
 int rewriteInPlace(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat before;
-    QFile old(path);
-    if (::stat(name.constData(), &before) != 0 || !old.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (::stat(name.constData(), &before) != 0 || !file.open(QIODevice::ReadOnly))
         return 3;
-    const QByteArray oldBytes = old.readAll();
-    old.close();
+    const QByteArray oldBytes = file.readAll();
+    file.close();
     const QString newer = newerVersion(path);
     if (newer.isEmpty())
         return 3;
@@ -80,20 +66,18 @@ int rewriteInPlace(const QString& path)
     if (!newerFile.open(QIODevice::ReadOnly))
         return 3;
     QByteArray bytes = newerFile.readAll();
-    newerFile.close();
-    QFile::remove(newer);
+    newerFile.remove();
     // The report fits into the pages there are, and the first bytes differ
     // only in SQLite's change counter, which a file the app made the same
     // way has the same.
     if (bytes.size() != oldBytes.size())
         return 5;
     bytes.replace(0, 100, oldBytes.left(100));
-    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
+    // Truncated and written again: the same inode.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        ::fsync(file.handle()) != 0)
         return 4;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written)
-        return 4;
+    file.close();
     const timespec times[2] = {before.st_atim, before.st_mtim};
     return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0 ? 0 : 4;
 }

@@ -173,13 +173,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, operation);
-        std::unique_ptr<SpecialFiles::WatchedPipe> pipe;
-        if (kind == QLatin1String("named pipe")) {
-            pipe = std::make_unique<SpecialFiles::WatchedPipe>(file());
-            QVERIFY(pipe->isValid());
-        } else {
-            QVERIFY(SpecialFiles::make(kind, file()));
-        }
+        SpecialFiles::Placed special(kind, file());
+        QVERIFY(special.isValid());
         auto local = home(QStringLiteral("local"));
         writeList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values"), {QStringLiteral("Regen")});
         MessageBoxRecorder boxes;
@@ -189,8 +184,7 @@ private slots:
             : operation == QLatin1String("merge") ? CompleterExchange::merge(*local, m_cloud, nullptr)
                                                   : CompleterExchange::write(*local, m_cloud);
         QVERIFY(!done);
-        if (pipe)
-            QVERIFY2(!pipe->stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(!special.pipeOpened(), "the named pipe was opened");
         QCOMPARE(boxes.count(), 0);
         QVERIFY(changed);
         QCOMPARE(readList(*local, QStringLiteral("completer_42/Tagesdaten/Wetter/values")),

@@ -750,18 +750,10 @@ private slots:
         QFETCH(QString, journal);
         QFETCH(QString, weather);
         const QString written = m_dir->filePath("app.bed");
-        {
-            ExchangeFileWriter file(written, "Projekt.bb2");
-            QVERIFY(file.isValid());
-            QVERIFY(file.addReport({{"id", 101},
-                                    {"number", "051"},
-                                    {"inspection_date", QDate(2015, 3, 1).toString(Qt::ISODate)},
-                                    {"user_id", "A"},
-                                    {"creation_date", QDateTime(QDate(2015, 3, 1), QTime(9, 1))},
-                                    {"env_weather1", "Sonne"}}) > 0);
-        }
         const QString path = m_cloud + "/" + name(1);
         const QString journalPath = path + "-journal";
+        writeFile(1, 1, {{"env_weather1", "Sonne"}});
+        QVERIFY(QFile::rename(path, written));
         QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
                                                         path, journalPath, m_dir->path()));
         QVERIFY(RollbackJournal::reshape(journalPath, journal));

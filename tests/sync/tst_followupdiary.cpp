@@ -113,8 +113,7 @@ private slots:
         QFETCH(qint64, counter);
         DiaryFixture diary;
         QVERIFY(diary.isValid());
-        QSqlQuery(diary.db()).exec("DELETE FROM id_generator WHERE id_table = 'entry'");
-        QVERIFY(diary.insert("id_generator", {{"id_table", "entry"}, {"id_counter", counter}}));
+        QVERIFY(diary.setIdCounter("entry", counter));
         QVERIFY(diary.insert("entry", {{"id", 1}, {"number", "001"}, {"locked", 0}}));
         MessageBoxRecorder boxes;
         FollowUp followUp(diary);

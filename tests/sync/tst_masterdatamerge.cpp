@@ -270,7 +270,7 @@ private slots:
         QVERIFY(imported);
         QCOMPARE(m.counter(), counter);
         QCOMPARE(m.addFirm(), counter + 1);
-        QCOMPARE(m.diary.value("SELECT COUNT(*) FROM company WHERE id < 1").toInt(), 0);
+        QCOMPARE(m.diary.count("company", "id < 1"), 0);
     }
 
     // A category that agrees with 1 or 2 only in its lower 32 bits is
