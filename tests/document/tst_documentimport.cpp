@@ -263,6 +263,23 @@ private slots:
         QCOMPARE(marker(f), QStringLiteral("none"));
         QCOMPARE(f.value("SELECT document FROM entry_constructionmaterial").toString(),
                  QStringLiteral("Plan_00012.pdf"));
+
+        // With ids left (one, the last), the next attempt imports the file under it.
+        {
+            DocumentsConnection c(bdd);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec("UPDATE id_generator SET id_counter = 2147483646 WHERE id_table = 'documents'"));
+        }
+        boxes.clear();
+        QVERIFY(f.document()->importAttachedDocuments(f.path(), imported));
+        QVERIFY(imported);
+        QCOMPARE(boxes.count(), 0);
+        const QStringList rows = documents(f.path());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("2147483647|1|")) &&
+                     rows.first().endsWith(QStringLiteral("|4|PDF1")),
+                 qPrintable(rows.first()));
+        QCOMPARE(marker(f), QStringLiteral("done"));
     }
 
     // Only regular files inside the diary's own folder are read.

@@ -457,18 +457,18 @@ private slots:
     void otherDiaryBesideAJournal_data()
     {
         QTest::addColumn<QString>("journal");
-        QTest::addColumn<QString>("lastCompany");
-        QTest::newRow("a hot journal") << "hot"
-                                       << "Firma 5";
-        QTest::newRow("a journal whose first byte is zero") << "first byte zero"
-                                                            << "Halb geschrieben";
-        QTest::newRow("a journal whose header is not SQLite's") << "foreign header"
-                                                                << "Halb geschrieben";
+        QTest::addColumn<QStringList>("companies");
+        const QStringList rolledBack{"Firma 1", "Firma 3", "Firma 5"};
+        QTest::newRow("a hot journal") << "hot" << rolledBack;
+        QTest::newRow("a journal whose first byte is zero")
+            << "first byte zero" << rolledBack + QStringList{"Halb geschrieben"};
+        QTest::newRow("a journal whose header is not SQLite's")
+            << "foreign header" << rolledBack + QStringList{"Halb geschrieben"};
     }
     void otherDiaryBesideAJournal()
     {
         QFETCH(QString, journal);
-        QFETCH(QString, lastCompany);
+        QFETCH(QStringList, companies);
         const QString written = dir.filePath(QStringLiteral("journal-writer.bb2"));
         QFile::remove(written);
         QVERIFY(writeOtherDiaryOfSix(written));
@@ -493,9 +493,14 @@ private slots:
         const DiaryReadResult result = readOtherDiary(path);
         QCOMPARE(result.text, QString());
         QCOMPARE(result.code, 0);
-        QCOMPARE(result.persons.size(), 3);
-        QVERIFY(!result.companies.isEmpty());
-        QCOMPARE(result.companies.last().at(3), lastCompany);
+        QStringList persons;
+        for (const auto& row : result.persons)
+            persons << row.at(3);
+        QCOMPARE(persons, (QStringList{"Firma 2", "Firma 4", "Firma 6"}));
+        QStringList read;
+        for (const auto& row : result.companies)
+            read << row.at(3);
+        QCOMPARE(read, companies);
         QCOMPARE(bytes(), before);
     }
 
