@@ -133,6 +133,8 @@ public:
     // "yyyy-MM-dd" from a build date as the compiler writes it ("Mar  3 2025");
     // "unknown" when the month is not one of "Jan" to "Dec".
     static QString versionFromBuildDate(const QString& buildDate);
+    // The program's version: the date this build compiled the help part.
+    static QString programVersion();
     // The web page the update check asks.
     static QString updatePageAddress();
 

@@ -145,9 +145,14 @@ QString MXVMainWindow::versionFromBuildDate(const QString& buildDate)
            QLatin1Char('-') + day;
 }
 
+QString MXVMainWindow::programVersion()
+{
+    return versionFromBuildDate(QLatin1String(__DATE__));
+}
+
 void MXVMainWindow::on_actionHelpInfoDialog_triggered()
 {
-    const QString version = versionFromBuildDate(QLatin1String(__DATE__));
+    const QString version = programVersion();
     MXVMessageBox::Request about;
     about.icon = MXVMessageBox::Information;
     about.title = tr("Rivuvoroziz");

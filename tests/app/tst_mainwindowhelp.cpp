@@ -465,7 +465,8 @@ private slots:
         action("actionHelpInfoDialog")->trigger();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Rivuvoroziz"));
-        const QString version = MXVMainWindow::versionFromBuildDate(QLatin1String(__DATE__));
+        // The program's own build date: this test may have been compiled on another day.
+        const QString version = MXVMainWindow::programVersion();
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(version).hasMatch());
         QVERIFY2(boxes.last().text.contains(QStringLiteral("Version ") + version),
                  qPrintable(boxes.last().text));
