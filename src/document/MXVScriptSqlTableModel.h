@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/MXVSqlTableModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QScriptValue>
@@ -7,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 
-class MXVSqlTableModel;
 class QScriptEngine;
 
 // What a script sees of one table model of the diary: rows by number or id,

@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlTableModel>
 #include <QVariant>
 #include <QVector>

@@ -2,13 +2,13 @@
 
 #include "entry/MXVSpellCheckerTextEdit.h"
 
+#include <QCompleter>
 #include <QListView>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class MXVIntModel;
-class QCompleter;
 class QToolButton;
 
 // The list of the report's deficiencies that the picker opens.
