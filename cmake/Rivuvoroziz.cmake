@@ -7,6 +7,43 @@ function(rvz_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(RVZ_CHECK_HEADERS)
+    rvz_check_headers(${name})
+  endif()
+endfunction()
+
+# Every header of the program compiles on its own, so a tool or check built
+# against the libraries outside this build can include any of them. The
+# libraries' own units hide a missing include behind the precompiled header
+# and the unity batches; here each header of a library's folder is the only
+# include of a unit of its own, compiled without either. Each such unit
+# parses Qt's headers anew, together more than the libraries themselves
+# take, so the check is off unless asked for (the test script's sanitizer
+# build asks for it).
+option(RVZ_CHECK_HEADERS "Compile every header under src/ on its own" OFF)
+
+# rvz_check_headers(<library>): an object library <library>_headers with one
+# unit per header of the calling folder.
+function(rvz_check_headers name)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(units)
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${header})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers/${id}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(${name}_headers OBJECT ${units})
+  # The library's own compile settings and the forms its headers include
+  # (generated while the library builds), without its precompiled header.
+  target_link_libraries(${name}_headers PRIVATE ${name})
+  target_include_directories(${name}_headers PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
+  set_target_properties(${name}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  add_dependencies(${name}_headers ${name})
 endfunction()
 
 # rvz_add_test(<name> LABEL <unit|gui|net> [TIMEOUT <s>] [COST <s>] SOURCES <files...> LINKS <targets...>)
