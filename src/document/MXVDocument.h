@@ -741,7 +741,13 @@ public:
     QStringList filesToDeleteAfterSave() const;
 
     bool isDocumentsChanged() const { return m_documentsChanged; }
-    void setDocumentsChanged(bool on) { m_documentsChanged = on; }
+    // Set by whoever has written a change into the documents database.
+    void setDocumentsChanged(bool on)
+    {
+        m_documentsChanged = on;
+        if (on)
+            m_documentChangesPending = true;
+    }
 
 signals:
     void documentOpened(MXVDocument* document);
@@ -991,6 +997,10 @@ private:
     // The documents database of a saved diary could not take the save's
     // statuses: the next save commits them, close reverts nothing.
     bool m_documentsCommitPending = false;
+    // Documents were attached or removed since the documents database was
+    // last committed (the compaction leaves this be): a commit that fails
+    // then loses them, and the user is told.
+    bool m_documentChangesPending = false;
     // The file the diary connection opened, to notice a working copy that
     // was deleted or replaced behind the program's back.
     DurableFile::FileIdentity m_workingCopyIdentity;

@@ -428,6 +428,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         if (!upgradeAndImport(imported, photoRelationsAdded))
             return abandonOpen(workingCopy, madeWorkingCopy);
         startEditing(imported, photoRelationsAdded);
+        // A crash leftover may name documents its session attached or removed.
+        if (recovering)
+            m_documentChangesPending = true;
     }
     cursor.stop();
 
@@ -948,6 +951,8 @@ void MXVDocument::startEditing(bool imported, bool photoRelationsAdded)
     readFileVersion();
     g_changedByUser = imported;
     m_documentsChanged = false;
+    // The imported documents are pending until the first save.
+    m_documentChangesPending = imported;
     repairDataAfterOpen(photoRelationsAdded);
 }
 

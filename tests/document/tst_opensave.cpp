@@ -810,6 +810,102 @@ private slots:
         QVERIFY(!box(QStringLiteral("Dokumente Datei")));
     }
 
+    // A documents database that SQLite cannot read does not fail a save. A
+    // save without a document change is a plain save of the diary, in
+    // silence; one whose attached document cannot be stored any more tells
+    // once what is not stored, in which file and why, promises nothing, and
+    // the diary counts as saved.
+    void unreadableDocumentsDatabaseAtSave_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("documentChanged");
+        for (const char* damage :
+             {"zeros", "text", "cut in half", "folder", "link to a folder", "link to a text"})
+            for (bool changed : {false, true})
+                QTest::addRow("%s, %s", damage, changed ? "a document attached" : "no document change")
+                    << QString::fromLatin1(damage) << changed;
+    }
+
+    void unreadableDocumentsDatabaseAtSave()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, documentChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        // A saved document of many pages: a file cut in half ends inside its row.
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        QVERIFY(
+            execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                             "document_content, record_id, status) VALUES (1, 1, "
+                                             "'entry_constructionmaterial', 'Plan.pdf', randomblob(300000), "
+                                             "1, 0)")));
+        auto spoil = [&]() {
+            if (damage == QLatin1String("zeros"))
+                return writeText(documents, QByteArray(1 << 16, '\0'));
+            if (damage == QLatin1String("text"))
+                return writeText(documents, "Liste der Pläne\n");
+            if (damage == QLatin1String("cut in half")) {
+                QFile cut(documents);
+                return cut.resize(cut.size() / 2);
+            }
+            if (!QFile::remove(documents))
+                return false;
+            if (damage == QLatin1String("folder"))
+                return QDir().mkpath(documents);
+            if (damage == QLatin1String("link to a folder"))
+                return QDir().mkpath(file(QStringLiteral("Ordner"))) &&
+                       QFile::link(file(QStringLiteral("Ordner")), documents);
+            return writeText(file(QStringLiteral("Liste.txt")), "Liste der Pläne\n") &&
+                   QFile::link(file(QStringLiteral("Liste.txt")), documents);
+        };
+        if (!documentChanged)
+            QVERIFY(spoil());
+        QVERIFY(openDiary(path));
+        if (documentChanged) {
+            // Attached as the report editor's document field attaches a file;
+            // then the documents database is spoilt behind the program's back.
+            QVERIFY(execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, "
+                                                     "documentname, document_content, record_id, status) "
+                                                     "VALUES (2, 1, 'entry_constructionmaterial', "
+                                                     "'Lieferschein.pdf', 'pdf', 2, 1)")));
+            m_doc->setDocumentsChanged(true);
+            QVERIFY(spoil());
+        }
+        const QByteArray spoilt = readAll(documents);
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        m_boxes->clear();
+
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("alt"));
+        QStringList shown;
+        for (const auto& request : m_boxes->requests())
+            shown << request.title + QLatin1Char(':') + request.text;
+        if (!documentChanged) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(shown.size(), 1);
+            const QString text = m_boxes->last().text;
+            QVERIFY2(text.contains(QDir::toNativeSeparators(documents)), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("nächsten Speichern")), qPrintable(text));
+            // And why, after the name.
+            QVERIFY2(!text.section(QDir::toNativeSeparators(documents), -1).trimmed().isEmpty(),
+                     qPrintable(text));
+            // Told once: the next save without a new change is silent.
+            m_boxes->clear();
+            QVERIFY(setMarker(QStringLiteral("neuer")));
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+            QVERIFY2(m_boxes->isEmpty(), qPrintable(m_boxes->isEmpty() ? QString() : m_boxes->last().text));
+            QCOMPARE(marker(path), QStringLiteral("neuer"));
+        }
+        // The spoilt file is left as it is.
+        QCOMPARE(readAll(documents), spoilt);
+        QCOMPARE(QFileInfo(documents).isDir(), damage.contains(QLatin1String("folder")));
+        QVERIFY(m_doc->close());
+    }
+
     void failedSaveAsKeepsTheOldFile()
     {
         const QString path = file(QStringLiteral("Bau.bb2"));
