@@ -676,7 +676,8 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         return OpenCheck::Stop;
     }
     int backupCount = 0;
-    const QString backup = findNewestSoundBackup(path, &backupCount);
+    std::shared_ptr<JudgedBackup> judged;
+    const QString backup = findNewestSoundBackup(path, &backupCount, &judged);
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Critical;
     request.title = tr("Beschädigte Datenbank-Datei");
@@ -709,7 +710,7 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         return OpenCheck::Proceed;
     QString errorCopy;
     QString message;
-    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+    if (restoreFromBackup(path, backup, errorCopy, message, judged.get()) == RestoreDone) {
         m_restoredErrorCopy = errorCopy;
         MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                    tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
