@@ -1,5 +1,6 @@
 #include "DiaryFiles.h"
 #include "FileLook.h"
+#include "KernelCopyRefused.h"
 #include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
@@ -1066,6 +1067,65 @@ private slots:
         QCOMPARE(QDir(MXVDocument::privateTempPath())
                      .entryList({QStringLiteral("backup-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
+    }
+
+    // On a stick or a share the kernel will not copy a file to another file
+    // system: a diary of megabytes with a log of megabytes that another tool
+    // left beside it is copied piece by piece (into the private copy and
+    // the working copy at the open, into the new file at a save under
+    // another name) and comes out whole, the log's changes in it.
+    void copiesAcrossFileSystems_data()
+    {
+        QTest::addColumn<QString>("across");
+        QTest::newRow("the open") << "open";
+        QTest::newRow("the save under another name") << "save as";
+    }
+
+    void copiesAcrossFileSystems()
+    {
+        QFETCH(QString, across);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString log = path + QStringLiteral("-wal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        const QString megabytes = QStringLiteral(
+            "CREATE TABLE %1 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            "3000) SELECT i, randomblob(1000) AS b FROM n");
+        QVERIFY(execOn(original, megabytes.arg(QStringLiteral("ballast"))));
+        QVERIFY(writeAheadCopy(original,
+                               {QStringLiteral("UPDATE mxv SET name = 'neu' WHERE id = 1"),
+                                megabytes.arg(QStringLiteral("nachtrag"))},
+                               path, log));
+        QVERIFY(QFileInfo(path).size() > (2 << 20));
+        QVERIFY(QFileInfo(log).size() > (2 << 20));
+        // What the diary holds as SQLite reads it, with its log.
+        const QString read = m_scratch->filePath(QStringLiteral("read.bb2"));
+        QVERIFY(QFile::copy(path, read) && QFile::copy(log, read + QStringLiteral("-wal")));
+        // (The open's own repairs write to the reports, so the project row
+        // and the tables of megabytes are compared.)
+        const QString digest = QStringLiteral(
+            "SELECT hex(sha3_query('SELECT * FROM mxv; SELECT * FROM ballast; SELECT * FROM nachtrag'))");
+        const QString contents = shellValue(read, digest);
+        QVERIFY2(contents.size() == 64, qPrintable(contents));
+
+        const QString stick = file(QStringLiteral("Stick"));
+        QVERIFY(QDir().mkpath(stick));
+        const QString saved = stick + QStringLiteral("/Neu.bb2");
+        std::optional<KernelCopyRefused> otherFileSystem;
+        if (across == QLatin1String("open"))
+            otherFileSystem.emplace();
+        QVERIFY(openDiary(path));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        if (across == QLatin1String("save as"))
+            otherFileSystem.emplace();
+        QCOMPARE(m_doc->save(saved), 0);
+        QVERIFY(otherFileSystem->refused() > 0);
+        otherFileSystem.reset();
+        QVERIFY(m_doc->close());
+        QCOMPARE(shellValue(saved, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(saved, digest), contents);
     }
 };
 
