@@ -1,6 +1,7 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 #include "TmpfsMounts.h"
 
@@ -11,6 +12,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "platform/DurableFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
@@ -904,6 +906,49 @@ private slots:
         QCOMPARE(readAll(documents), spoilt);
         QCOMPARE(QFileInfo(documents).isDir(), damage.contains(QLatin1String("folder")));
         QVERIFY(m_doc->close());
+    }
+
+    // A named pipe where the documents database belongs would block
+    // SQLite's first read of it for good. The open of the sound diary beside
+    // it ends at once: the diary opens, the pipe is never opened, and the
+    // documents part tells of it where it is reached (at the close). The
+    // open runs in a second process, so that a hang fails in bounded time
+    // instead of stalling the run.
+    void documentsDatabaseThatIsANamedPipe()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        SpecialFiles::WatchedPipe pipe(documents);
+        QVERIFY(pipe.isValid());
+
+        QProcess holder;
+        holder.start(helperPath(), {QStringLiteral("hold"), path});
+        QVERIFY(holder.waitForStarted());
+        // Far above what an open takes, also under the sanitizers on a busy machine.
+        QDeadlineTimer deadline(180000);
+        QByteArray output;
+        while (!output.contains("ready\n") && !output.contains("open failed") &&
+               holder.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            output += holder.readAllStandardOutput();
+        if (!output.contains("ready\n")) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+        QVERIFY2(output.contains("ready\n"), output.constData());
+        // Nothing to tell at the open.
+        QVERIFY2(!output.contains("box "), output.constData());
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(180000))
+            holder.kill();
+        output += holder.readAllStandardOutput();
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY2(!pipe.stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(output.contains("box Datenbankfehler Dokumente-Datenbank: ") &&
+                     output.contains("keine gewöhnliche Datei"),
+                 output.constData());
+        QVERIFY(!QFileInfo(documents).isFile());
     }
 
     void failedSaveAsKeepsTheOldFile()
