@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class MXVAllEntryTableModel;
 class MXVSqlTableModel;
@@ -415,9 +416,16 @@ public:
     static int numberOfBackups(int fallback);
     // The first free error-copy name of a damaged diary.
     static QString errorCopyName(const QString& damagedPath);
-    // The newest backup slot that passes the quick check, or empty; count
-    // receives the number of slot files that exist among those examined.
-    static QString findNewestSoundBackup(const QString& diaryPath, int* count);
+    // A backup slot as the lookup read it: the file SQLite reads for it (the
+    // slot itself, or a private copy with its journal rolled back or its log
+    // taken in), held open until it goes.
+    class JudgedBackup;
+    // The newest backup slot that SQLite reads as a sound diary, judged as
+    // the open judges a diary, or empty; count receives the number of slot
+    // files that exist among those examined. judged, when given, receives
+    // what was judged for the slot found, for restoreFromBackup.
+    static QString findNewestSoundBackup(const QString& diaryPath, int* count,
+                                         std::shared_ptr<JudgedBackup>* judged = nullptr);
     // What restoreFromBackup returns.
     enum RestoreResult
     {
@@ -428,9 +436,12 @@ public:
         RestoreCopyFailed = 4
     };
     // Puts the backup in the damaged file's place and keeps the damaged file
-    // under its error name. One of RestoreResult.
+    // under its error name. One of RestoreResult. What is put in place is
+    // what SQLite reads for the backup: with judged, exactly what the lookup
+    // judged.
     static int restoreFromBackup(const QString& damagedPath, const QString& backupPath,
-                                 QString& errorCopyPath, QString& message);
+                                 QString& errorCopyPath, QString& message,
+                                 const JudgedBackup* judged = nullptr);
     // Rotates the twelve settings backups and writes the newest; false when
     // nothing was written.
     bool backupSettings();
@@ -741,7 +752,13 @@ public:
     QStringList filesToDeleteAfterSave() const;
 
     bool isDocumentsChanged() const { return m_documentsChanged; }
-    void setDocumentsChanged(bool on) { m_documentsChanged = on; }
+    // Set by whoever has written a change into the documents database.
+    void setDocumentsChanged(bool on)
+    {
+        m_documentsChanged = on;
+        if (on)
+            m_documentChangesPending = true;
+    }
 
 signals:
     void documentOpened(MXVDocument* document);
@@ -991,6 +1008,10 @@ private:
     // The documents database of a saved diary could not take the save's
     // statuses: the next save commits them, close reverts nothing.
     bool m_documentsCommitPending = false;
+    // Documents were attached or removed since the documents database was
+    // last committed (the compaction leaves this be): a commit that fails
+    // then loses them, and the user is told.
+    bool m_documentChangesPending = false;
     // The file the diary connection opened, to notice a working copy that
     // was deleted or replaced behind the program's back.
     DurableFile::FileIdentity m_workingCopyIdentity;

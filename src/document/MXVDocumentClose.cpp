@@ -58,6 +58,7 @@ bool MXVDocument::close()
     else if (!m_filepath.isEmpty())
         revertDocumentsDatabase(m_filepath);
     m_documentsCommitPending = false;
+    m_documentChangesPending = false;
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(false);
     return true;

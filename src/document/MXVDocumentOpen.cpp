@@ -428,6 +428,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         if (!upgradeAndImport(imported, photoRelationsAdded))
             return abandonOpen(workingCopy, madeWorkingCopy);
         startEditing(imported, photoRelationsAdded);
+        // A crash leftover may name documents its session attached or removed.
+        if (recovering)
+            m_documentChangesPending = true;
     }
     cursor.stop();
 
@@ -673,7 +676,8 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         return OpenCheck::Stop;
     }
     int backupCount = 0;
-    const QString backup = findNewestSoundBackup(path, &backupCount);
+    std::shared_ptr<JudgedBackup> judged;
+    const QString backup = findNewestSoundBackup(path, &backupCount, &judged);
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Critical;
     request.title = tr("Beschädigte Datenbank-Datei");
@@ -706,7 +710,7 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         return OpenCheck::Proceed;
     QString errorCopy;
     QString message;
-    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+    if (restoreFromBackup(path, backup, errorCopy, message, judged.get()) == RestoreDone) {
         m_restoredErrorCopy = errorCopy;
         MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                    tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
@@ -948,6 +952,8 @@ void MXVDocument::startEditing(bool imported, bool photoRelationsAdded)
     readFileVersion();
     g_changedByUser = imported;
     m_documentsChanged = false;
+    // The imported documents are pending until the first save.
+    m_documentChangesPending = imported;
     repairDataAfterOpen(photoRelationsAdded);
 }
 

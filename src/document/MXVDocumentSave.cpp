@@ -870,6 +870,9 @@ int MXVDocument::finishSave(const QString& notSynced)
     QString documentsError;
     const bool documentsCommitted = commitDocumentsDatabase(&documentsError);
     m_documentsCommitPending = !documentsCommitted;
+    // A documents database that cannot be read or written loses nothing of a
+    // save without a document change: that is a plain save of the diary.
+    const bool documentChangesLost = !documentsCommitted && m_documentChangesPending;
     backupSettings();
     for (const QString& file : qAsConst(m_tempFiles))
         QFile::remove(file);
@@ -898,14 +901,15 @@ int MXVDocument::finishSave(const QString& notSynced)
                "Computer ausschalten.")
                 .arg(DurableFile::nativePath(m_filepath)));
     }
-    if (!documentsCommitted) {
-        MXVMessageBox::critical(
+    if (documentChangesLost) {
+        // Said once: what stays pending is committed by a later save only if
+        // the file can be written again, which nothing here can promise.
+        m_documentChangesPending = false;
+        MXVMessageBox::warning(
             g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
-            tr("Die Datei wurde gespeichert, aber die Änderungen an den Dokumenten konnten "
-               "nicht in die Dokumente-Datenbank\n%1\nübernommen werden:\n%2\nSie werden "
-               "beim nächsten Speichern übernommen.")
+            tr("Die Datei wurde gespeichert. Die seit dem letzten Speichern hinzugefügten oder entfernten "
+               "Dokumente konnten jedoch nicht in der Dokumente-Datenbank\n%1\ngespeichert werden:\n%2")
                 .arg(DurableFile::nativePath(documentsDatabasePath(m_filepath)), documentsError));
-        return SaveFailed;
     }
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);

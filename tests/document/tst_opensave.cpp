@@ -1,6 +1,7 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
 #include "TestMain.h"
 #include "TmpfsMounts.h"
 
@@ -11,6 +12,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "platform/DurableFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
@@ -808,6 +810,145 @@ private slots:
         m_boxes->clear();
         QVERIFY(openDiary(path));
         QVERIFY(!box(QStringLiteral("Dokumente Datei")));
+    }
+
+    // A documents database that SQLite cannot read does not fail a save. A
+    // save without a document change is a plain save of the diary, in
+    // silence; one whose attached document cannot be stored any more tells
+    // once what is not stored, in which file and why, promises nothing, and
+    // the diary counts as saved.
+    void unreadableDocumentsDatabaseAtSave_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("documentChanged");
+        for (const char* damage :
+             {"zeros", "text", "cut in half", "folder", "link to a folder", "link to a text"})
+            for (bool changed : {false, true})
+                QTest::addRow("%s, %s", damage, changed ? "a document attached" : "no document change")
+                    << QString::fromLatin1(damage) << changed;
+    }
+
+    void unreadableDocumentsDatabaseAtSave()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, documentChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        // A saved document of many pages: a file cut in half ends inside its row.
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        QVERIFY(
+            execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                             "document_content, record_id, status) VALUES (1, 1, "
+                                             "'entry_constructionmaterial', 'Plan.pdf', randomblob(300000), "
+                                             "1, 0)")));
+        auto spoil = [&]() {
+            if (damage == QLatin1String("zeros"))
+                return writeText(documents, QByteArray(1 << 16, '\0'));
+            if (damage == QLatin1String("text"))
+                return writeText(documents, "Liste der Pläne\n");
+            if (damage == QLatin1String("cut in half")) {
+                QFile cut(documents);
+                return cut.resize(cut.size() / 2);
+            }
+            if (!QFile::remove(documents))
+                return false;
+            if (damage == QLatin1String("folder"))
+                return QDir().mkpath(documents);
+            if (damage == QLatin1String("link to a folder"))
+                return QDir().mkpath(file(QStringLiteral("Ordner"))) &&
+                       QFile::link(file(QStringLiteral("Ordner")), documents);
+            return writeText(file(QStringLiteral("Liste.txt")), "Liste der Pläne\n") &&
+                   QFile::link(file(QStringLiteral("Liste.txt")), documents);
+        };
+        if (!documentChanged)
+            QVERIFY(spoil());
+        QVERIFY(openDiary(path));
+        if (documentChanged) {
+            // Attached as the report editor's document field attaches a file;
+            // then the documents database is spoilt behind the program's back.
+            QVERIFY(execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, "
+                                                     "documentname, document_content, record_id, status) "
+                                                     "VALUES (2, 1, 'entry_constructionmaterial', "
+                                                     "'Lieferschein.pdf', 'pdf', 2, 1)")));
+            m_doc->setDocumentsChanged(true);
+            QVERIFY(spoil());
+        }
+        const QByteArray spoilt = readAll(documents);
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        m_boxes->clear();
+
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("alt"));
+        QStringList shown;
+        for (const auto& request : m_boxes->requests())
+            shown << request.title + QLatin1Char(':') + request.text;
+        if (!documentChanged) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(shown.size(), 1);
+            const QString text = m_boxes->last().text;
+            QVERIFY2(text.contains(QDir::toNativeSeparators(documents)), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("nächsten Speichern")), qPrintable(text));
+            // And why, after the name.
+            QVERIFY2(!text.section(QDir::toNativeSeparators(documents), -1).trimmed().isEmpty(),
+                     qPrintable(text));
+            // Told once: the next save without a new change is silent.
+            m_boxes->clear();
+            QVERIFY(setMarker(QStringLiteral("neuer")));
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+            QVERIFY2(m_boxes->isEmpty(), qPrintable(m_boxes->isEmpty() ? QString() : m_boxes->last().text));
+            QCOMPARE(marker(path), QStringLiteral("neuer"));
+        }
+        // The spoilt file is left as it is.
+        QCOMPARE(readAll(documents), spoilt);
+        QCOMPARE(QFileInfo(documents).isDir(), damage.contains(QLatin1String("folder")));
+        QVERIFY(m_doc->close());
+    }
+
+    // A named pipe where the documents database belongs would block
+    // SQLite's first read of it for good. The open of the sound diary beside
+    // it ends at once: the diary opens, the pipe is never opened, and the
+    // documents part tells of it where it is reached (at the close). The
+    // open runs in a second process, so that a hang fails in bounded time
+    // instead of stalling the run.
+    void documentsDatabaseThatIsANamedPipe()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        SpecialFiles::WatchedPipe pipe(documents);
+        QVERIFY(pipe.isValid());
+
+        QProcess holder;
+        holder.start(helperPath(), {QStringLiteral("hold"), path});
+        QVERIFY(holder.waitForStarted());
+        // Far above what an open takes, also under the sanitizers on a busy machine.
+        QDeadlineTimer deadline(180000);
+        QByteArray output;
+        while (!output.contains("ready\n") && !output.contains("open failed") &&
+               holder.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            output += holder.readAllStandardOutput();
+        if (!output.contains("ready\n")) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+        QVERIFY2(output.contains("ready\n"), output.constData());
+        // Nothing to tell at the open.
+        QVERIFY2(!output.contains("box "), output.constData());
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(180000))
+            holder.kill();
+        output += holder.readAllStandardOutput();
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY2(!pipe.stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(output.contains("box Datenbankfehler Dokumente-Datenbank: ") &&
+                     output.contains("keine gewöhnliche Datei"),
+                 output.constData());
+        QVERIFY(!QFileInfo(documents).isFile());
     }
 
     void failedSaveAsKeepsTheOldFile()
