@@ -1182,7 +1182,8 @@ void TestEntryWidget::dateFieldLeftUnchangedAddsNoStore()
 void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
 {
     QTest::addColumn<QString>("startField");
-    // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter> and <Click:field> are keys and clicks.
+    // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter>, <KeypadEnter> (the number block's
+    // Enter) and <Click:field> are keys and clicks.
     QTest::addColumn<QStringList>("keys");
     // operating_time, downtime, downtime_reasons, comment, entry_time, exit_time as read back.
     QTest::addColumn<QStringList>("stored");
@@ -1207,6 +1208,12 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
                                         << (QStringList{"90", "15", "", ""} + timesCleared) << false;
     QTest::newRow("Stillstand, Enter") << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
                                        << (QStringList{"60", "90", "", ""} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, Enter on the number block")
+        << "operating_time" << QStringList{"8", "<KeypadEnter>", "1:30", "<Tab>"}
+        << (QStringList{"90", "15", "", ""} + timesCleared) << false;
+    QTest::newRow("Stillstand, Enter on the number block")
+        << "downtime" << QStringList{"8", "<KeypadEnter>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << false;
     QTest::newRow("Einsatzzeit, click elsewhere")
         << "operating_time" << QStringList{"8", "<Click:downtime>", "1:30", "<Tab>"}
         << (QStringList{"60", "90", "", ""} + timesKept) << false;
@@ -1271,6 +1278,8 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
             QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
         } else if (step == QLatin1String("<Enter>")) {
             QTest::keyClick(focus, Qt::Key_Return);
+        } else if (step == QLatin1String("<KeypadEnter>")) {
+            QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
         } else if (step.startsWith(QLatin1String("<Click:"))) {
             const QByteArray field = step.mid(7, step.size() - 8).toLatin1();
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
