@@ -102,17 +102,12 @@ QString dataLine(const QStringList& row, const QVector<int>& order)
 bool writeCsv(QIODevice* device, const QStringList& titles, const QVector<QStringList>& rows,
               const QVector<int>& order)
 {
-    const auto put = [device](const QString& line) {
-        const QByteArray bytes = CompanyListExport::toWindows1252(line);
-        return device->write(bytes) == bytes.size();
-    };
-    if (!put(headerLine(titles)))
-        return false;
-    for (const QStringList& row : rows) {
-        if (!put(dataLine(row, order)))
-            return false;
-    }
-    return true;
+    // The encoding depends on the whole text, so it is written at once.
+    QString text = headerLine(titles);
+    for (const QStringList& row : rows)
+        text += dataLine(row, order);
+    const QByteArray bytes = CompanyListExport::exportFileBytes(text);
+    return device->write(bytes) == bytes.size();
 }
 
 } // namespace CsvFields
