@@ -1,5 +1,6 @@
 #include "export/CsvFields.h"
 
+#include "common/QuantityText.h"
 #include "masterdata/CompanyListExport.h"
 
 #include <QDate>
@@ -46,15 +47,7 @@ QString formatMinutes(const QVariant& minutes)
 
 QString quantityText(const QVariant& quantity)
 {
-    const QString text = plainText(quantity);
-    if (!text.contains(QLatin1Char('.')))
-        return text;
-    // Only a text that is a number as a whole is reformatted; "ca. 12.5" stays.
-    bool isNumber = false;
-    const double value = QLocale::c().toDouble(text, &isNumber);
-    if (!isNumber)
-        return text;
-    return QLocale().toString(value, 'f', 2);
+    return ::quantityText(plainText(quantity));
 }
 
 QString dateText(const QVariant& date)
