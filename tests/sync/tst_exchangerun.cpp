@@ -8,6 +8,7 @@
 #include "RollbackJournal.h"
 #include "TestMain.h"
 
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "sync/MXVReportSynchronisation.h"
@@ -21,6 +22,12 @@
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -486,7 +493,8 @@ private slots:
         QTest::addColumn<QString>("change");
         for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
             for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over",
-                                       "newer version written in place", "commit, coarse file times"})
+                                       "newer version written in place", "commit, coarse file times",
+                                       "newer version written in place, coarse file times"})
                 QTest::addRow("%s, %s", import, change) << import << change;
     }
     void changedFileStays()
@@ -504,7 +512,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + "-wal"));
         const FileLook before = FileLook::of(path);
         std::optional<CoarseFileTimes> coarse;
-        if (change == "commit, coarse file times")
+        if (change.endsWith("coarse file times"))
             coarse.emplace();
         // The change comes while the user reads the result.
         ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
@@ -512,9 +520,9 @@ private slots:
         m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
             if (request.title != "Ergebnis der Synchronisation" || change == "none")
                 return;
-            const QString mode = change == "newer version renamed over"       ? "replace"
-                                 : change == "newer version written in place" ? "rewrite"
-                                                                              : "commit";
+            const QString mode = change == "newer version renamed over"                ? "replace"
+                                 : change.startsWith("newer version written in place") ? "rewrite"
+                                                                                       : "commit";
             changed = writer.start(mode, path);
         });
         if (import == "run") {
@@ -547,10 +555,10 @@ private slots:
         if (change == "commit into the log")
             QVERIFY(QFileInfo(path + "-wal").size() > 0);
         QCOMPARE(writer.finish(), 0);
-        // Only what no program sets back tells these changes: the time of
-        // the status change, or (with coarse times) the content.
+        // Only the content tells these changes: the file, its size, its
+        // first bytes and (with coarse times) every time look as before.
         const FileLook after = FileLook::of(path);
-        if (change == "newer version written in place")
+        if (change.startsWith("newer version written in place"))
             QVERIFY(after.looksAsBefore(before));
         if (coarse) {
             QVERIFY(after.sameFileAndSize(before));
@@ -567,6 +575,113 @@ private slots:
         QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
         late.finish();
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // What a cloud client or a virus scanner does to a file without changing
+    // its content leaves the file as the import read it: it goes with the
+    // save and is not imported again, so what the user changed on the
+    // desktop since (a report, a company) stays.
+    void metadataTouchesLeaveTheFileAsRead_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("touch");
+        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+            for (const char* touch : {"extended attribute set", "same mode set again",
+                                      "hard link made and removed", "read", "times touched"})
+                QTest::addRow("%s, %s", import, touch) << import << touch;
+    }
+    void metadataTouchesLeaveTheFileAsRead()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, touch);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {{"env_weather1", "App"}}, [](ExchangeFileWriter& file) {
+            QVERIFY(file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) >
+                    0);
+            QVERIFY(file.insert("company", {{"id", 7}, {"category", 2}, {"company", "Firma"}, {"pos", 1}}) >
+                    0);
+        });
+        const QByteArray content = fingerprint(path);
+        const QByteArray name = QFile::encodeName(path);
+        bool touched = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            struct stat st;
+            QVERIFY(::stat(name.constData(), &st) == 0);
+            if (touch == "extended attribute set") {
+                if (::setxattr(name.constData(), "user.cloud.state", "synced", 6, 0) != 0) {
+                    QCOMPARE(errno, ENOTSUP);
+                    return;
+                }
+            } else if (touch == "same mode set again") {
+                QVERIFY(::chmod(name.constData(), st.st_mode & 07777) == 0);
+            } else if (touch == "hard link made and removed") {
+                const QByteArray link = name + ".link";
+                QVERIFY(::link(name.constData(), link.constData()) == 0);
+                QVERIFY(::unlink(link.constData()) == 0);
+            } else if (touch == "read") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(!file.readAll().isEmpty());
+            } else {
+                QVERIFY(::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0);
+            }
+            struct stat now;
+            QVERIFY(::stat(name.constData(), &now) == 0);
+            QCOMPARE(now.st_ino, st.st_ino);
+            QCOMPARE(fingerprint(path), content);
+            touched = true;
+        });
+        bool masterData = false;
+        if (import == "run") {
+            run(&masterData);
+        } else {
+            // The file lies outside the system's temporary folder, as one the user picked does.
+            const TemporaryFolder tmp(m_dir->filePath("tmp"));
+            m_boxes->setCheckBoxAnswer(true);
+            m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
+            MXVReportSynchronisation engine(m_doc.get());
+            QCOMPARE(
+                engine.importExchangeFile(path, &masterData,
+                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                -1);
+        }
+        m_boxes->setObserver({});
+        if (!touched && touch == "extended attribute set")
+            QSKIP("The file system keeps no extended attributes of users.");
+        QVERIFY(touched);
+        QCOMPARE(reports(), 1);
+
+        // The user goes on working on the desktop.
+        QSqlQuery imported(*MXVDocument::getDatabase());
+        QVERIFY(imported.exec("SELECT id FROM entry WHERE user_id = 'A'") && imported.next());
+        const int id = imported.value(0).toInt();
+        imported.finish();
+        QVERIFY(m_doc->modelEntryAll()->setDataById(id, "env_weather1", "Desktop"));
+        QVERIFY(m_doc->modelEntryAll()->submitAllAndFetch());
+        QHash<QString, QVariant> company{{"category", 2}, {"company", "Neue Firma"}, {"pos", 2}};
+        for (const char* field : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
+                                  "telefax", "mobile", "email"})
+            company.insert(field, QString(""));
+        QVERIFY(m_doc->modelCompany2()->appendRecord(company) >= 0);
+        QVERIFY(m_doc->modelCompany2()->submitAllAndFetch());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+
+        // The next run finds nothing to import.
+        m_boxes->clear();
+        run();
+        QSqlQuery kept(*MXVDocument::getDatabase());
+        QVERIFY(kept.exec("SELECT env_weather1 FROM entry WHERE user_id = 'A'") && kept.next());
+        QCOMPARE(kept.value(0).toString(), QString("Desktop"));
+        QVERIFY(kept.exec("SELECT company FROM company ORDER BY company"));
+        QStringList companies;
+        while (kept.next())
+            companies << kept.value(0).toString();
+        QCOMPARE(companies, (QStringList{"Firma", "Neue Firma"}));
+        QVERIFY(!box("Ergebnis der Synchronisation"));
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
