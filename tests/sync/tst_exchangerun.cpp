@@ -1032,22 +1032,161 @@ private slots:
         QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
     }
 
+    // Every id and whole number of a report is read whole and taken as the
+    // diary keeps it: a company id outside 1 to 2^31 - 1, the id of a report
+    // without identity (shared with the diary) outside that range, a
+    // negative dictation id, or a number past 32 bits that a section keeps
+    // in 32 bits, refuses its report (a database error), which stays in the
+    // file with the file; the file's other report arrives, and nothing names
+    // a company or a dictation its report did not name. The same report with
+    // a value that fits arrives, its value whole.
+    void idsThatDoNotFitRefuseTheReport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<bool>("fits");
+        const qint64 high = Q_INT64_C(1) << 32;
+        const struct
+        {
+            const char* name;
+            qint64 value;
+        } ids[] = {{"2^32 + 5", high + 5}, {"0", 0}, {"-5", -5}, {"2^31", Q_INT64_C(1) << 31}};
+        for (const auto& id : ids) {
+            QTest::addRow("attendee naming company %s", id.name) << "entry_attendee"
+                                                                 << "company_id" << id.value << false;
+            QTest::addRow("report without identity of id %s", id.name) << "entry"
+                                                                       << "id" << id.value << false;
+        }
+        const struct
+        {
+            const char* name;
+            const char* table;
+            const char* column;
+            qint64 value;
+            bool fits;
+        } rows[] = {
+            {"attendee naming company 2^31 - 1", "entry_attendee", "company_id", 2147483647, true},
+            {"report without identity of id 2^31 - 1", "entry", "id", 2147483647, true},
+            {"photo naming company 7", "entry_photo", "company_id", 7, true},
+            {"photo naming company 2^32 + 5", "entry_photo", "company_id", high + 5, false},
+            {"equipment naming company 7", "entry_equipment", "company_id", 7, true},
+            {"equipment naming company -5", "entry_equipment", "company_id", -5, false},
+            {"workforce naming company 7", "entry_workforce", "company_id", 7, true},
+            {"workforce naming company 2^31", "entry_workforce", "company_id", Q_INT64_C(1) << 31, false},
+            {"delay of type 1", "entry_progress", "type", 1, true},
+            {"delay of type 2^32 + 1", "entry_progress", "type", high + 1, false},
+            {"workforce of 2^32 + 2 persons", "entry_workforce", "person_count", high + 2, false},
+            // A position the attendees keep whole arrives whole.
+            {"attendee at position 2^32 + 1", "entry_attendee", "pos", high + 1, true},
+            {"report flag 2^32", "entry", "print_notice", high, true},
+            {"report dictation 7", "entry", "progress_audio_id", 7, true},
+            // The file's own dictation ids are matched whole.
+            {"report dictation 2^32 + 5", "entry", "progress_audio_id", high + 5, true},
+            {"report dictation -5", "entry", "progress_audio_id", -5, false},
+            {"report dictation 5 - 2^32", "entry", "progress_audio_id", 5 - high, false}};
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.table << row.column << row.value << row.fits;
+    }
+    void idsThatDoNotFitRefuseTheReport()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(qint64, value);
+        QFETCH(bool, fits);
+        // The diary holds dictation 5, which no imported report may name.
+        QSqlQuery dictation(*MXVDocument::getDatabase());
+        QVERIFY(dictation.prepare("INSERT INTO audio (id, recording, recording_date, recording_time, "
+                                  "recording_status) VALUES (5, :bytes, '2015-03-01', '08:00:00', 1)"));
+        dictation.bindValue(":bytes", QByteArray("diktat"));
+        QVERIFY2(dictation.exec(), qPrintable(dictation.lastError().text()));
+        dictation.finish();
+        const QString sectionTable = table == "entry" ? QString("entry_attendee") : table;
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            const qint64 id = table == "entry" && column == "id" ? value : 300;
+            QVariantMap report{{"id", id}, {"number", "050"}, {"env_weather1", "Regen"}};
+            if (column != "id") {
+                report.insert("user_id", "B");
+                report.insert("creation_date", "2015-03-20T10:00:00");
+            }
+            QVariantMap row{{"entry_id", id}, {"company_id", 7}, {"pos", 1}};
+            if (table == "entry_progress") {
+                row.insert("description", "Verzug");
+            } else if (table == "entry_photo") {
+                row.insert("type", 1);
+                row.insert("date", "2015-03-20");
+                row.insert("photo_image_id", file.addImage());
+            } else if (table == "entry_equipment") {
+                row.insert("equipment", "Bagger");
+            } else if (table == "entry_workforce") {
+                row.insert("person_count", 2);
+            }
+            (table == "entry" ? report : row).insert(column, value);
+            if (column == "progress_audio_id")
+                QVERIFY(file.insert("audio", {{"id", value},
+                                              {"recording", QByteArray("app")},
+                                              {"recording_date", "2015-03-20"},
+                                              {"recording_time", "10:00:00"},
+                                              {"recording_status", 1}}) != -1);
+            QVERIFY(file.addReport(report) != -1);
+            QVERIFY(file.insert(sectionTable, row) != -1);
+            QSqlQuery stored(file.db());
+            const QString count =
+                QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, column).arg(value);
+            QVERIFY(stored.exec(count + (table == "entry" ? " AND env_weather1 = 'Regen'" : "")) &&
+                    stored.next());
+            QCOMPARE(stored.value(0).toInt(), 1);
+        });
+        run();
+        QCOMPARE(reports(), fits ? 2 : 1);
+        QSqlQuery diary(*MXVDocument::getDatabase());
+        QVERIFY(diary.exec("SELECT count(*) FROM entry WHERE env_weather1 = 'Regen'") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits ? 1 : 0);
+        QVERIFY(diary.exec("SELECT count(*) FROM audio") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits && column == "progress_audio_id" ? 2 : 1);
+        QVERIFY(diary.exec("SELECT count(*) FROM entry WHERE progress_audio_id = 5") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), 0);
+        QVERIFY(diary.exec(QString("SELECT count(*) FROM %1").arg(sectionTable)) && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits ? 1 : 0);
+        if (fits && column != "progress_audio_id" && column != "id") {
+            // Read back whole, as the file holds it.
+            const QString sql = table == "entry"
+                                    ? QString("SELECT %1 FROM entry WHERE env_weather1 = 'Regen'")
+                                    : QString("SELECT %1 FROM %2 WHERE entry_id IN (SELECT id FROM "
+                                              "entry WHERE env_weather1 = 'Regen')");
+            QVERIFY(diary.exec(sql.arg(column, table)) && diary.next());
+            QCOMPARE(diary.value(0).toLongLong(), column == "print_notice" ? 1 : value);
+        }
+        diary.finish();
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        const QString refused = column == "id" ? "Bericht 050\n" : "Bericht 050-B\n";
+        QCOMPARE(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\n" + refused),
+                 !fits);
+        QCOMPARE(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)), !fits);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QFileInfo::exists(m_cloud + "/" + name(1)), !fits);
+    }
+
     // Master data with an id the diary cannot hold: a project id that agrees
     // with the diary's only in its lower 32 bits is another project, a
-    // company id past 32 bits, or one that leaves the diary too few ids after
-    // it, is refused. Either way the file's master data
-    // and reports stay out, the diary is as before and the file stays after
-    // the save.
+    // company id outside 1 to 2^31 - 1, or one that leaves the diary too few
+    // ids after it, is refused. Either way the file's master data and reports
+    // stay out, the diary is as before and the file stays after the save.
     void masterDataIdsThatDoNotFit_data()
     {
         QTest::addColumn<qint64>("projectId");
         QTest::addColumn<qint64>("companyId");
         QTest::addColumn<QString>("title");
         const qint64 high = Q_INT64_C(1) << 32;
+        const qint64 one = 1;
         QTest::newRow("project 2^32 + 1") << high + 1 << Q_INT64_C(7) << "Synchronisationsfehler";
-        QTest::newRow("company 2^32 + 7") << Q_INT64_C(1) << high + 7 << "Datenbankfehler";
+        QTest::newRow("company 2^32 + 7") << one << high + 7 << "Datenbankfehler";
+        QTest::newRow("company 2^31") << one << (Q_INT64_C(1) << 31) << "Datenbankfehler";
+        QTest::newRow("company 0") << one << Q_INT64_C(0) << "Datenbankfehler";
+        QTest::newRow("company -5") << one << Q_INT64_C(-5) << "Datenbankfehler";
         // It leaves the diary one id for the companies added afterwards.
-        QTest::newRow("company 2^31 - 2") << Q_INT64_C(1) << Q_INT64_C(2147483646) << "Datenbankfehler";
+        QTest::newRow("company 2^31 - 2") << one << Q_INT64_C(2147483646) << "Datenbankfehler";
     }
     void masterDataIdsThatDoNotFit()
     {
