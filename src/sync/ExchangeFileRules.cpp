@@ -124,12 +124,12 @@ bool keepsItsValue(const QVariant& value)
     return !readId(value, &number) || fitsDiaryNumber(number);
 }
 
-bool namesDiaryId(const QVariant& value, bool nullNamesNone)
+bool namesDiaryId(const QVariant& value, bool noneAllowed)
 {
     if (value.isNull())
-        return nullNamesNone;
+        return noneAllowed;
     qint64 id = 0;
-    return readId(value, &id) && fitsDiaryId(id);
+    return readId(value, &id) && (fitsDiaryId(id) || (noneAllowed && id == 0));
 }
 
 bool leavesIdsFree(qint64 id)

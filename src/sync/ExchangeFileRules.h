@@ -74,8 +74,9 @@ bool fitsDiaryNumber(qint64 number);
 // would arrive cut to its lower bits. Other kinds of value pass as they are.
 bool keepsItsValue(const QVariant& value);
 // Whether value names one of the diary's ids (fitsDiaryId), as a company id
-// of a row does; NULL (naming none) passes when nullNamesNone.
-bool namesDiaryId(const QVariant& value, bool nullNamesNone);
+// of a row does. With noneAllowed, NULL and 0 pass as naming none: the
+// program itself writes 0 for a deficiency's photo without a company.
+bool namesDiaryId(const QVariant& value, bool noneAllowed);
 // Whether the diary can take over a row id of a file and still hand out the
 // ids it keeps free above it for what the user and the imports add afterwards.
 bool leavesIdsFree(qint64 id);

@@ -1053,8 +1053,11 @@ private slots:
             qint64 value;
         } ids[] = {{"2^32 + 5", high + 5}, {"0", 0}, {"-5", -5}, {"2^31", Q_INT64_C(1) << 31}};
         for (const auto& id : ids) {
-            QTest::addRow("attendee naming company %s", id.name) << "entry_attendee"
-                                                                 << "company_id" << id.value << false;
+            // 0 names no company, as the program's own photos of a deficiency
+            // without one do; it arrives as it is.
+            QTest::addRow("attendee naming company %s", id.name)
+                << "entry_attendee"
+                << "company_id" << id.value << (id.value == 0);
             QTest::addRow("report without identity of id %s", id.name) << "entry"
                                                                        << "id" << id.value << false;
         }
@@ -1070,6 +1073,7 @@ private slots:
             {"report without identity of id 2^31 - 1", "entry", "id", 2147483647, true},
             {"photo naming company 7", "entry_photo", "company_id", 7, true},
             {"photo naming company 2^32 + 5", "entry_photo", "company_id", high + 5, false},
+            {"photo naming company 0", "entry_photo", "company_id", 0, true},
             {"equipment naming company 7", "entry_equipment", "company_id", 7, true},
             {"equipment naming company -5", "entry_equipment", "company_id", -5, false},
             {"workforce naming company 7", "entry_workforce", "company_id", 7, true},
