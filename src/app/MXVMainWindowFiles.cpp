@@ -78,16 +78,6 @@ void MXVMainWindow::setCloudSyncActions(bool autoSync)
 
 int MXVMainWindow::openDocument(const QString& requestedPath, bool noRecentFile, bool noSaveQuestion)
 {
-    // A diary deleted since it was listed is told before anything is asked or
-    // closed: the open diary stays as it is, as after a cancel.
-    if (!requestedPath.isEmpty() && !QFileInfo::exists(requestedPath)) {
-        MXVMessageBox::critical(
-            this, tr("Dateifehler"),
-            tr("Die Datei\n%1\nexistiert nicht.").arg(QDir::toNativeSeparators(requestedPath)));
-        removeRecentFile(requestedPath);
-        return hasOpenDiary() ? 1 : 2;
-    }
-
     // "Verwerfen" drops the unsaved state only of a diary the user then leaves.
     const UnsavedState unsaved = UnsavedState::of(m_document);
     bool discarded = false;
