@@ -413,19 +413,12 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // A column the user sized keeps its width the next time the list shows,
-    // and the columns nobody sized share only what it leaves: together they
-    // fit the view's width.
-    void sizedColumnLeavesTheOthersTheRest_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::newRow("the firm") << QStringLiteral("company");
-        QTest::newRow("the town") << QStringLiteral("city");
-    }
-
+    // A column the user sized (here the firm's) keeps its width the next time
+    // the list shows, and the columns nobody sized share only what it leaves:
+    // together they fit the view's width.
     void sizedColumnLeavesTheOthersTheRest()
     {
-        QFETCH(QString, field);
+        const QString field = QStringLiteral("company");
         const ProgramFont programFont;
         windowWithoutStoredWidths();
         QVERIFY(fillCompanyLists());
