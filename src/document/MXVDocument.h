@@ -856,7 +856,8 @@ private:
     };
     // Shows nothing; a failure is shown with showLockFailure.
     // False (and says so) when a journal or log beside the diary or its
-    // working copy is no regular file.
+    // working copy is no regular file, or a folder stands under the name of
+    // its lock-info file.
     static bool companionFilesAreRegular(const QString& path);
     // heldFd: a descriptor of the working copy that holds its lock already
     // (openDiaryConnection takes it over).

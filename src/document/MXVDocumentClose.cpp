@@ -2,6 +2,7 @@
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
+#include "document/LockInfoFile.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -48,7 +49,7 @@ bool MXVDocument::close()
     }
 
     if (!m_lockFilePath.isEmpty())
-        QFile::remove(m_lockFilePath);
+        LockInfoFile::remove(m_lockFilePath);
     m_lockFilePath.clear();
 
     // After a save whose documents commit failed, the saved diary may name

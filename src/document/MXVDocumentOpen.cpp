@@ -448,6 +448,13 @@ bool MXVDocument::companionFilesAreRegular(const QString& path)
         MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), notRegularFileText(path, companion));
         return false;
     }
+    // A link or a named pipe under the name of the lock-info file is replaced
+    // by the file the open writes; a folder cannot be.
+    const QString lockInfo = LockInfoFile::pathFor(path);
+    if (LockInfoFile::isFolder(lockInfo)) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), notRegularFileText(path, lockInfo));
+        return false;
+    }
     return true;
 }
 
@@ -510,7 +517,7 @@ bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& 
     }
 
     auto removeLockInfo = [&]() {
-        if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
+        if (LockInfoFile::remove(m_lockFilePath))
             return true;
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Dateifehler"),
@@ -529,7 +536,8 @@ bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& 
 
     if (damaged)
         return putAside(LeftoverReason::Damaged) && removeLockInfo();
-    if (!QFileInfo::exists(m_lockFilePath))
+    // One that is there but no regular file cannot be read: as unreadable, it keeps the leftover.
+    if (!LockInfoFile::isPresent(m_lockFilePath))
         return putAside(LeftoverReason::NoLockInfo);
     QStringList lines;
     const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
@@ -992,7 +1000,7 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
     if (madeWorkingCopy) {
         QFile::remove(workingCopy);
         if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
-            QFile::remove(m_lockFilePath);
+            LockInfoFile::remove(m_lockFilePath);
         m_lockInfoWritten = false;
     }
     return false;

@@ -1,6 +1,8 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
+#include "StepWatchdog.h"
 #include "TestMain.h"
 #include "TmpfsMounts.h"
 
@@ -736,6 +738,136 @@ private slots:
         QVERIFY(writeText(busyFolder + QStringLiteral("/album.jpg"), "x"));
         QVERIFY(m_doc->close());
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
+    }
+
+    // Whatever lies at the name of the lock-info file (a link, a named pipe,
+    // a folder) is never written or read through, and nothing waits on it:
+    // the open and "Speichern unter" put their own file in the place of a link
+    // or pipe, its target untouched; a folder, which no file can replace, is
+    // refused by name; the close leaves alone what is not its file.
+    void lockInfoFileThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("leftover");
+        for (const char* kind : {"link to a letter", "dangling link", "named pipe", "folder"}) {
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s beside a leftover working copy", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void lockInfoFileThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, leftover);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        const QString letter = file(QStringLiteral("Brief.txt"));
+        const QString nowhere = file(QStringLiteral("nirgends.txt"));
+        const QByteArray letterText = "Sehr geehrte Damen und Herren,\n";
+        QVERIFY(writeText(letter, letterText));
+        auto place = [&](const QString& at) {
+            if (kind == QLatin1String("link to a letter"))
+                return QFile::link(letter, at);
+            if (kind == QLatin1String("dangling link"))
+                return QFile::link(nowhere, at);
+            return SpecialFiles::make(kind, at);
+        };
+        auto takeAway = [](const QString& at) {
+            return QFileInfo(at).isDir() && !QFileInfo(at).isSymLink() ? QDir().rmdir(at) : QFile::remove(at);
+        };
+        auto isOwnLockInfo = [](const QString& at) {
+            QStringList lines;
+            return !QFileInfo(at).isSymLink() && QFileInfo(at).isFile() && LockInfoFile::read(at, &lines) &&
+                   lines.size() == 4 && lines.at(0) == LockInfoFile::currentUser();
+        };
+        auto stillThere = [&](const QString& at) {
+            const QFileInfo info(at);
+            if (kind == QLatin1String("folder"))
+                return info.isDir() && !info.isSymLink();
+            if (kind == QLatin1String("named pipe"))
+                return info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink();
+            return info.isSymLink();
+        };
+        auto targetUntouched = [&]() { return readAll(letter) == letterText && !QFileInfo::exists(nowhere); };
+
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        if (leftover) {
+            QVERIFY(QFile::copy(path, workingCopy));
+            QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        }
+        const QByteArray leftoverBytes = readAll(workingCopy);
+        QVERIFY(place(lockInfo));
+
+        // The open.
+        bool opened = false;
+        {
+            StepWatchdog watchdog(QStringLiteral("Opening beside a lock-info file that is no regular file"));
+            opened = openDiary(path);
+        }
+        QVERIFY(targetUntouched());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(!opened);
+            const auto* refused = box(QStringLiteral("Dateifehler"));
+            QVERIFY(refused);
+            QVERIFY2(refused->text.contains(QStringLiteral("keine gewöhnliche Datei")) &&
+                         refused->text.contains(QDir::toNativeSeparators(lockInfo)),
+                     qPrintable(refused->text));
+            QVERIFY(stillThere(lockInfo));
+            QCOMPARE(readAll(workingCopy), leftoverBytes);
+            QCOMPARE(QFileInfo::exists(workingCopy), leftover);
+            QVERIFY(takeAway(lockInfo));
+            QVERIFY(openDiary(path));
+        } else {
+            QStringList boxes;
+            for (const auto& request : m_boxes->requests())
+                boxes << request.title + QLatin1Char(':') + request.text;
+            QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+            // Its content cannot be read: a leftover is kept for the user to decide.
+            QCOMPARE(openMarker(), leftover ? QStringLiteral("arbeit") : QStringLiteral("datei"));
+            QVERIFY(isOwnLockInfo(lockInfo));
+        }
+
+        // The close, when what lies there is not its file.
+        QVERIFY(takeAway(lockInfo));
+        QVERIFY(place(lockInfo));
+        {
+            StepWatchdog watchdog(QStringLiteral("Closing beside a lock-info file that is no regular file"));
+            QVERIFY(m_doc->close());
+        }
+        QVERIFY(stillThere(lockInfo));
+        QVERIFY(targetUntouched());
+        QVERIFY(takeAway(lockInfo));
+
+        // "Speichern unter" to a diary whose lock-info file is no regular file.
+        QVERIFY(openDiary(path));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString targetLockInfo = file(QStringLiteral("Ziel.udf"));
+        QVERIFY(place(targetLockInfo));
+        m_boxes->clear();
+        int saved = -1;
+        {
+            StepWatchdog watchdog(QStringLiteral("Saving beside a lock-info file that is no regular file"));
+            saved = m_doc->save(target);
+        }
+        QVERIFY(targetUntouched());
+        if (kind == QLatin1String("folder")) {
+            QCOMPARE(saved, int(MXVDocument::SaveFailed));
+            QVERIFY(m_boxes->last().text.contains(QStringLiteral("keine gewöhnliche Datei")));
+            QVERIFY(m_boxes->last().text.contains(QDir::toNativeSeparators(targetLockInfo)));
+            QVERIFY(stillThere(targetLockInfo));
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(m_doc->filepath(), path);
+            QVERIFY(isOwnLockInfo(lockInfo));
+        } else {
+            QCOMPARE(saved, 0);
+            QCOMPARE(m_doc->filepath(), target);
+            QVERIFY(isOwnLockInfo(targetLockInfo));
+            QVERIFY(!QFileInfo::exists(lockInfo) && !QFileInfo(lockInfo).isSymLink());
+            QVERIFY(m_doc->close());
+            QVERIFY(!QFileInfo::exists(targetLockInfo) && !QFileInfo(targetLockInfo).isSymLink());
+        }
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
     }
 
     void compactionHint_data()
