@@ -75,12 +75,6 @@ bool LockInfoFile::read(const QString& path, QStringList* lines, int maxLines)
     return true;
 }
 
-bool LockInfoFile::isPresent(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool LockInfoFile::isFolder(const QString& path)
 {
     struct stat st;

@@ -31,9 +31,6 @@ public:
     // than the four this program writes.
     static bool read(const QString& path, QStringList* lines, int maxLines = 4);
 
-    // Whether anything at all lies at the name, a dangling link included.
-    static bool isPresent(const QString& path);
-
     // A folder at the name: no file can be put in its place.
     static bool isFolder(const QString& path);
 

@@ -13,6 +13,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+std::function<void()>& workingCopyReleasedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void MXVDocument::setWorkingCopyReleasedHook(std::function<void()> hook)
+{
+    workingCopyReleasedHook() = std::move(hook);
+}
+
 bool MXVDocument::close()
 {
     if (!m_stateValid)
@@ -36,12 +51,18 @@ bool MXVDocument::close()
     clearUploadImagePaths();
 
     deleteModels();
-    closeDiaryConnection();
 
     // Unsaved edits live only in the working copy; the user chose to drop them.
     // A file that replaced it behind the program's back is someone else's.
+    // It goes while the diary connection still holds it: another instance
+    // never finds it there unheld and takes a closed diary for a crash
+    // leftover.
     const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
-    if (ownWorkingCopy && !QFile::remove(m_filepathWorkingCopy)) {
+    const bool removed = !ownWorkingCopy || QFile::remove(m_filepathWorkingCopy);
+    closeDiaryConnection();
+    if (workingCopyReleasedHook())
+        workingCopyReleasedHook()();
+    if (!removed) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
                                tr("Löschen der Datei\n%1\n fehlgeschlagen.")
                                    .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
