@@ -408,8 +408,8 @@ public:
     // under a new name), before the diary connection opens it; lets a test
     // act at that moment.
     static void setWorkingCopyPlacedHook(std::function<void()> hook);
-    // Called when an open finds a working copy beside the diary, before it
-    // judges it; lets a test act at that moment.
+    // Called when an open finds a working copy file beside the diary, before
+    // it probes it; lets a test act at that moment.
     static void setLeftoverFoundHook(std::function<void()> hook);
     // Called when a close has let go of the lock on the working copy; lets a
     // test act at that moment.

@@ -656,8 +656,6 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
     removeAbandonedClaim(workingCopy);
     if (!existsNoFollow(workingCopy))
         return OpenCheck::Proceed;
-    if (leftoverFoundHook())
-        leftoverFoundHook()();
 
     auto removeLockInfo = [&]() {
         if (LockInfoFile::remove(m_lockFilePath))
@@ -689,6 +687,8 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
         return putAside(LeftoverReason::NotRegular, true);
     }
 
+    if (leftoverFoundHook())
+        leftoverFoundHook()();
     bool inUse = false;
     bool damaged = false;
     {
@@ -714,7 +714,9 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
                 return OpenCheck::StartOver;
             } else {
                 // A read-only or full file is no sign of another holder.
-                MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), probeError);
+                MXVMessageBox::warning(
+                    nullptr, probe.isOpen() ? QStringLiteral("Datenbankfehler") : tr("Datenbankfehler"),
+                    probeError);
                 return OpenCheck::Stop;
             }
         }
