@@ -369,7 +369,7 @@ public:
     // lock (kept by a connection in exclusive locking mode) and proves the
     // file writable, leaving nothing behind even when interrupted. locked
     // tells a busy or locked file from other errors.
-    static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked);
+    static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked, QSqlError* error = nullptr);
     // True when a running program holds the working copy (its write lock);
     // a leftover that nobody holds, or no working copy at all, gives false.
     static bool isWorkingCopyHeld(const QString& workingCopy);
@@ -386,6 +386,8 @@ public:
     enum class LeftoverReason
     {
         Damaged,
+        // A link, a named pipe, a folder: nothing SQLite could open.
+        NotRegular,
         NoLockInfo,
         OtherUser,
         // The diary is about to be replaced by its cloud copy.
@@ -407,6 +409,12 @@ public:
     // under a new name), before the diary connection opens it; lets a test
     // act at that moment.
     static void setWorkingCopyPlacedHook(std::function<void()> hook);
+    // Called when an open finds a working copy file beside the diary, before
+    // it probes it; lets a test act at that moment.
+    static void setLeftoverFoundHook(std::function<void()> hook);
+    // Called when a close has let go of the lock on the working copy; lets a
+    // test act at that moment.
+    static void setWorkingCopyReleasedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
@@ -832,11 +840,27 @@ private:
         Proceed,
         Stop,
         // A damaged diary was restored from a backup and is to be opened anew.
-        Reopen
+        Reopen,
+        // Another instance took or released the diary, or changed it, since
+        // the open looked at it: the open begins again on the files as they
+        // are now. Nothing is shown.
+        StartOver
     };
+    // One attempt of open; startOver set when it is to begin again.
+    bool openOnce(const QString& chosenPath, bool* reportError, bool* startOver);
+    // A leftover working copy, held under SQLite's write lock from the moment
+    // the open has judged it until the diary connection takes it over.
+    class LeftoverHold;
     // The steps of open, in their order; each false (or Stop) ends the open,
-    // the user told.
-    bool settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError);
+    // the user told. A leftover this user's crash left is kept, held by hold.
+    OpenCheck settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError,
+                                        LeftoverHold* hold);
+    // The box that tells that another instance holds the diary.
+    void showInUse();
+    // The diary file is still the one the open judged before it asked the
+    // user (the same file, unchanged) and no instance holds it or left a
+    // working copy of it.
+    bool diaryStillAsJudged(const QString& path) const;
     void showRecoveryNotice();
     bool readSampleProjectFlag(const QString& path);
     // The checks, the working copy, and the lock on it; the working copy may
@@ -859,7 +883,9 @@ private:
     // user cannot write. The working copy is locked as SQLite locks a file it
     // writes before it has its name; *heldFd keeps that lock (-1 without one)
     // for takeLock.
-    bool makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd);
+    // taken, when given, is set (and nothing shown) when another instance's
+    // working copy got the name first.
+    bool makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd, bool* taken = nullptr);
     // Takes, through fd, the lock SQLite holds on a database it writes.
     static bool lockAsSqliteWriter(int fd);
     static void workingCopyPlaced();
@@ -873,7 +899,8 @@ private:
     };
     // Shows nothing; a failure is shown with showLockFailure.
     // False (and says so) when a journal or log beside the diary or its
-    // working copy is no regular file.
+    // working copy is no regular file, or a folder stands under the name of
+    // its lock-info file.
     static bool companionFilesAreRegular(const QString& path);
     // heldFd: a descriptor of the working copy that holds its lock already
     // (openDiaryConnection takes it over).
@@ -1023,6 +1050,8 @@ private:
     // The error copy of the diary restored from a backup in the open now
     // running; empty otherwise.
     QString m_restoredErrorCopy;
+    // The diary file as the open now running judged it, before it asked the user.
+    DatabaseFileState m_judgedDiary;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
     // The open wrote the lock-info file (a failed open removes only its own).

@@ -509,6 +509,12 @@ int MXVDocument::saveAs(const QString& newPath)
     // unsaved work in it): it is not overwritten under their hands.
     if (isTargetTaken(newPath))
         return fail(MXVMessageBox::Critical, tr("Dateifehler"), heldTargetText(newPath));
+    // A folder under the name of the lock-info file can never be replaced by it.
+    if (LockInfoFile::isFolder(newLockFile)) {
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Die Datei\n%1\nkann nicht gespeichert werden, da\n%2\nkeine gewöhnliche Datei ist.")
+                        .arg(DurableFile::nativePath(newPath), DurableFile::nativePath(newLockFile)));
+    }
     // What an interrupted save to this name left beside it goes now; a
     // temporary that another instance's save is still writing stays.
     DurableFile::removeStaleTemporaries({newPath, newWorkingCopy, newDocuments});
@@ -553,7 +559,7 @@ int MXVDocument::saveAs(const QString& newPath)
     auto takeBack = [&]() {
         if (wroteLockFile && newLockFile != m_lockFilePath &&
             DurableFile::identityOf(newLockFile) == lockFileWritten)
-            QFile::remove(newLockFile);
+            LockInfoFile::remove(newLockFile);
         claim.release(true);
     };
 
@@ -670,7 +676,7 @@ int MXVDocument::saveAs(const QString& newPath)
 
     // Everything is in place: the document moves to the new file.
     if (!m_lockFilePath.isEmpty() && m_lockFilePath != newLockFile)
-        QFile::remove(m_lockFilePath);
+        LockInfoFile::remove(m_lockFilePath);
     m_filepath = newPath;
     m_openedPath.clear();
     m_filepathWorkingCopy = newWorkingCopy;

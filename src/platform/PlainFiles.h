@@ -13,6 +13,12 @@ struct stat;
 // Whether path names a regular file, symbolic links followed.
 bool isRegularFile(const QString& path);
 
+// Whether anything lies at path itself, a link (dangling or not) included.
+bool existsNoFollow(const QString& path);
+
+// Whether path itself is a regular file; a link to one is not.
+bool isRegularFileNoFollow(const QString& path);
+
 // The first of the files SQLite reads beside a database file as soon as it
 // opens it ("-journal", "-wal", "-shm") that is there but no regular file;
 // empty when there is none. SQLite would block on a named pipe there for good.
