@@ -861,6 +861,10 @@ private:
     // user (the same file, unchanged) and no instance holds it or left a
     // working copy of it.
     bool diaryStillAsJudged(const QString& path) const;
+    // Before the user is asked about the diary file: takes its bytes as they
+    // are now, as long as it is still the file (and size) the open judged;
+    // false when it is not, and the open starts over.
+    bool holdJudgedDiary(const QString& path);
     void showRecoveryNotice();
     bool readSampleProjectFlag(const QString& path);
     // The checks, the working copy, and the lock on it; the working copy may
@@ -1050,7 +1054,8 @@ private:
     // The error copy of the diary restored from a backup in the open now
     // running; empty otherwise.
     QString m_restoredErrorCopy;
-    // The diary file as the open now running judged it, before it asked the user.
+    // The diary file as the open now running judged it: which file and how
+    // long when it began, with its bytes once a question about it is to come.
     DatabaseFileState m_judgedDiary;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;

@@ -505,8 +505,9 @@ bool MXVDocument::openOnce(const QString& chosenPath, bool* reportError, bool* s
         return false;
     }
     // The diary as this open judges it: after a question, the answer is
-    // acted on only while it is still this file.
-    m_judgedDiary = DatabaseFileState::of(path);
+    // acted on only while it is still this file. Its bytes are read only
+    // when a question comes, not on every open of a long diary.
+    m_judgedDiary = DatabaseFileState::shapeOf(path);
 
     m_tempFiles.clear();
     m_removedTriggers.clear();
@@ -649,8 +650,18 @@ void MXVDocument::showInUse()
 
 bool MXVDocument::diaryStillAsJudged(const QString& path) const
 {
-    return m_judgedDiary.isValid() && DatabaseFileState::of(path) == m_judgedDiary &&
-           !existsNoFollow(workingCopyPath(path));
+    return m_judgedDiary.isHeldAt(path) && !existsNoFollow(workingCopyPath(path));
+}
+
+bool MXVDocument::holdJudgedDiary(const QString& path)
+{
+    const DatabaseFileState now = DatabaseFileState::of(path);
+    if (!now.isValid() || !now.hasShapeOf(m_judgedDiary)) {
+        m_judgedDiary = DatabaseFileState();
+        return false;
+    }
+    m_judgedDiary = now;
+    return true;
 }
 
 MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
@@ -905,6 +916,8 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         *reportError = false;
         return OpenCheck::Stop;
     }
+    if (!holdJudgedDiary(path))
+        return OpenCheck::StartOver;
     int backupCount = 0;
     std::shared_ptr<JudgedBackup> judged;
     const QString backup = findNewestSoundBackup(path, &backupCount, &judged);

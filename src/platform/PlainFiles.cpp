@@ -85,7 +85,7 @@ void setFileStatus(FileStatus* replacement)
     replacedFileStatus() = replacement;
 }
 
-DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Part* like)
+DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Part* like, bool readBytes)
 {
     Part part;
     struct stat st;
@@ -95,8 +95,8 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Par
     part.device = quint64(st.st_dev);
     part.inode = quint64(st.st_ino);
     part.size = qint64(st.st_size);
-    if (like && !(like->exists && like->device == part.device && like->inode == part.inode &&
-                  like->size == part.size))
+    if (!readBytes || (like && !(like->exists && like->device == part.device && like->inode == part.inode &&
+                                 like->size == part.size)))
         return part;
     // The bytes of the file the name held when it was looked at: one put in
     // its place since leaves the digest empty, which matches no other. Not
@@ -145,6 +145,23 @@ DatabaseFileState DatabaseFileState::of(const QString& path)
     state.m_wal = partOf(path + QStringLiteral("-wal"));
     state.m_journal = partOf(path + QStringLiteral("-journal"));
     return state;
+}
+
+DatabaseFileState DatabaseFileState::shapeOf(const QString& path)
+{
+    DatabaseFileState state;
+    state.m_file = partOf(path, nullptr, false);
+    state.m_wal = partOf(path + QStringLiteral("-wal"), nullptr, false);
+    state.m_journal = partOf(path + QStringLiteral("-journal"), nullptr, false);
+    return state;
+}
+
+bool DatabaseFileState::hasShapeOf(const DatabaseFileState& other) const
+{
+    const auto same = [](const Part& a, const Part& b) {
+        return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size;
+    };
+    return same(m_file, other.m_file) && same(m_wal, other.m_wal) && same(m_journal, other.m_journal);
 }
 
 bool DatabaseFileState::operator==(const DatabaseFileState& other) const

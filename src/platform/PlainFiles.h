@@ -64,6 +64,12 @@ class DatabaseFileState
 {
 public:
     static DatabaseFileState of(const QString& path);
+    // The files at path as they lie now, without reading their bytes: which
+    // file each name holds, and its size. Cheap on a long diary, where a
+    // digest would read all of it.
+    static DatabaseFileState shapeOf(const QString& path);
+    // Whether both name the same files at the same sizes (bytes not compared).
+    bool hasShapeOf(const DatabaseFileState& other) const;
 
     // Whether the file was there as a regular file.
     bool isValid() const { return m_file.exists; }
@@ -86,7 +92,7 @@ private:
     };
     // The part at path. Given like, its bytes are read only when path holds
     // like's file at like's size (any other part differs from like anyway).
-    static Part partOf(const QString& path, const Part* like = nullptr);
+    static Part partOf(const QString& path, const Part* like = nullptr, bool readBytes = true);
 
     Part m_file;
     Part m_wal;

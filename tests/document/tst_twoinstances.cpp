@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "platform/DurableFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -196,6 +197,57 @@ private slots:
             QVERIFY2(opened, qPrintable(boxTexts()));
             QCOMPARE(openMarker(), QStringLiteral("crash-1"));
         }
+    }
+
+    // While the damaged-file question waits, the diary's own file gets other
+    // bytes of the same length, or only its times and mode are touched. The
+    // answer is for the bytes asked about: other bytes are asked about again
+    // (and the restore keeps them as the error copy); touched metadata alone
+    // asks nothing more.
+    void damagedFileTouchedWhileAsked_data()
+    {
+        QTest::addColumn<bool>("bytesChanged");
+        QTest::newRow("bytes rewritten in place, same length") << true;
+        QTest::newRow("times and mode touched") << false;
+    }
+
+    void damagedFileTouchedWhileAsked()
+    {
+        QFETCH(bool, bytesChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        QVERIFY(damage(path));
+        QByteArray lastBytes = readAll(path);
+        int asked = 0;
+        bool touched = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") || asked++ > 0)
+                return;
+            QFile diary(path);
+            if (!diary.open(QIODevice::ReadWrite))
+                return;
+            if (bytesChanged) {
+                touched = diary.seek(diary.size() - 10) && diary.write("0123456789") == 10;
+            } else {
+                touched = diary.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                            QFileDevice::FileModificationTime) &&
+                          diary.setPermissions(diary.permissions());
+            }
+            diary.close();
+            lastBytes = readAll(path);
+        });
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        m_boxes->enqueue(QMessageBox::Ok);
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY(touched);
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("gut"));
+        QCOMPARE(asked, bytesChanged ? 2 : 1);
+        QCOMPARE(readAll(file(QStringLiteral("Bau.ERROR.bb2"))), lastBytes);
     }
 
     // Two instances open the diary at once: the one whose working copy comes
