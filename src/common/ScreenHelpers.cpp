@@ -156,3 +156,15 @@ void fitIntoScreen(QWidget* window)
     window->move(area.x() + std::max(0, (room.width() - window->width()) / 2),
                  area.y() + titleBar + std::max(0, (room.height() - window->height()) / 2));
 }
+
+void keepInsideScreen(QWidget* window)
+{
+    const QRect area = availableArea();
+    if (!window || !area.isValid())
+        return;
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    QRect framed = window->frameGeometry();
+    framed.setTop(std::min(framed.top(), window->geometry().top() - titleBar));
+    if (!area.contains(framed))
+        fitIntoScreen(window);
+}

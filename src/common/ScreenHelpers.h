@@ -9,6 +9,10 @@ void resizeWidthToScreenPercent(QWidget* widget, int widthPercent, bool centre);
 // Shrinks a window to the free area of the primary screen (never below its
 // minimum size) and centres it there, its title bar never above the area.
 void fitIntoScreen(QWidget* window);
+// Fits a window into the free area of the primary screen (see fitIntoScreen)
+// only where it would show partly outside it, its title bar included; a
+// window inside stays where it is.
+void keepInsideScreen(QWidget* window);
 // Sizes a window with word-wrapped texts so that its layout shows every line:
 // as wide as its layout asks, at least preferredWidth, at most the screen's
 // width, and as high as its texts need at that width.

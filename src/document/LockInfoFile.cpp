@@ -1,14 +1,19 @@
 #include "document/LockInfoFile.h"
 
+#include "platform/DurableFile.h"
 #include "platform/UserIdentity.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QTime>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString LockInfoFile::pathFor(const QString& diaryPath)
 {
@@ -33,28 +38,55 @@ QString LockInfoFile::currentComputer()
 
 bool LockInfoFile::write(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << currentUser() << '\n'
-        << currentComputer() << '\n'
-        << QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) << '\n'
-        << QTime::currentTime().toString(QStringLiteral("hh:mm")) << '\n';
-    out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+    QByteArray text;
+    {
+        QTextStream out(&text, QIODevice::WriteOnly | QIODevice::Text);
+        out.setCodec("UTF-8");
+        out << currentUser() << '\n'
+            << currentComputer() << '\n'
+            << QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) << '\n'
+            << QTime::currentTime().toString(QStringLiteral("hh:mm")) << '\n';
+        out.flush();
+    }
+    // Written beside the name and renamed over it: a link there is replaced
+    // itself, and whatever it points to stays as it is.
+    return DurableFile::writeRegenerated(path, text.constData(), text.size()).ok;
 }
 
 bool LockInfoFile::read(const QString& path, QStringList* lines, int maxLines)
 {
     lines->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Never through a link, and never waiting on a named pipe for a writer.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
         return false;
+    struct stat st;
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     QTextStream in(&file);
     in.setCodec("UTF-8");
     while (lines->size() < maxLines && !in.atEnd())
         lines->append(in.readLine());
     return true;
+}
+
+bool LockInfoFile::isFolder(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LockInfoFile::remove(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    // unlink never follows a link, should one have taken the file's place meanwhile.
+    return ::unlink(name.constData()) == 0 || errno == ENOENT;
 }

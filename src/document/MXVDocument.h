@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class MXVAllEntryTableModel;
 class MXVSqlTableModel;
@@ -368,7 +369,7 @@ public:
     // lock (kept by a connection in exclusive locking mode) and proves the
     // file writable, leaving nothing behind even when interrupted. locked
     // tells a busy or locked file from other errors.
-    static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked);
+    static bool writeProbe(QSqlDatabase db, QString* errorText, bool* locked, QSqlError* error = nullptr);
     // True when a running program holds the working copy (its write lock);
     // a leftover that nobody holds, or no working copy at all, gives false.
     static bool isWorkingCopyHeld(const QString& workingCopy);
@@ -385,6 +386,8 @@ public:
     enum class LeftoverReason
     {
         Damaged,
+        // A link, a named pipe, a folder: nothing SQLite could open.
+        NotRegular,
         NoLockInfo,
         OtherUser,
         // The diary is about to be replaced by its cloud copy.
@@ -406,6 +409,12 @@ public:
     // under a new name), before the diary connection opens it; lets a test
     // act at that moment.
     static void setWorkingCopyPlacedHook(std::function<void()> hook);
+    // Called when an open finds a working copy file beside the diary, before
+    // it probes it; lets a test act at that moment.
+    static void setLeftoverFoundHook(std::function<void()> hook);
+    // Called when a close has let go of the lock on the working copy; lets a
+    // test act at that moment.
+    static void setWorkingCopyReleasedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
@@ -415,9 +424,16 @@ public:
     static int numberOfBackups(int fallback);
     // The first free error-copy name of a damaged diary.
     static QString errorCopyName(const QString& damagedPath);
-    // The newest backup slot that passes the quick check, or empty; count
-    // receives the number of slot files that exist among those examined.
-    static QString findNewestSoundBackup(const QString& diaryPath, int* count);
+    // A backup slot as the lookup read it: the file SQLite reads for it (the
+    // slot itself, or a private copy with its journal rolled back or its log
+    // taken in), held open until it goes.
+    class JudgedBackup;
+    // The newest backup slot that SQLite reads as a sound diary, judged as
+    // the open judges a diary, or empty; count receives the number of slot
+    // files that exist among those examined. judged, when given, receives
+    // what was judged for the slot found, for restoreFromBackup.
+    static QString findNewestSoundBackup(const QString& diaryPath, int* count,
+                                         std::shared_ptr<JudgedBackup>* judged = nullptr);
     // What restoreFromBackup returns.
     enum RestoreResult
     {
@@ -428,9 +444,12 @@ public:
         RestoreCopyFailed = 4
     };
     // Puts the backup in the damaged file's place and keeps the damaged file
-    // under its error name. One of RestoreResult.
+    // under its error name. One of RestoreResult. What is put in place is
+    // what SQLite reads for the backup: with judged, exactly what the lookup
+    // judged.
     static int restoreFromBackup(const QString& damagedPath, const QString& backupPath,
-                                 QString& errorCopyPath, QString& message);
+                                 QString& errorCopyPath, QString& message,
+                                 const JudgedBackup* judged = nullptr);
     // Rotates the twelve settings backups and writes the newest; false when
     // nothing was written.
     bool backupSettings();
@@ -741,7 +760,13 @@ public:
     QStringList filesToDeleteAfterSave() const;
 
     bool isDocumentsChanged() const { return m_documentsChanged; }
-    void setDocumentsChanged(bool on) { m_documentsChanged = on; }
+    // Set by whoever has written a change into the documents database.
+    void setDocumentsChanged(bool on)
+    {
+        m_documentsChanged = on;
+        if (on)
+            m_documentChangesPending = true;
+    }
 
 signals:
     void documentOpened(MXVDocument* document);
@@ -815,11 +840,31 @@ private:
         Proceed,
         Stop,
         // A damaged diary was restored from a backup and is to be opened anew.
-        Reopen
+        Reopen,
+        // Another instance took or released the diary, or changed it, since
+        // the open looked at it: the open begins again on the files as they
+        // are now. Nothing is shown.
+        StartOver
     };
+    // One attempt of open; startOver set when it is to begin again.
+    bool openOnce(const QString& chosenPath, bool* reportError, bool* startOver);
+    // A leftover working copy, held under SQLite's write lock from the moment
+    // the open has judged it until the diary connection takes it over.
+    class LeftoverHold;
     // The steps of open, in their order; each false (or Stop) ends the open,
-    // the user told.
-    bool settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError);
+    // the user told. A leftover this user's crash left is kept, held by hold.
+    OpenCheck settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy, bool* reportError,
+                                        LeftoverHold* hold);
+    // The box that tells that another instance holds the diary.
+    void showInUse();
+    // The diary file is still the one the open judged before it asked the
+    // user (the same file, unchanged) and no instance holds it or left a
+    // working copy of it.
+    bool diaryStillAsJudged(const QString& path) const;
+    // Before the user is asked about the diary file: takes its bytes as they
+    // are now, as long as it is still the file (and size) the open judged;
+    // false when it is not, and the open starts over.
+    bool holdJudgedDiary(const QString& path);
     void showRecoveryNotice();
     bool readSampleProjectFlag(const QString& path);
     // The checks, the working copy, and the lock on it; the working copy may
@@ -842,7 +887,9 @@ private:
     // user cannot write. The working copy is locked as SQLite locks a file it
     // writes before it has its name; *heldFd keeps that lock (-1 without one)
     // for takeLock.
-    bool makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd);
+    // taken, when given, is set (and nothing shown) when another instance's
+    // working copy got the name first.
+    bool makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd, bool* taken = nullptr);
     // Takes, through fd, the lock SQLite holds on a database it writes.
     static bool lockAsSqliteWriter(int fd);
     static void workingCopyPlaced();
@@ -856,7 +903,8 @@ private:
     };
     // Shows nothing; a failure is shown with showLockFailure.
     // False (and says so) when a journal or log beside the diary or its
-    // working copy is no regular file.
+    // working copy is no regular file, or a folder stands under the name of
+    // its lock-info file.
     static bool companionFilesAreRegular(const QString& path);
     // heldFd: a descriptor of the working copy that holds its lock already
     // (openDiaryConnection takes it over).
@@ -991,6 +1039,10 @@ private:
     // The documents database of a saved diary could not take the save's
     // statuses: the next save commits them, close reverts nothing.
     bool m_documentsCommitPending = false;
+    // Documents were attached or removed since the documents database was
+    // last committed (the compaction leaves this be): a commit that fails
+    // then loses them, and the user is told.
+    bool m_documentChangesPending = false;
     // The file the diary connection opened, to notice a working copy that
     // was deleted or replaced behind the program's back.
     DurableFile::FileIdentity m_workingCopyIdentity;
@@ -1002,6 +1054,9 @@ private:
     // The error copy of the diary restored from a backup in the open now
     // running; empty otherwise.
     QString m_restoredErrorCopy;
+    // The diary file as the open now running judged it: which file and how
+    // long when it began, with its bytes once a question about it is to come.
+    DatabaseFileState m_judgedDiary;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
     // The open wrote the lock-info file (a failed open removes only its own).

@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 // A two-digit slot number ("01" … "09", then "10" and up). Names are built by
 // concatenation: a path may hold "%1" itself, which a second arg() would fill.
@@ -64,16 +66,68 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
 }
 
 // The tables every diary has had since its first file version.
-static bool holdsDiaryTables(const QSqlDatabase& db)
+static bool holdsDiaryTables(const QString& path)
 {
-    QSqlQuery query(db);
-    return query.exec(
-               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                              "('mxv', 'meta', 'entry')")) &&
-           query.next() && query.value(0).toInt() == 3;
+    bool holds = false;
+    {
+        // Read-only: looking at a backup never changes it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("BCKTEST"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            holds = query.exec(QStringLiteral(
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+                        "('mxv', 'meta', 'entry')")) &&
+                    query.next() && query.value(0).toInt() == 3;
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("BCKTEST"));
+    return holds;
 }
 
-QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
+// A slot is read as the open reads a diary: with a journal or log beside it
+// from a private copy that SQLite rolled back or took the log into (the
+// slot's own files stay as they are). The file read is held open from the
+// start, so that the restore copies that very file, whatever happens to the
+// slot's name meanwhile.
+class MXVDocument::JudgedBackup
+{
+public:
+    explicit JudgedBackup(const QString& slot) : m_read(slot, QStringLiteral("backup"))
+    {
+        if (!m_read.failed())
+            m_fd = ::open(QFile::encodeName(m_read.fileToRead()).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~JudgedBackup()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    JudgedBackup(const JudgedBackup&) = delete;
+    JudgedBackup& operator=(const JudgedBackup&) = delete;
+
+    // The open's integrity test, and only a diary counts: an empty file (a
+    // copy never filled) or another program's database passes that test as
+    // well. The file checked must be the one held.
+    bool isSoundDiary() const
+    {
+        const QString file = m_read.fileToRead();
+        return m_fd >= 0 && isSoundDiaryFile(file) && holdsDiaryTables(file) &&
+               DurableFile::identityOf(file) == DurableFile::identityOf(m_fd);
+    }
+    // The file read, open for reading; -1 when it could not be read.
+    int descriptor() const { return m_fd; }
+
+private:
+    RollbackCopy m_read;
+    int m_fd = -1;
+};
+
+QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count,
+                                           std::shared_ptr<JudgedBackup>* judged)
 {
     int found = 0;
     const int slotCount = std::max(numberOfBackups(8), 8);
@@ -84,24 +138,16 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
             continue;
         ++found;
         // A slot that is no regular file (a named pipe would block the check
-        // for good, a device never ends), or that SQLite would read with a
-        // journal or log beside it that is none, is passed over, and only a
-        // diary counts: an empty file (a copy never filled) or another
-        // program's database passes the integrity check as well.
+        // for good, a device never ends), or beside which lies a journal or
+        // log that is none, is passed over.
         if (!isRegularFile(path) || !irregularCompanion(path).isEmpty())
             continue;
-        {
-            // Read-only: looking at a backup never changes it.
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("BCKTEST"));
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
-                if (checkIntegrity(db) == QLatin1String("ok") && holdsDiaryTables(db))
-                    result = path;
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("BCKTEST"));
+        auto read = std::make_shared<JudgedBackup>(path);
+        if (!read->isSoundDiary())
+            continue;
+        result = path;
+        if (judged)
+            *judged = std::move(read);
     }
     if (count)
         *count = found;
@@ -109,7 +155,7 @@ QString MXVDocument::findNewestSoundBackup(const QString& diaryPath, int* count)
 }
 
 int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& backupPath,
-                                   QString& errorCopyPath, QString& message)
+                                   QString& errorCopyPath, QString& message, const JudgedBackup* judged)
 {
     message.clear();
     errorCopyPath.clear();
@@ -118,6 +164,12 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
     if (!QFileInfo::exists(damagedPath))
         return RestoreDamagedFileMissing;
     WaitCursorGuard cursor;
+    // Without the lookup's judgement the backup is read here, as SQLite reads it.
+    std::unique_ptr<JudgedBackup> readHere;
+    if (!judged) {
+        readHere = std::make_unique<JudgedBackup>(backupPath);
+        judged = readHere.get();
+    }
 
     // The damaged file is kept under its error name (a second name for it, so
     // the diary path is never empty), then the backup replaces it in one rename.
@@ -144,7 +196,15 @@ int MXVDocument::restoreFromBackup(const QString& damagedPath, const QString& ba
         if (!moved.ok)
             qWarning() << "restore: not moved beside the error copy:" << companion.first << moved.errorText;
     }
-    const DurableFile::Result restored = DurableFile::copy(backupPath, damagedPath);
+    DurableFile::Result restored;
+    if (judged->descriptor() < 0) {
+        restored.errorText = QStringLiteral("the backup cannot be read");
+    } else {
+        DurableFile::PendingCopy copy;
+        restored = copy.prepareFrom(judged->descriptor(), damagedPath);
+        if (restored.ok)
+            restored = copy.commit();
+    }
     if (!restored.ok) {
         qWarning() << "restore: copying the backup failed:" << restored.errorText;
         message = tr("Fehler beim Kopieren der Backup-Datei %1.").arg(QFileInfo(backupPath).fileName());

@@ -2,6 +2,7 @@
 #include "document/MXVDocument.h"
 
 #include "common/MXVMessageBox.h"
+#include "document/LockInfoFile.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -11,6 +12,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+std::function<void()>& workingCopyReleasedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void MXVDocument::setWorkingCopyReleasedHook(std::function<void()> hook)
+{
+    workingCopyReleasedHook() = std::move(hook);
+}
 
 bool MXVDocument::close()
 {
@@ -35,12 +51,18 @@ bool MXVDocument::close()
     clearUploadImagePaths();
 
     deleteModels();
-    closeDiaryConnection();
 
     // Unsaved edits live only in the working copy; the user chose to drop them.
     // A file that replaced it behind the program's back is someone else's.
+    // It goes while the diary connection still holds it: another instance
+    // never finds it there unheld and takes a closed diary for a crash
+    // leftover.
     const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
-    if (ownWorkingCopy && !QFile::remove(m_filepathWorkingCopy)) {
+    const bool removed = !ownWorkingCopy || QFile::remove(m_filepathWorkingCopy);
+    closeDiaryConnection();
+    if (workingCopyReleasedHook())
+        workingCopyReleasedHook()();
+    if (!removed) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Dateifehler"),
                                tr("Löschen der Datei\n%1\n fehlgeschlagen.")
                                    .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
@@ -48,7 +70,7 @@ bool MXVDocument::close()
     }
 
     if (!m_lockFilePath.isEmpty())
-        QFile::remove(m_lockFilePath);
+        LockInfoFile::remove(m_lockFilePath);
     m_lockFilePath.clear();
 
     // After a save whose documents commit failed, the saved diary may name
@@ -58,6 +80,7 @@ bool MXVDocument::close()
     else if (!m_filepath.isEmpty())
         revertDocumentsDatabase(m_filepath);
     m_documentsCommitPending = false;
+    m_documentChangesPending = false;
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(false);
     return true;

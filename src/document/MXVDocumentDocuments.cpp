@@ -194,6 +194,8 @@ void MXVDocument::markEntryDocumentsDeleted(int entryId)
         query.bindValue(QStringLiteral(":oldStatus"), step.oldStatus);
         if (!execOrWarn(query))
             return;
+        if (query.numRowsAffected() > 0)
+            m_documentChangesPending = true;
     }
 }
 
@@ -246,8 +248,10 @@ bool MXVDocument::commitDocumentsDatabase(QString* errorText)
             QSqlQuery rollback(connection.db());
             rollback.exec(QStringLiteral("ROLLBACK TRANSACTION"));
         }
-        if (ok)
+        if (ok) {
+            m_documentChangesPending = false;
             return true;
+        }
     }
     qWarning() << "documents database not committed:" << error;
     if (errorText)

@@ -125,6 +125,7 @@ bool MXVDocument::newDocument(bool hideSyncButton)
     m_stateSaved = false;
     m_backupsRotated = false;
     m_documentsCommitPending = false;
+    m_documentChangesPending = false;
     m_openedPath.clear();
     m_filepath.clear();
     m_filepathWorkingCopy = name;

@@ -33,6 +33,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const kProbeInsert = "INSERT INTO meta (KEY, VALUE) VALUES('dummy', 'dummy');";
@@ -207,6 +213,14 @@ bool isUnreadableFileError(const QSqlError& error)
                   code == SQLITE_CANTOPEN);
 }
 
+// SQLite reads the file, but not as a sound database: not one at all, or damaged.
+bool isDamagedFileError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
+}
+
 // True when the file version is newer than the program's; anything unreadable is not.
 bool isNewerVersion(const QString& fileVersion)
 {
@@ -223,9 +237,20 @@ bool isNewerVersion(const QString& fileVersion)
     return fileMajor > programMajor || (fileMajor == programMajor && fileMinor > programMinor);
 }
 
+std::function<void()>& leftoverFoundHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
-bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked)
+void MXVDocument::setLeftoverFoundHook(std::function<void()> hook)
+{
+    leftoverFoundHook() = std::move(hook);
+}
+
+bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked, QSqlError* error)
 {
     *locked = false;
     const TriggersOff triggersOff(db);
@@ -233,6 +258,8 @@ bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked)
     auto failed = [&]() {
         *errorText = query.lastError().text();
         *locked = isLockedError(query.lastError());
+        if (error)
+            *error = query.lastError();
         return false;
     };
     if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
@@ -307,6 +334,10 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     case LeftoverReason::Damaged:
         why = tr("Eine beschädigte Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden.");
         break;
+    case LeftoverReason::NotRegular:
+        why = tr("Unter dem Namen der Arbeitskopie dieser Datei wurde etwas gefunden, das keine gewöhnliche "
+                 "Datei ist.");
+        break;
     case LeftoverReason::NoLockInfo:
         why = tr("Eine Arbeitskopie dieser Datei aus einer früheren Bearbeitung wurde gefunden; es ist "
                  "nicht bekannt, wer sie bearbeitet hat.");
@@ -335,12 +366,118 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
     return true;
 }
 
+// Holds a leftover working copy as SQLite holds a file it writes, through a
+// descriptor of its own: other instances find it in use and neither take it
+// over nor put it aside. No other descriptor of the file may be opened and
+// closed in this process meanwhile (closing one drops this process's locks
+// on the file), so it is judged by its status alone.
+class MXVDocument::LeftoverHold
+{
+public:
+    enum class Outcome
+    {
+        Held,
+        // Another instance holds it.
+        InUse,
+        // Another file, or none, or one changed since it was judged.
+        Changed,
+        Failed
+    };
+
+    LeftoverHold() = default;
+    ~LeftoverHold() { release(); }
+    LeftoverHold(const LeftoverHold&) = delete;
+    LeftoverHold& operator=(const LeftoverHold&) = delete;
+
+    // Takes the file at path as judged is its status.
+    Outcome take(const QString& path, const struct stat& judged, QString* errorText)
+    {
+        release();
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ELOOP || error == ENXIO || error == EISDIR)
+                return Outcome::Changed;
+            *errorText = QString::fromLocal8Bit(::strerror(error));
+            return Outcome::Failed;
+        }
+        m_fd = fd;
+        if (::fstat(fd, &m_taken) != 0 || !sameFile(m_taken, judged)) {
+            release();
+            return Outcome::Changed;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!MXVDocument::lockAsSqliteWriter(fd)) {
+            release();
+            return Outcome::InUse;
+        }
+        return Outcome::Held;
+    }
+
+    bool isHeld() const { return m_fd >= 0; }
+
+    // The name still holds the file held, unchanged since it was taken.
+    bool isUnchanged(const QString& path) const
+    {
+        struct stat now;
+        struct stat atName;
+        return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && sameFile(now, m_taken) &&
+               ::lstat(QFile::encodeName(path).constData(), &atName) == 0 && sameFile(atName, m_taken);
+    }
+
+    // The descriptor, with its lock, for the diary connection to keep.
+    int handOver()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // What a file's status tells of it: which file, its size, its last change.
+    static bool sameFile(const struct stat& a, const struct stat& b)
+    {
+        return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+               a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+               a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+               a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+private:
+    int m_fd = -1;
+    struct stat m_taken = {};
+};
+
 bool MXVDocument::open(const QString& chosenPath, bool* reportError)
 {
     bool ignored = true;
     if (!reportError)
         reportError = &ignored;
+    // Another instance may take, release or change the diary while this one
+    // looks at it or waits for the user's answer: the open then begins again
+    // on the files as they are now. Only a few times: a diary that changes
+    // hands without end is in use.
+    constexpr int Attempts = 8;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        bool startOver = false;
+        const bool opened = openOnce(chosenPath, reportError, &startOver);
+        if (!startOver)
+            return opened;
+    }
+    showInUse();
+    *reportError = false;
+    return false;
+}
 
+bool MXVDocument::openOnce(const QString& chosenPath, bool* reportError, bool* startOver)
+{
     *reportError = true;
     m_structureExtended = false;
     clearMasterDataChanged();
@@ -367,6 +504,10 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         *reportError = false;
         return false;
     }
+    // The diary as this open judges it: after a question, the answer is
+    // acted on only while it is still this file. Its bytes are read only
+    // when a question comes, not on every open of a long diary.
+    m_judgedDiary = DatabaseFileState::shapeOf(path);
 
     m_tempFiles.clear();
     m_removedTriggers.clear();
@@ -382,27 +523,46 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     if (!privateCopyMade(whole, path, true))
         return false;
     const QString source = whole.fileToRead();
-    if (!settleLeftoverWorkingCopy(path, workingCopy, reportError))
+    LeftoverHold leftover;
+    switch (settleLeftoverWorkingCopy(path, workingCopy, reportError, &leftover)) {
+    case OpenCheck::Proceed:
+        break;
+    case OpenCheck::StartOver:
+        *startOver = true;
         return false;
-    const bool recovering = QFileInfo::exists(workingCopy);
+    default:
+        return false;
+    }
+    const bool recovering = leftover.isHeld();
     // Read first: the recovery notice must not offer a save the sample diary refuses.
     if (!readSampleProjectFlag(source))
         return false;
-    if (recovering)
+    if (recovering) {
         showRecoveryNotice();
+        // Held all the while; only something other than this program could
+        // have replaced or changed it meanwhile.
+        if (!leftover.isUnchanged(workingCopy)) {
+            *startOver = true;
+            return false;
+        }
+    }
 
     bool madeWorkingCopy = false;
     if (recovering) {
         makeWritable(workingCopy);
         warnIfReadOnly(path);
         LockFailure failure;
-        if (!takeLock(path, workingCopy, &failure)) {
+        // The diary connection takes the leftover over with its lock.
+        if (!takeLock(path, workingCopy, &failure, leftover.handOver())) {
             showLockFailure(failure);
             return abandonOpen(workingCopy, false);
         }
     } else {
         switch (copyCheckedDiary(path, source, workingCopy, reportError)) {
         case OpenCheck::Stop:
+            return false;
+        case OpenCheck::StartOver:
+            *startOver = true;
             return false;
         case OpenCheck::Reopen: {
             cursor.stop();
@@ -428,6 +588,9 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
         if (!upgradeAndImport(imported, photoRelationsAdded))
             return abandonOpen(workingCopy, madeWorkingCopy);
         startEditing(imported, photoRelationsAdded);
+        // A crash leftover may name documents its session attached or removed.
+        if (recovering)
+            m_documentChangesPending = true;
     }
     cursor.stop();
 
@@ -448,6 +611,13 @@ bool MXVDocument::companionFilesAreRegular(const QString& path)
         MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), notRegularFileText(path, companion));
         return false;
     }
+    // A link or a named pipe under the name of the lock-info file is replaced
+    // by the file the open writes; a folder cannot be.
+    const QString lockInfo = LockInfoFile::pathFor(path);
+    if (LockInfoFile::isFolder(lockInfo)) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), notRegularFileText(path, lockInfo));
+        return false;
+    }
     return true;
 }
 
@@ -457,60 +627,52 @@ QString MXVDocument::notRegularFileText(const QString& path, const QString& irre
         .arg(DurableFile::nativePath(path), DurableFile::nativePath(irregular));
 }
 
-bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
-                                            bool* reportError)
+void MXVDocument::showInUse()
 {
-    removeAbandonedClaim(workingCopy);
-    if (!QFileInfo::exists(workingCopy))
-        return true;
-
-    bool inUse = false;
-    bool damaged = false;
-    {
-        // No waiting: a holder keeps its lock for as long as it has the diary open.
-        // An existing file only: one deleted meanwhile must not come back empty.
-        ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
-                              QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
-        if (!probe.isOpen()) {
-            MXVMessageBox::warning(nullptr, tr("Datenbankfehler"), probe.errorText());
-            return false;
-        }
-        QString probeError;
-        if (!writeProbe(probe.db(), &probeError, &inUse)) {
-            if (!inUse) {
-                // A read-only or full file is no sign of another holder.
-                MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"), probeError);
-                return false;
-            }
-        } else {
-            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
-        }
+    QStringList lines;
+    QString text;
+    if (LockInfoFile::read(m_lockFilePath, &lines)) {
+        while (lines.size() < 4)
+            lines.append(QString());
+        text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist von\nUser: "
+                  "%1\nComputer: %2\nseit dem %3 %4 Uhr.")
+                   .arg(lines.at(0), lines.at(1), lines.at(2), lines.at(3));
+    } else {
+        text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist.");
     }
+    MXVMessageBox::Request request;
+    request.icon = MXVMessageBox::Critical;
+    request.title = tr("Datenbank in Bearbeitung");
+    request.text = text;
+    request.textFormat = Qt::PlainText;
+    MXVMessageBox::show(g_mainWindowWidget, request);
+}
 
-    if (inUse) {
-        QStringList lines;
-        QString text;
-        if (LockInfoFile::read(m_lockFilePath, &lines)) {
-            while (lines.size() < 4)
-                lines.append(QString());
-            text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist von\nUser: "
-                      "%1\nComputer: %2\nseit dem %3 %4 Uhr.")
-                       .arg(lines.at(0), lines.at(1), lines.at(2), lines.at(3));
-        } else {
-            text = tr("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist.");
-        }
-        MXVMessageBox::Request request;
-        request.icon = MXVMessageBox::Critical;
-        request.title = tr("Datenbank in Bearbeitung");
-        request.text = text;
-        request.textFormat = Qt::PlainText;
-        MXVMessageBox::show(g_mainWindowWidget, request);
-        *reportError = false;
+bool MXVDocument::diaryStillAsJudged(const QString& path) const
+{
+    return m_judgedDiary.isHeldAt(path) && !existsNoFollow(workingCopyPath(path));
+}
+
+bool MXVDocument::holdJudgedDiary(const QString& path)
+{
+    const DatabaseFileState now = DatabaseFileState::of(path);
+    if (!now.isValid() || !now.hasShapeOf(m_judgedDiary)) {
+        m_judgedDiary = DatabaseFileState();
         return false;
     }
+    m_judgedDiary = now;
+    return true;
+}
+
+MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& workingCopy,
+                                                              bool* reportError, LeftoverHold* hold)
+{
+    removeAbandonedClaim(workingCopy);
+    if (!existsNoFollow(workingCopy))
+        return OpenCheck::Proceed;
 
     auto removeLockInfo = [&]() {
-        if (!QFileInfo::exists(m_lockFilePath) || QFile::remove(m_lockFilePath))
+        if (LockInfoFile::remove(m_lockFilePath))
             return true;
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Dateifehler"),
@@ -518,28 +680,103 @@ bool MXVDocument::settleLeftoverWorkingCopy(const QString& path, const QString& 
         m_lockFilePath.clear();
         return false;
     };
-    auto putAside = [&](LeftoverReason reason) {
+    // Put aside while it is held (the lock goes with the file through the
+    // rename), then let go.
+    auto putAside = [&](LeftoverReason reason, bool withLockInfo) {
         revertDocumentsDatabase(path);
-        if (!moveLeftoverAside(path, workingCopy, reason)) {
+        const bool moved = moveLeftoverAside(path, workingCopy, reason);
+        hold->release();
+        if (!moved) {
             m_lockFilePath.clear();
-            return false;
+            return OpenCheck::Stop;
         }
-        return true;
+        return !withLockInfo || removeLockInfo() ? OpenCheck::Proceed : OpenCheck::Stop;
     };
 
+    // A link, a named pipe, a folder: nothing SQLite could open as a working
+    // copy, nor anyone's work. It is put aside as it is, never followed.
+    if (!isRegularFileNoFollow(workingCopy)) {
+        if (!existsNoFollow(workingCopy))
+            return OpenCheck::Proceed;
+        return putAside(LeftoverReason::NotRegular, true);
+    }
+
+    if (leftoverFoundHook())
+        leftoverFoundHook()();
+    bool inUse = false;
+    bool damaged = false;
+    {
+        // No waiting: a holder keeps its lock for as long as it has the diary open.
+        // An existing file only: one deleted meanwhile must not come back empty.
+        ProbeConnection probe(QStringLiteral("BTBLOCK"), existingFileUri(workingCopy),
+                              QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_URI"));
+        QString probeError;
+        QSqlError error;
+        if (!probe.isOpen()) {
+            probeError = probe.errorText();
+            error = probe.db().lastError();
+        } else if (writeProbe(probe.db(), &probeError, &inUse, &error)) {
+            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+        }
+        if (!probe.isOpen() || (!probeError.isEmpty() && !inUse)) {
+            if (isDamagedFileError(error)) {
+                // SQLite cannot read it as a sound database: as damaged as
+                // one that fails the integrity test.
+                damaged = true;
+            } else if (!existsNoFollow(workingCopy)) {
+                // Its instance closed the diary meanwhile.
+                return OpenCheck::StartOver;
+            } else {
+                // A read-only or full file is no sign of another holder.
+                MXVMessageBox::warning(
+                    nullptr, probe.isOpen() ? QStringLiteral("Datenbankfehler") : tr("Datenbankfehler"),
+                    probeError);
+                return OpenCheck::Stop;
+            }
+        }
+    }
+    if (inUse) {
+        showInUse();
+        *reportError = false;
+        return OpenCheck::Stop;
+    }
+
+    // From here the leftover is held, as a new working copy is: no other
+    // instance takes it over or puts it aside while this one decides and
+    // the user reads the notice. It must still be the file judged.
+    struct stat judged;
+    if (::lstat(QFile::encodeName(workingCopy).constData(), &judged) != 0)
+        return OpenCheck::StartOver;
+    QString holdError;
+    switch (hold->take(workingCopy, judged, &holdError)) {
+    case LeftoverHold::Outcome::Held:
+        break;
+    case LeftoverHold::Outcome::InUse:
+        showInUse();
+        *reportError = false;
+        return OpenCheck::Stop;
+    case LeftoverHold::Outcome::Changed:
+        return OpenCheck::StartOver;
+    case LeftoverHold::Outcome::Failed:
+        MXVMessageBox::warning(nullptr, QStringLiteral("Datenbankfehler"),
+                               DurableFile::nativePath(workingCopy) + QStringLiteral(": ") + holdError);
+        return OpenCheck::Stop;
+    }
+
     if (damaged)
-        return putAside(LeftoverReason::Damaged) && removeLockInfo();
-    if (!QFileInfo::exists(m_lockFilePath))
-        return putAside(LeftoverReason::NoLockInfo);
+        return putAside(LeftoverReason::Damaged, true);
+    // One that is there but no regular file cannot be read: as unreadable, it keeps the leftover.
+    if (!existsNoFollow(m_lockFilePath))
+        return putAside(LeftoverReason::NoLockInfo, false);
     QStringList lines;
     const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
     const QString user = UserIdentity::userName();
     const QString computer = UserIdentity::computerName();
     const bool decidable = readable && lines.size() >= 2 && !user.isEmpty() && !computer.isEmpty();
     if (decidable && (lines.at(0) != user || lines.at(1) != computer))
-        return putAside(LeftoverReason::OtherUser) && removeLockInfo();
-    // Otherwise this user's crash leftover (or undecidable): it is kept.
-    return true;
+        return putAside(LeftoverReason::OtherUser, true);
+    // Otherwise this user's crash leftover (or undecidable): it is kept, held.
+    return OpenCheck::Proceed;
 }
 
 void MXVDocument::showRecoveryNotice()
@@ -592,8 +829,13 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const 
     // it replaces it.)
     std::future<bool> check = runBeside([source]() { return isSoundDiaryFile(source); });
     int heldFd = -1;
-    if (!makeWorkingCopy(source, workingCopy, &heldFd))
-        return OpenCheck::Stop;
+    bool taken = false;
+    if (!makeWorkingCopy(source, workingCopy, &heldFd, &taken)) {
+        // Another instance opened the diary meanwhile: the next round tells
+        // who holds it.
+        check.wait();
+        return taken ? OpenCheck::StartOver : OpenCheck::Stop;
+    }
     makeWritable(workingCopy);
     LockFailure failure;
     bool locked = takeLock(path, workingCopy, &failure, heldFd);
@@ -604,9 +846,11 @@ MXVDocument::OpenCheck MXVDocument::copyCheckedDiary(const QString& path, const 
         const OpenCheck offered = offerBackupForDamagedDiary(path, reportError);
         if (offered != OpenCheck::Proceed)
             return offered;
-        // The user opens the damaged file as it is.
-        if (!makeWorkingCopy(source, workingCopy, &heldFd))
-            return OpenCheck::Stop;
+        // The user opens the damaged file as it is: the one asked about.
+        if (!diaryStillAsJudged(path))
+            return OpenCheck::StartOver;
+        if (!makeWorkingCopy(source, workingCopy, &heldFd, &taken))
+            return taken ? OpenCheck::StartOver : OpenCheck::Stop;
         makeWritable(workingCopy);
         locked = takeLock(path, workingCopy, &failure, heldFd);
     }
@@ -672,8 +916,11 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
         *reportError = false;
         return OpenCheck::Stop;
     }
+    if (!holdJudgedDiary(path))
+        return OpenCheck::StartOver;
     int backupCount = 0;
-    const QString backup = findNewestSoundBackup(path, &backupCount);
+    std::shared_ptr<JudgedBackup> judged;
+    const QString backup = findNewestSoundBackup(path, &backupCount, &judged);
     MXVMessageBox::Request request;
     request.icon = MXVMessageBox::Critical;
     request.title = tr("Beschädigte Datenbank-Datei");
@@ -704,9 +951,14 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
     request.buttonTexts.insert(QMessageBox::Ok, tr("Backup wiederherstellen"));
     if (MXVMessageBox::show(g_mainWindowWidget, request) == QMessageBox::Cancel)
         return OpenCheck::Proceed;
+    // While the question waited, another instance may have restored, edited
+    // and saved the diary, or may hold it: the restore is only for the file
+    // asked about.
+    if (!diaryStillAsJudged(path))
+        return OpenCheck::StartOver;
     QString errorCopy;
     QString message;
-    if (restoreFromBackup(path, backup, errorCopy, message) == RestoreDone) {
+    if (restoreFromBackup(path, backup, errorCopy, message, judged.get()) == RestoreDone) {
         m_restoredErrorCopy = errorCopy;
         MXVMessageBox::information(g_mainWindowWidget, tr("Backup wiederherstellen"),
                                    tr("Die Datei wurde erfolgreich wiederhergestellt und wird jetzt "
@@ -771,7 +1023,7 @@ bool MXVDocument::privateCopyMade(const RollbackCopy& copy, const QString& path,
     return false;
 }
 
-bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd)
+bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy, int* heldFd, bool* taken)
 {
     // The working copy appears complete or not at all, and never over one
     // that another instance made meanwhile. SQLite syncs it with the first
@@ -790,6 +1042,10 @@ bool MXVDocument::makeWorkingCopy(const QString& path, QString& workingCopy, int
         copied = copy.commitNewKeepingOpen(heldFd);
         if (copied.ok)
             workingCopyPlaced();
+        else if (copied.error == EEXIST && taken) {
+            *taken = true;
+            return false;
+        }
     }
     if (!copied.ok && m_sampleProject) {
         workingCopy = getFreeTempFile(QStringLiteral("bb2"));
@@ -948,6 +1204,8 @@ void MXVDocument::startEditing(bool imported, bool photoRelationsAdded)
     readFileVersion();
     g_changedByUser = imported;
     m_documentsChanged = false;
+    // The imported documents are pending until the first save.
+    m_documentChangesPending = imported;
     repairDataAfterOpen(photoRelationsAdded);
 }
 
@@ -987,12 +1245,15 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
     // A failed open leaves nothing behind that it made itself; a recovered
     // working copy stays for the next attempt.
     deleteModels();
+    // The working copy it made goes while still held: another instance
+    // never finds it there unheld and takes it for a crash leftover.
+    if (madeWorkingCopy)
+        QFile::remove(workingCopy);
     if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
         closeDiaryConnection();
     if (madeWorkingCopy) {
-        QFile::remove(workingCopy);
         if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
-            QFile::remove(m_lockFilePath);
+            LockInfoFile::remove(m_lockFilePath);
         m_lockInfoWritten = false;
     }
     return false;

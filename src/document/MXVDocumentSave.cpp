@@ -509,6 +509,12 @@ int MXVDocument::saveAs(const QString& newPath)
     // unsaved work in it): it is not overwritten under their hands.
     if (isTargetTaken(newPath))
         return fail(MXVMessageBox::Critical, tr("Dateifehler"), heldTargetText(newPath));
+    // A folder under the name of the lock-info file can never be replaced by it.
+    if (LockInfoFile::isFolder(newLockFile)) {
+        return fail(MXVMessageBox::Critical, tr("Dateifehler"),
+                    tr("Die Datei\n%1\nkann nicht gespeichert werden, da\n%2\nkeine gewöhnliche Datei ist.")
+                        .arg(DurableFile::nativePath(newPath), DurableFile::nativePath(newLockFile)));
+    }
     // What an interrupted save to this name left beside it goes now; a
     // temporary that another instance's save is still writing stays.
     DurableFile::removeStaleTemporaries({newPath, newWorkingCopy, newDocuments});
@@ -553,7 +559,7 @@ int MXVDocument::saveAs(const QString& newPath)
     auto takeBack = [&]() {
         if (wroteLockFile && newLockFile != m_lockFilePath &&
             DurableFile::identityOf(newLockFile) == lockFileWritten)
-            QFile::remove(newLockFile);
+            LockInfoFile::remove(newLockFile);
         claim.release(true);
     };
 
@@ -670,7 +676,7 @@ int MXVDocument::saveAs(const QString& newPath)
 
     // Everything is in place: the document moves to the new file.
     if (!m_lockFilePath.isEmpty() && m_lockFilePath != newLockFile)
-        QFile::remove(m_lockFilePath);
+        LockInfoFile::remove(m_lockFilePath);
     m_filepath = newPath;
     m_openedPath.clear();
     m_filepathWorkingCopy = newWorkingCopy;
@@ -870,6 +876,9 @@ int MXVDocument::finishSave(const QString& notSynced)
     QString documentsError;
     const bool documentsCommitted = commitDocumentsDatabase(&documentsError);
     m_documentsCommitPending = !documentsCommitted;
+    // A documents database that cannot be read or written loses nothing of a
+    // save without a document change: that is a plain save of the diary.
+    const bool documentChangesLost = !documentsCommitted && m_documentChangesPending;
     backupSettings();
     for (const QString& file : qAsConst(m_tempFiles))
         QFile::remove(file);
@@ -898,14 +907,15 @@ int MXVDocument::finishSave(const QString& notSynced)
                "Computer ausschalten.")
                 .arg(DurableFile::nativePath(m_filepath)));
     }
-    if (!documentsCommitted) {
-        MXVMessageBox::critical(
+    if (documentChangesLost) {
+        // Said once: what stays pending is committed by a later save only if
+        // the file can be written again, which nothing here can promise.
+        m_documentChangesPending = false;
+        MXVMessageBox::warning(
             g_mainWindowWidget, tr("Datenbankfehler Dokumente-Datenbank"),
-            tr("Die Datei wurde gespeichert, aber die Änderungen an den Dokumenten konnten "
-               "nicht in die Dokumente-Datenbank\n%1\nübernommen werden:\n%2\nSie werden "
-               "beim nächsten Speichern übernommen.")
+            tr("Die Datei wurde gespeichert. Die seit dem letzten Speichern hinzugefügten oder entfernten "
+               "Dokumente konnten jedoch nicht in der Dokumente-Datenbank\n%1\ngespeichert werden:\n%2")
                 .arg(DurableFile::nativePath(documentsDatabasePath(m_filepath)), documentsError));
-        return SaveFailed;
     }
     if (m_documentsChanged)
         checkDocumentsDatabaseSize(true);

@@ -3,10 +3,76 @@
 #include "entry/MXVCompleterButton.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QWindow>
+
+namespace {
+
+// While a popup is open, the framework hands it every click, wherever it
+// lands, and the completer only closes the popup: the click is lost and the
+// focus stays in the field the popup belongs to.
+class OutsideClickPasser : public QObject
+{
+public:
+    explicit OutsideClickPasser(QObject* parent) : QObject(parent) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* popup = qobject_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!popup || !popup->isVisible() || popup->rect().contains(mouse->pos()))
+            return false;
+        const QPoint global = mouse->globalPos();
+        popup->hide();
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target || !target->isEnabled() || isBlockedByModal(target))
+            return true;
+        // A click into another window makes it the active one.
+        if (!target->isActiveWindow())
+            target->activateWindow();
+        giveFocusAsClicked(target);
+        // The press itself, to the window under the pointer, as the framework
+        // passes on such a click where the window system lets it.
+        if (QWindow* window = target->window()->windowHandle()) {
+            const QPointF local = window->mapFromGlobal(global);
+            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local,
+                                                                global, mouse->button(), mouse->buttons(),
+                                                                mouse->modifiers()));
+        }
+        return true;
+    }
+
+private:
+    static bool isBlockedByModal(const QWidget* target)
+    {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && target->window() != modal && !modal->isAncestorOf(target);
+    }
+
+    // The first widget from the clicked one up that takes the focus by a click
+    // gets it, unless one on the way has it already.
+    static void giveFocusAsClicked(QWidget* target)
+    {
+        for (QWidget* w = target; w; w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                w->setFocus(Qt::MouseFocusReason);
+                return;
+            }
+            const QWidget* shown = w->focusProxy() ? w->focusProxy() : w;
+            if (w->isWindow() || shown->hasFocus())
+                return;
+        }
+    }
+};
+
+} // namespace
 
 bool CompleterTyping::isShortcut(const QKeyEvent* event)
 {
@@ -74,4 +140,13 @@ void CompleterTyping::openPopupAtCursor(QTextEdit* edit, QCompleter* completer)
     QRect rect = edit->cursorRect();
     rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width());
     completer->complete(rect);
+}
+
+void CompleterTyping::passClicksOutsidePopup(QCompleter* completer)
+{
+    QAbstractItemView* popup = completer->popup();
+    // The click is passed on here, not by the framework as well.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
+    // Installed after the completer's own filter, so that it sees the click first.
+    popup->installEventFilter(new OutsideClickPasser(completer));
 }

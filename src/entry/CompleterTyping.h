@@ -24,5 +24,9 @@ void handleKey(QTextEdit* edit, QCompleter* completer, QKeyEvent* event,
                const std::function<void(QKeyEvent*)>& base);
 // Opens the popup at the text cursor, as wide as its entries.
 void openPopupAtCursor(QTextEdit* edit, QCompleter* completer);
+// A click outside the open popup closes it and reaches what was clicked, as
+// if no popup had been open: the clicked field takes the focus, so that the
+// next keys go where the user clicked.
+void passClicksOutsidePopup(QCompleter* completer);
 
 } // namespace CompleterTyping

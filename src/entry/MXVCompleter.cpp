@@ -5,6 +5,7 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVGlobals.h"
 #include "entry/CompleterEditor.h"
+#include "entry/CompleterTyping.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVCompleterTextEdit.h"
 
@@ -175,6 +176,7 @@ MXVCompleter::MXVCompleter(int regIdx, const QString& table, int tableID, const 
         connect(lineEdit, &QLineEdit::editingFinished, this, &MXVCompleter::updateFromWidget);
     passEnabledToParent();
     popup()->installEventFilter(this);
+    CompleterTyping::passClicksOutsidePopup(this);
 }
 
 MXVCompleter::~MXVCompleter()

@@ -82,8 +82,18 @@ bool showsStoredDate(MXVDateEdit* edit, const QVariant& stored)
     return edit->dateOrNull() == old;
 }
 
-// Marks the hours:minutes field of an operating time or downtime cell.
-const char* const kMinutesField = "minutesField";
+// Marks the fields whose text is judged when the cell is left: the
+// hours:minutes field of an operating time or downtime cell, and the time
+// field of a time recording's from or to cell.
+const char* const kJudgedOnLeaving = "judgedOnLeaving";
+
+// The text cannot be stored: no hours and minutes, or no time.
+bool isRefusedText(const QLineEdit* field)
+{
+    if (const auto* time = qobject_cast<const MXVTimeEdit*>(field))
+        return !time->holdsTime();
+    return !field->hasAcceptableInput();
+}
 
 const QString kDescription = QStringLiteral("description");
 const QString kEntryId = QStringLiteral("entry_id");
@@ -272,6 +282,11 @@ QWidget* MXVItemDelegate::createKindEditor(int kind, QWidget* parent, const QSty
         auto* edit = new MXVTimeEdit(parent);
         edit->setFrame(false);
         edit->setFocusPolicy(Qt::StrongFocus);
+        if (kind == KindRecordingTime) {
+            // The hours follow these times: a time the user did not type must never be stored.
+            edit->setJudgedOnLeaving(true);
+            edit->setProperty(kJudgedOnLeaving, true);
+        }
         return edit;
     }
     case KindPersonCount:
@@ -337,7 +352,7 @@ QWidget* MXVItemDelegate::createKindEditor(int kind, QWidget* parent, const QSty
         auto* line = new QLineEdit(parent);
         line->setAlignment(Qt::AlignCenter);
         line->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("(?:[0-9]+:[0-5][0-9])?")), line));
-        line->setProperty(kMinutesField, true);
+        line->setProperty(kJudgedOnLeaving, true);
         return line;
     }
     default:
@@ -492,6 +507,12 @@ void MXVItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
         return;
     case KindRecordingTime:
         if (auto* edit = qobject_cast<MXVTimeEdit*>(editor)) {
+            if (!edit->holdsTime()) {
+                // A text that is no time is never stored; handed over without
+                // the cell being left, it is told as when left.
+                warnRefused(edit);
+                return;
+            }
             if (showsStoredTime(edit, index.data(Qt::EditRole)))
                 return;
             const bool oldInvalid = !index.data(Qt::EditRole).toTime().isValid();
@@ -715,11 +736,11 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
     // While the document field runs one of its boxes, focus changes must not close it.
     if (auto* field = qobject_cast<MXVFileLineEdit*>(object); field && field->isBusy())
         return event->type() == QEvent::Paint ? QStyledItemDelegate::eventFilter(object, event) : false;
-    if (auto* line = qobject_cast<QLineEdit*>(object); line && line->property(kMinutesField).toBool()) {
+    if (auto* line = qobject_cast<QLineEdit*>(object); line && line->property(kJudgedOnLeaving).toBool()) {
         // While its warning is open the field keeps its events; the edit ends after the warning.
-        if (line == m_refusedMinutes)
+        if (line == m_refusedField)
             return false;
-        if (refuseMinutesOnLeaving(line, event))
+        if (refuseOnLeaving(line, event))
             return event->type() != QEvent::FocusOut;
     }
     if (event->type() == QEvent::KeyPress && qobject_cast<QTextEdit*>(object)) {
@@ -768,12 +789,13 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
 
 // The framework keeps a field with a half-typed value ("8") open on Tab and
 // Return, so that the next keys run on in it ("81:30"), and closes it without
-// a word when the focus goes elsewhere. Instead the user is told, the edit
-// ends without storing (the cell keeps its value), and Tab and Shift+Tab still
-// go on to the next or previous cell.
-bool MXVItemDelegate::refuseMinutesOnLeaving(QLineEdit* field, QEvent* event)
+// a word when the focus goes elsewhere; a field without a validator would be
+// stored whatever it holds. Instead the user is told, the edit ends without
+// storing (the cell keeps its value), and Tab and Shift+Tab still go on to
+// the next or previous cell.
+bool MXVItemDelegate::refuseOnLeaving(QLineEdit* field, QEvent* event)
 {
-    if (field->hasAcceptableInput())
+    if (!isRefusedText(field))
         return false;
     EndEditHint hint = NoHint;
     if (event->type() == QEvent::KeyPress) {
@@ -796,12 +818,17 @@ bool MXVItemDelegate::refuseMinutesOnLeaving(QLineEdit* field, QEvent* event)
         return false;
     }
     const QPointer<QLineEdit> alive(field);
-    m_refusedMinutes = field;
-    showInvalidValue();
-    m_refusedMinutes = nullptr;
+    warnRefused(field);
     if (alive)
         emit closeEditor(field, hint);
     return true;
+}
+
+void MXVItemDelegate::warnRefused(QLineEdit* field) const
+{
+    m_refusedField = field;
+    showInvalidValue();
+    m_refusedField = nullptr;
 }
 
 // --- painting ------------------------------------------------------------------

@@ -87,10 +87,13 @@ private:
     bool paintDate(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintTextTopLeft(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const;
-    // The event leaves an hours:minutes field whose text is not hours and
-    // minutes: warns and ends the edit without storing. True when it did.
-    bool refuseMinutesOnLeaving(QLineEdit* field, QEvent* event);
+    // The event leaves a field judged on leaving (hours:minutes, a time
+    // recording's time) whose text cannot be stored: warns and ends the edit
+    // without storing. True when it did.
+    bool refuseOnLeaving(QLineEdit* field, QEvent* event);
+    // The warning for a text that cannot be stored, while the field keeps its events.
+    void warnRefused(QLineEdit* field) const;
 
-    // The hours:minutes field whose warning is open; its edit ends after it.
-    QPointer<QLineEdit> m_refusedMinutes;
+    // The field whose warning is open; its edit ends after it.
+    mutable QPointer<QLineEdit> m_refusedField;
 };

@@ -65,6 +65,7 @@ void MXVTextEditComboBoxTextEdit::setCompleter(QCompleter* completer)
         return;
     completer->setWidget(this);
     completer->setCompletionMode(QCompleter::PopupCompletion);
+    CompleterTyping::passClicksOutsidePopup(completer);
     connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
             &MXVTextEditComboBoxTextEdit::slot_insertCompletion);
 }

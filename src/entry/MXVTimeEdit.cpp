@@ -99,6 +99,18 @@ void MXVTimeEdit::setTime(const QTime& time)
     m_textBefore = text();
 }
 
+void MXVTimeEdit::setJudgedOnLeaving(bool judged)
+{
+    setValidator(judged ? nullptr : m_validator);
+}
+
+bool MXVTimeEdit::holdsTime() const
+{
+    int hours = 0;
+    int minutes = 0;
+    return text().isEmpty() || CBtTimeValidator::readTime(text(), hours, minutes);
+}
+
 void MXVTimeEdit::focusInEvent(QFocusEvent* event)
 {
     if (!isHalfTyped())

@@ -26,6 +26,13 @@ public:
     QTime timeOrNull();
     void setTime(const QTime& time);
 
+    // Every key typed lands in the field, and the text is judged by whoever
+    // reads it when the field is left (a table cell): a refused key would
+    // leave another time standing without a word ("25:00" typed as "250").
+    void setJudgedOnLeaving(bool judged);
+    // The text is empty or a time.
+    bool holdsTime() const;
+
 public slots:
     void on_tb_timePicker_clicked(bool checked = false);
     void slot_timePickerWidgetOK(const QTime& time);

@@ -1,5 +1,6 @@
 #include "export/CsvFields.h"
 
+#include "common/QuantityText.h"
 #include "masterdata/CompanyListExport.h"
 
 #include <QDate>
@@ -46,15 +47,7 @@ QString formatMinutes(const QVariant& minutes)
 
 QString quantityText(const QVariant& quantity)
 {
-    const QString text = plainText(quantity);
-    if (!text.contains(QLatin1Char('.')))
-        return text;
-    // Only a text that is a number as a whole is reformatted; "ca. 12.5" stays.
-    bool isNumber = false;
-    const double value = QLocale::c().toDouble(text, &isNumber);
-    if (!isNumber)
-        return text;
-    return QLocale().toString(value, 'f', 2);
+    return ::quantityText(plainText(quantity));
 }
 
 QString dateText(const QVariant& date)
@@ -102,17 +95,12 @@ QString dataLine(const QStringList& row, const QVector<int>& order)
 bool writeCsv(QIODevice* device, const QStringList& titles, const QVector<QStringList>& rows,
               const QVector<int>& order)
 {
-    const auto put = [device](const QString& line) {
-        const QByteArray bytes = CompanyListExport::toWindows1252(line);
-        return device->write(bytes) == bytes.size();
-    };
-    if (!put(headerLine(titles)))
-        return false;
-    for (const QStringList& row : rows) {
-        if (!put(dataLine(row, order)))
-            return false;
-    }
-    return true;
+    // The encoding depends on the whole text, so it is written at once.
+    QString text = headerLine(titles);
+    for (const QStringList& row : rows)
+        text += dataLine(row, order);
+    const QByteArray bytes = CompanyListExport::exportFileBytes(text);
+    return device->write(bytes) == bytes.size();
 }
 
 } // namespace CsvFields

@@ -46,7 +46,8 @@ QString headerLine(const QStringList& titles);
 // by ";", then CR LF.
 QString dataLine(const QStringList& row, const QVector<int>& order);
 
-// Writes the header and every row as Windows-1252 bytes; false when a write failed.
+// Writes the header and every row, the whole text in the encoding of
+// CompanyListExport::exportFileBytes; false when the write failed.
 bool writeCsv(QIODevice* device, const QStringList& titles, const QVector<QStringList>& rows,
               const QVector<int>& order);
 

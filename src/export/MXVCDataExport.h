@@ -14,7 +14,8 @@ class QSqlQuery;
 
 // The frame of every CSV table export: reads the rows of one report section
 // (rows with a company, then optionally those without one), sorts them, asks
-// for the file and writes them as ";"-separated Windows-1252 text. A writer
+// for the file and writes them as ";"-separated text (Windows-1252, or UTF-8
+// with a byte-order mark when a letter is outside it). A writer
 // class describes its table with an ExportTable and hands it to exportTable.
 class MXVCDataExport : public QObject
 {

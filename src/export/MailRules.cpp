@@ -32,15 +32,16 @@ QString uniqueAttachmentName(const QString& path, const QStringList& namesSoFar)
 {
     if (path.isEmpty())
         return QString();
+    // The name the user gave the document, "_EG" or "_b" included.
     const QFileInfo info(path);
-    QString stem = info.completeBaseName();
-    const int cut = stem.lastIndexOf(QLatin1Char('_'));
-    if (cut >= 0)
-        stem.truncate(cut);
+    QString name = info.fileName();
+    const QString stem = info.completeBaseName();
     const QString suffix = info.suffix();
-    QString name = stem + QLatin1Char('.') + suffix;
-    for (int n = 1; namesSoFar.contains(name); ++n)
-        name = stem + QLatin1Char('.') + QString::number(n) + QLatin1Char('.') + suffix;
+    for (int n = 1; namesSoFar.contains(name); ++n) {
+        name = stem + QLatin1Char('.') + QString::number(n);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+    }
     return name;
 }
 

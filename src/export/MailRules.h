@@ -10,8 +10,8 @@ class MXVSqlTableModel;
 // recipients, the placeholders of the template, which rows receive the mail.
 namespace MailRules {
 
-// The name a document is attached under: its base name cut at the last "_"
-// plus its suffix; "<stem>.<n>.<suffix>" for the first n not in namesSoFar.
+// The name a document is attached under: its file name as given; when
+// namesSoFar holds it, "<base>.<n>.<suffix>" for the first n not in namesSoFar.
 QString uniqueAttachmentName(const QString& path, const QStringList& namesSoFar);
 
 // Replaces "$Projektname", then "$Nummer", then "$Datum" (case-sensitive).

@@ -105,6 +105,16 @@ QByteArray toWindows1252(const QString& text)
     return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
+QByteArray exportFileBytes(const QString& text)
+{
+    const QByteArray bytes = toWindows1252(text);
+    static QTextCodec* const codec = QTextCodec::codecForName("windows-1252");
+    const QString readBack = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+    if (readBack == text)
+        return bytes;
+    return QByteArrayLiteral("\xef\xbb\xbf") + text.toUtf8();
+}
+
 QString exportLine(const QStringList& values, int listNumber, bool withListNumber, QChar separator)
 {
     const QString joined = values.join(separator);
@@ -129,6 +139,8 @@ void writeCompanyList(QIODevice* device, MXVDocument* document, int lists, QChar
 {
     const bool both = (lists & PersonsList) && (lists & TradesList);
     const MXVSqlTableModel* models[2] = {document->modelCompany1(), document->modelCompany2()};
+    // The encoding depends on the whole text, so it is written at once.
+    QString text;
     for (int list = 0; list < 2; ++list) {
         MXVSqlTableModel* model = const_cast<MXVSqlTableModel*>(models[list]);
         if (!(lists & (1 << list)) || !model)
@@ -136,8 +148,10 @@ void writeCompanyList(QIODevice* device, MXVDocument* document, int lists, QChar
         model->fetchAll();
         for (int row = 0; row < model->rowCount(); ++row)
             if (isLiveRow(model, row))
-                writeLine(device, exportLine(rowValues(model, row, fieldIndexes), list + 1, both, separator));
+                text += exportLine(rowValues(model, row, fieldIndexes), list + 1, both, separator) +
+                        QLatin1String(kLineEnd);
     }
+    device->write(exportFileBytes(text));
 }
 
 void writePocketPcList(QIODevice* device, MXVDocument* document)

@@ -54,6 +54,12 @@ QString settingText(int lists, ushort separatorCode, const QList<int>& fieldInde
 // outside it become "?".
 QByteArray toWindows1252(const QString& text);
 
+// The bytes of an export file's whole text: Windows-1252 when every character
+// has its place there (the bytes the spreadsheet programs of German offices
+// expect), else UTF-8 after a byte-order mark, which they read too, so that no
+// letter is lost.
+QByteArray exportFileBytes(const QString& text);
+
 // One line of the text export, without its line end.
 QString exportLine(const QStringList& values, int listNumber, bool withListNumber, QChar separator);
 
@@ -62,7 +68,7 @@ QStringList rowValues(const MXVSqlTableModel* model, int row, const QList<int>& 
 // Whether a model row is a live company (category above 0, not a frozen copy).
 bool isLiveRow(const MXVSqlTableModel* model, int row);
 
-// Writes the chosen lists of the document; persons first.
+// Writes the chosen lists of the document, persons first, as exportFileBytes.
 void writeCompanyList(QIODevice* device, MXVDocument* document, int lists, QChar separator,
                       const QList<int>& fieldIndexes);
 // Writes the Pocket PC file: type, company, last name, list number, empty line per entry.

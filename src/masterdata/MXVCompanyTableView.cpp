@@ -94,19 +94,25 @@ QVector<int> MXVCompanyTableView::shareWidths(const QVector<int>& columns, const
                                               int room) const
 {
     const QAbstractItemModel* shown = model();
+    const MXVSqlTableModel* table = sqlModel();
+    const int firmAt = table ? columns.indexOf(table->fieldIndex(QStringLiteral("company"))) : -1;
     const int floor = horizontalHeader()->minimumSectionSize();
-    // A text wider than a third of the view is cut in any case.
+    // A text wider than a third of the view is cut in any case; the firm's
+    // name, by which the user tells the rows apart, as far as half of it.
     const int longest = std::max(1, width() / 3);
+    const int firmLongest = std::max(1, width() / 2);
     // The rows in view tell the width.
     const int first = std::max(0, rowAt(0));
     int last = rowAt(viewport()->height() - 1);
     if (last < 0)
         last = shown ? shown->rowCount() - 1 : -1;
+    int firmWhole = 0;
     QVector<int> floors;
     QVector<int> texts;
     QVector<int> titles;
     QVector<int> longTexts;
-    for (int column : columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
         int whole = 0;
         int widest = 0;
         for (int row = first; shown && row <= last; ++row) {
@@ -119,6 +125,8 @@ QVector<int> MXVCompanyTableView::shareWidths(const QVector<int>& columns, const
                 whole = std::max(whole, width);
         }
         const int title = textWidth(column);
+        if (i == firmAt && widest > 0)
+            firmWhole = std::min(std::max(title, widest), firmLongest);
         floors << std::min(floor, title);
         texts << (widest > 0 ? std::max(title, whole) : floors.last());
         titles << std::max(texts.last(), title);
@@ -127,7 +135,24 @@ QVector<int> MXVCompanyTableView::shareWidths(const QVector<int>& columns, const
     // First what the texts that can be shown whole need, then the titles of
     // the empty columns, then the long texts as far as a third of the view;
     // what is left goes in proportion to all that.
-    return ColumnWidthMap::shareInSteps({floors, texts, titles, longTexts}, room);
+    const QVector<int> shared = ColumnWidthMap::shareInSteps({floors, texts, titles, longTexts}, room);
+    if (firmAt < 0 || shared.at(firmAt) >= firmWhole)
+        return shared;
+
+    // The firm's names come first, whole. The other columns share what they
+    // leave; where that is less than their texts and titles need, they keep
+    // that much (no more than they had) and the list scrolls sideways.
+    qint64 othersNeed = 0;
+    for (int i = 0; i < titles.size(); ++i)
+        othersNeed += i == firmAt ? 0 : titles.at(i);
+    const qint64 othersHad = qint64(room) - shared.at(firmAt);
+    const qint64 othersRoom = std::max(qint64(room) - firmWhole, std::min(othersNeed, othersHad));
+    QVector<QVector<int>> steps = {floors, texts, titles, longTexts};
+    for (QVector<int>& step : steps)
+        step[firmAt] = 0;
+    QVector<int> widths = ColumnWidthMap::shareInSteps(steps, int(othersRoom));
+    widths[firmAt] = firmWhole;
+    return widths;
 }
 
 bool MXVCompanyTableView::eventFilter(QObject* object, QEvent* event)

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QSqlError>
 #include <QTextEdit>
 
@@ -57,11 +58,12 @@ MXVProjectDataWidget::MXVProjectDataWidget(QWidget* parent)
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVProjectDataWidget::slot_tabChanged);
 
     setUpFormatTab();
-    // The address and description scroll: three lines of each leave the
-    // project tab room on a small screen.
+    // The address and description scroll: two lines of each leave the
+    // dialog, title bar and task bar room on a 768-pixel screen; they grow
+    // with the dialog.
     for (QTextEdit* edit :
          {static_cast<QTextEdit*>(ui->te_projectaddress), static_cast<QTextEdit*>(ui->te_projectdescription)})
-        edit->setMinimumHeight(3 * edit->fontMetrics().lineSpacing() + 2 * edit->frameWidth() +
+        edit->setMinimumHeight(2 * edit->fontMetrics().lineSpacing() + 2 * edit->frameWidth() +
                                int(edit->document()->documentMargin() * 2));
     growToLayout(this);
 }
@@ -143,6 +145,10 @@ void MXVProjectDataWidget::showEvent(QShowEvent* event)
     applyPendingColumnWidths();
     if (ui->tabWidget->currentIndex() == 0)
         reloadAddressCombos();
+    // Placed over the main window, or where it was left on another screen, it
+    // may reach past the screen's free area: then it moves and shrinks into it.
+    if (!event->spontaneous())
+        keepInsideScreen(this);
     QDialog::showEvent(event);
     showCompanyOutputFormats();
 }

@@ -120,6 +120,9 @@ bool writeAllAt(int fd, const char* data, size_t size, off_t at)
     });
 }
 
+Operations g_systemOperations;
+Operations* g_operations = &g_systemOperations;
+
 // Copies up to length bytes at offset of in to the same offset of out, less
 // where in ends sooner; false with errno set on failure. The kernel copies
 // without a round trip through this process where it can (kernelCopy turns
@@ -129,9 +132,9 @@ bool copyRange(int in, int out, off_t offset, off_t length, bool* kernelCopy)
     off_t at = offset;
     off_t left = length;
     while (*kernelCopy && left > 0) {
-        loff_t from = at;
-        loff_t to = at;
-        const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(std::min<off_t>(left, 1 << 30)), 0);
+        qint64 from = at;
+        qint64 to = at;
+        const qint64 n = g_operations->kernelCopy(in, &from, out, &to, std::min<off_t>(left, 1 << 30));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -202,9 +205,6 @@ bool systemCopy(int in, int out)
     return copy.st_size >= source.st_size || ::ftruncate(out, source.st_size) == 0;
 }
 
-Operations g_systemOperations;
-Operations* g_operations = &g_systemOperations;
-
 // The steps below go through the replaceable operations and leave errno set
 // on failure, as the system calls would.
 bool syncFd(int fd, const QString& path)
@@ -255,6 +255,16 @@ int Operations::link(const QString& existing, const QString& newName)
 int Operations::copy(int in, int out, qint64)
 {
     return systemCopy(in, out) ? 0 : (errno ? errno : EIO);
+}
+
+qint64 Operations::kernelCopy(int in, qint64* inOffset, int out, qint64* outOffset, qint64 length)
+{
+    loff_t from = *inOffset;
+    loff_t to = *outOffset;
+    const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(length), 0);
+    *inOffset = from;
+    *outOffset = to;
+    return n;
 }
 
 Operations& operations()

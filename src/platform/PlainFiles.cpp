@@ -1,10 +1,13 @@
 #include "platform/PlainFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool isRegularFile(const QString& path)
 {
@@ -12,6 +15,18 @@ bool isRegularFile(const QString& path)
         return false;
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool existsNoFollow(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isRegularFileNoFollow(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool removeWithLogFiles(const QString& path)
@@ -70,15 +85,7 @@ void setFileStatus(FileStatus* replacement)
     replacedFileStatus() = replacement;
 }
 
-namespace {
-
-// The bytes of a database header that hold SQLite's change counter, and of a
-// log header that hold its salts: 100 covers both.
-constexpr qint64 HeaderBytes = 100;
-
-} // namespace
-
-DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
+DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Part* like, bool readBytes)
 {
     Part part;
     struct stat st;
@@ -88,40 +95,90 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path)
     part.device = quint64(st.st_dev);
     part.inode = quint64(st.st_ino);
     part.size = qint64(st.st_size);
-    part.seconds = qint64(st.st_mtim.tv_sec);
-    part.nanoseconds = qint64(st.st_mtim.tv_nsec);
-    part.changedSeconds = qint64(st.st_ctim.tv_sec);
-    part.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        part.header = file.read(HeaderBytes);
+    if (!readBytes || (like && !(like->exists && like->device == part.device && like->inode == part.inode &&
+                                 like->size == part.size)))
+        return part;
+    // The bytes of the file the name held when it was looked at: one put in
+    // its place since leaves the digest empty, which matches no other. Not
+    // blocking: a named pipe put there since must not hang the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return part;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || quint64(opened.st_dev) != part.device ||
+        quint64(opened.st_ino) != part.inode) {
+        ::close(fd);
+        return part;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    bool failed = false;
+    for (;;) {
+        const ssize_t read = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            failed = read < 0;
+            break;
+        }
+        hash.addData(buffer.constData(), int(read));
+        total += read;
+    }
+    ::close(fd);
+    // A file that grew or shrank while it was read holds other bytes than either look.
+    if (!failed && total == part.size)
+        part.digest = hash.result();
     return part;
 }
 
 bool DatabaseFileState::Part::operator==(const Part& other) const
 {
     return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           seconds == other.seconds && nanoseconds == other.nanoseconds &&
-           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
-           header == other.header;
+           digest == other.digest && (!exists || !digest.isEmpty());
 }
 
 DatabaseFileState DatabaseFileState::of(const QString& path)
 {
     DatabaseFileState state;
     state.m_file = partOf(path);
-    state.m_log = partOf(path + QStringLiteral("-wal"));
+    state.m_wal = partOf(path + QStringLiteral("-wal"));
+    state.m_journal = partOf(path + QStringLiteral("-journal"));
     return state;
+}
+
+DatabaseFileState DatabaseFileState::shapeOf(const QString& path)
+{
+    DatabaseFileState state;
+    state.m_file = partOf(path, nullptr, false);
+    state.m_wal = partOf(path + QStringLiteral("-wal"), nullptr, false);
+    state.m_journal = partOf(path + QStringLiteral("-journal"), nullptr, false);
+    return state;
+}
+
+bool DatabaseFileState::hasShapeOf(const DatabaseFileState& other) const
+{
+    const auto same = [](const Part& a, const Part& b) {
+        return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size;
+    };
+    return same(m_file, other.m_file) && same(m_wal, other.m_wal) && same(m_journal, other.m_journal);
 }
 
 bool DatabaseFileState::operator==(const DatabaseFileState& other) const
 {
-    return m_file == other.m_file && m_log == other.m_log;
+    return m_file == other.m_file && m_wal == other.m_wal && m_journal == other.m_journal;
+}
+
+bool DatabaseFileState::isHeldAt(const QString& path) const
+{
+    return isValid() && partOf(path, &m_file) == m_file &&
+           partOf(path + QStringLiteral("-wal"), &m_wal) == m_wal &&
+           partOf(path + QStringLiteral("-journal"), &m_journal) == m_journal;
 }
 
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
 {
-    if (!state.isValid() || DatabaseFileState::of(path) != state)
+    if (!state.isHeldAt(path))
         return RemoveResult::Changed;
     return removeWithLogFiles(path) ? RemoveResult::Removed : RemoveResult::Failed;
 }

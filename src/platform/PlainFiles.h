@@ -13,6 +13,12 @@ struct stat;
 // Whether path names a regular file, symbolic links followed.
 bool isRegularFile(const QString& path);
 
+// Whether anything lies at path itself, a link (dangling or not) included.
+bool existsNoFollow(const QString& path);
+
+// Whether path itself is a regular file; a link to one is not.
+bool isRegularFileNoFollow(const QString& path);
+
 // The first of the files SQLite reads beside a database file as soon as it
 // opens it ("-journal", "-wal", "-shm") that is there but no regular file;
 // empty when there is none. SQLite would block on a named pipe there for good.
@@ -45,26 +51,34 @@ FileStatus& fileStatus();
 // Replaces it (not owned); nullptr restores the system's.
 void setFileStatus(FileStatus* replacement);
 
-// What the file system tells of a database file and of the log SQLite keeps
-// beside it ("-wal"): which file the name holds (device and inode), its size,
-// its modification time, the time of its last status change and its first
-// bytes, where SQLite counts the changes of a file and starts each new round
-// of its log. Taken before a file is read, it tells whether the name still
-// holds that file unchanged: a writer that committed into it, or another file
-// renamed over it, makes it differ. A program can set the modification time
-// back, and a file written anew can get the inode number of the one deleted
-// before it; the status change time no program can set, so a file written or
-// renamed into place since stays apart. Where the file system keeps coarse
-// times the first bytes still tell a commit.
+// What a database file and the logs SQLite reads with it ("-wal", "-journal")
+// held: for each, which file the name held (device and inode), its size and a
+// digest of its bytes. Taken when a file is read, it tells whether the name
+// still holds the bytes that were read: a writer that committed into it (in
+// place or into its log), or another file put in its place, makes it differ,
+// whatever the times say (a program can set them back, and some file systems
+// keep them in whole seconds). What leaves the bytes alone (a read, times
+// touched, permissions set, a link made and removed, an extended attribute)
+// leaves the state as it was.
 class DatabaseFileState
 {
 public:
     static DatabaseFileState of(const QString& path);
+    // The files at path as they lie now, without reading their bytes: which
+    // file each name holds, and its size. Cheap on a long diary, where a
+    // digest would read all of it.
+    static DatabaseFileState shapeOf(const QString& path);
+    // Whether both name the same files at the same sizes (bytes not compared).
+    bool hasShapeOf(const DatabaseFileState& other) const;
 
     // Whether the file was there as a regular file.
     bool isValid() const { return m_file.exists; }
     bool operator==(const DatabaseFileState& other) const;
     bool operator!=(const DatabaseFileState& other) const { return !(*this == other); }
+
+    // Whether path (with its logs) holds these bytes now. Another file at a
+    // name, or another size, differs without a read; else the bytes are read.
+    bool isHeldAt(const QString& path) const;
 
 private:
     struct Part
@@ -73,21 +87,20 @@ private:
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
-        qint64 seconds = 0;
-        qint64 nanoseconds = 0;
-        qint64 changedSeconds = 0;
-        qint64 changedNanoseconds = 0;
-        QByteArray header;
+        QByteArray digest;
         bool operator==(const Part& other) const;
     };
-    static Part partOf(const QString& path);
+    // The part at path. Given like, its bytes are read only when path holds
+    // like's file at like's size (any other part differs from like anyway).
+    static Part partOf(const QString& path, const Part* like = nullptr, bool readBytes = true);
 
     Part m_file;
-    Part m_log;
+    Part m_wal;
+    Part m_journal;
 };
 
 // Removes the database file at path with its log files (removeWithLogFiles)
-// only when the name still holds the file in the state given; a file that
+// only when the name still holds the bytes of the state given; a file that
 // changed since, or another one in its place, stays with its log files.
 enum class RemoveResult
 {

@@ -127,6 +127,10 @@ public:
     // The lines of a text in width in the painter's font: broken between words,
     // and inside a word only where the word alone is wider than width.
     static QStringList breakLines(QPainter* painter, const QString& text, int width);
+    // The text with every paragraph that has a word wider than width (laid out
+    // with flags in the painter's font) broken into lines of that width, so
+    // that it stays inside its cell; other paragraphs stay as they are.
+    static QString wideWordsBroken(QPainter* painter, const QString& text, int width, int flags);
     // The lines the painter's text layout makes of a text in width with that wrap mode.
     static QStringList layoutLines(QPainter* painter, const QString& text, int width,
                                    QTextOption::WrapMode mode);

@@ -421,6 +421,22 @@ QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int 
     return layoutLines(painter, text, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+QString CBtPrintout::wideWordsBroken(QPainter* painter, const QString& text, int width, int flags)
+{
+    if (width <= 0)
+        return text;
+    QStringList paragraphs = text.split(QLatin1Char('\n'));
+    bool broken = false;
+    for (QString& paragraph : paragraphs) {
+        if (paragraph.trimmed().isEmpty() ||
+            painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
+            continue;
+        paragraph = breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
+        broken = true;
+    }
+    return broken ? paragraphs.join(QLatin1Char('\n')) : text;
+}
+
 QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
                                      QTextOption::WrapMode mode)
 {

@@ -255,6 +255,10 @@ public:
     bool afterPageBreak = false;
 
 protected:
+    // The column with every paragraph that has a word wider than width broken
+    // into lines of that width, so that it stays inside its cells.
+    static ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column,
+                                       int width, int flags);
     // What the report contains: its photo lists, its sections and group
     // separators, then its photo pages, laid out from currentY on in both
     // passes (drawing only in the paint pass). Virtual so that a printout can
@@ -295,10 +299,6 @@ private:
     void drawColumnRules(QPainter* painter, int bottom);
     int placeRowColumns(QPainter* painter, const QFont& font, const QList<TableColumn>& columns,
                         int breakAfterLines, bool emptyTakesLine, QList<int>* columnEnds);
-    // The column with every paragraph that has a word wider than width broken
-    // into lines of that width, so that it stays inside its cells.
-    static ReportColumn breakWideWords(QPainter* painter, const QFont& font, const ReportColumn& column,
-                                       int width, int flags);
     // Each column's texts (data, in the columns' order) with the words wider
     // than the column broken inside its cells, for the columns that wrap:
     // such a word would run over the columns right of it or the page's edge.

@@ -4,6 +4,7 @@
 // the two flags that switch the notices on.
 #include "print/CBtPrintoutReport.h"
 
+#include "common/QuantityText.h"
 #include "common/SqlErrorBox.h"
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
@@ -233,9 +234,8 @@ void CBtPrintoutReport::get_materials(int reportId, ReportColumn& materials)
     section.lineBreak = false;
     section.cells = [](const ReportSectionRow& row, const QString* company) {
         QString text = row.text(QStringLiteral("material"));
-        QString quantity = row.text(QStringLiteral("quantity"));
-        if (quantity.contains(QLatin1Char('.')))
-            quantity = decimalText(row.real(QStringLiteral("quantity")));
+        // As stored unless the whole text is a number: "ca. 5" is no 0,00.
+        const QString quantity = quantityText(row.text(QStringLiteral("quantity")));
         const QString unit = row.text(QStringLiteral("unit"));
         if (!quantity.isEmpty() || !unit.isEmpty())
             appendPart(text, quantity + QLatin1Char(' ') + unit);

@@ -56,17 +56,7 @@ ReportColumn CBtPrintoutReport::breakWideWords(QPainter* painter, const QFont& f
     for (QList<PrintTextCell>& row : fitted) {
         for (PrintTextCell& cell : row) {
             painter->setFont(cell.useOwnFont ? cell.font : font);
-            QStringList paragraphs = cell.text.split(QLatin1Char('\n'));
-            bool broken = false;
-            for (QString& paragraph : paragraphs) {
-                if (paragraph.trimmed().isEmpty() ||
-                    painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
-                    continue;
-                paragraph = breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
-                broken = true;
-            }
-            if (broken)
-                cell.text = paragraphs.join(QLatin1Char('\n'));
+            cell.text = wideWordsBroken(painter, cell.text, width, flags);
         }
     }
     painter->restore();

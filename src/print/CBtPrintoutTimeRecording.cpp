@@ -26,6 +26,8 @@ constexpr int kPersonTypeMax = 25;
 constexpr int kPersonTypeCut = 22;
 
 const int kInitialWidths[6] = {0, 30, 100, 100, 70, 150};
+// The company column: company and comment, wrapped.
+constexpr int kCompanyFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
 } // namespace
 
 CBtPrintoutTimeRecording::CBtPrintoutTimeRecording(QObject* parent, int currentId, const QList<int>& ids)
@@ -87,6 +89,11 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
     painter.restore();
     widths[0] =
         int(printableWidth - cellW - widths[1] - widths[2] - widths[3] - widths[4] - widths[5] - 3.2 * cellW);
+    // A word wider than the company column (a long company name) breaks inside
+    // it instead of running over the next columns and the page's edge.
+    QList<StaffingTable> fitted = tables;
+    for (StaffingTable& table : fitted)
+        table.columns[0] = breakWideWords(&painter, bodyFont, table.columns[0], widths[0], kCompanyFlags);
 
     const bool companySection = companyListOutput && *companyListOutput != 0;
     QList<CompanyHours> companies;
@@ -96,7 +103,7 @@ bool CBtPrintoutTimeRecording::print(int mode, const QBitArray& filterFlags, con
     for (const bool paint : {false, true}) {
         title = CBtTexts::text(51);
         paintPass = paint;
-        layoutReports(&painter, entries, tables);
+        layoutReports(&painter, entries, fitted);
         if (companySection)
             layoutCompanySection(&painter, companies);
         if (paint)
@@ -172,13 +179,12 @@ void CBtPrintoutTimeRecording::drawStaffingTable(QPainter* painter, const Staffi
     const int top = Qt::AlignTop;
     for (int r = 0; r < rows; ++r) {
         const ReportColumn* c = table.columns;
-        const QList<RowBlock> blocks{
-            {x1, w[0], c[0].value(r), Qt::AlignLeft | top | Qt::TextExpandTabs | Qt::TextWordWrap, false},
-            {x2, w[1], c[1].value(r), Qt::AlignRight | top, false},
-            {x3, w[2], c[2].value(r), Qt::AlignLeft | top, false},
-            {x4, w[3], c[3].value(r), Qt::AlignLeft | Qt::AlignVCenter, true},
-            {x5, w[4], c[4].value(r), Qt::AlignRight | Qt::AlignVCenter, true},
-            {x6, w[5], c[5].value(r), Qt::AlignRight | top, false}};
+        const QList<RowBlock> blocks{{x1, w[0], c[0].value(r), kCompanyFlags, false},
+                                     {x2, w[1], c[1].value(r), Qt::AlignRight | top, false},
+                                     {x3, w[2], c[2].value(r), Qt::AlignLeft | top, false},
+                                     {x4, w[3], c[3].value(r), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                     {x5, w[4], c[4].value(r), Qt::AlignRight | Qt::AlignVCenter, true},
+                                     {x6, w[5], c[5].value(r), Qt::AlignRight | top, false}};
         QVector<int> bottoms;
         const int startY = currentY;
         const int lowest = drawRow(painter, bodyFont, blocks, &bottoms);

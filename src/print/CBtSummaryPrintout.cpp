@@ -550,14 +550,13 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
         // Column 1 gets what the others leave once it is as wide as that.
         const int w1 = printableWidth - 2 * cellW - m_companyWidths[1] - m_companyWidths[2];
         m_companyWidths[0] = widest(column1, inNatural, w1);
-        m_companyFlags1 = leftFlags;
+        m_companyBreakWords = false;
         if (m_companyWidths[0] >= w1) {
             m_companyWidths[0] = w1;
             const auto wrapped = [&](const QList<PrintTextCell>& block) {
                 return measureCells(painter, bodyFont, std::max(w1, 1), block);
             };
-            if (widest(column1, wrapped, w1) >= w1)
-                m_companyFlags1 = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+            m_companyBreakWords = widest(column1, wrapped, w1) >= w1;
         }
         m_companyTableFitted = true;
         painter->restore();
@@ -565,14 +564,17 @@ void CBtSummaryPrintout::drawCompanyTable(QPainter* painter, const ReportColumn&
     const int w1 = m_companyWidths[0];
     const int w2 = m_companyWidths[1];
     const int w3 = m_companyWidths[2];
-    const int flags1 = m_companyFlags1;
+    // A word wider than column 1 (a long company name) breaks inside it
+    // instead of running over the next columns and the page's edge.
+    const ReportColumn names =
+        m_companyBreakWords ? breakWideWords(painter, bodyFont, column1, w1, leftFlags) : column1;
     const int x1 = leftMarginPx;
     const int x2 = x1 + w1 + cellW;
     const int x3 = x2 + w2 + cellW;
     tableTop = rowBottom = currentY;
     const int rows = std::max({column1.size(), column2.size(), column3.size()});
     for (int r = 0; r < rows; ++r) {
-        const QList<RowBlock> blocks{{x1, w1, column1.value(r), flags1, false},
+        const QList<RowBlock> blocks{{x1, w1, names.value(r), leftFlags, false},
                                      {x2, w2, column2.value(r), rightFlags, false},
                                      {x3, w3, column3.value(r), rightFlags, false}};
         rowBottom = drawRow(painter, bodyFont, blocks);

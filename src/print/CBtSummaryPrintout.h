@@ -68,7 +68,8 @@ public:
     int widthBound(QPainter* painter, const QFont& font, const QList<PrintTextCell>& cells) const;
 
     // A table of three columns without lines: companies (left, wrapped), dates
-    // and hours (right). Column 1 shrinks to what the other two leave.
+    // and hours (right). Column 1 shrinks to what the other two leave; a word
+    // wider than it breaks inside it.
     void drawCompanyTable(QPainter* painter, const ReportColumn& column1, const ReportColumn& column2,
                           const ReportColumn& column3);
 
@@ -133,10 +134,11 @@ private:
 
     QString fontKey(const QFont& font) const;
 
-    // The company table's widths and first-column flags, from the counting pass.
+    // The company table's widths, and whether words break inside column 1,
+    // from the counting pass.
     bool m_companyTableFitted = false;
     int m_companyWidths[3] = {0, 0, 0};
-    int m_companyFlags1 = 0;
+    bool m_companyBreakWords = false;
     mutable QHash<QString, QList<LaidLine>> m_layoutCache;
     mutable QList<QPair<QFont, QString>> m_fontKeys;
     mutable QHash<QString, FontMetricsCache> m_fontMetrics;

@@ -105,12 +105,31 @@ bool readId(const QVariant& value, qint64* id)
 
 bool fitsDiaryId(qint64 id)
 {
-    return id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max();
+    return id >= 1 && id <= std::numeric_limits<int>::max();
 }
 
 bool fitsDiaryCounter(qint64 counter)
 {
-    return fitsDiaryId(counter) && counter < std::numeric_limits<int>::max();
+    return counter >= 0 && counter < std::numeric_limits<int>::max();
+}
+
+bool fitsDiaryNumber(qint64 number)
+{
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+bool keepsItsValue(const QVariant& value)
+{
+    qint64 number = 0;
+    return !readId(value, &number) || fitsDiaryNumber(number);
+}
+
+bool namesDiaryId(const QVariant& value, bool noneAllowed)
+{
+    if (value.isNull())
+        return noneAllowed;
+    qint64 id = 0;
+    return readId(value, &id) && (fitsDiaryId(id) || (noneAllowed && id == 0));
 }
 
 bool leavesIdsFree(qint64 id)

@@ -61,11 +61,22 @@ bool identityMatches(const ReportIdentity& exchange, qint64 exchangeId, const Re
 bool readId(const QVariant& value, qint64* id);
 
 // Whether a row id of an exchange file can be one of the diary's ids, which
-// the diary keeps and counts in 32 bits.
+// the diary hands out from 1 and counts in 32 bits: 1 to 2^31 - 1.
 bool fitsDiaryId(qint64 id);
-// Whether the diary can keep an id counter at that value: it hands out the
-// next id after it, which must fit as well.
+// Whether the diary can keep an id counter at that value: 0 before the first
+// id, else the last id handed out, and the next id after it must fit as well.
 bool fitsDiaryCounter(qint64 counter);
+// Whether a whole number of an exchange file fits the diary's 32-bit numbers
+// as it is (a position, a count, a type, a flag).
+bool fitsDiaryNumber(qint64 number);
+// Whether value, read from an exchange file for one of the diary's 32-bit
+// number columns, reaches the diary as it is: a whole number past 32 bits
+// would arrive cut to its lower bits. Other kinds of value pass as they are.
+bool keepsItsValue(const QVariant& value);
+// Whether value names one of the diary's ids (fitsDiaryId), as a company id
+// of a row does. With noneAllowed, NULL and 0 pass as naming none: the
+// program itself writes 0 for a deficiency's photo without a company.
+bool namesDiaryId(const QVariant& value, bool noneAllowed);
 // Whether the diary can take over a row id of a file and still hand out the
 // ids it keeps free above it for what the user and the imports add afterwards.
 bool leavesIdsFree(qint64 id);

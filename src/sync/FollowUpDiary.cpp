@@ -257,8 +257,9 @@ bool writeDraftReport(MXVDocument* document, QSqlDatabase diary, QSqlDatabase ta
     if (!run(setCounter))
         return false;
 
+    // Counted on in 64 bits: the number after the highest there is stays the next one.
     const QString number = MXVDocument::numberWithDraftSuffix(
-        QString::number(highest + 1).rightJustified(3, QLatin1Char('0')), false);
+        QString::number(qint64(highest) + 1).rightJustified(3, QLatin1Char('0')), false);
     const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     const QString empty = QLatin1String("");
     QSqlQuery report(target);

@@ -103,8 +103,9 @@ public:
     // 2 master data not merged, 3 not a valid exchange file or reports unreadable.
     int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
                             bool* masterDataImported);
-    // The state the file at path was in when processExchangeFile last began
-    // to read it: only that file may go once its reports are saved.
+    // The bytes of the file at path (with its logs) that processExchangeFile
+    // last read; invalid when they changed while it read them. Only these
+    // bytes may go once the diary holding their reports is saved.
     DatabaseFileState readState(const QString& path) const { return m_readStates.value(path); }
     bool checkFileVersion(QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     bool checkDatabaseName(QSqlDatabase exchangeDb, const QString& diaryFileName,
@@ -283,6 +284,9 @@ protected:
     void setProgressText(const QString& text);
 
 private:
+    // processExchangeFile on the open file, between the two looks at its bytes.
+    int readExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
+                         bool* masterDataImported);
     // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
     static bool hasPlainSchema(QSqlDatabase exchangeDb);
     void showWarning(const QString& title, const QString& text);

@@ -165,8 +165,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                            "\t\t\t\t\t\t\t\ttelephone, telefax, mobile, email, pos FROM company")))
         return fail(databaseError, tableError("company", rows.lastError().text()));
     // The diary takes over the file's company ids: an id it cannot hold
-    // refuses the file, and so does one that leaves too few ids above it for
-    // the companies the user and the imports add afterwards.
+    // (outside 1 to 2^31 - 1) refuses the file, and so does one that leaves
+    // too few ids above it for the companies the user and the imports add
+    // afterwards.
     const QString outOfRange = tr("Die Nummer %1 liegt außerhalb der Nummern, die das Rivuvoroziz vergibt.");
     const QString tooHigh =
         tr("Die Nummer %1 ist zu hoch: Über ihr müssen %2 Nummern für die Firmen frei bleiben, die danach im "

@@ -425,9 +425,20 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             continue;
 
         FileReport report;
-        // A report whose id is no whole number owns no rows of the file: it
-        // fails as a report the diary refused, and the file stays.
-        if (!ExchangeFile::readId(row.value(kId), &report.sourceId)) {
+        // A report whose id is no whole number owns no rows of the file. A
+        // report without identity shares its id with the diary: one the
+        // diary never hands out (outside 1 to 2^31 - 1) names none of its
+        // reports. A negative dictation id would reach the diary as it is,
+        // naming no dictation. Such a report fails as one the diary refused,
+        // and the file stays.
+        const bool identified = !row.value(kUserId).toString().isEmpty() &&
+                                ExchangeFile::readDateTime(row.value(kCreationDate)).isValid();
+        qint64 audioId = 0;
+        const bool audioFits = !ExchangeFile::readId(row.value(kAudioId), &audioId) || audioId >= 0;
+        if (!ExchangeFile::readId(row.value(kId), &report.sourceId) ||
+            (!identified && !ExchangeFile::fitsDiaryId(report.sourceId)) || !audioFits) {
+            qWarning() << "exchange import: report" << row.value(kNumber).toString() << "with id"
+                       << row.value(kId) << "and dictation" << row.value(kAudioId) << "refused";
             addResult(exchangeFilePath, row.value(kNumber).toString(), QString(),
                       row.value(kUserId).toString(), false, DatabaseError);
             continue;
@@ -441,9 +452,10 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             else
                 report.values.insert(name, report.values.value(name).toString());
         }
+        // Whole: a flag past 32 bits is set, not cut to its lower bits.
         for (const char* column : flagColumns) {
             const QString name = QLatin1String(column);
-            report.values.insert(name, report.values.value(name).toInt());
+            report.values.insert(name, report.values.value(name).toLongLong() != 0 ? 1 : 0);
         }
         report.values.insert(kAudioId, report.values.value(kAudioId).toLongLong());
         for (const char* column : {"inspection_time_from", "inspection_time_to", "env_time"}) {

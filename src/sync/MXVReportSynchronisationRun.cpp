@@ -178,8 +178,19 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
                 .arg(path));
         return 3;
     }
-    // Taken before the read: whatever comes into the file from now on keeps it.
-    m_readStates.insert(path, DatabaseFileState::of(path));
+    // The bytes the read sees are the ones there before it that are still
+    // there after it: only they may go once the diary holds their reports.
+    // Whatever else comes into the file keeps it for the next import.
+    const DatabaseFileState before = DatabaseFileState::of(path);
+    const int result = readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported);
+    const DatabaseFileState after = DatabaseFileState::of(path);
+    m_readStates.insert(path, before == after ? before : DatabaseFileState());
+    return result;
+}
+
+int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalReports, int reportsBefore,
+                                               int* reportsDone, bool* masterDataImported)
+{
     ExchangeConnection connection(path, m_statementStepLimit);
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),

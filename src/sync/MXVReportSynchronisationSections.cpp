@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QtDebug>
 
 namespace {
 
@@ -22,6 +23,7 @@ QStringList names(const char* list)
 const QString kEntryId = QStringLiteral("entry_id");
 const QString kId = QStringLiteral("id");
 const QString kType = QStringLiteral("type");
+const QString kCompanyId = QStringLiteral("company_id");
 
 } // namespace
 
@@ -32,7 +34,22 @@ int MXVReportSynchronisation::appendToSection(int section, int entryId,
     // that held nothing pending since the last call. Only the sections the
     // report writes are built.
     MXVSqlTableModel* model = m_document->modelEntrySectionOnly(static_cast<Section>(section), entryId);
-    return model ? model->appendRecord(fields) : -1;
+    if (!model)
+        return -1;
+    // Read whole: a company the diary has no id for, or a number the section
+    // keeps in 32 bits and would cut to its lower bits, refuses the row.
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const bool fits = it.key() == kCompanyId
+                              ? ExchangeFile::namesDiaryId(it.value(), true)
+                              : model->fieldType(model->fieldIndex(it.key())) != QVariant::Int ||
+                                    ExchangeFile::keepsItsValue(it.value());
+        if (!fits) {
+            qWarning() << "exchange import:" << model->tableName() << "row with" << it.key() << it.value()
+                       << "refused";
+            return -1;
+        }
+    }
+    return model->appendRecord(fields);
 }
 
 const QVector<QVector<QVariant>>* MXVReportSynchronisation::groupedRows(const SectionTable& table,

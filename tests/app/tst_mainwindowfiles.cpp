@@ -536,7 +536,7 @@ private slots:
         QCOMPARE(doc()->filepath(), one);
         QCOMPARE(m_window->recentFiles(), QStringList({two, one}));
 
-        // A diary that vanished leaves the list, and a new diary takes its place.
+        // A diary that vanished leaves the list; the open diary stays.
         QVERIFY(QFile::remove(two));
         MessageBoxRecorder boxes;
         menu->actions().at(0)->trigger();
@@ -544,8 +544,8 @@ private slots:
         QCOMPARE(m_window->recentFiles(), QStringList({one}));
         QCOMPARE(menu->actions().size(), 1);
         QVERIFY(doc()->isValid());
-        QVERIFY(doc()->isNew());
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Neues Dokument - Rivuvoroziz"));
+        QCOMPARE(doc()->filepath(), one);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("one.bb2 - Rivuvoroziz"));
     }
 
     void openingRecordsAndFails()
@@ -654,6 +654,72 @@ private slots:
         QCOMPARE(menuEntries("menuFileRecent"), recent);
         QCOMPARE(menuEntries("menuSyncFiles"), synchronised);
         QCOMPARE(QSettings().value(QStringLiteral("recentFileList")), recentSetting);
+    }
+
+    // A recent or synchronised diary deleted meanwhile: the user is told before
+    // anything is asked or closed, and the open diary stays shown with its
+    // edits, which the next save stores.
+    void goneDiaryKeepsTheOpenOne_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("unchanged, recent file") << false << QStringLiteral("menuFileRecent");
+        QTest::newRow("edited, recent file") << true << QStringLiteral("menuFileRecent");
+        QTest::newRow("edited, synchronised file") << true << QStringLiteral("menuSyncFiles");
+    }
+
+    void goneDiaryKeepsTheOpenOne()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QString, menu);
+        const QString gone = path(QStringLiteral("gone.bb2"));
+        QVERIFY(savedDiary(gone));
+        const QString diary = path(QStringLiteral("kept.bb2"));
+        QVERIFY(savedDiary(diary));
+        m_window->addRecentFile(gone);
+        m_window->addRecentFile(diary);
+        QVERIFY(m_window->addManualSyncFile(gone));
+        const auto guard = qScopeGuard([&] { m_window->removeManualSyncFile(gone); });
+        QVERIFY(QFile::remove(gone));
+        editor()->actionToNext();
+        const int row = editor()->currentRow();
+        QCOMPARE(row, 1);
+        if (edited)
+            QVERIFY(editWeather(QStringLiteral("Hagel")));
+
+        QAction* entry = nullptr;
+        for (QAction* action : m_window->findChild<QMenu*>(menu)->actions())
+            if (action->data().toString() == gone)
+                entry = action;
+        QVERIFY(entry);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        entry->trigger();
+        settle();
+
+        // Only the notice: no save question, no file dialog.
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Datei\n%1\nexistiert nicht.").arg(QDir::toNativeSeparators(gone)));
+        QVERIFY(!m_window->recentFiles().contains(gone));
+        QVERIFY(doc()->isValid());
+        QVERIFY(!doc()->isNew());
+        QCOMPARE(doc()->filepath(), diary);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("kept.bb2 - Rivuvoroziz"));
+        QCOMPARE(editor()->currentRow(), row);
+        QCOMPARE(doc()->modelEntryAll()->dataByRow(row, "env_weather1", Qt::EditRole).toString() ==
+                     QLatin1String("Hagel"),
+                 edited);
+        QCOMPARE(g_changedByUser, edited);
+        QVERIFY(!weatherInFile(diary, QStringLiteral("Hagel")));
+
+        m_window->findChild<QAction*>(QStringLiteral("actionFileSave"))->trigger();
+        settle();
+        QCOMPARE(weatherInFile(diary, QStringLiteral("Hagel")), edited);
+        QCOMPARE(doc()->filepath(), diary);
     }
 
     // A settings store that another program or an older file left with

@@ -22,11 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -352,6 +355,172 @@ private slots:
         QCOMPARE(shown, set);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
         QCOMPARE(QSettings().value(key2).toStringList(), expected);
+    }
+
+    // At the size it opens with, "Firmenliste bearbeiten" shows the firm's
+    // name whole before the other columns get their share, as far as half the
+    // view; the other columns share the rest, keeping as much of their texts
+    // and titles as they had (a horizontal scroll bar may come).
+    void companyListShowsTheFirmFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a long name") << QStringLiteral(
+            "Baugesellschaft Oberbayern Hoch- und Tiefbau GmbH & Co. KG");
+        QTest::newRow("a name wider than half the view") << QStringLiteral(
+            "Arbeitsgemeinschaft Baugesellschaft Oberbayern Hoch- und Tiefbau GmbH & Co. KG "
+            "mit Niederlassungen in Rosenheim, Traunstein und Bad Reichenhall");
+    }
+
+    void companyListShowsTheFirmFirst()
+    {
+        QFETCH(QString, name);
+        const ProgramFont programFont;
+        Window* w = windowWithoutStoredWidths();
+        QVERIFY(
+            addTradeFirm({{QStringLiteral("id"), 300},
+                          {QStringLiteral("pos"), 0},
+                          {QStringLiteral("type"), QStringLiteral("Rohbau")},
+                          {QStringLiteral("lastname"), QStringLiteral("Huber")},
+                          {QStringLiteral("company"), name},
+                          {QStringLiteral("street"), QStringLiteral("Industriestraße 12")},
+                          {QStringLiteral("plz"), QStringLiteral("83022")},
+                          {QStringLiteral("city"), QStringLiteral("Rosenheim")},
+                          {QStringLiteral("telephone"), QStringLiteral("08031 123456")},
+                          {QStringLiteral("email"), QStringLiteral("info@baugesellschaft-oberbayern.de")}}));
+        w->document()->modelCompany2()->select();
+        QString fault;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            MXVCompanyTableView* view = dialog->companyTable2();
+            const int firm = view->sqlModel()->fieldIndex(QStringLiteral("company"));
+            const int needed = view->sizeHintForIndex(view->model()->index(0, firm)).width();
+            const int shown = view->columnWidth(firm);
+            if (shown < std::min(needed, view->width() / 2))
+                fault = QStringLiteral("the firm %1 of %2 px in a view of %3")
+                            .arg(shown)
+                            .arg(needed)
+                            .arg(view->width());
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                if (!view->isColumnHidden(column) && column != firm && view->columnWidth(column) > shown)
+                    fault += QStringLiteral(", %1 wider: %2 against %3")
+                                 .arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                                 .arg(view->columnWidth(column))
+                                 .arg(shown);
+            }
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A column the user sized (here the firm's) keeps its width the next time
+    // the list shows, and the columns nobody sized share only what it leaves:
+    // together they fit the view's width.
+    void sizedColumnLeavesTheOthersTheRest()
+    {
+        const QString field = QStringLiteral("company");
+        const ProgramFont programFont;
+        windowWithoutStoredWidths();
+        QVERIFY(fillCompanyLists());
+        int set = 0;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            MXVCompanyTableView* view = dialog->companyTable2();
+            const int column = view->sqlModel()->fieldIndex(field);
+            dragColumnBorder(view, column, 60);
+            set = view->columnWidth(column);
+            ModalDriver::click(*dialog, "pushButtonOk");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QVERIFY(set > 60);
+
+        int shown = 0;
+        int total = 0;
+        int room = 0;
+        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            MXVCompanyTableView* view = dialog->companyTable2();
+            shown = view->columnWidth(view->sqlModel()->fieldIndex(field));
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                if (!view->isColumnHidden(column))
+                    total += view->columnWidth(column);
+            }
+            room = view->viewport()->width();
+            ModalDriver::click(*dialog, "pushButtonCancel");
+        });
+        action("actionSettingsCompanyList")->trigger();
+        QCOMPARE(shown, set);
+        QVERIFY2(total <= room, qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(total).arg(room)));
+    }
+
+    // The dialog opens inside the screen's free area, its title bar included,
+    // as far as its least size lets it (the test screen is smaller than the
+    // 1366 x 768 it must fit), on each of its tabs and again with the size it
+    // was left at.
+    void projectDataOpensInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("Projektdaten") << "actionSettingsProjectData" << false;
+        QTest::newRow("Firmenliste") << "actionSettingsCompanyList" << false;
+        QTest::newRow("Ausgabeformat") << "actionFormatCompany" << false;
+        QTest::newRow("Projektdaten after a restart") << "actionSettingsProjectData" << true;
+    }
+
+    void projectDataOpensInsideTheScreen()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(bool, again);
+        const ProgramFont programFont;
+        windowWithoutStoredWidths();
+        QStringList faults;
+        const auto look = [&faults](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            const QRect area = dialog->screen()->availableGeometry();
+            const int titleBar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+            const QRect shown = dialog->geometry();
+            const QSize least = dialog->minimumSize();
+            // The title bar above the window where the platform draws no frame.
+            QRect framed = dialog->frameGeometry();
+            framed.setTop(std::min(framed.top(), shown.top() - titleBar));
+            // Past the area's far edge only where the least size is larger than the area.
+            const bool across = framed.left() >= area.left() &&
+                                (framed.right() <= area.right() ||
+                                 (framed.width() > area.width() && shown.width() == least.width()));
+            const bool down = framed.top() >= area.top() &&
+                              (framed.bottom() <= area.bottom() ||
+                               (framed.height() > area.height() && shown.height() == least.height()));
+            if (!across || !down || !fitsSmallScreen(least))
+                faults << QStringLiteral("%1 x %2 at (%3, %4), at least %5 x %6, with a title bar of %7 in "
+                                         "%8 x %9 at (%10, %11)")
+                              .arg(shown.width())
+                              .arg(shown.height())
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(least.width())
+                              .arg(least.height())
+                              .arg(titleBar)
+                              .arg(area.width())
+                              .arg(area.height())
+                              .arg(area.x())
+                              .arg(area.y());
+            faults << cutTextsAndButtons(dialog);
+        };
+        const auto open = [&](const char* name, bool ok) {
+            ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
+                look(dialog);
+                ModalDriver::click(*dialog, ok ? "pushButtonOk" : "pushButtonCancel");
+            });
+            action(name)->trigger();
+        };
+        if (again) {
+            // Left as it opened: its place and size are stored and come back at the next start.
+            open(qPrintable(actionName), true);
+            QVERIFY(QSettings().contains(QLatin1String(SettingsKeys::ProjectDataGeometry)));
+            makeWindow();
+        }
+        open(qPrintable(actionName), false);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // With no diary open (after a failed open, a refused second start) the

@@ -1,5 +1,6 @@
 #include "DiaryFiles.h"
 #include "FileLook.h"
+#include "KernelCopyRefused.h"
 #include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
@@ -680,13 +681,14 @@ private slots:
 
     // A damaged diary restored from its backup is opened at most once more:
     // a log beside it goes with the damaged file to its error name; a
-    // restored file that is damaged again ends the open with a message.
+    // restored file that is damaged again (before it opens) ends the open
+    // with a message.
     void restoreEndsAfterOneRound_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("opens");
         QTest::newRow("a log beside the diary that is not its own") << "foreign log" << true;
-        QTest::newRow("a backup that is damaged under its own log") << "backup" << false;
+        QTest::newRow("a restored backup damaged again") << "backup" << false;
         QTest::newRow("a journal beside the damaged diary") << "journal" << true;
     }
 
@@ -725,15 +727,9 @@ private slots:
                                    path + QStringLiteral("-wal")));
             damagedLog = readAll(path + QStringLiteral("-wal"));
         } else {
-            // The backup's own log holds every page whole (a vacuum in the
-            // log's mode); its file alone is damaged.
-            const QString broken = m_scratch->filePath(QStringLiteral("broken.bb2"));
-            QVERIFY(QFile::copy(path, broken));
-            QVERIFY(DiaryFiles::damage(broken));
-            QVERIFY(writeAheadCopy(original, {QStringLiteral("VACUUM")},
-                                   m_scratch->filePath(QStringLiteral("unused.bb2")),
-                                   slot + QStringLiteral("-wal")));
-            QVERIFY(QFile::copy(broken, slot));
+            // A sound backup; the restored file is damaged again while the
+            // user reads that it was restored (a failing disk, say).
+            QVERIFY(QFile::copy(path, slot));
             QVERIFY(DiaryFiles::damage(path));
         }
         QVERIFY(quickCheck(path) != QLatin1String("ok"));
@@ -747,6 +743,9 @@ private slots:
                 request.buttonTexts.value(QMessageBox::Ok) == QStringLiteral("Backup wiederherstellen") &&
                 ++questions >= 3)
                 m_boxes->enqueue(QMessageBox::Cancel);
+            if (damage == QLatin1String("backup") &&
+                request.title == QStringLiteral("Backup wiederherstellen"))
+                QVERIFY(DiaryFiles::damage(path));
         });
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
@@ -973,6 +972,160 @@ private slots:
         QVERIFY(opened);
         QVERIFY(box(QStringLiteral("Backup wiederherstellen")));
         QCOMPARE(openMarker(), QStringLiteral("slot1"));
+    }
+
+    // A backup slot is judged as SQLite reads it, in a private copy with its
+    // journal or log, and the restore puts in place what was judged: a slot
+    // beside a hot journal comes back rolled back, one beside a journal
+    // that SQLite reads as none (a text, a header not SQLite's, a first byte
+    // zero) as it is, one in write-ahead mode with what its log holds, each
+    // in the rollback mode. No older slot is taken in its stead, and the
+    // slot's own files stay as they are.
+    void backupSlotsReadAsSQLiteReadsThem_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<QString>("restored");
+        QTest::newRow("a hot journal beside a damaged file") << "hot"
+                                                             << "slot0";
+        QTest::newRow("a text as its journal") << "text"
+                                               << "halb";
+        QTest::newRow("a journal whose header is not SQLite's") << "foreign header"
+                                                                << "halb";
+        QTest::newRow("a journal whose first byte is zero") << "first byte zero"
+                                                            << "halb";
+        QTest::newRow("its write-ahead log") << "log"
+                                             << "wal";
+    }
+
+    void backupSlotsReadAsSQLiteReadsThem()
+    {
+        QFETCH(QString, beside);
+        QFETCH(QString, restored);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString slot0 = MXVDocument::backupSlotPath(path, 0);
+        const QString slot1 = MXVDocument::backupSlotPath(path, 1);
+        QVERIFY(makeDiary(path, QStringLiteral("slot0")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        QVERIFY(QFile::copy(path, slot1));
+        QVERIFY(execOn(slot1, QStringLiteral("UPDATE mxv SET name = 'slot1' WHERE id = 1")));
+        QString companion;
+        if (beside == QLatin1String("log")) {
+            companion = slot0 + QStringLiteral("-wal");
+            QVERIFY(writeAheadCopy(original, {QStringLiteral("UPDATE mxv SET name = 'wal' WHERE id = 1")},
+                                   slot0, companion));
+            // The change is in the log only.
+            const QString alone = m_scratch->filePath(QStringLiteral("alone.bb2"));
+            QVERIFY(QFile::copy(slot0, alone));
+            QCOMPARE(marker(alone), QStringLiteral("slot0"));
+        } else {
+            companion = slot0 + QStringLiteral("-journal");
+            const QString journal = m_scratch->filePath(QStringLiteral("slot.bb2-journal"));
+            QVERIFY(hotJournalCopy(
+                original,
+                {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1"),
+                 QStringLiteral("CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                "i + 1 FROM n WHERE i < 500) SELECT i, hex(randomblob(200)) AS b FROM n")},
+                slot0, journal));
+            if (beside == QLatin1String("hot")) {
+                // The file alone is damaged in a page that the rollback cuts off.
+                QVERIFY(DiaryFiles::damage(slot0));
+                QVERIFY(quickCheck(slot0) != QLatin1String("ok"));
+            }
+            QVERIFY(QFile::copy(journal, companion));
+            if (beside == QLatin1String("text"))
+                QVERIFY(writeText(companion, "Protokoll der Sicherung\n"));
+            else
+                QVERIFY(RollbackJournal::reshape(companion, beside));
+            QCOMPARE(shellValueWithJournal(slot0, QStringLiteral("PRAGMA integrity_check")),
+                     QStringLiteral("ok"));
+            QCOMPARE(shellValueWithJournal(slot0, QStringLiteral("SELECT name FROM mxv WHERE id = 1")),
+                     restored);
+        }
+        const QByteArray slotFiles = readAll(slot0) + readAll(companion);
+        QVERIFY(DiaryFiles::damage(path));
+        QVERIFY(quickCheck(path) != QLatin1String("ok"));
+
+        bool reportError = true;
+        QVERIFY(m_doc->open(path, &reportError));
+        const auto* question = box(QStringLiteral("Beschädigte Datenbank-Datei"));
+        QVERIFY(question);
+        QVERIFY2(question->text.contains(QStringLiteral("Das neueste unbeschädigte Backup")),
+                 qPrintable(question->text));
+        QVERIFY(box(QStringLiteral("Backup wiederherstellen")));
+        QCOMPARE(openMarker(), restored);
+        QVERIFY(m_doc->close());
+
+        // The restored diary read back on its own.
+        QCOMPARE(errorCopies(), QStringList{QStringLiteral("Bau.ERROR.bb2")});
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
+        QCOMPARE(formatBytes(path), QByteArray("\x01\x01"));
+        QCOMPARE(shellValue(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(path, QStringLiteral("SELECT name FROM mxv WHERE id = 1")), restored);
+        QCOMPARE(readAll(slot0) + readAll(companion), slotFiles);
+        QCOMPARE(QDir(MXVDocument::privateTempPath())
+                     .entryList({QStringLiteral("backup-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    // On a stick or a share the kernel will not copy a file to another file
+    // system: a diary of megabytes with a log of megabytes that another tool
+    // left beside it is copied piece by piece (into the private copy and
+    // the working copy at the open, into the new file at a save under
+    // another name) and comes out whole, the log's changes in it.
+    void copiesAcrossFileSystems_data()
+    {
+        QTest::addColumn<QString>("across");
+        QTest::newRow("the open") << "open";
+        QTest::newRow("the save under another name") << "save as";
+    }
+
+    void copiesAcrossFileSystems()
+    {
+        QFETCH(QString, across);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString log = path + QStringLiteral("-wal");
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        const QString original = m_scratch->filePath(QStringLiteral("original.bb2"));
+        QVERIFY(QFile::copy(path, original));
+        const QString megabytes = QStringLiteral(
+            "CREATE TABLE %1 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            "3000) SELECT i, randomblob(1000) AS b FROM n");
+        QVERIFY(execOn(original, megabytes.arg(QStringLiteral("ballast"))));
+        QVERIFY(writeAheadCopy(original,
+                               {QStringLiteral("UPDATE mxv SET name = 'neu' WHERE id = 1"),
+                                megabytes.arg(QStringLiteral("nachtrag"))},
+                               path, log));
+        QVERIFY(QFileInfo(path).size() > (2 << 20));
+        QVERIFY(QFileInfo(log).size() > (2 << 20));
+        // What the diary holds as SQLite reads it, with its log.
+        const QString read = m_scratch->filePath(QStringLiteral("read.bb2"));
+        QVERIFY(QFile::copy(path, read) && QFile::copy(log, read + QStringLiteral("-wal")));
+        // (The open's own repairs write to the reports, so the project row
+        // and the tables of megabytes are compared.)
+        const QString digest = QStringLiteral(
+            "SELECT hex(sha3_query('SELECT * FROM mxv; SELECT * FROM ballast; SELECT * FROM nachtrag'))");
+        const QString contents = shellValue(read, digest);
+        QVERIFY2(contents.size() == 64, qPrintable(contents));
+
+        const QString stick = file(QStringLiteral("Stick"));
+        QVERIFY(QDir().mkpath(stick));
+        const QString saved = stick + QStringLiteral("/Neu.bb2");
+        std::optional<KernelCopyRefused> otherFileSystem;
+        if (across == QLatin1String("open"))
+            otherFileSystem.emplace();
+        QVERIFY(openDiary(path));
+        QVERIFY(!box(QStringLiteral("Beschädigte Datenbank-Datei")));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+        if (across == QLatin1String("save as"))
+            otherFileSystem.emplace();
+        QCOMPARE(m_doc->save(saved), 0);
+        QVERIFY(otherFileSystem->refused() > 0);
+        otherFileSystem.reset();
+        QVERIFY(m_doc->close());
+        QCOMPARE(shellValue(saved, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shellValue(saved, digest), contents);
     }
 };
 

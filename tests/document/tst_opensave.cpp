@@ -1,6 +1,8 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "SpecialFiles.h"
+#include "StepWatchdog.h"
 #include "TestMain.h"
 #include "TmpfsMounts.h"
 
@@ -11,6 +13,7 @@
 #include "document/MXVSqlTableModel.h"
 #include "platform/DurableFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
@@ -108,6 +111,29 @@ class TestOpenSave : public QObject, protected Fixture
         for (int slot = 0; slot <= count; ++slot)
             markers << marker(MXVDocument::backupSlotPath(path, slot));
         return markers.join(QLatin1Char(' '));
+    }
+
+    // Damages the first page of a table so that SQLite reads none of its
+    // rows: every statement on it fails as a malformed database image.
+    static bool damageTable(const QString& path, const QString& table)
+    {
+        int pageSize = 0;
+        int root = 0;
+        {
+            Reader reader(path);
+            pageSize = reader.value(QStringLiteral("PRAGMA page_size")).toInt();
+            QSqlQuery query(reader.db());
+            query.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = :name"));
+            query.bindValue(QStringLiteral(":name"), table);
+            if (query.exec() && query.next())
+                root = query.value(0).toInt();
+        }
+        if (pageSize <= 0 || root < 2)
+            return false;
+        QFile file(path);
+        // The page's type byte: no type SQLite knows.
+        return file.open(QIODevice::ReadWrite) && file.seek(qint64(root - 1) * pageSize) &&
+               file.write(QByteArray(1, '\x7f')) == 1;
     }
 
 private slots:
@@ -433,7 +459,12 @@ private slots:
         QTest::addRow("another user") << "another user";
         QTest::addRow("no lock-info file") << "no lock-info";
         QTest::addRow("damaged") << "damaged";
+        // What a kill leaves while a damaged diary is opened: its working copy,
+        // so damaged that its first write fails, and this user's lock-info file.
+        QTest::addRow("damaged, its first write fails") << "damaged write";
         QTest::addRow("not a database") << "not a database";
+        for (const char* kind : {"named pipe", "folder", "link to a diary", "dangling link"})
+            QTest::addRow("a %s", kind) << QString::fromLatin1(kind);
         QTest::addRow("held by another instance") << "held";
     }
 
@@ -450,20 +481,36 @@ private slots:
             situation = QStringLiteral("this user");
         }
 
-        // A working copy with an edit the diary file does not have.
-        if (situation != QLatin1String("none") && situation != QLatin1String("held")) {
+        // A working copy with an edit the diary file does not have; or no
+        // regular file at all under its name.
+        const QString elsewhere = file(QStringLiteral("Fremd.bb2"));
+        const bool special =
+            QStringList{"named pipe", "folder", "link to a diary", "dangling link"}.contains(situation);
+        if (situation == QLatin1String("link to a diary")) {
+            QVERIFY(QFile::copy(path, elsewhere));
+            QVERIFY(execOn(elsewhere, QStringLiteral("UPDATE mxv SET name = 'fremd' WHERE id = 1")));
+            QVERIFY(QFile::link(elsewhere, workingCopy));
+        } else if (situation == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(elsewhere, workingCopy));
+        } else if (special) {
+            QVERIFY(SpecialFiles::make(situation, workingCopy));
+        } else if (situation != QLatin1String("none") && situation != QLatin1String("held")) {
             QVERIFY(QFile::copy(path, workingCopy));
             QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
-            if (situation != QLatin1String("no lock-info"))
-                QVERIFY(LockInfoFile::write(lockInfo));
         }
+        if (situation != QLatin1String("none") && situation != QLatin1String("held") &&
+            situation != QLatin1String("no lock-info"))
+            QVERIFY(LockInfoFile::write(lockInfo));
+        const QByteArray elsewhereBytes = readAll(elsewhere);
         if (situation == QLatin1String("another user"))
             QVERIFY(writeText(lockInfo, "jemand\nanderswo\n01.01.26\n10:00\n"));
         if (situation == QLatin1String("damaged"))
             QVERIFY(damage(workingCopy));
+        if (situation == QLatin1String("damaged write"))
+            QVERIFY(damageTable(workingCopy, QStringLiteral("meta")));
         if (situation == QLatin1String("not a database"))
             QVERIFY(writeText(workingCopy, "kein SQLite"));
-        const QByteArray leftoverBytes = readAll(workingCopy);
+        const QByteArray leftoverBytes = special ? QByteArray() : readAll(workingCopy);
 
         QProcess holder;
         if (situation == QLatin1String("held")) {
@@ -474,7 +521,11 @@ private slots:
         }
 
         bool reportError = true;
-        const bool opened = m_doc->open(path, &reportError);
+        bool opened = false;
+        {
+            StepWatchdog watchdog(QStringLiteral("Opening beside a leftover working copy"));
+            opened = m_doc->open(path, &reportError);
+        }
 
         if (situation == QLatin1String("held")) {
             QVERIFY(!opened);
@@ -492,20 +543,18 @@ private slots:
             QVERIFY(!QFileInfo::exists(lockInfo));
             return;
         }
-        if (situation == QLatin1String("not a database")) {
-            // Not a sign of another holder: the user is told the error, nothing is touched.
-            QVERIFY(!opened);
-            QVERIFY(reportError);
-            QVERIFY(box(QStringLiteral("Datenbankfehler")));
-            QCOMPARE(readAll(workingCopy), leftoverBytes);
-            QVERIFY(!m_doc->isValid());
-            return;
-        }
-        QVERIFY(opened);
+        QStringList boxes;
+        for (const auto& request : m_boxes->requests())
+            boxes << request.title + QLatin1Char(':') + request.text;
+        QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
         QCOMPARE(marker(path), QStringLiteral("datei"));
+        // What a link points to is no one's working copy: it stays as it is.
+        QCOMPARE(readAll(elsewhere), elsewhereBytes);
+        QCOMPARE(QFileInfo::exists(elsewhere), situation == QLatin1String("link to a diary"));
 
-        const QStringList aside =
-            QDir(m_dir->path()).entryList({QStringLiteral("Bau.bb2.leftover-workingcopy-*")}, QDir::Files);
+        const QStringList aside = QDir(m_dir->path())
+                                      .entryList({QStringLiteral("Bau.bb2.leftover-workingcopy-*")},
+                                                 QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         if (situation == QLatin1String("this user")) {
             const auto* notice = box(QStringLiteral("Datei öffnen"));
             QVERIFY(notice && notice->text.contains(QStringLiteral("nicht ordnungsgemäß")));
@@ -537,8 +586,21 @@ private slots:
             QCOMPARE(openMarker(), QStringLiteral("datei"));
             QCOMPARE(aside.size(), 1);
             const QString kept = file(aside.first());
-            QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
-            QCOMPARE(marker(kept), QStringLiteral("arbeit"));
+            if (special) {
+                // Put aside as it is, whatever it is.
+                const QFileInfo keptInfo(kept);
+                if (situation == QLatin1String("folder"))
+                    QVERIFY(keptInfo.isDir() && !keptInfo.isSymLink());
+                else if (situation == QLatin1String("named pipe"))
+                    QVERIFY(!keptInfo.isFile() && !keptInfo.isDir() && !keptInfo.isSymLink());
+                else
+                    QCOMPARE(keptInfo.symLinkTarget(), elsewhere);
+            } else if (situation == QLatin1String("not a database")) {
+                QCOMPARE(readAll(kept), leftoverBytes);
+            } else {
+                QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
+                QCOMPARE(marker(kept), QStringLiteral("arbeit"));
+            }
             const auto* notice = box(QStringLiteral("Datei öffnen"));
             QVERIFY(notice);
             QVERIFY2(notice->text.contains(QDir::toNativeSeparators(kept)), qPrintable(notice->text));
@@ -567,6 +629,12 @@ private slots:
         // An empty newest backup (a copy a cloud client never filled) is passed over.
         QTest::addRow("empty newest backup") << "empty newest"
                                              << "Das neueste unbeschädigte Backup stammt vom";
+        // An open of the damaged diary was killed once its working copy had
+        // its name: the working copy of the damaged diary and this user's
+        // lock-info file are left. They are put aside, and the restore is
+        // offered as for the first open.
+        QTest::addRow("sound backup, after a killed open") << "killed open"
+                                                           << "Das neueste unbeschädigte Backup stammt vom";
     }
 
     void damagedDiary()
@@ -575,6 +643,9 @@ private slots:
         QFETCH(QString, textPart);
         const QString path = file(QStringLiteral("Bau.bb2"));
         QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        const bool killedOpen = backups == QLatin1String("killed open");
+        if (killedOpen)
+            backups = QStringLiteral("sound");
         if (backups == QLatin1String("sound")) {
             // Slot 0 damaged, slot 1 sound: slot 1 is restored.
             QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
@@ -587,12 +658,17 @@ private slots:
             QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 3)));
             QVERIFY(damage(MXVDocument::backupSlotPath(path, 3)));
         }
-        QVERIFY(damage(path));
+        QVERIFY(killedOpen ? damageTable(path, QStringLiteral("meta")) : damage(path));
         const QByteArray damagedBytes = readAll(path);
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        if (killedOpen) {
+            QVERIFY(QFile::copy(path, workingCopy));
+            QVERIFY(LockInfoFile::write(file(QStringLiteral("Bau.udf"))));
+        }
 
         // While the user decides, nothing of the attempt is beside the diary.
         auto filesInFolder = [this]() { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); };
-        const QStringList before = filesInFolder();
+        QStringList before = filesInFolder();
         QStringList atTheQuestion;
         m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
             if (request.title == QStringLiteral("Beschädigte Datenbank-Datei"))
@@ -606,6 +682,18 @@ private slots:
         const auto* question = box(QStringLiteral("Beschädigte Datenbank-Datei"));
         QVERIFY(question);
         QVERIFY2(question->text.contains(textPart), qPrintable(question->text));
+        if (killedOpen) {
+            // The leftover is put aside, not deleted, before the question.
+            const QStringList aside =
+                QDir(m_dir->path()).entryList({QStringLiteral("Bau.bb2.leftover-workingcopy-*")});
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(file(aside.first())), damagedBytes);
+            before.removeOne(QStringLiteral("Bau.bb2.workingcopy"));
+            before.removeOne(QStringLiteral("Bau.udf"));
+            before << aside.first();
+            before.sort();
+            atTheQuestion.sort();
+        }
         QCOMPARE(atTheQuestion, before);
         if (backups == QLatin1String("opened")) {
             // The user's choice: the damaged file is opened, under the usual lock.
@@ -738,6 +826,136 @@ private slots:
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
     }
 
+    // Whatever lies at the name of the lock-info file (a link, a named pipe,
+    // a folder) is never written or read through, and nothing waits on it:
+    // the open and "Speichern unter" put their own file in the place of a link
+    // or pipe, its target untouched; a folder, which no file can replace, is
+    // refused by name; the close leaves alone what is not its file.
+    void lockInfoFileThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("leftover");
+        for (const char* kind : {"link to a letter", "dangling link", "named pipe", "folder"}) {
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s beside a leftover working copy", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void lockInfoFileThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, leftover);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        const QString letter = file(QStringLiteral("Brief.txt"));
+        const QString nowhere = file(QStringLiteral("nirgends.txt"));
+        const QByteArray letterText = "Sehr geehrte Damen und Herren,\n";
+        QVERIFY(writeText(letter, letterText));
+        auto place = [&](const QString& at) {
+            if (kind == QLatin1String("link to a letter"))
+                return QFile::link(letter, at);
+            if (kind == QLatin1String("dangling link"))
+                return QFile::link(nowhere, at);
+            return SpecialFiles::make(kind, at);
+        };
+        auto takeAway = [](const QString& at) {
+            return QFileInfo(at).isDir() && !QFileInfo(at).isSymLink() ? QDir().rmdir(at) : QFile::remove(at);
+        };
+        auto isOwnLockInfo = [](const QString& at) {
+            QStringList lines;
+            return !QFileInfo(at).isSymLink() && QFileInfo(at).isFile() && LockInfoFile::read(at, &lines) &&
+                   lines.size() == 4 && lines.at(0) == LockInfoFile::currentUser();
+        };
+        auto stillThere = [&](const QString& at) {
+            const QFileInfo info(at);
+            if (kind == QLatin1String("folder"))
+                return info.isDir() && !info.isSymLink();
+            if (kind == QLatin1String("named pipe"))
+                return info.exists() && !info.isFile() && !info.isDir() && !info.isSymLink();
+            return info.isSymLink();
+        };
+        auto targetUntouched = [&]() { return readAll(letter) == letterText && !QFileInfo::exists(nowhere); };
+
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        if (leftover) {
+            QVERIFY(QFile::copy(path, workingCopy));
+            QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        }
+        const QByteArray leftoverBytes = readAll(workingCopy);
+        QVERIFY(place(lockInfo));
+
+        // The open.
+        bool opened = false;
+        {
+            StepWatchdog watchdog(QStringLiteral("Opening beside a lock-info file that is no regular file"));
+            opened = openDiary(path);
+        }
+        QVERIFY(targetUntouched());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(!opened);
+            const auto* refused = box(QStringLiteral("Dateifehler"));
+            QVERIFY(refused);
+            QVERIFY2(refused->text.contains(QStringLiteral("keine gewöhnliche Datei")) &&
+                         refused->text.contains(QDir::toNativeSeparators(lockInfo)),
+                     qPrintable(refused->text));
+            QVERIFY(stillThere(lockInfo));
+            QCOMPARE(readAll(workingCopy), leftoverBytes);
+            QCOMPARE(QFileInfo::exists(workingCopy), leftover);
+            QVERIFY(takeAway(lockInfo));
+            QVERIFY(openDiary(path));
+        } else {
+            QStringList boxes;
+            for (const auto& request : m_boxes->requests())
+                boxes << request.title + QLatin1Char(':') + request.text;
+            QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+            // Its content cannot be read: a leftover is kept for the user to decide.
+            QCOMPARE(openMarker(), leftover ? QStringLiteral("arbeit") : QStringLiteral("datei"));
+            QVERIFY(isOwnLockInfo(lockInfo));
+        }
+
+        // The close, when what lies there is not its file.
+        QVERIFY(takeAway(lockInfo));
+        QVERIFY(place(lockInfo));
+        {
+            StepWatchdog watchdog(QStringLiteral("Closing beside a lock-info file that is no regular file"));
+            QVERIFY(m_doc->close());
+        }
+        QVERIFY(stillThere(lockInfo));
+        QVERIFY(targetUntouched());
+        QVERIFY(takeAway(lockInfo));
+
+        // "Speichern unter" to a diary whose lock-info file is no regular file.
+        QVERIFY(openDiary(path));
+        const QString target = file(QStringLiteral("Ziel.bb2"));
+        const QString targetLockInfo = file(QStringLiteral("Ziel.udf"));
+        QVERIFY(place(targetLockInfo));
+        m_boxes->clear();
+        int saved = -1;
+        {
+            StepWatchdog watchdog(QStringLiteral("Saving beside a lock-info file that is no regular file"));
+            saved = m_doc->save(target);
+        }
+        QVERIFY(targetUntouched());
+        if (kind == QLatin1String("folder")) {
+            QCOMPARE(saved, int(MXVDocument::SaveFailed));
+            QVERIFY(m_boxes->last().text.contains(QStringLiteral("keine gewöhnliche Datei")));
+            QVERIFY(m_boxes->last().text.contains(QDir::toNativeSeparators(targetLockInfo)));
+            QVERIFY(stillThere(targetLockInfo));
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(m_doc->filepath(), path);
+            QVERIFY(isOwnLockInfo(lockInfo));
+        } else {
+            QCOMPARE(saved, 0);
+            QCOMPARE(m_doc->filepath(), target);
+            QVERIFY(isOwnLockInfo(targetLockInfo));
+            QVERIFY(!QFileInfo::exists(lockInfo) && !QFileInfo(lockInfo).isSymLink());
+            QVERIFY(m_doc->close());
+            QVERIFY(!QFileInfo::exists(targetLockInfo) && !QFileInfo(targetLockInfo).isSymLink());
+        }
+        QVERIFY(hiddenFiles(m_dir->path()).isEmpty());
+    }
+
     void compactionHint_data()
     {
         QTest::addColumn<int>("images");
@@ -808,6 +1026,145 @@ private slots:
         m_boxes->clear();
         QVERIFY(openDiary(path));
         QVERIFY(!box(QStringLiteral("Dokumente Datei")));
+    }
+
+    // A documents database that SQLite cannot read does not fail a save. A
+    // save without a document change is a plain save of the diary, in
+    // silence; one whose attached document cannot be stored any more tells
+    // once what is not stored, in which file and why, promises nothing, and
+    // the diary counts as saved.
+    void unreadableDocumentsDatabaseAtSave_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("documentChanged");
+        for (const char* damage :
+             {"zeros", "text", "cut in half", "folder", "link to a folder", "link to a text"})
+            for (bool changed : {false, true})
+                QTest::addRow("%s, %s", damage, changed ? "a document attached" : "no document change")
+                    << QString::fromLatin1(damage) << changed;
+    }
+
+    void unreadableDocumentsDatabaseAtSave()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, documentChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        // A saved document of many pages: a file cut in half ends inside its row.
+        QCOMPARE(MXVDocument::createDocumentsDatabase(documents), int(MXVDocument::CreateDocumentsDone));
+        QVERIFY(
+            execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                             "document_content, record_id, status) VALUES (1, 1, "
+                                             "'entry_constructionmaterial', 'Plan.pdf', randomblob(300000), "
+                                             "1, 0)")));
+        auto spoil = [&]() {
+            if (damage == QLatin1String("zeros"))
+                return writeText(documents, QByteArray(1 << 16, '\0'));
+            if (damage == QLatin1String("text"))
+                return writeText(documents, "Liste der Pläne\n");
+            if (damage == QLatin1String("cut in half")) {
+                QFile cut(documents);
+                return cut.resize(cut.size() / 2);
+            }
+            if (!QFile::remove(documents))
+                return false;
+            if (damage == QLatin1String("folder"))
+                return QDir().mkpath(documents);
+            if (damage == QLatin1String("link to a folder"))
+                return QDir().mkpath(file(QStringLiteral("Ordner"))) &&
+                       QFile::link(file(QStringLiteral("Ordner")), documents);
+            return writeText(file(QStringLiteral("Liste.txt")), "Liste der Pläne\n") &&
+                   QFile::link(file(QStringLiteral("Liste.txt")), documents);
+        };
+        if (!documentChanged)
+            QVERIFY(spoil());
+        QVERIFY(openDiary(path));
+        if (documentChanged) {
+            // Attached as the report editor's document field attaches a file;
+            // then the documents database is spoilt behind the program's back.
+            QVERIFY(execOn(documents, QStringLiteral("INSERT INTO documents (id, entry_id, tablename, "
+                                                     "documentname, document_content, record_id, status) "
+                                                     "VALUES (2, 1, 'entry_constructionmaterial', "
+                                                     "'Lieferschein.pdf', 'pdf', 2, 1)")));
+            m_doc->setDocumentsChanged(true);
+            QVERIFY(spoil());
+        }
+        const QByteArray spoilt = readAll(documents);
+        QVERIFY(setMarker(QStringLiteral("neu")));
+        m_boxes->clear();
+
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(m_doc->isValid());
+        QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("alt"));
+        QStringList shown;
+        for (const auto& request : m_boxes->requests())
+            shown << request.title + QLatin1Char(':') + request.text;
+        if (!documentChanged) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(shown.size(), 1);
+            const QString text = m_boxes->last().text;
+            QVERIFY2(text.contains(QDir::toNativeSeparators(documents)), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("nächsten Speichern")), qPrintable(text));
+            // And why, after the name.
+            QVERIFY2(!text.section(QDir::toNativeSeparators(documents), -1).trimmed().isEmpty(),
+                     qPrintable(text));
+            // Told once: the next save without a new change is silent.
+            m_boxes->clear();
+            QVERIFY(setMarker(QStringLiteral("neuer")));
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+            QVERIFY2(m_boxes->isEmpty(), qPrintable(m_boxes->isEmpty() ? QString() : m_boxes->last().text));
+            QCOMPARE(marker(path), QStringLiteral("neuer"));
+        }
+        // The spoilt file is left as it is.
+        QCOMPARE(readAll(documents), spoilt);
+        QCOMPARE(QFileInfo(documents).isDir(), damage.contains(QLatin1String("folder")));
+        QVERIFY(m_doc->close());
+    }
+
+    // A named pipe where the documents database belongs would block
+    // SQLite's first read of it for good. The open of the sound diary beside
+    // it ends at once: the diary opens, the pipe is never opened, and the
+    // documents part tells of it where it is reached (at the close). The
+    // open runs in a second process, so that a hang fails in bounded time
+    // instead of stalling the run.
+    void documentsDatabaseThatIsANamedPipe()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString documents = MXVDocument::documentsDatabasePath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("alt")));
+        SpecialFiles::WatchedPipe pipe(documents);
+        QVERIFY(pipe.isValid());
+
+        QProcess holder;
+        holder.start(helperPath(), {QStringLiteral("hold"), path});
+        QVERIFY(holder.waitForStarted());
+        // Far above what an open takes, also under the sanitizers on a busy machine.
+        QDeadlineTimer deadline(180000);
+        QByteArray output;
+        while (!output.contains("ready\n") && !output.contains("open failed") &&
+               holder.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            output += holder.readAllStandardOutput();
+        if (!output.contains("ready\n")) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+        QVERIFY2(output.contains("ready\n"), output.constData());
+        // Nothing to tell at the open.
+        QVERIFY2(!output.contains("box "), output.constData());
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(180000))
+            holder.kill();
+        output += holder.readAllStandardOutput();
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY2(!pipe.stopAndTellWhetherOpened(), "the named pipe was opened");
+        QVERIFY2(output.contains("box Datenbankfehler Dokumente-Datenbank: ") &&
+                     output.contains("keine gewöhnliche Datei"),
+                 output.constData());
+        QVERIFY(!QFileInfo(documents).isFile());
     }
 
     void failedSaveAsKeepsTheOldFile()

@@ -625,6 +625,8 @@ private slots:
         QVERIFY(setMarker(QStringLiteral("neu")));
         QVERIFY(addDocument(path, 1, MXVDocument::DocumentAdded));
         QVERIFY(addDocument(path, 2, MXVDocument::DocumentRemoved));
+        // As the report editor's document field says it.
+        m_doc->setDocumentsChanged(true);
 
         QProcess holder;
         if (locked) {
@@ -645,12 +647,16 @@ private slots:
                                                        "BEGIN SELECT RAISE(ABORT, 'held'); END")));
         }
 
+        // The diary is saved; the user is told once which documents are not
+        // stored and where, and no later save is promised.
         m_boxes->clear();
-        QCOMPARE(m_doc->save(), 2);
+        QCOMPARE(m_doc->save(), 0);
         QCOMPARE(marker(path), QStringLiteral("neu"));
+        QCOMPARE(m_boxes->count(), 1);
         const auto* told = box(QStringLiteral("Datenbankfehler Dokumente-Datenbank"));
         QVERIFY(told);
-        QVERIFY2(told->text.contains(QStringLiteral("nächsten Speichern")), qPrintable(told->text));
+        QVERIFY2(told->text.contains(QDir::toNativeSeparators(documents)), qPrintable(told->text));
+        QVERIFY2(!told->text.contains(QStringLiteral("nächsten Speichern")), qPrintable(told->text));
         QVERIFY(m_doc->isValid());
 
         if (locked) {
@@ -665,7 +671,9 @@ private slots:
         // document the saved diary may name.
         QStringList committed = {QStringLiteral("1|0")};
         if (saveAgain) {
+            m_boxes->clear();
             QCOMPARE(m_doc->save(), 0);
+            QVERIFY(m_boxes->isEmpty());
             QCOMPARE(documentStatuses(path), committed);
         } else {
             committed << QStringLiteral("2|0");

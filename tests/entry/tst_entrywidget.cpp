@@ -9,6 +9,7 @@
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
+#include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVDataWidgetMapper.h"
 #include "entry/MXVDateEdit.h"
@@ -20,6 +21,7 @@
 #include "entry/MXVTimeEdit.h"
 #include "resources/RvzResources.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +33,8 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -170,6 +174,7 @@ private slots:
     void dateFieldLeftUnchangedAddsNoStore();
     void equipmentHoursRefusedOnLeaving_data();
     void equipmentHoursRefusedOnLeaving();
+    void clickOutsideSuggestionsReachesTheClickedField();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -1182,7 +1187,8 @@ void TestEntryWidget::dateFieldLeftUnchangedAddsNoStore()
 void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
 {
     QTest::addColumn<QString>("startField");
-    // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter> and <Click:field> are keys and clicks.
+    // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter>, <KeypadEnter> (the number block's
+    // Enter) and <Click:field> are keys and clicks.
     QTest::addColumn<QStringList>("keys");
     // operating_time, downtime, downtime_reasons, comment, entry_time, exit_time as read back.
     QTest::addColumn<QStringList>("stored");
@@ -1207,6 +1213,12 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
                                         << (QStringList{"90", "15", "", ""} + timesCleared) << false;
     QTest::newRow("Stillstand, Enter") << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
                                        << (QStringList{"60", "90", "", ""} + timesKept) << false;
+    QTest::newRow("Einsatzzeit, Enter on the number block")
+        << "operating_time" << QStringList{"8", "<KeypadEnter>", "1:30", "<Tab>"}
+        << (QStringList{"90", "15", "", ""} + timesCleared) << false;
+    QTest::newRow("Stillstand, Enter on the number block")
+        << "downtime" << QStringList{"8", "<KeypadEnter>", "1:30", "<Tab>"}
+        << (QStringList{"60", "90", "", ""} + timesKept) << false;
     QTest::newRow("Einsatzzeit, click elsewhere")
         << "operating_time" << QStringList{"8", "<Click:downtime>", "1:30", "<Tab>"}
         << (QStringList{"60", "90", "", ""} + timesKept) << false;
@@ -1271,6 +1283,8 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
             QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
         } else if (step == QLatin1String("<Enter>")) {
             QTest::keyClick(focus, Qt::Key_Return);
+        } else if (step == QLatin1String("<KeypadEnter>")) {
+            QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
         } else if (step.startsWith(QLatin1String("<Click:"))) {
             const QByteArray field = step.mid(7, step.size() - 8).toLatin1();
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -1299,6 +1313,67 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Warnung"));
     QCOMPARE(boxes.last().text, QStringLiteral("Sie haben eine ungültigen Wert eingegeben."));
+}
+
+// A click outside an open suggestion list closes the list and reaches what
+// was clicked: the next words go where the user clicked, and the list learns
+// only what was typed into its own field.
+void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
+{
+    QSettings settings;
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith(QLatin1String("completer_")))
+            settings.remove(group);
+    writeCompleterDefaults(false);
+    const QString weatherList = QStringLiteral("Witterung Bewölkung");
+    saveCompleterValues(0, weatherList, QString(), {"sonnig, warm", "sonnig, windstill", "heiter"});
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-08");
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.child<QTabWidget>("tabWidget")->setCurrentIndex(0);
+    QVERIFY(f.showActive());
+    auto* weather = f.child<MXVCompleterLineEdit>("entrydataEnvWeather1");
+    auto* progress = f.child<MXVRichTextEdit>("entrydataProgress");
+    QVERIFY(weather && weather->completer() && progress);
+    weather->setFocus();
+    QTRY_VERIFY(weather->hasFocus());
+    typeWhereFocused(QStringLiteral("sonnig"));
+    QAbstractItemView* popup = weather->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
+    // The offscreen platform activates every window it shows, the popup too;
+    // that is let pass while the popup is open, as the framework ignores it
+    // then, not left to arrive once the popup has closed.
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.editor.get()));
+
+    // While a popup is open the framework hands every click to the popup,
+    // wherever it lands; so does the window system.
+    QWidget* clicked = progress->editor()->viewport();
+    const QPoint global = clicked->mapToGlobal(clicked->rect().center());
+    QWindow* popupWindow = popup->window()->windowHandle();
+    QVERIFY(popupWindow);
+    QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
+    QTRY_VERIFY(!popup->isVisible());
+    QCoreApplication::processEvents();
+    typeWhereFocused(QStringLiteral("Samstagsarbeit Bewehrung."));
+    // On to the temperature: both fields are left as a user leaves them.
+    QTest::mouseClick(f.child<QWidget>("entrydataEnvTemperature"), Qt::LeftButton);
+    QTRY_VERIFY(f.child<QWidget>("entrydataEnvTemperature")->hasFocus());
+
+    QVERIFY(f.editor->actionAskForSubmit());
+    QCoreApplication::processEvents();
+    const QVariantList row =
+        rowInFile(f.diary.path(), QStringLiteral("SELECT env_weather1, progress FROM entry WHERE id = 1"));
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(row.at(0).toString(), QStringLiteral("sonnig"));
+    QTextDocument stored;
+    stored.setHtml(row.at(1).toString());
+    QCOMPARE(stored.toPlainText(), QStringLiteral("Samstagsarbeit Bewehrung."));
+    const QStringList learned = readCompleterValues(completerLanguageGroup() + QLatin1Char('/') +
+                                                    weatherList + QStringLiteral("/simple"));
+    QCOMPARE(learned, (QStringList{"sonnig", "sonnig, warm", "sonnig, windstill", "heiter"}));
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)

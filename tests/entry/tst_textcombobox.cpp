@@ -9,8 +9,10 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -157,6 +159,46 @@ private slots:
         QCOMPARE(picker.textField()->completer()->currentCompletion(), QStringLiteral("Riss in Wand"));
         picker.textField()->slot_insertCompletion("Riss in Wand");
         QCOMPARE(picker.text(), QStringLiteral("Riss in Wand"));
+    }
+
+    // A click outside the open suggestions closes them and reaches what was clicked.
+    void clickOutsideSuggestions()
+    {
+        QWidget anchor;
+        auto* other = new QLineEdit(&anchor);
+        anchor.resize(300, 200);
+        other->setGeometry(10, 150, 200, 24);
+        anchor.show();
+        QApplication::setActiveWindow(&anchor);
+        QVERIFY(QTest::qWaitForWindowActive(&anchor));
+        MXVTextEditComboBox picker(&anchor, false);
+        picker.addItem("Riss in Wand", 31);
+        picker.addItem("Riss in Decke", 32);
+        picker.resizeParts(120, 40);
+        picker.setGeometry(anchor.mapToGlobal(QPoint(10, 10)).x(), anchor.mapToGlobal(QPoint(10, 10)).y(),
+                           120, 40);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QApplication::setActiveWindow(&picker);
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        picker.textField()->setFocus();
+        QTRY_VERIFY(picker.textField()->hasFocus());
+        QTest::keyClicks(picker.textField(), "Ri");
+        QAbstractItemView* popup = picker.textField()->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        // The platform's activation of the shown popup passes while it is open.
+        QCoreApplication::processEvents();
+
+        // While a popup is open every click goes to the popup, wherever it lands.
+        const QPoint global = other->mapToGlobal(other->rect().center());
+        QWindow* popupWindow = popup->windowHandle();
+        QVERIFY(popupWindow);
+        QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
+        QTest::keyClicks(QApplication::focusWidget(), "Decke");
+        QCOMPARE(other->text(), QStringLiteral("Decke"));
+        QCOMPARE(picker.text(), QStringLiteral("Ri"));
     }
 
     // Near the screen's bottom the picker opens upwards and goes back when the list closes.

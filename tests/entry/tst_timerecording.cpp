@@ -7,6 +7,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVTableView.h"
 #include "entry/MXVTimeRecordingWidget.h"
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QToolButton>
 
 namespace {
@@ -30,6 +34,22 @@ void clearSettings()
 QString totalText(MXVTimeRecordingWidget& widget)
 {
     return widget.findChild<QLineEdit*>("totalHours")->text();
+}
+
+// The first row the statement finds in the diary file on disk, through a
+// connection of its own, as text ("NULL" for no value).
+QStringList rowInFile(const QString& path, const QString& sql)
+{
+    NamedConnection file(QStringLiteral("readBack"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlQuery query(file.db());
+    QStringList row;
+    if (!query.exec(sql) || !query.next()) {
+        qWarning() << "no row in" << path << (file.isOpen() ? query.lastError().text() : file.errorText());
+        return row;
+    }
+    for (int column = 0; column < query.record().count(); ++column)
+        row << (query.value(column).isNull() ? QStringLiteral("NULL") : query.value(column).toString());
+    return row;
 }
 } // namespace
 
@@ -101,6 +121,151 @@ private slots:
     {
         clearSettings();
         g_changedByUser = false;
+    }
+
+    // --- typed times --------------------------------------------------------------------------
+
+    // What the time cells take is a time; a text that is none is refused
+    // with one warning when the cell is left, however it is left, and the
+    // record keeps its times and hours.
+    void typedTimesOnLeaving_data()
+    {
+        QTest::addColumn<QString>("startField");
+        // Typed in turn where the focus is; <Tab>, <Backtab>, <Enter>, <KeypadEnter>, <Click:field>
+        // and <Close> (the window's close button) leave the cell.
+        QTest::addColumn<QStringList>("keys");
+        // time_from, time_to (to the minute), hours of the record and man_hours of the staffing row,
+        // as read back.
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("warnings");
+        // The warning takes the focus while it is open, as a real box does.
+        QTest::addColumn<bool>("boxTakesFocus");
+        const QStringList kept = {"07:00", "16:00", "16.0", "16.0"};
+        QTest::newRow("bis 25:00, Tab") << "time_to" << QStringList{"25:00", "<Tab>"} << kept << 1 << false;
+        QTest::newRow("von 0:60, Shift+Tab")
+            << "time_from" << QStringList{"0:60", "<Backtab>"} << kept << 1 << false;
+        QTest::newRow("bis -1, Enter") << "time_to" << QStringList{"-1", "<Enter>"} << kept << 1 << false;
+        QTest::newRow("bis 24, Enter on the number block")
+            << "time_to" << QStringList{"24", "<KeypadEnter>"} << kept << 1 << false;
+        QTest::newRow("von 7:60, click elsewhere")
+            << "time_from" << QStringList{"7:60", "<Click:person_type>"} << kept << 1 << false;
+        QTest::newRow("von :30, Tab") << "time_from" << QStringList{":30", "<Tab>"} << kept << 1 << false;
+        QTest::newRow("bis 7:5:0, Enter")
+            << "time_to" << QStringList{"7:5:0", "<Enter>"} << kept << 1 << false;
+        QTest::newRow("von 7a, Tab") << "time_from" << QStringList{"7a", "<Tab>"} << kept << 1 << false;
+        QTest::newRow("bis 25:00, the window closed")
+            << "time_to" << QStringList{"25:00", "<Close>"} << QStringList{"07:00", "16:00", "16.0", "1.0"}
+            << 1 << false;
+        QTest::newRow("von 8, Tab") << "time_from" << QStringList{"8", "<Tab>"}
+                                    << QStringList{"08:00", "16:00", "14.0", "14.0"} << 0 << false;
+        QTest::newRow("bis 17:5, Enter")
+            << "time_to" << QStringList{"17:5", "<Enter>"}
+            << QStringList{"07:00", "17:05", "18.1666666666667", "18.1666666666667"} << 0 << false;
+        QTest::newRow("bis 25:00 refused, then 17:30")
+            << "time_to" << QStringList{"25:00", "<Enter>", "17:30", "<Enter>"}
+            << QStringList{"07:00", "17:30", "19.0", "19.0"} << 1 << false;
+        QTest::newRow("bis 25:00, Tab, the box takes the focus")
+            << "time_to" << QStringList{"25:00", "<Tab>"} << kept << 1 << true;
+        QTest::newRow("bis 25:00, the window closed, the box takes the focus")
+            << "time_to" << QStringList{"25:00", "<Close>"} << QStringList{"07:00", "16:00", "16.0", "1.0"}
+            << 1 << true;
+    }
+
+    void typedTimesOnLeaving()
+    {
+        QFETCH(QString, startField);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, stored);
+        QFETCH(int, warnings);
+        QFETCH(bool, boxTakesFocus);
+        // What an earlier row taught the person types' list would pop up over the cells.
+        QSettings settings;
+        for (const QString& group : settings.childGroups())
+            if (group.startsWith(QLatin1String("completer_")))
+                settings.remove(group);
+        DiaryFixture f;
+        QVERIFY(fillDiary(f));
+        QVERIFY(addRecord(f, 100, 2, "Helfer", "07:00:00", "16:00:00", 60, 16.0));
+        MXVDocument* doc = f.document();
+        doc->createModels();
+        MessageBoxRecorder boxes;
+        QWidget parent;
+        int result = -1;
+        QVERIFY(whileModal([&] { result = MXVTimeRecordingWidget::editWorkforceRow(&parent, doc, 1, 10); },
+                           [&](QWidget* modal) {
+                               auto* widget = qobject_cast<MXVTimeRecordingWidget*>(modal);
+                               QVERIFY(widget);
+                               QApplication::setActiveWindow(widget);
+                               QVERIFY(QTest::qWaitForWindowActive(widget));
+                               MXVTableView* view = widget->tableView();
+                               auto* model = qobject_cast<MXVSqlTableModel*>(view->model());
+                               QVERIFY(model && model->rowCount() == 1);
+                               auto cell = [model](const QString& field) {
+                                   return model->index(0, model->fieldIndex(field));
+                               };
+                               view->setFocus();
+                               view->setCurrentIndex(cell(startField));
+                               QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+                               if (boxTakesFocus)
+                                   boxes.setObserver([view](const MXVMessageBox::Request&) {
+                                       QWidget* had = QApplication::focusWidget();
+                                       view->setFocus(Qt::ActiveWindowFocusReason);
+                                       if (had)
+                                           had->setFocus(Qt::ActiveWindowFocusReason);
+                                   });
+                               for (const QString& step : keys) {
+                                   QWidget* focus = QApplication::focusWidget();
+                                   QVERIFY(focus);
+                                   if (step == QLatin1String("<Tab>")) {
+                                       QTest::keyClick(focus, Qt::Key_Tab);
+                                   } else if (step == QLatin1String("<Backtab>")) {
+                                       QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+                                   } else if (step == QLatin1String("<Enter>")) {
+                                       QTest::keyClick(focus, Qt::Key_Return);
+                                   } else if (step == QLatin1String("<KeypadEnter>")) {
+                                       QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+                                   } else if (step.startsWith(QLatin1String("<Click:"))) {
+                                       const QString field = step.mid(7, step.size() - 8);
+                                       QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                         view->visualRect(cell(field)).center());
+                                       // A click in the selected row opens the clicked cell once no double
+                                       // click follows.
+                                       QTRY_VERIFY(view->isEditingCell());
+                                   } else if (step == QLatin1String("<Close>")) {
+                                       widget->close();
+                                   } else {
+                                       for (const QChar key : step)
+                                           QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+                                   }
+                                   QCoreApplication::processEvents();
+                               }
+                               if (widget->isVisible())
+                                   widget->findChild<QPushButton*>("pushButtonOk")->click();
+                           }));
+        QCOMPARE(result, int(keys.contains("<Close>") ? QDialog::Rejected : QDialog::Accepted));
+        QString error;
+        QVERIFY2(doc->modelEntryWorkforce(1)->submitAllAndFetch(&error), qPrintable(error));
+        const QStringList record =
+            rowInFile(f.path(), QStringLiteral("SELECT time_from, time_to, hours FROM entry_time_recording "
+                                               "WHERE id = 100"));
+        const QStringList staffing =
+            rowInFile(f.path(), QStringLiteral("SELECT man_hours FROM entry_workforce WHERE id = 10"));
+        QStringList read = record + staffing;
+        // Times to the minute, hours as numbers to more than the precision they are shown with.
+        for (int i = 0; i < 2 && i < read.size(); ++i)
+            read[i] = read.at(i).left(5);
+        for (int i = 2; i < read.size(); ++i)
+            if (read.at(i) != QLatin1String("NULL"))
+                read[i] = QString::number(read.at(i).toDouble(), 'f', 4);
+        QStringList expected = stored;
+        for (int i = 2; i < expected.size(); ++i)
+            expected[i] = QString::number(expected.at(i).toDouble(), 'f', 4);
+        QCOMPARE(read, expected);
+        QCOMPARE(boxes.count(), warnings);
+        for (const MXVMessageBox::Request& box : boxes.requests()) {
+            QCOMPARE(box.title, QStringLiteral("Warnung"));
+            QCOMPARE(box.text, QStringLiteral("Sie haben eine ungültigen Wert eingegeben."));
+        }
     }
 
     // --- hours of one record ------------------------------------------------------------------

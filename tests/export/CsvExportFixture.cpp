@@ -156,7 +156,10 @@ bool fill(QSqlDatabase diary)
 
 QList<QStringList> parseCsv(const QByteArray& bytes)
 {
-    const QString text = QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
+    // As a spreadsheet program reads it: UTF-8 after a byte-order mark, else Windows-1252.
+    const QByteArray mark("\xef\xbb\xbf");
+    const QString text = bytes.startsWith(mark) ? QString::fromUtf8(bytes.mid(mark.size()))
+                                                : QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
     const auto next = [&text](int i) { return i + 1 < text.size() ? text.at(i + 1) : QChar(); };
     QList<QStringList> lines;
     QStringList fields;

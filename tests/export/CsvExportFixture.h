@@ -27,7 +27,8 @@ bool fill(QSqlDatabase diary);
 void useTestCompanyFormats();
 
 // The cells of a ";"-separated file read with the quoting rules of the
-// writers; the header line included.
+// writers, as UTF-8 after a byte-order mark, else as Windows-1252; the header
+// line included.
 QList<QStringList> parseCsv(const QByteArray& bytes);
 
 } // namespace CsvExportFixture

@@ -2,6 +2,7 @@
 
 #include "document/DocumentsConnection.h"
 #include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,40 @@ bool MailFixture::addDocuments()
     QFile secret(folder() + QStringLiteral("/geheim.txt"));
     return QDir().mkpath(legacy) && old.open(QIODevice::WriteOnly) && old.write(legacyContent()) > 0 &&
            secret.open(QIODevice::WriteOnly) && secret.write("geheim") > 0;
+}
+
+bool MailFixture::replaceDocuments(const QStringList& names)
+{
+    const QString material = QStringLiteral("entry_constructionmaterial");
+    QSqlQuery clear(m_diary.db());
+    if (!clear.exec(QStringLiteral("DELETE FROM entry_constructionmaterial")) ||
+        !clear.exec(QStringLiteral("DELETE FROM entry_scheduleddelivery")))
+        return false;
+    DocumentsConnection connection(MXVDocument::documentsDatabasePath(m_diary.path()));
+    QSqlQuery insert(connection.db());
+    if (!insert.exec(QStringLiteral("DELETE FROM documents")))
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const int id = 100 + i;
+        if (!m_diary.insert(material,
+                            {{"id", id}, {"entry_id", EntryId}, {"pos", i + 1}, {"document", names.at(i)}}))
+            return false;
+        insert.prepare(QStringLiteral("INSERT INTO documents (id, entry_id, tablename, documentname, "
+                                      "document_content, record_id, status) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+        insert.addBindValue(id);
+        insert.addBindValue(EntryId);
+        insert.addBindValue(material);
+        insert.addBindValue(names.at(i));
+        insert.addBindValue(documentContent(names.at(i)));
+        insert.addBindValue(id);
+        if (!insert.exec())
+            return false;
+    }
+    for (MXVSqlTableModel* rows : {document()->modelEntryConstructionmaterial(EntryId),
+                                   document()->modelEntryScheduleddelivery(EntryId)})
+        if (rows && !rows->select())
+            return false;
+    return true;
 }
 
 FakeMailProgram::FakeMailProgram() : m_oldPath(qgetenv("PATH"))

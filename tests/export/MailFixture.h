@@ -26,6 +26,10 @@ public:
     // The content of the stored plan and of the legacy plan.
     static QByteArray planContent() { return QByteArrayLiteral("Inhalt des Plans"); }
     static QByteArray legacyContent() { return QByteArrayLiteral("Alter Plan"); }
+    // The report's documents replaced by material rows of these names, each
+    // stored in the documents database with documentContent of its name.
+    bool replaceDocuments(const QStringList& names);
+    static QByteArray documentContent(const QString& name) { return "Inhalt von " + name.toUtf8(); }
 
 private:
     bool addDocuments();

@@ -16,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -264,6 +265,59 @@ private slots:
             found.append(line.value(2));
         found.sort();
         QCOMPARE(found, descriptions);
+    }
+
+    // Every letter arrives: a file whose text fits Windows-1252 is written in
+    // it, any other as UTF-8 after a byte-order mark.
+    void lettersOutsideWindows1252_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("umlauts, euro, dashes and quotes")
+            << QStringLiteral("Müller & Söhne – „Bau“ 5 € ß") << true;
+        QTest::newRow("Turkish, Polish and Czech names")
+            << QStringLiteral("Ayşe Öztürk, Łukasz Dvořák") << false;
+        QTest::newRow("Cyrillic") << QStringLiteral("Іван Шевченко") << false;
+        QTest::newRow("beyond the basic plane") << QStringLiteral("Kran 🏗 Süd") << false;
+    }
+    void lettersOutsideWindows1252()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fits);
+        QVERIFY(m_diary->db().transaction());
+        QVERIFY(m_diary->insert(QStringLiteral("company"),
+                                {{"id", 30}, {"category", 2}, {"company", name}, {"type", "Rohbau"}}));
+        QVERIFY(m_diary->insert(QStringLiteral("entry_progress"), {{"type", 3},
+                                                                   {"entry_id", CurrentReport},
+                                                                   {"company_id", 30},
+                                                                   {"description", name + " abgenommen"}}));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        const QString path = outFile(QStringLiteral("names.csv"));
+        dialogs.enqueue(path);
+        QVERIFY(ExportTables::runExport(0, nullptr, CurrentReport, selection(true, false, true), false,
+                                        QDate(), QDate(), {30}, ExportSortByDate, sortFlags(true),
+                                        QStringLiteral("x")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 1 Datensätze exportiert."));
+
+        const QByteArray bytes = readFile(path);
+        const QByteArray mark("\xef\xbb\xbf");
+        QCOMPARE(bytes.startsWith(mark), !fits);
+        QTextCodec* codec = QTextCodec::codecForName(fits ? "Windows-1252" : "UTF-8");
+        QTextCodec::ConverterState state;
+        const QByteArray body = fits ? bytes : bytes.mid(mark.size());
+        const QString text = codec->toUnicode(body.constData(), body.size(), &state);
+        QCOMPARE(state.invalidChars, 0);
+        QVERIFY2(!text.contains(QLatin1Char('?')), qPrintable(text));
+        QVERIFY(text.startsWith(QStringLiteral("Baubericht;Erfassungsdatum;Beschreibung;Firma;\r\n")));
+        // The bytes are those of the encoding, the line ends and layout as ever.
+        QCOMPARE(body, codec->fromUnicode(text));
+
+        const QList<QStringList> lines = parseCsv(bytes);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).value(2), name + QStringLiteral(" abgenommen"));
+        QCOMPARE(lines.at(1).value(3), name + QStringLiteral(", (Rohbau)"));
     }
 
     void sqlErrorShowsTheBoxAndAsksForNoFile()

@@ -171,16 +171,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("number after the underscore goes")
-            << QStringList{"/a/Plan_17.pdf", "/a/Plan_18.pdf"} << QStringList{"Plan.pdf", "Plan.1.pdf"};
+        QTest::newRow("number after an underscore stays")
+            << QStringList{"/a/Plan_17.pdf", "/a/Plan_18.pdf"} << QStringList{"Plan_17.pdf", "Plan_18.pdf"};
         QTest::newRow("no underscore") << QStringList{"/a/Bild.jpg"} << QStringList{"Bild.jpg"};
         QTest::newRow("named twice") << QStringList{"x/Lieferschein.pdf", "x/Lieferschein.pdf",
                                                     "x/Lieferschein.pdf"}
                                      << QStringList{"Lieferschein.pdf", "Lieferschein.1.pdf",
                                                     "Lieferschein.2.pdf"};
-        QTest::newRow("last underscore only") << QStringList{"Plan_A_3.tar.gz"} << QStringList{"Plan_A.gz"};
-        QTest::newRow("case counts") << QStringList{"plan_1.pdf", "Plan_2.pdf"}
-                                     << QStringList{"plan.pdf", "Plan.pdf"};
+        QTest::newRow("two suffixes") << QStringList{"Plan_A_3.tar.gz", "Plan_A_3.tar.gz"}
+                                      << QStringList{"Plan_A_3.tar.gz", "Plan_A_3.tar.1.gz"};
+        QTest::newRow("no suffix") << QStringList{"LIESMICH", "LIESMICH"}
+                                   << QStringList{"LIESMICH", "LIESMICH.1"};
+        QTest::newRow("case counts") << QStringList{"plan_1.pdf", "Plan_1.pdf"}
+                                     << QStringList{"plan_1.pdf", "Plan_1.pdf"};
         QTest::newRow("empty path") << QStringList{""} << QStringList{""};
     }
 
@@ -541,23 +544,63 @@ private slots:
             "Sehr geehrte Damen und Herren,\n\nmit anliegender PDF-Datei erhalten Sie den Bautagesbericht "
             "012-3 "
             "vom 03.03.25 zur Kenntnisnahme und ggf. Erledigung der dort festgehaltenen Aufgaben.\n\nMit "
-            "freundlichen Grüßen\n\nDie Bauleitung\n\nDokumente im Anhang:\nPlan.pdf\nAltplan.pdf\n");
+            "freundlichen Grüßen\n\nDie Bauleitung\n\nDokumente im Anhang:\nPlan_17.pdf\nAltplan_3.pdf\n");
         QCOMPARE(args, (QStringList{"--utf8", "--subject", "Neubau, Bautagesbericht 012-3 vom 03.03.25",
                                     "--body", body, "--attach", folder + "/Neubau - 012-3.pdf", "--attach",
-                                    folder + "/Plan.pdf", "--attach", folder + "/Altplan.pdf", "--bcc",
+                                    folder + "/Plan_17.pdf", "--attach", folder + "/Altplan_3.pdf", "--bcc",
                                     "statik@example.test", "mueller@example.test"}));
         const QString pdf = args.at(6);
         QVERIFY(readFile(pdf).startsWith("%PDF"));
         QVERIFY(pdfPageTexts(pdf).join(' ').contains("012-3"));
-        QCOMPARE(readFile(folder + "/Plan.pdf"), MailFixture::planContent());
-        QCOMPARE(readFile(folder + "/Altplan.pdf"), MailFixture::legacyContent());
+        QCOMPARE(readFile(folder + "/Plan_17.pdf"), MailFixture::planContent());
+        QCOMPARE(readFile(folder + "/Altplan_3.pdf"), MailFixture::legacyContent());
         QVERIFY(!QFileInfo::exists(folder + "/geheim.txt"));
         QCOMPARE(QDir(folder).count(), uint(2 + 3));
         // Saved, and the boxes remembered.
         QCOMPARE(QSettings().value("MailDialog/ListDocumentNames").toBool(), true);
         // The files go with the diary.
-        for (const QString& file : {pdf, folder + "/Plan.pdf", folder + "/Altplan.pdf"})
+        for (const QString& file : {pdf, folder + "/Plan_17.pdf", folder + "/Altplan_3.pdf"})
             QVERIFY(m_mail->document()->tempFiles().contains(file));
+    }
+
+    // Documents go out under the names they were added with, and so the mail
+    // text lists them; equal names are told apart by a number.
+    void documentsKeepTheirNames_data()
+    {
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("floors and a revision")
+            << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"}
+            << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"};
+        QTest::newRow("a number after the underscore")
+            << QStringList{"Plan_17.pdf", "Plan_18.pdf"} << QStringList{"Plan_17.pdf", "Plan_18.pdf"};
+        QTest::newRow("the same name twice")
+            << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.pdf", "Bild.jpg"}
+            << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.1.pdf", "Bild.jpg"};
+        QTest::newRow("two suffixes") << QStringList{"Plan_A_3.tar.gz"} << QStringList{"Plan_A_3.tar.gz"};
+    }
+    void documentsKeepTheirNames()
+    {
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, names);
+        QVERIFY(m_mail->replaceDocuments(documents));
+        FakeMailProgram program;
+        MessageBoxRecorder boxes;
+        QCOMPARE(sendThroughDialog(MailFixture::ListId, true, true), int(QDialog::Accepted));
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        const QStringList args = program.arguments();
+        QStringList attached;
+        for (int i = 0; i + 1 < args.size(); ++i)
+            if (args.at(i) == QLatin1String("--attach"))
+                attached << args.at(i + 1);
+        QCOMPARE(attached.size(), 1 + names.size());
+        const QString folder = QFileInfo(attached.first()).absolutePath();
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(attached.at(i + 1), folder + QLatin1Char('/') + names.at(i));
+            QCOMPARE(readFile(attached.at(i + 1)), MailFixture::documentContent(documents.at(i)));
+        }
+        QVERIFY2(args.at(4).endsWith(QStringLiteral("\n\nDokumente im Anhang:\n") + names.join('\n') + '\n'),
+                 qPrintable(args.at(4)));
     }
 
     void noteOnlyWithAttachedDocuments()

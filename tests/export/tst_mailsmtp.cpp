@@ -395,18 +395,59 @@ private slots:
         QVERIFY(mail.value("text")
                     .toString()
                     .replace("\r\n", "\n")
-                    .endsWith("Die Bauleitung\n\nDokumente im Anhang:\nPlan.pdf\nAltplan.pdf\n"));
+                    .endsWith("Die Bauleitung\n\nDokumente im Anhang:\nPlan_17.pdf\nAltplan_3.pdf\n"));
         const QJsonArray attachments = mail.value("attachments").toArray();
         QCOMPARE(attachments.size(), 3);
         QCOMPARE(attachments.at(0).toObject().value("name").toString(), QStringLiteral("Neubau - 012-3.pdf"));
         QCOMPARE(QByteArray::fromBase64(attachments.at(0).toObject().value("data").toString().toLatin1()),
                  kPdf);
-        QCOMPARE(attachments.at(1).toObject().value("name").toString(), QStringLiteral("Plan.pdf"));
+        QCOMPARE(attachments.at(1).toObject().value("name").toString(), QStringLiteral("Plan_17.pdf"));
         QCOMPARE(QByteArray::fromBase64(attachments.at(1).toObject().value("data").toString().toLatin1()),
                  MailFixture::planContent());
-        QCOMPARE(attachments.at(2).toObject().value("name").toString(), QStringLiteral("Altplan.pdf"));
+        QCOMPARE(attachments.at(2).toObject().value("name").toString(), QStringLiteral("Altplan_3.pdf"));
         QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
         QVERIFY(boxes.last().text.startsWith("Die Nachricht wurde erfolgreich versandt.\n\n"));
+    }
+
+    // Documents go out under the names they were added with, and so the mail
+    // text lists them; equal names are told apart by a number.
+    void documentsKeepTheirNames()
+    {
+        const QStringList documents{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
+                                    "Grundriss_EG.png"};
+        const QStringList names{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
+                                "Grundriss_EG.1.png"};
+        QVERIFY(m_mail->replaceDocuments(documents));
+        QSettings().setValue("MailDialog/AttachDocuments", true);
+        QSettings().setValue("MailDialog/ListDocumentNames", true);
+        // The documents are collected when the dialog opens.
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        const int before = m_plain->mailCount();
+        MessageBoxRecorder boxes;
+        QVERIFY(send({input(0)}));
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
+        QVERIFY2(mail.value("text")
+                     .toString()
+                     .replace("\r\n", "\n")
+                     .endsWith(QStringLiteral("\n\nDokumente im Anhang:\n") + names.join('\n') + '\n'),
+                 qPrintable(mail.value("text").toString()));
+        const QJsonArray attachments = mail.value("attachments").toArray();
+        QCOMPARE(attachments.size(), 1 + names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QJsonObject attachment = attachments.at(i + 1).toObject();
+            QCOMPARE(attachment.value("name").toString(), names.at(i));
+            QCOMPARE(QByteArray::fromBase64(attachment.value("data").toString().toLatin1()),
+                     MailFixture::documentContent(documents.at(i)));
+        }
+        // The receipt lists them the same way.
+        const QStringList receipts = QDir(logsFolder()).entryList(QDir::Files);
+        QCOMPARE(receipts.size(), 1);
+        QVERIFY(QString::fromLocal8Bit(readFile(logsFolder() + QLatin1Char('/') + receipts.first()))
+                    .contains(QStringLiteral("Dokumente im Anhang:\r\n") + names.join("\r\n")));
     }
 
     void aFailedStepAsksAgain()
@@ -617,8 +658,8 @@ private slots:
         QCOMPARE(desktop.urls.size(), 1);
         const QByteArray second = readFile(logsFolder() + "/fixture - 012-3 - 2025-03-03T09-05 (1).txt");
         QVERIFY(!second.contains("BCC:"));
-        QVERIFY(second.endsWith("Anhang:\r\nNeubau - 012-3.pdf\r\n\r\nDokumente im Anhang:\r\nPlan.pdf\r\n"
-                                "Altplan.pdf\r\n\n"));
+        QVERIFY(second.endsWith("Anhang:\r\nNeubau - 012-3.pdf\r\n\r\nDokumente im Anhang:\r\nPlan_17.pdf\r\n"
+                                "Altplan_3.pdf\r\n\n"));
     }
 
     void receiptFolderInTheWay()

@@ -5,11 +5,14 @@
 
 #include "common/SettingsKeys.h"
 #include "document/MXVDocument.h"
+#include "document/MXVSqlTableModel.h"
 #include "masterdata/CompanyListExport.h"
 #include "masterdata/MXVExportoptionsDialog.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +230,50 @@ private slots:
             MXVExportoptionsDialog again(diary->document(), nullptr);
             QVERIFY(again.form.checkBoxCat1->isChecked() && again.form.checkBoxCat2->isChecked());
         }
+    }
+
+    // Every letter arrives: a file whose text fits Windows-1252 is written in
+    // it, any other as UTF-8 after a byte-order mark.
+    void lettersOutsideWindows1252_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("umlauts and euro")
+            << QStringLiteral("Müller € – ß") << QByteArray("1;M\xfcller \x80 \x96 \xdf\r\n2;Huber\r\n");
+        QTest::newRow("Turkish, Polish and Czech names")
+            << QStringLiteral("Ayşe Öztürk, Łukasz Dvořák")
+            << QByteArray("\xef\xbb\xbf"
+                          "1;") +
+                   QStringLiteral("Ayşe Öztürk, Łukasz Dvořák").toUtf8() + QByteArray("\r\n2;Huber\r\n");
+        QTest::newRow("Cyrillic") << QStringLiteral("Шевченко")
+                                  << QByteArray("\xef\xbb\xbf"
+                                                "1;") +
+                                         QStringLiteral("Шевченко").toUtf8() + QByteArray("\r\n2;Huber\r\n");
+    }
+    void lettersOutsideWindows1252()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const auto setLastName = [this](const QString& lastName) {
+            QSqlQuery update(diary->db());
+            update.prepare(QStringLiteral("UPDATE company SET lastname = ? WHERE id = 1"));
+            update.addBindValue(lastName);
+            QVERIFY(update.exec());
+            QVERIFY(diary->document()->modelCompany1()->select());
+        };
+        setLastName(name);
+        const auto restore = qScopeGuard([&] { setLastName(QStringLiteral("Müller")); });
+        store(QStringLiteral("3,59,lastname"));
+        const QString path = out.filePath(QStringLiteral("letters.txt"));
+        QFile::remove(path);
+        MXVExportoptionsDialog dialog(diary->document(), nullptr);
+        FileDialogRecorder files;
+        files.enqueue(path);
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(dialog.form.ok, Qt::LeftButton);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Export wurde erfolgreich abgeschlossen!"));
+        QCOMPARE(read(path), bytes);
     }
 
     // A suffix-less name gets ".txt"; a separator inside a value stays unquoted.

@@ -1,4 +1,5 @@
 #include "FileLook.h"
+#include "KernelCopyRefused.h"
 #include "TestMain.h"
 
 #include "platform/DurableFile.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -476,6 +478,56 @@ private slots:
             QVERIFY(copy.seek(size - 4));
             QCOMPARE(copy.read(4), QByteArray(4, '\0'));
         }
+    }
+
+    // Where the kernel will not copy (between two file systems), a copy goes
+    // on piece by piece: files of several pieces, with holes and without,
+    // come out byte for byte as their source.
+    void copiesPieceByPiece_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("holes");
+        for (const char* operation : {"copy", "copy from an open file"})
+            for (bool holes : {false, true})
+                QTest::addRow("%s, %s", operation, holes ? "with holes" : "without holes")
+                    << QString::fromLatin1(operation) << holes;
+    }
+
+    void copiesPieceByPiece()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, holes);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("a"));
+        const QString target = dir.filePath(QStringLiteral("b"));
+        // Bytes that differ from piece to piece, a piece being a megabyte or less.
+        constexpr qint64 MiB = 1 << 20;
+        QByteArray bytes(int(5 * MiB + 12345), Qt::Uninitialized);
+        QRandomGenerator generator(4711);
+        for (int at = 0; at < bytes.size(); ++at)
+            bytes[at] = char(generator.bounded(256));
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (!holes) {
+                QVERIFY(file.write(bytes) == bytes.size());
+            } else {
+                // Data, a hole of megabytes, data longer than a piece, and a hole at the end.
+                QVERIFY(file.write(bytes.left(int(MiB + 777))) == MiB + 777);
+                QVERIFY(file.seek(4 * MiB) && file.write(bytes.mid(int(MiB))) == bytes.size() - MiB);
+                QVERIFY(file.resize(12 * MiB));
+            }
+        }
+
+        KernelCopyRefused refused;
+        const DurableFile::Result result = operation == QLatin1String("copy")
+                                               ? DurableFile::copy(source, target)
+                                               : copyFromOpenFile(source, target);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        QVERIFY(refused.refused() > 0);
+        QCOMPARE(QFileInfo(target).size(), QFileInfo(source).size());
+        // Compared here, not printed: megabytes.
+        QVERIFY(readAll(target) == readAll(source));
     }
 
     // The private folders of runs that were killed go; those of running

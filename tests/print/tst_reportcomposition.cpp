@@ -472,6 +472,43 @@ private slots:
         QCOMPARE(acceptance, attendees);
     }
 
+    // A quantity prints as stored unless its whole text reads as a number,
+    // which is then written with two decimals.
+    void quantityPrintedAsStored_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("text with a point") << QVariant(QStringLiteral("ca. 5")) << "ca. 5";
+        QTest::newRow("range") << QVariant(QStringLiteral("1.5-2")) << "1.5-2";
+        QTest::newRow("number after a word") << QVariant(QStringLiteral("Rest 3.5")) << "Rest 3.5";
+        QTest::newRow("decimal comma") << QVariant(QStringLiteral("2,5")) << "2,5";
+        QTest::newRow("decimal number") << QVariant(2.25) << "2,25";
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("0.1")) << "0,10";
+        QTest::newRow("whole number") << QVariant(3) << "3";
+    }
+    void quantityPrintedAsStored()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, printed);
+        const int report = reports->addReport();
+        QVERIFY(reports->addRow(QStringLiteral("entry_constructionmaterial"), report,
+                                {{QStringLiteral("pos"), 1},
+                                 {QStringLiteral("material"), QStringLiteral("Beton")},
+                                 {QStringLiteral("quantity"), stored},
+                                 {QStringLiteral("unit"), QStringLiteral("t")},
+                                 {QStringLiteral("process"), QStringLiteral("Einbau")}}));
+        MessageBoxRecorder boxes;
+        const QString pdf = printToPdf(report);
+        QVERIFY(boxes.isEmpty());
+        const QString text =
+            pdfPageTexts(pdf).join(QLatin1Char('\n')).normalized(QString::NormalizationForm_KC);
+        QVERIFY2(text.contains(QStringLiteral("Baustoffe:")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("0,00")), qPrintable(text));
+        // The texts without white space, as pdftotext may space the words of a line apart.
+        const QString material = QStringLiteral("Beton, %1 t, Einbau.").arg(printed).remove(QLatin1Char(' '));
+        QVERIFY2(pdfJoinedText(pdf).contains(material), qPrintable(pdfJoinedText(pdf)));
+    }
+
     // A long company name in the staffing table wraps, or breaks inside a
     // word too long for the column, and stays left of the rule after its
     // column; every character of it is printed.

@@ -723,6 +723,8 @@ private slots:
             << m({{"material", "Kies"}, {"quantity", 3}}) << false << "Kies, 3 .";
         QTest::newRow("decimal quantity")
             << m({{"material", "Kies"}, {"quantity", 2.5}, {"unit", "t"}}) << false << "Kies, 2,50 t.";
+        QTest::newRow("quantity stored as text")
+            << m({{"material", "Kies"}, {"quantity", "ca. 5"}, {"unit", "t"}}) << false << "Kies, ca. 5 t.";
         QTest::newRow("unit without quantity")
             << m({{"material", "Sand"}, {"unit", "m³"}}) << false << "Sand,  m³.";
         QTest::newRow("temperature 0")

@@ -8,6 +8,7 @@
 #include "RollbackJournal.h"
 #include "TestMain.h"
 
+#include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "sync/MXVReportSynchronisation.h"
@@ -21,6 +22,12 @@
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -486,7 +493,8 @@ private slots:
         QTest::addColumn<QString>("change");
         for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
             for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over",
-                                       "newer version written in place", "commit, coarse file times"})
+                                       "newer version written in place", "commit, coarse file times",
+                                       "newer version written in place, coarse file times"})
                 QTest::addRow("%s, %s", import, change) << import << change;
     }
     void changedFileStays()
@@ -504,7 +512,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + "-wal"));
         const FileLook before = FileLook::of(path);
         std::optional<CoarseFileTimes> coarse;
-        if (change == "commit, coarse file times")
+        if (change.endsWith("coarse file times"))
             coarse.emplace();
         // The change comes while the user reads the result.
         ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
@@ -512,9 +520,9 @@ private slots:
         m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
             if (request.title != "Ergebnis der Synchronisation" || change == "none")
                 return;
-            const QString mode = change == "newer version renamed over"       ? "replace"
-                                 : change == "newer version written in place" ? "rewrite"
-                                                                              : "commit";
+            const QString mode = change == "newer version renamed over"                ? "replace"
+                                 : change.startsWith("newer version written in place") ? "rewrite"
+                                                                                       : "commit";
             changed = writer.start(mode, path);
         });
         if (import == "run") {
@@ -547,10 +555,10 @@ private slots:
         if (change == "commit into the log")
             QVERIFY(QFileInfo(path + "-wal").size() > 0);
         QCOMPARE(writer.finish(), 0);
-        // Only what no program sets back tells these changes: the time of
-        // the status change, or (with coarse times) the content.
+        // Only the content tells these changes: the file, its size, its
+        // first bytes and (with coarse times) every time look as before.
         const FileLook after = FileLook::of(path);
-        if (change == "newer version written in place")
+        if (change.startsWith("newer version written in place"))
             QVERIFY(after.looksAsBefore(before));
         if (coarse) {
             QVERIFY(after.sameFileAndSize(before));
@@ -567,6 +575,113 @@ private slots:
         QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
         late.finish();
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // What a cloud client or a virus scanner does to a file without changing
+    // its content leaves the file as the import read it: it goes with the
+    // save and is not imported again, so what the user changed on the
+    // desktop since (a report, a company) stays.
+    void metadataTouchesLeaveTheFileAsRead_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("touch");
+        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+            for (const char* touch : {"extended attribute set", "same mode set again",
+                                      "hard link made and removed", "read", "times touched"})
+                QTest::addRow("%s, %s", import, touch) << import << touch;
+    }
+    void metadataTouchesLeaveTheFileAsRead()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, touch);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {{"env_weather1", "App"}}, [](ExchangeFileWriter& file) {
+            QVERIFY(file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) >
+                    0);
+            QVERIFY(file.insert("company", {{"id", 7}, {"category", 2}, {"company", "Firma"}, {"pos", 1}}) >
+                    0);
+        });
+        const QByteArray content = fingerprint(path);
+        const QByteArray name = QFile::encodeName(path);
+        bool touched = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            struct stat st;
+            QVERIFY(::stat(name.constData(), &st) == 0);
+            if (touch == "extended attribute set") {
+                if (::setxattr(name.constData(), "user.cloud.state", "synced", 6, 0) != 0) {
+                    QCOMPARE(errno, ENOTSUP);
+                    return;
+                }
+            } else if (touch == "same mode set again") {
+                QVERIFY(::chmod(name.constData(), st.st_mode & 07777) == 0);
+            } else if (touch == "hard link made and removed") {
+                const QByteArray link = name + ".link";
+                QVERIFY(::link(name.constData(), link.constData()) == 0);
+                QVERIFY(::unlink(link.constData()) == 0);
+            } else if (touch == "read") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(!file.readAll().isEmpty());
+            } else {
+                QVERIFY(::utimensat(AT_FDCWD, name.constData(), nullptr, 0) == 0);
+            }
+            struct stat now;
+            QVERIFY(::stat(name.constData(), &now) == 0);
+            QCOMPARE(now.st_ino, st.st_ino);
+            QCOMPARE(fingerprint(path), content);
+            touched = true;
+        });
+        bool masterData = false;
+        if (import == "run") {
+            run(&masterData);
+        } else {
+            // The file lies outside the system's temporary folder, as one the user picked does.
+            const TemporaryFolder tmp(m_dir->filePath("tmp"));
+            m_boxes->setCheckBoxAnswer(true);
+            m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
+            MXVReportSynchronisation engine(m_doc.get());
+            QCOMPARE(
+                engine.importExchangeFile(path, &masterData,
+                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                -1);
+        }
+        m_boxes->setObserver({});
+        if (!touched && touch == "extended attribute set")
+            QSKIP("The file system keeps no extended attributes of users.");
+        QVERIFY(touched);
+        QCOMPARE(reports(), 1);
+
+        // The user goes on working on the desktop.
+        QSqlQuery imported(*MXVDocument::getDatabase());
+        QVERIFY(imported.exec("SELECT id FROM entry WHERE user_id = 'A'") && imported.next());
+        const int id = imported.value(0).toInt();
+        imported.finish();
+        QVERIFY(m_doc->modelEntryAll()->setDataById(id, "env_weather1", "Desktop"));
+        QVERIFY(m_doc->modelEntryAll()->submitAllAndFetch());
+        QHash<QString, QVariant> company{{"category", 2}, {"company", "Neue Firma"}, {"pos", 2}};
+        for (const char* field : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
+                                  "telefax", "mobile", "email"})
+            company.insert(field, QString(""));
+        QVERIFY(m_doc->modelCompany2()->appendRecord(company) >= 0);
+        QVERIFY(m_doc->modelCompany2()->submitAllAndFetch());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+
+        // The next run finds nothing to import.
+        m_boxes->clear();
+        run();
+        QSqlQuery kept(*MXVDocument::getDatabase());
+        QVERIFY(kept.exec("SELECT env_weather1 FROM entry WHERE user_id = 'A'") && kept.next());
+        QCOMPARE(kept.value(0).toString(), QString("Desktop"));
+        QVERIFY(kept.exec("SELECT company FROM company ORDER BY company"));
+        QStringList companies;
+        while (kept.next())
+            companies << kept.value(0).toString();
+        QCOMPARE(companies, (QStringList{"Firma", "Neue Firma"}));
+        QVERIFY(!box("Ergebnis der Synchronisation"));
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -917,22 +1032,165 @@ private slots:
         QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
     }
 
+    // Every id and whole number of a report is read whole and taken as the
+    // diary keeps it: a company id outside 1 to 2^31 - 1, the id of a report
+    // without identity (shared with the diary) outside that range, a
+    // negative dictation id, or a number past 32 bits that a section keeps
+    // in 32 bits, refuses its report (a database error), which stays in the
+    // file with the file; the file's other report arrives, and nothing names
+    // a company or a dictation its report did not name. The same report with
+    // a value that fits arrives, its value whole.
+    void idsThatDoNotFitRefuseTheReport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<bool>("fits");
+        const qint64 high = Q_INT64_C(1) << 32;
+        const struct
+        {
+            const char* name;
+            qint64 value;
+        } ids[] = {{"2^32 + 5", high + 5}, {"0", 0}, {"-5", -5}, {"2^31", Q_INT64_C(1) << 31}};
+        for (const auto& id : ids) {
+            // 0 names no company, as the program's own photos of a deficiency
+            // without one do; it arrives as it is.
+            QTest::addRow("attendee naming company %s", id.name)
+                << "entry_attendee"
+                << "company_id" << id.value << (id.value == 0);
+            QTest::addRow("report without identity of id %s", id.name) << "entry"
+                                                                       << "id" << id.value << false;
+        }
+        const struct
+        {
+            const char* name;
+            const char* table;
+            const char* column;
+            qint64 value;
+            bool fits;
+        } rows[] = {
+            {"attendee naming company 2^31 - 1", "entry_attendee", "company_id", 2147483647, true},
+            {"report without identity of id 2^31 - 1", "entry", "id", 2147483647, true},
+            {"photo naming company 7", "entry_photo", "company_id", 7, true},
+            {"photo naming company 2^32 + 5", "entry_photo", "company_id", high + 5, false},
+            {"photo naming company 0", "entry_photo", "company_id", 0, true},
+            {"equipment naming company 7", "entry_equipment", "company_id", 7, true},
+            {"equipment naming company -5", "entry_equipment", "company_id", -5, false},
+            {"workforce naming company 7", "entry_workforce", "company_id", 7, true},
+            {"workforce naming company 2^31", "entry_workforce", "company_id", Q_INT64_C(1) << 31, false},
+            {"delay of type 1", "entry_progress", "type", 1, true},
+            {"delay of type 2^32 + 1", "entry_progress", "type", high + 1, false},
+            {"workforce of 2^32 + 2 persons", "entry_workforce", "person_count", high + 2, false},
+            // A position the attendees keep whole arrives whole.
+            {"attendee at position 2^32 + 1", "entry_attendee", "pos", high + 1, true},
+            {"report flag 2^32", "entry", "print_notice", high, true},
+            {"report dictation 7", "entry", "progress_audio_id", 7, true},
+            // The file's own dictation ids are matched whole.
+            {"report dictation 2^32 + 5", "entry", "progress_audio_id", high + 5, true},
+            {"report dictation -5", "entry", "progress_audio_id", -5, false},
+            {"report dictation 5 - 2^32", "entry", "progress_audio_id", 5 - high, false}};
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.table << row.column << row.value << row.fits;
+    }
+    void idsThatDoNotFitRefuseTheReport()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(qint64, value);
+        QFETCH(bool, fits);
+        // The diary holds dictation 5, which no imported report may name.
+        QSqlQuery dictation(*MXVDocument::getDatabase());
+        QVERIFY(dictation.prepare("INSERT INTO audio (id, recording, recording_date, recording_time, "
+                                  "recording_status) VALUES (5, :bytes, '2015-03-01', '08:00:00', 1)"));
+        dictation.bindValue(":bytes", QByteArray("diktat"));
+        QVERIFY2(dictation.exec(), qPrintable(dictation.lastError().text()));
+        dictation.finish();
+        const QString sectionTable = table == "entry" ? QString("entry_attendee") : table;
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            const qint64 id = table == "entry" && column == "id" ? value : 300;
+            QVariantMap report{{"id", id}, {"number", "050"}, {"env_weather1", "Regen"}};
+            if (column != "id") {
+                report.insert("user_id", "B");
+                report.insert("creation_date", "2015-03-20T10:00:00");
+            }
+            QVariantMap row{{"entry_id", id}, {"company_id", 7}, {"pos", 1}};
+            if (table == "entry_progress") {
+                row.insert("description", "Verzug");
+            } else if (table == "entry_photo") {
+                row.insert("type", 1);
+                row.insert("date", "2015-03-20");
+                row.insert("photo_image_id", file.addImage());
+            } else if (table == "entry_equipment") {
+                row.insert("equipment", "Bagger");
+            } else if (table == "entry_workforce") {
+                row.insert("person_count", 2);
+            }
+            (table == "entry" ? report : row).insert(column, value);
+            if (column == "progress_audio_id")
+                QVERIFY(file.insert("audio", {{"id", value},
+                                              {"recording", QByteArray("app")},
+                                              {"recording_date", "2015-03-20"},
+                                              {"recording_time", "10:00:00"},
+                                              {"recording_status", 1}}) != -1);
+            QVERIFY(file.addReport(report) != -1);
+            QVERIFY(file.insert(sectionTable, row) != -1);
+            QSqlQuery stored(file.db());
+            const QString count =
+                QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, column).arg(value);
+            QVERIFY(stored.exec(count + (table == "entry" ? " AND env_weather1 = 'Regen'" : "")) &&
+                    stored.next());
+            QCOMPARE(stored.value(0).toInt(), 1);
+        });
+        run();
+        QCOMPARE(reports(), fits ? 2 : 1);
+        QSqlQuery diary(*MXVDocument::getDatabase());
+        QVERIFY(diary.exec("SELECT count(*) FROM entry WHERE env_weather1 = 'Regen'") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits ? 1 : 0);
+        QVERIFY(diary.exec("SELECT count(*) FROM audio") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits && column == "progress_audio_id" ? 2 : 1);
+        QVERIFY(diary.exec("SELECT count(*) FROM entry WHERE progress_audio_id = 5") && diary.next());
+        QCOMPARE(diary.value(0).toInt(), 0);
+        QVERIFY(diary.exec(QString("SELECT count(*) FROM %1").arg(sectionTable)) && diary.next());
+        QCOMPARE(diary.value(0).toInt(), fits ? 1 : 0);
+        if (fits && column != "progress_audio_id" && column != "id") {
+            // Read back whole, as the file holds it.
+            const QString sql = table == "entry"
+                                    ? QString("SELECT %1 FROM entry WHERE env_weather1 = 'Regen'")
+                                    : QString("SELECT %1 FROM %2 WHERE entry_id IN (SELECT id FROM "
+                                              "entry WHERE env_weather1 = 'Regen')");
+            QVERIFY(diary.exec(sql.arg(column, table)) && diary.next());
+            QCOMPARE(diary.value(0).toLongLong(), column == "print_notice" ? 1 : value);
+        }
+        diary.finish();
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        const QString refused = column == "id" ? "Bericht 050\n" : "Bericht 050-B\n";
+        QCOMPARE(result->text.contains("aufgrund von Datenbankfehlern nicht importiert:\n\n" + refused),
+                 !fits);
+        QCOMPARE(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1)), !fits);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QFileInfo::exists(m_cloud + "/" + name(1)), !fits);
+    }
+
     // Master data with an id the diary cannot hold: a project id that agrees
     // with the diary's only in its lower 32 bits is another project, a
-    // company id past 32 bits, or one that leaves the diary too few ids after
-    // it, is refused. Either way the file's master data
-    // and reports stay out, the diary is as before and the file stays after
-    // the save.
+    // company id outside 1 to 2^31 - 1, or one that leaves the diary too few
+    // ids after it, is refused. Either way the file's master data and reports
+    // stay out, the diary is as before and the file stays after the save.
     void masterDataIdsThatDoNotFit_data()
     {
         QTest::addColumn<qint64>("projectId");
         QTest::addColumn<qint64>("companyId");
         QTest::addColumn<QString>("title");
         const qint64 high = Q_INT64_C(1) << 32;
+        const qint64 one = 1;
         QTest::newRow("project 2^32 + 1") << high + 1 << Q_INT64_C(7) << "Synchronisationsfehler";
-        QTest::newRow("company 2^32 + 7") << Q_INT64_C(1) << high + 7 << "Datenbankfehler";
+        QTest::newRow("company 2^32 + 7") << one << high + 7 << "Datenbankfehler";
+        QTest::newRow("company 2^31") << one << (Q_INT64_C(1) << 31) << "Datenbankfehler";
+        QTest::newRow("company 0") << one << Q_INT64_C(0) << "Datenbankfehler";
+        QTest::newRow("company -5") << one << Q_INT64_C(-5) << "Datenbankfehler";
         // It leaves the diary one id for the companies added afterwards.
-        QTest::newRow("company 2^31 - 2") << Q_INT64_C(1) << Q_INT64_C(2147483646) << "Datenbankfehler";
+        QTest::newRow("company 2^31 - 2") << one << Q_INT64_C(2147483646) << "Datenbankfehler";
     }
     void masterDataIdsThatDoNotFit()
     {

@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("no reports, no counter") << QStringList() << -1 << "001 (Entwurf)" << 1;
         QTest::newRow("index letter") << QStringList{"040", "041a (Entwurf)"} << 57 << "042 (Entwurf)" << 58;
         QTest::newRow("past 999") << QStringList{"998", "999"} << 2 << "1000 (Entwurf)" << 3;
+        // Counted on past the last number a 32-bit count holds.
+        QTest::newRow("past 2^31 - 1") << QStringList{"2147483647"} << 1 << "2147483648 (Entwurf)" << 2;
     }
     void draftReportAfterTheHighestNumber()
     {

@@ -196,9 +196,9 @@ private slots:
     }
 
     // A report without identity is the diary's report of its id only when
-    // the whole id agrees: one that agrees in its lower 32 bits alone is
-    // another report (new, or deleted here when at or below the counter),
-    // and the diary's report 5 stays as it was.
+    // the whole id agrees: one that agrees in its lower 32 bits alone names
+    // no report the diary can hold (its ids run from 1 to 2^31 - 1) and is
+    // refused, and the diary's report 5 stays as it was.
     void withoutIdentityByTheWholeId_data()
     {
         QTest::addColumn<qint64>("id");
@@ -206,9 +206,9 @@ private slots:
         QTest::addColumn<int>("reports");
         const qint64 high = Q_INT64_C(1) << 32;
         QTest::newRow("5") << Q_INT64_C(5) << int(Imported) << 6;
-        QTest::newRow("2^32 + 5") << high + 5 << int(Imported) << 7;
-        QTest::newRow("2^33 + 5") << 2 * high + 5 << int(Imported) << 7;
-        QTest::newRow("-2^32 + 5") << -high + 5 << int(DeletedInDiary) << 6;
+        QTest::newRow("2^32 + 5") << high + 5 << int(DatabaseError) << 6;
+        QTest::newRow("2^33 + 5") << 2 * high + 5 << int(DatabaseError) << 6;
+        QTest::newRow("-2^32 + 5") << -high + 5 << int(DatabaseError) << 6;
     }
     void withoutIdentityByTheWholeId()
     {

@@ -20,6 +20,9 @@ namespace {
 const QString kClassName = QStringLiteral("CBtPrintoutEquipment");
 const QString kDataReader = QStringLiteral("getEquipmentData");
 const QString kCompanyReader = QStringLiteral("getEquipmentCompanyData");
+// The wrapped columns of the table: equipment, company and zone; downtime reasons and note.
+constexpr int kEquipmentFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
+constexpr int kReasonsFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // The state of the group being read: consecutive uses of one equipment (and company).
 struct Group
@@ -85,6 +88,10 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
     }
 
     computeColumnWidths(&painter, column1, column2);
+    // A word wider than its column (a long company name) breaks inside it
+    // instead of running over the next columns and the page's edge.
+    column1 = breakWideWords(&painter, bodyFont, column1, w1, kEquipmentFlags);
+    column3 = breakWideWords(&painter, bodyFont, column3, w3, kReasonsFlags);
     const bool companySection = companyListOutput && *companyListOutput != 0;
     // The company section is read and written out once; both passes lay it out.
     ReportColumn names;
@@ -147,7 +154,6 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
     const int x3 = int(x2 + w2 + 0.5 * cellW);
     tableTop = rowBottom = currentY;
     pageBroken = false;
-    const int wrapped = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
     const int rows = std::max({column1.size(), column2.size(), column3.size()});
     for (int r = 0; r < rows; ++r) {
         const QList<PrintTextCell> b1 = column1.value(r);
@@ -164,9 +170,9 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
             continue;
         }
         rowBottom = drawRow(painter, bodyFont,
-                            {{x1, w1, b1, wrapped, false},
+                            {{x1, w1, b1, kEquipmentFlags, false},
                              {x2, w2, b2, Qt::AlignLeft | Qt::AlignTop, false},
-                             {x3, w3, b3, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, false}});
+                             {x3, w3, b3, kReasonsFlags, false}});
         currentY = rowBottom + cellH;
     }
 }

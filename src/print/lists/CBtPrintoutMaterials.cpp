@@ -1,9 +1,9 @@
 #include "print/lists/CBtPrintoutMaterials.h"
 
+#include "common/QuantityText.h"
 #include "document/CompanyFormat.h"
 #include "print/CBtTexts.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace {
@@ -15,15 +15,6 @@ void appendPart(QString& text, const QString& part)
     if (!text.isEmpty())
         text += QStringLiteral(", ");
     text += part;
-}
-
-QString quantityText(const QString& quantity)
-{
-    if (!quantity.contains(QLatin1Char('.')))
-        return quantity;
-    bool ok = false;
-    const double value = quantity.toDouble(&ok);
-    return ok ? QLocale().toString(value, 'f', 2) : quantity;
 }
 
 QMap<QString, QString> fields(const QSqlQuery& query, std::initializer_list<const char*> columns)

@@ -207,12 +207,24 @@ bool CBtTablePrintout::fitColumns(QPainter* painter, const QVector<double>& frac
 {
     const int columns = fractions.size();
     const int available = printableWidth - ColumnGap * (columns - 1);
-    bool reduced = false;
-    for (;;) {
+    const auto minimumWidths = [&] {
         QVector<int> minimums;
         for (int c = 0; c < columns; ++c)
             minimums.append(columnMinWidth(painter, c));
-        if (available >= std::accumulate(minimums.cbegin(), minimums.cend(), 0)) {
+        return minimums;
+    };
+    const auto fits = [available](const QVector<int>& minimums) {
+        return available >= std::accumulate(minimums.cbegin(), minimums.cend(), 0);
+    };
+    const auto setWidths = [this](const QVector<int>& widths) {
+        for (int c = 0; c < 4; ++c)
+            columnWidths[c] = c < widths.size() ? widths.at(c) : 0;
+    };
+    const int configuredSize = bodyFont.pointSize();
+    bool reduced = false;
+    for (;;) {
+        const QVector<int> minimums = minimumWidths();
+        if (fits(minimums)) {
             if (reduced) {
                 stopWaitCursor();
                 MXVMessageBox::warning(nullptr, tr("Warnung"),
@@ -220,18 +232,46 @@ bool CBtTablePrintout::fitColumns(QPainter* painter, const QVector<double>& frac
                                           "wurde herabgesetzt."));
                 startWaitCursor();
             }
-            const QVector<int> widths = distributeColumnWidths(available, minimums, fractions);
-            for (int c = 0; c < 4; ++c)
-                columnWidths[c] = c < widths.size() ? widths.at(c) : 0;
+            setWidths(distributeColumnWidths(available, minimums, fractions));
             return true;
         }
         const int size = bodyFont.pointSize() - 1;
         if (size < 6)
-            return false;
+            break;
         bodyFont.setPointSize(size);
         painter->setFont(bodyFont);
         reduced = true;
     }
+
+    // No size down to 6 points holds the longest words: as in the daily report,
+    // the table keeps its font and such a word breaks inside its column. While
+    // the columns do not fit, the column whose longest word exceeds its share
+    // of the room the most keeps just that share.
+    bodyFont.setPointSize(configuredSize);
+    painter->setFont(bodyFont);
+    QVector<int> minimums = minimumWidths();
+    while (!fits(minimums)) {
+        int widest = -1;
+        int excess = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int over = minimums.at(c) - share(available, fractions.at(c));
+            if (over > excess) {
+                excess = over;
+                widest = c;
+            }
+        }
+        if (widest < 0)
+            return false; // not even room for the columns' shares
+        minimums[widest] = share(available, fractions.at(widest));
+    }
+    const QVector<int> widths = distributeColumnWidths(available, minimums, fractions);
+    if (widths.isEmpty())
+        return false;
+    setWidths(widths);
+    for (QStringList& row : rows)
+        for (int c = 0; c < columns && c < row.size(); ++c)
+            row[c] = wideWordsBroken(painter, row.at(c), columnWidths[c], BlockFlags);
+    return true;
 }
 
 int CBtTablePrintout::columnMinWidth(QPainter* painter, int column) const

@@ -17,8 +17,9 @@ class QSqlQuery;
 
 // The base of the table lists: rows of cell texts laid out in three or four
 // columns between the page header and footer, fitted to the page width (the
-// table font steps down when the table does not fit), counted in one pass and
-// painted in a second one. Rows that do not fit at a page end continue column
+// table font steps down when the table does not fit; a word that no size down
+// to 6 points fits breaks inside its column), counted in one pass and painted
+// in a second one. Rows that do not fit at a page end continue column
 // by column at paragraph boundaries on the next page. The deficiency list adds
 // each row's photo thumbnails under its text.
 //

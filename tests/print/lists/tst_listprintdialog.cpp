@@ -9,6 +9,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVDateEdit.h"
+#include "print/CBtConfig.h"
 #include "print/CBtPrintout.h"
 #include "print/CBtTexts.h"
 #include "print/lists/CBtMangelListeDialog.h"
@@ -698,6 +699,156 @@ private slots:
             QVERIFY2(text.contains(line), qPrintable(line + QLatin1String(" in ") + text));
         for (const QString& line : absent)
             QVERIFY2(!text.contains(line), qPrintable(line));
+    }
+
+    // A company name of 201 characters without a blank breaks inside its
+    // column, in the list and in the company totals: every word stays inside
+    // the page's margins and clear of the other columns, the whole name is
+    // printed, and no list is refused.
+    void longNameInsideItsColumn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("rowWord"); // a word of another column of the name's row
+        QTest::newRow("deficiencies") << 0 << "Wandriss";
+        QTest::newRow("obstructions") << 1 << "Zufahrtsperre";
+        QTest::newRow("delays") << 2 << "Lieferverzug";
+        QTest::newRow("directives") << 3 << "Weisungstext";
+        QTest::newRow("staffing and hour lists") << 8 << "Maurer";
+        QTest::newRow("equipment") << 9 << "Bagger";
+    }
+    void longNameInsideItsColumn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, rowWord);
+        constexpr int report = 9;
+        constexpr int company = 40;
+        // 201 characters without a blank or a hyphen: no place to break a line.
+        const QString name = unbrokenCompanyName(202).remove(QLatin1Char('-'));
+        QCOMPARE(name.size(), 201);
+        static bool rows = false;
+        if (!rows) {
+            rows = true;
+            addCompany(company, 2, name, QString());
+            QVERIFY(diary->insert(QStringLiteral("entry"),
+                                  {{QStringLiteral("id"), report},
+                                   {QStringLiteral("number"), QStringLiteral("009")},
+                                   {QStringLiteral("inspection_date"), QStringLiteral("2026-05-05")}}));
+            const struct
+            {
+                const char* table;
+                int type;
+                const char* text;
+            } texts[] = {{"entry_progress", 4, "Wandriss"},
+                         {"entry_progress", 2, "Zufahrtsperre"},
+                         {"entry_progress", 1, "Lieferverzug"},
+                         {"entry_task", 1, "Weisungstext"}};
+            for (const auto& row : texts)
+                QVERIFY(diary->insert(QLatin1String(row.table),
+                                      {{QStringLiteral("entry_id"), report},
+                                       {QStringLiteral("type"), row.type},
+                                       {QStringLiteral("description"), QLatin1String(row.text)},
+                                       {QStringLiteral("company_id"), company},
+                                       {QStringLiteral("date"), QStringLiteral("2026-05-20")}}));
+            QVERIFY(diary->insert(QStringLiteral("entry_workforce"),
+                                  {{QStringLiteral("id"), 90},
+                                   {QStringLiteral("entry_id"), report},
+                                   {QStringLiteral("company_id"), company},
+                                   {QStringLiteral("comment"), QStringLiteral("Kolonne")}}));
+            QVERIFY(diary->insert(QStringLiteral("entry_time_recording"),
+                                  {{QStringLiteral("entry_id"), report},
+                                   {QStringLiteral("workforce_id"), 90},
+                                   {QStringLiteral("person_count"), 3},
+                                   {QStringLiteral("person_type"), QStringLiteral("Maurer")},
+                                   {QStringLiteral("time_from"), QStringLiteral("07:00:00")},
+                                   {QStringLiteral("time_to"), QStringLiteral("16:00:00")},
+                                   {QStringLiteral("breaks"), 30},
+                                   {QStringLiteral("hours"), 24.5}}));
+            QVERIFY(diary->insert(QStringLiteral("entry_equipment"),
+                                  {{QStringLiteral("entry_id"), report},
+                                   {QStringLiteral("equipment"), QStringLiteral("Bagger")},
+                                   {QStringLiteral("operating_zone"), QStringLiteral("Baugrube")},
+                                   {QStringLiteral("company_id"), company},
+                                   {QStringLiteral("entry_time"), QStringLiteral("07:00:00")},
+                                   {QStringLiteral("exit_time"), QStringLiteral("16:30:00")},
+                                   {QStringLiteral("operating_time"), 480},
+                                   {QStringLiteral("downtime"), 30},
+                                   {QStringLiteral("downtime_reasons"), QStringLiteral("Regen")}}));
+        }
+        auto dialog = std::make_unique<CBtMangelListeDialog>(nullptr, report, kind, diary->document());
+        dialog->projectName = kProject;
+        dialog->show();
+        QWidget* d = dialog.get();
+        child<QRadioButton>(d, "rbCurrentReport")->setChecked(true);
+        const QString pdf = folder.filePath(QStringLiteral("long%1.pdf").arg(kind));
+        FileDialogRecorder files;
+        files.enqueue(pdf);
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        child<QPushButton>(d, "pbPdf")->click();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY2(pdfJoinedText(pdf).contains(name), qPrintable(pdfJoinedText(pdf)));
+
+        const QList<PdfWord> words = pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        const double toPoints = 72.0 / 25.4;
+        const double left = CBtConfig::instance()->leftMargin * toPoints;
+        const double right = words.first().pageSize.width() - CBtConfig::instance()->rightMargin * toPoints;
+        bool rowSeen = false;
+        for (const PdfWord& word : words) {
+            QVERIFY2(word.box.left() >= left - 0.5 && word.box.right() <= right + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" on page %2 spans %3 to %4 pt, the margins %5 to %6 pt")
+                                    .arg(word.text)
+                                    .arg(word.page)
+                                    .arg(word.box.left())
+                                    .arg(word.box.right())
+                                    .arg(left)
+                                    .arg(right)));
+            rowSeen = rowSeen || word.text == rowWord;
+        }
+        // The name's pieces: runs of words that join to the whole name.
+        QList<int> pieces;
+        int runs = 0;
+        for (int i = 0; i < words.size(); ++i) {
+            QString joined;
+            int j = i;
+            while (j < words.size() && name.startsWith(joined + words.at(j).text) &&
+                   joined.size() < name.size())
+                joined += words.at(j++).text;
+            if (joined == name) {
+                ++runs;
+                for (int k = i; k < j; ++k)
+                    pieces << k;
+                i = j - 1;
+            }
+        }
+        QVERIFY(rowSeen);
+        // In the list, and in the company totals of the staffing and equipment lists.
+        QCOMPARE(runs, kind == 8 || kind == 9 ? 2 : 1);
+        QVERIFY(pieces.size() > runs);
+        QMap<int, double> starts; // by page: the staffing and equipment totals follow on a page of their own
+        for (int p : qAsConst(pieces))
+            if (!starts.contains(words.at(p).page))
+                starts.insert(words.at(p).page, words.at(p).box.left());
+        for (int p : qAsConst(pieces)) {
+            const PdfWord& piece = words.at(p);
+            const double start = starts.value(piece.page);
+            // One column: every line of the name starts where its first on the page does.
+            QVERIFY2(qAbs(piece.box.left() - start) < 1,
+                     qPrintable(QStringLiteral("\"%1\" starts at %2 pt, the name at %3 pt")
+                                    .arg(piece.text)
+                                    .arg(piece.box.left())
+                                    .arg(start)));
+            // Clear of every other word beside it.
+            for (int o = 0; o < words.size(); ++o) {
+                const PdfWord& other = words.at(o);
+                if (other.page != piece.page || pieces.contains(o))
+                    continue;
+                const QRectF inner = other.box.adjusted(0.5, 0.5, -0.5, -0.5);
+                QVERIFY2(!inner.intersects(piece.box),
+                         qPrintable(QStringLiteral("\"%1\" runs over \"%2\"").arg(piece.text, other.text)));
+            }
+        }
     }
 };
 

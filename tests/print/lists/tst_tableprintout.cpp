@@ -234,15 +234,16 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
-    // Too wide even at 6 points, to PDF and to the printer: one error box and
-    // no output at all.
-    void tooWideLeavesNothing_data()
+    // A word too wide even at 6 points, to PDF and to the printer: no box and no
+    // refusal; the table keeps its configured size and the word breaks inside
+    // its column, printed whole and clear of the next column.
+    void tooWideWordBreaksInsideItsColumn_data()
     {
         QTest::addColumn<bool>("toPdf");
         QTest::newRow("PDF") << true;
         QTest::newRow("printer") << false;
     }
-    void tooWideLeavesNothing()
+    void tooWideWordBreaksInsideItsColumn()
     {
         QFETCH(bool, toPdf);
         QString word = QStringLiteral("Baustelleneinrichtung");
@@ -265,22 +266,38 @@ private slots:
         DesktopRecorder desktop;
         {
             CBtTablePrintout printout(nullptr, 0, QStringLiteral("Tabelle:"));
-            printout.rows = {{word, QStringLiteral("b"), QStringLiteral("c")}};
+            printout.rows = {{word, QStringLiteral("bbb"), QStringLiteral("ccc")}};
             printout.print(toPdf, QStringLiteral("wide.pdf"), 0.4, 0.4, 0.2, out.path());
             QCOMPARE(printout.bodyFont.pointSize(), 9);
+            QCOMPARE(printout.paintedPointSize, 9);
+            // The word's column keeps its share of the table.
+            QVERIFY(printout.columnWidths[0] <=
+                    (printout.printableWidth - 2 * CBtTablePrintout::ColumnGap) * 0.4);
             QVERIFY(!QGuiApplication::overrideCursor());
         }
         CBtPrintout::setPrintDialogRunner({});
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
-        QCOMPARE(int(boxes.last().icon), int(MXVMessageBox::Critical));
-        QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("Die Tabelle konnte nicht formatiert werden.\nBitte wählen Sie "
-                                "eine Schriftgröße kleiner als 6-Punktschrift."));
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(!QFile::exists(printed));
-        QVERIFY(desktop.urls.isEmpty());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        const QString file = toPdf ? path : printed;
+        QVERIFY(QFile::exists(file));
+        QVERIFY(pdfJoinedText(file).contains(word));
+        const QList<PdfWord> found = pdfWords(file);
+        double next = -1;
+        for (const PdfWord& w : found)
+            if (w.text == QLatin1String("bbb"))
+                next = w.box.left();
+        QVERIFY(next > 0);
+        int pieces = 0;
+        for (const PdfWord& w : found) {
+            if (w.text.size() < 3 || !word.contains(w.text))
+                continue;
+            ++pieces;
+            QVERIFY2(w.box.right() < next,
+                     qPrintable(QStringLiteral("\"%1\" ends at %2 pt, the next column starts at %3 pt")
+                                    .arg(w.text)
+                                    .arg(w.box.right())
+                                    .arg(next)));
+        }
+        QVERIFY(pieces > 1);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

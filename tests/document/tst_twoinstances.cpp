@@ -1,0 +1,352 @@
+#include "DiaryFiles.h"
+#include "FakeMainWindow.h"
+#include "MessageBoxRecorder.h"
+#include "TestMain.h"
+
+#include "document/LockInfoFile.h"
+#include "document/MXVDocument.h"
+#include "platform/DurableFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <functional>
+
+using namespace DiaryFiles;
+
+// Runs an action once, just before the first file copy made while it lives
+// (the copy an open makes of the diary for its working copy).
+class BeforeTheFirstCopy : public DurableFile::Operations
+{
+public:
+    explicit BeforeTheFirstCopy(std::function<void()> action) : m_action(std::move(action))
+    {
+        DurableFile::setOperations(this);
+    }
+    ~BeforeTheFirstCopy() override { DurableFile::setOperations(nullptr); }
+    BeforeTheFirstCopy(const BeforeTheFirstCopy&) = delete;
+    BeforeTheFirstCopy& operator=(const BeforeTheFirstCopy&) = delete;
+
+    int copy(int in, int out, qint64 size) override
+    {
+        if (m_action) {
+            const std::function<void()> action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return Operations::copy(in, out, size);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// Two program instances at one diary: the second is the helper program, which
+// acts at the moment the test chooses (while a question of this instance is
+// open, while it copies, finds a leftover or closes), and says what it saw.
+class TestTwoInstances : public QObject, protected DiaryFiles::Fixture
+{
+    Q_OBJECT
+
+    // What the other instance says, until it says one of the lines or ends.
+    static QByteArray readUntil(QProcess& process, const QList<QByteArray>& lines)
+    {
+        QByteArray said;
+        auto saidOne = [&]() {
+            for (const QByteArray& line : lines)
+                if (said.contains(line))
+                    return true;
+            return false;
+        };
+        while (!saidOne() && process.waitForReadyRead(60000))
+            said += process.readAllStandardOutput();
+        return said + process.readAllStandardOutput();
+    }
+
+    // The other instance closes its diary and ends once its input ends.
+    static bool finish(QProcess& process)
+    {
+        process.closeWriteChannel();
+        return process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+    }
+
+    QStringList putAside() const
+    {
+        return QDir(m_dir->path())
+            .entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    }
+
+    QString boxTexts() const
+    {
+        QStringList boxes;
+        for (const auto& request : m_boxes->requests())
+            boxes << request.title + QLatin1Char(':') + request.text;
+        return boxes.join(QLatin1Char('|'));
+    }
+
+private slots:
+    void init() { setUp(); }
+    void cleanup()
+    {
+        MXVDocument::setLeftoverFoundHook({});
+        MXVDocument::setWorkingCopyReleasedHook({});
+        tearDown();
+    }
+
+    // While the user reads the recovery notice, the crash leftover is held as
+    // a working copy is: another instance that opens the diary then is told
+    // that it is in use, and takes nothing over or aside.
+    void recoveryNoticeHoldsTheLeftover()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QVERIFY(QFile::copy(path, workingCopy));
+        QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        QVERIFY(LockInfoFile::write(LockInfoFile::pathFor(path)));
+
+        QProcess other;
+        QByteArray said;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (!request.text.contains(QStringLiteral("nicht ordnungsgemäß abgeschlossen")) ||
+                other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("hold"), path});
+            if (other.waitForStarted())
+                said = readUntil(other, {"ready", "open failed"});
+            finish(other);
+        });
+        const bool opened = openDiary(path);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("box Datenbank in Bearbeitung"), said.constData());
+        QVERIFY2(said.contains("open failed"), said.constData());
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QVERIFY(!box(QStringLiteral("SQL Error")));
+        QCOMPARE(openMarker(), QStringLiteral("arbeit"));
+        QVERIFY(MXVDocument::isWorkingCopyHeld(workingCopy));
+        QCOMPARE(putAside(), QStringList());
+        // The recovered edits go on and are saved.
+        QVERIFY(setMarker(QStringLiteral("weiter")));
+        QCOMPARE(m_doc->save(), 0);
+        QCOMPARE(marker(path), QStringLiteral("weiter"));
+    }
+
+    // While the damaged-file question waits, another instance restores the
+    // diary, edits and saves it. The late "Backup wiederherstellen" acts on
+    // the diary as it is now: a sound, saved diary is not moved to an error
+    // name, and the open starts over on it.
+    void damagedFileQuestionAnsweredLate_data()
+    {
+        QTest::addColumn<bool>("stillHeld");
+        QTest::newRow("the other instance closed it") << false;
+        QTest::newRow("the other instance still holds it") << true;
+    }
+
+    void damagedFileQuestionAnsweredLate()
+    {
+        QFETCH(bool, stillHeld);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        QVERIFY(damage(path));
+        const QByteArray damagedBytes = readAll(path);
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        bool acted = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") || acted)
+                return;
+            acted = true;
+            // The other instance answers its own question with the restore,
+            // opens the diary, edits it and saves it.
+            other.start(helperPath(), {QStringLiteral("savehold"), path});
+            if (!other.waitForStarted())
+                return;
+            said = readUntil(other, {"holding", "failed"});
+            other.write("\n");
+            said += readUntil(other, {"saved "});
+            if (!stillHeld)
+                finish(other);
+        });
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("saved 0"), said.constData());
+        // The diary the other instance saved stays the diary; only the other
+        // instance's own restore kept the damaged file.
+        QCOMPARE(marker(path), QStringLiteral("crash-1"));
+        QCOMPARE(readAll(file(QStringLiteral("Bau.ERROR.bb2"))), damagedBytes);
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.ERROR.01.bb2"))));
+        QVERIFY(!box(QStringLiteral("Backup wiederherstellen")));
+        if (stillHeld) {
+            QVERIFY(!opened);
+            QVERIFY(!reportError);
+            QVERIFY2(box(QStringLiteral("Datenbank in Bearbeitung")), qPrintable(boxTexts()));
+            QVERIFY(finish(other));
+            QCOMPARE(other.exitCode(), 0);
+            QCOMPARE(marker(path), QStringLiteral("crash-1"));
+        } else {
+            QVERIFY2(opened, qPrintable(boxTexts()));
+            QCOMPARE(openMarker(), QStringLiteral("crash-1"));
+        }
+    }
+
+    // While the damaged-file question waits, the diary's own file gets other
+    // bytes of the same length, or only its times and mode are touched. The
+    // answer is for the bytes asked about: other bytes are asked about again
+    // (and the restore keeps them as the error copy); touched metadata alone
+    // asks nothing more.
+    void damagedFileTouchedWhileAsked_data()
+    {
+        QTest::addColumn<bool>("bytesChanged");
+        QTest::newRow("bytes rewritten in place, same length") << true;
+        QTest::newRow("times and mode touched") << false;
+    }
+
+    void damagedFileTouchedWhileAsked()
+    {
+        QFETCH(bool, bytesChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        QVERIFY(damage(path));
+        QByteArray lastBytes = readAll(path);
+        int asked = 0;
+        bool touched = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") || asked++ > 0)
+                return;
+            QFile diary(path);
+            if (!diary.open(QIODevice::ReadWrite))
+                return;
+            if (bytesChanged) {
+                touched = diary.seek(diary.size() - 10) && diary.write("0123456789") == 10;
+            } else {
+                touched = diary.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                            QFileDevice::FileModificationTime) &&
+                          diary.setPermissions(diary.permissions());
+            }
+            diary.close();
+            lastBytes = readAll(path);
+        });
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        m_boxes->enqueue(QMessageBox::Ok);
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY(touched);
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("gut"));
+        QCOMPARE(asked, bytesChanged ? 2 : 1);
+        QCOMPARE(readAll(file(QStringLiteral("Bau.ERROR.bb2"))), lastBytes);
+    }
+
+    // Two instances open the diary at once: the one whose working copy comes
+    // second is told that the diary is in use, naming who holds it; once the
+    // other has closed it, it opens.
+    void twoOpensStartedTogether()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        bool reportError = true;
+        bool opened = false;
+        {
+            BeforeTheFirstCopy otherOpensFirst([&] {
+                other.start(helperPath(), {QStringLiteral("hold"), path});
+                if (other.waitForStarted())
+                    said = readUntil(other, {"ready", "open failed"});
+            });
+            opened = m_doc->open(path, &reportError);
+        }
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY(!opened);
+        QVERIFY(!reportError);
+        const auto* held = box(QStringLiteral("Datenbank in Bearbeitung"));
+        QVERIFY2(held, qPrintable(boxTexts()));
+        QVERIFY2(held->text.contains(QStringLiteral("User: ") + LockInfoFile::currentUser()),
+                 qPrintable(held->text));
+        QVERIFY(!box(QStringLiteral("Dateifehler")));
+        QVERIFY(MXVDocument::isWorkingCopyHeld(workingCopy));
+
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+        m_boxes->clear();
+        QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+        QVERIFY2(m_boxes->isEmpty(), qPrintable(boxTexts()));
+    }
+
+    // An open right after another instance's close opens the diary, without
+    // an error and without taking the closed diary's working copy for a crash
+    // leftover: whether the close ends while the open looks at the working
+    // copy, or the open starts the moment the close lets go of it.
+    void openRightAfterAnotherInstancesClose_data()
+    {
+        QTest::addColumn<bool>("thisOneCloses");
+        QTest::newRow("closed while the open looks at its working copy") << false;
+        QTest::newRow("opened as the close lets go of its working copy") << true;
+    }
+
+    void openRightAfterAnotherInstancesClose()
+    {
+        QFETCH(bool, thisOneCloses);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+
+        if (!thisOneCloses) {
+            other.start(helperPath(), {QStringLiteral("hold"), path});
+            QVERIFY(other.waitForStarted());
+            const QByteArray said = readUntil(other, {"ready", "open failed"});
+            QVERIFY2(said.contains("ready"), said.constData());
+            bool closed = false;
+            MXVDocument::setLeftoverFoundHook([&] {
+                if (!closed)
+                    closed = finish(other);
+            });
+            const bool opened = openDiary(path);
+            MXVDocument::setLeftoverFoundHook({});
+            QVERIFY(closed);
+            QCOMPARE(other.exitCode(), 0);
+            QVERIFY2(opened, qPrintable(boxTexts()));
+            QVERIFY2(m_boxes->isEmpty(), qPrintable(boxTexts()));
+            QCOMPARE(openMarker(), QStringLiteral("datei"));
+            return;
+        }
+
+        QVERIFY(openDiary(path));
+        QByteArray said;
+        MXVDocument::setWorkingCopyReleasedHook([&] {
+            if (other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("hold"), path});
+            if (other.waitForStarted())
+                said = readUntil(other, {"ready", "open failed"});
+        });
+        QVERIFY(m_doc->close());
+        MXVDocument::setWorkingCopyReleasedHook({});
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY2(!said.contains("box "), said.constData());
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(putAside(), QStringList());
+        QCOMPARE(marker(path), QStringLiteral("datei"));
+    }
+};
+
+RVZ_TEST_MAIN(TestTwoInstances)
+#include "tst_twoinstances.moc"
