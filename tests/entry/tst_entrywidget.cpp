@@ -1,3 +1,4 @@
+#include "CellKeys.h"
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
@@ -109,12 +110,6 @@ QString plainText(MXVRichTextEdit* field)
 }
 
 // Typed key by key, each where the focus is when it is pressed.
-void typeWhereFocused(const QString& keys)
-{
-    for (const QChar key : keys)
-        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
-}
-
 // The first row the statement finds in the diary file on disk, through a
 // connection of its own; empty when it finds none.
 QVariantList rowInFile(const QString& path, const QString& sql)
@@ -1123,7 +1118,7 @@ void TestEntryWidget::tabGoesFromDateAndTimeFieldsToTheNextField()
     };
     const QStringList typed = {"09.12.2026", "7", "1630", "sonnig", "kaum", "Ost", "12", "60", "1030"};
     for (const QString& keys : typed) {
-        typeWhereFocused(keys);
+        CellKeys::typeWhereFocused(keys);
         tab();
     }
     QCOMPARE(reached,
@@ -1266,36 +1261,12 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
     view->setCurrentIndex(model->indexByField(0, startField.toLatin1().constData()));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
     if (boxTakesFocus)
-        boxes.setObserver([view](const MXVMessageBox::Request&) {
-            QWidget* had = QApplication::focusWidget();
-            view->setFocus(Qt::ActiveWindowFocusReason);
-            if (had)
-                had->setFocus(Qt::ActiveWindowFocusReason);
-        });
-
-    // Every key goes where the focus is when it is pressed.
-    for (const QString& step : keys) {
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        if (step == QLatin1String("<Tab>")) {
-            QTest::keyClick(focus, Qt::Key_Tab);
-        } else if (step == QLatin1String("<Backtab>")) {
-            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
-        } else if (step == QLatin1String("<Enter>")) {
-            QTest::keyClick(focus, Qt::Key_Return);
-        } else if (step == QLatin1String("<KeypadEnter>")) {
-            QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
-        } else if (step.startsWith(QLatin1String("<Click:"))) {
-            const QByteArray field = step.mid(7, step.size() - 8).toLatin1();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              view->visualRect(model->indexByField(0, field.constData())).center());
-            // A click in the selected row opens the clicked cell once no double click follows.
-            QTRY_VERIFY(view->isEditingCell());
-        } else {
-            typeWhereFocused(step);
-        }
-        QCoreApplication::processEvents();
-    }
+        CellKeys::focusLeavesForEachBox(boxes, view);
+    CellKeys::play(view, keys, [model](const QString& field) {
+        return model->indexByField(0, field.toLatin1().constData());
+    });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
     const QVariantList row = rowInFile(
@@ -1338,7 +1309,7 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QVERIFY(weather && weather->completer() && progress);
     weather->setFocus();
     QTRY_VERIFY(weather->hasFocus());
-    typeWhereFocused(QStringLiteral("sonnig"));
+    CellKeys::typeWhereFocused(QStringLiteral("sonnig"));
     QAbstractItemView* popup = weather->completer()->popup();
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
@@ -1357,7 +1328,7 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
     QTRY_VERIFY(!popup->isVisible());
     QCoreApplication::processEvents();
-    typeWhereFocused(QStringLiteral("Samstagsarbeit Bewehrung."));
+    CellKeys::typeWhereFocused(QStringLiteral("Samstagsarbeit Bewehrung."));
     // On to the temperature: both fields are left as a user leaves them.
     QTest::mouseClick(f.child<QWidget>("entrydataEnvTemperature"), Qt::LeftButton);
     QTRY_VERIFY(f.child<QWidget>("entrydataEnvTemperature")->hasFocus());

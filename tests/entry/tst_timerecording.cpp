@@ -1,3 +1,4 @@
+#include "CellKeys.h"
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
@@ -207,38 +208,13 @@ private slots:
                                view->setCurrentIndex(cell(startField));
                                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
                                if (boxTakesFocus)
-                                   boxes.setObserver([view](const MXVMessageBox::Request&) {
-                                       QWidget* had = QApplication::focusWidget();
-                                       view->setFocus(Qt::ActiveWindowFocusReason);
-                                       if (had)
-                                           had->setFocus(Qt::ActiveWindowFocusReason);
-                                   });
-                               for (const QString& step : keys) {
-                                   QWidget* focus = QApplication::focusWidget();
-                                   QVERIFY(focus);
-                                   if (step == QLatin1String("<Tab>")) {
-                                       QTest::keyClick(focus, Qt::Key_Tab);
-                                   } else if (step == QLatin1String("<Backtab>")) {
-                                       QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
-                                   } else if (step == QLatin1String("<Enter>")) {
-                                       QTest::keyClick(focus, Qt::Key_Return);
-                                   } else if (step == QLatin1String("<KeypadEnter>")) {
-                                       QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
-                                   } else if (step.startsWith(QLatin1String("<Click:"))) {
-                                       const QString field = step.mid(7, step.size() - 8);
-                                       QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                                         view->visualRect(cell(field)).center());
-                                       // A click in the selected row opens the clicked cell once no double
-                                       // click follows.
-                                       QTRY_VERIFY(view->isEditingCell());
-                                   } else if (step == QLatin1String("<Close>")) {
-                                       widget->close();
-                                   } else {
-                                       for (const QChar key : step)
-                                           QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
-                                   }
-                                   QCoreApplication::processEvents();
-                               }
+                                   CellKeys::focusLeavesForEachBox(boxes, view);
+                               CellKeys::play(view, keys, cell, [widget](const QString& step) {
+                                   if (step != QLatin1String("<Close>"))
+                                       return false;
+                                   widget->close();
+                                   return true;
+                               });
                                if (widget->isVisible())
                                    widget->findChild<QPushButton*>("pushButtonOk")->click();
                            }));
