@@ -1,6 +1,6 @@
 #include "export/CsvFields.h"
 
-#include "common/QuantityText.h"
+#include "document/QuantityText.h"
 #include "masterdata/CompanyListExport.h"
 
 #include <QDate>

@@ -7,10 +7,11 @@
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
 #include "export/CsvFields.h"
+#include "platform/DurableFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QMap>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -304,12 +305,14 @@ bool MXVCDataExport::exportTable(const ExportTable& table, const ExportSelection
 bool MXVCDataExport::writeFile(const ExportTable& table, const QString& fileName)
 {
     // The file is replaced only once all of it is written, so a full disk
-    // leaves the old one as it was.
-    QSaveFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         CsvFields::writeCsv(&file, table.titles, rows, table.writtenOrder) && file.commit();
+    // leaves the old one as it was; a link at the name is replaced, never
+    // written through.
+    QBuffer text;
+    const bool written =
+        text.open(QIODevice::WriteOnly) &&
+        CsvFields::writeCsv(&text, table.titles, rows, table.writtenOrder) &&
+        DurableFile::writeRegenerated(fileName, text.data().constData(), text.data().size()).ok;
     if (!written) {
-        file.cancelWriting();
         MXVMessageBox::warning(
             messageParent(), tr("Fehler"),
             tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName)),

@@ -4,7 +4,9 @@
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
+#include "platform/DurableFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
@@ -183,14 +185,13 @@ QString askExportFile(QWidget* parent, const QString& caption, const QString& fi
 
 int writeFile(QWidget* parent, const QString& fileName, const std::function<void(QIODevice*)>& writer)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    writer(&file);
-    const bool flushed = file.flush();
-    const bool written = flushed && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    // Written beside the name and renamed over it: a full disk leaves an
+    // older file as it was, and a link at the name is replaced, never
+    // written through.
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    writer(&text);
+    if (!DurableFile::writeRegenerated(fileName, text.data().constData(), text.data().size()).ok) {
         MXVMessageBox::warning(
             parent, tr("Fehler"),
             tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName)));

@@ -79,9 +79,10 @@ void writePocketPcList(QIODevice* device, MXVDocument* document);
 // is only replaced after a question.
 QString askExportFile(QWidget* parent, const QString& caption, const QString& filter, const QString& suffix);
 
-// Opens the file, runs the writer and checks the file was written whole.
-// Returns 1 when written, 0 when it could not be opened (silently), -1 on a
-// write error after the warning "Die Datei %1 konnte nicht geschrieben werden.".
+// Runs the writer and puts its text in place of the file, whole. Returns 1
+// when written, -1 when the file could not be made (a folder it may not
+// write to, a full disk) after the warning "Die Datei %1 konnte nicht
+// geschrieben werden.".
 int writeFile(QWidget* parent, const QString& fileName, const std::function<void(QIODevice*)>& writer);
 
 } // namespace CompanyListExport

@@ -4,10 +4,10 @@
 // the two flags that switch the notices on.
 #include "print/CBtPrintoutReport.h"
 
-#include "common/QuantityText.h"
 #include "common/SqlErrorBox.h"
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
+#include "document/QuantityText.h"
 #include "print/CBtTexts.h"
 #include "print/ReportSectionRow.h"
 

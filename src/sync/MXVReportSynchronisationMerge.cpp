@@ -431,8 +431,10 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
         // reports. A negative dictation id would reach the diary as it is,
         // naming no dictation. Such a report fails as one the diary refused,
         // and the file stays.
-        const bool identified = !row.value(kUserId).toString().isEmpty() &&
-                                ExchangeFile::readDateTime(row.value(kCreationDate)).isValid();
+        const bool identified =
+            ExchangeFile::ReportIdentity{row.value(kUserId).toString(),
+                                         ExchangeFile::readDateTime(row.value(kCreationDate))}
+                .isComplete();
         qint64 audioId = 0;
         const bool audioFits = !ExchangeFile::readId(row.value(kAudioId), &audioId) || audioId >= 0;
         if (!ExchangeFile::readId(row.value(kId), &report.sourceId) ||

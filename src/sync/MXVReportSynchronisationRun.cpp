@@ -183,8 +183,7 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
     // Whatever else comes into the file keeps it for the next import.
     const DatabaseFileState before = DatabaseFileState::of(path);
     const int result = readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported);
-    const DatabaseFileState after = DatabaseFileState::of(path);
-    m_readStates.insert(path, before == after ? before : DatabaseFileState());
+    m_readStates.insert(path, before.isHeldAt(path) ? before : DatabaseFileState());
     return result;
 }
 

@@ -351,6 +351,33 @@ private slots:
         QVERIFY(QDir(m_out->path()).isEmpty());
     }
 
+    // A symbolic link at the chosen name is replaced by the export; the file
+    // it points to stays as it was.
+    void linkAtTheNameIsReplaced()
+    {
+        const QString target = outFile(QStringLiteral("Ziel.csv"));
+        const QString path = outFile(QStringLiteral("Abnahmen.csv"));
+        const QByteArray old("alte Datei\r\n");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        QVERIFY(QFile::link(target, path));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path);
+        QVERIFY(ExportTables::runExport(0, nullptr, CurrentReport, selection(false, true, false), false,
+                                        QDate(), QDate(), {}, ExportSortByDate, sortFlags(true),
+                                        QStringLiteral("x")));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Information);
+        QCOMPARE(readFile(target), old);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(readFile(path).startsWith("Baubericht;"));
+        QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
     void unwritableFileIsReported_data()
     {
         QTest::addColumn<QString>("size");

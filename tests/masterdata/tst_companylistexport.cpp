@@ -2,6 +2,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
+#include "TmpfsMounts.h"
 
 #include "common/SettingsKeys.h"
 #include "document/MXVDocument.h"
@@ -308,18 +309,52 @@ private slots:
         QCOMPARE(read(path + QStringLiteral(".txt")), QByteArray("old"));
     }
 
+    // A link at the chosen name is replaced by the export, never written
+    // through: the file it points to keeps its bytes.
+    void linkAtTheNameIsReplaced()
+    {
+        store(QString());
+        const QString letter = out.filePath(QStringLiteral("Brief.txt"));
+        const QString path = out.filePath(QStringLiteral("verlinkt.txt"));
+        QFile::remove(path);
+        {
+            QFile file(letter);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("Sehr geehrte Damen und Herren"), qint64(29));
+        }
+        QVERIFY(QFile::link(letter, path));
+        MXVExportoptionsDialog dialog(diary->document(), nullptr);
+        FileDialogRecorder files;
+        files.enqueue(path);
+        MessageBoxRecorder boxes;
+        dialog.show();
+        QTest::mouseClick(dialog.form.ok, Qt::LeftButton);
+        QCOMPARE(boxes.last().text, QStringLiteral("Export wurde erfolgreich abgeschlossen!"));
+        QCOMPARE(read(letter), QByteArray("Sehr geehrte Damen und Herren"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(!read(path).isEmpty());
+    }
+
     // A write error is reported, not success; the dialog stays open.
     void writeError()
     {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full here");
+        TmpfsMounts tmpfs;
+        const QString where = tmpfs.mount(out.filePath(QStringLiteral("small")), QStringLiteral("4k"));
+        if (where.isEmpty())
+            QSKIP("this machine does not allow mounting a file system");
+        {
+            // Fill the small file system.
+            QFile filler(where + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(512, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
         store(QString());
-        // Names with the files' own suffixes that lead to the full disk, so
-        // the save dialog's suffix leaves them as they are.
-        const QString fullText = out.filePath(QStringLiteral("full.txt"));
-        const QString fullPocket = out.filePath(QStringLiteral("full.btm"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), fullText));
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), fullPocket));
+        // Names with the files' own suffixes on the full disk, so the save
+        // dialog's suffix leaves them as they are.
+        const QString fullText = where + QStringLiteral("/full.txt");
+        const QString fullPocket = where + QStringLiteral("/full.btm");
         MXVExportoptionsDialog dialog(diary->document(), nullptr);
         FileDialogRecorder files;
         files.enqueue(fullText);

@@ -1,7 +1,7 @@
 #include "print/lists/CBtPrintoutMaterials.h"
 
-#include "common/QuantityText.h"
 #include "document/CompanyFormat.h"
+#include "document/QuantityText.h"
 #include "print/CBtTexts.h"
 
 #include <QSqlQuery>
