@@ -412,18 +412,27 @@ public:
             release();
             return Outcome::InUse;
         }
+        // The bytes held, read through the held descriptor itself.
+        m_digest = contentDigest(fd, qint64(m_taken.st_size));
+        if (m_digest.isEmpty()) {
+            release();
+            return Outcome::Changed;
+        }
         return Outcome::Held;
     }
 
     bool isHeld() const { return m_fd >= 0; }
 
-    // The name still holds the file held, unchanged since it was taken.
+    // The name still holds the file held, with the bytes it had when it was
+    // taken: times or attributes a cloud client touched meanwhile change
+    // nothing.
     bool isUnchanged(const QString& path) const
     {
         struct stat now;
         struct stat atName;
-        return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && sameFile(now, m_taken) &&
-               ::lstat(QFile::encodeName(path).constData(), &atName) == 0 && sameFile(atName, m_taken);
+        return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && holdsSameFile(now, m_taken) &&
+               ::lstat(QFile::encodeName(path).constData(), &atName) == 0 && holdsSameFile(atName, m_taken) &&
+               contentDigest(m_fd, qint64(now.st_size)) == m_digest;
     }
 
     // The descriptor, with its lock, for the diary connection to keep.
@@ -451,8 +460,16 @@ public:
     }
 
 private:
+    // Which regular file, and as long.
+    static bool holdsSameFile(const struct stat& a, const struct stat& b)
+    {
+        return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+               a.st_size == b.st_size;
+    }
+
     int m_fd = -1;
     struct stat m_taken = {};
+    QByteArray m_digest;
 };
 
 bool MXVDocument::open(const QString& chosenPath, bool* reportError)

@@ -85,6 +85,26 @@ void setFileStatus(FileStatus* replacement)
     replacedFileStatus() = replacement;
 }
 
+QByteArray contentDigest(int fd, qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t read = ::pread(fd, buffer.data(), size_t(buffer.size()), off_t(total));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return QByteArray();
+        if (read == 0)
+            break;
+        hash.addData(buffer.constData(), int(read));
+        total += read;
+    }
+    // A file that grew or shrank while it was read holds other bytes than either look.
+    return total == size ? hash.result() : QByteArray();
+}
+
 DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Part* like, bool readBytes)
 {
     Part part;
@@ -110,25 +130,8 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Par
         ::close(fd);
         return part;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qint64 total = 0;
-    bool failed = false;
-    for (;;) {
-        const ssize_t read = ::read(fd, buffer.data(), size_t(buffer.size()));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0) {
-            failed = read < 0;
-            break;
-        }
-        hash.addData(buffer.constData(), int(read));
-        total += read;
-    }
+    part.digest = contentDigest(fd, part.size);
     ::close(fd);
-    // A file that grew or shrank while it was read holds other bytes than either look.
-    if (!failed && total == part.size)
-        part.digest = hash.result();
     return part;
 }
 

@@ -34,6 +34,12 @@ QString irregularDatabaseFile(const QString& path);
 // (the log files untouched) when the file itself stays.
 bool removeWithLogFiles(const QString& path);
 
+// SHA-256 of all the bytes of the open file fd, read from its start without
+// moving its offset (nor opening the file again, which would drop the
+// process's locks on it when closed); empty when they cannot be read, or are
+// not size bytes.
+QByteArray contentDigest(int fd, qint64 size);
+
 // What the file system shows of a file's status (stat(2)) to
 // DatabaseFileState, in one replaceable place: tests stand in for a file
 // system that keeps coarse times (a FAT or exFAT stick, some network shares),

@@ -15,6 +15,12 @@
 
 #include <functional>
 
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
 using namespace DiaryFiles;
 
 // Runs an action once, just before the first file copy made while it lives
@@ -133,6 +139,64 @@ private slots:
         QVERIFY(setMarker(QStringLiteral("weiter")));
         QCOMPARE(m_doc->save(), 0);
         QCOMPARE(marker(path), QStringLiteral("weiter"));
+    }
+
+    // While the recovery notice shows, something other than this program
+    // touches the held leftover: times, mode and an attribute alone change
+    // nothing, and the leftover is recovered after the one notice; other bytes
+    // of the same length written into it begin the open again, on those bytes.
+    void leftoverTouchedWhileTheNoticeShows_data()
+    {
+        QTest::addColumn<bool>("bytesChanged");
+        QTest::newRow("times, mode and an attribute touched") << false;
+        QTest::newRow("bytes rewritten in place, same length") << true;
+    }
+
+    void leftoverTouchedWhileTheNoticeShows()
+    {
+        QFETCH(bool, bytesChanged);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        const QString other = file(QStringLiteral("anders.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QVERIFY(QFile::copy(path, workingCopy));
+        QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        QVERIFY(QFile::copy(workingCopy, other));
+        QVERIFY(execOn(other, QStringLiteral("UPDATE mxv SET name = 'anders' WHERE id = 1")));
+        QCOMPARE(QFileInfo(other).size(), QFileInfo(workingCopy).size());
+        QVERIFY(LockInfoFile::write(LockInfoFile::pathFor(path)));
+
+        const QString notice = QStringLiteral("nicht ordnungsgemäß abgeschlossen");
+        bool touched = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (!request.text.contains(notice) || touched)
+                return;
+            // By name only, or by another program: a descriptor of the
+            // leftover opened and closed in this process would drop its lock.
+            const QByteArray name = QFile::encodeName(workingCopy);
+            if (bytesChanged) {
+                touched =
+                    QProcess::execute(QStringLiteral("dd"),
+                                      {QStringLiteral("if=") + other, QStringLiteral("of=") + workingCopy,
+                                       QStringLiteral("conv=notrunc"), QStringLiteral("status=none")}) == 0;
+            } else {
+                const struct timespec later[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+                touched = ::utimensat(AT_FDCWD, name.constData(), later, 0) == 0 &&
+                          QFile::setPermissions(workingCopy, QFile::permissions(workingCopy)) &&
+                          (::setxattr(name.constData(), "user.cloud", "1", 1, 0) == 0 || errno == ENOTSUP);
+            }
+        });
+        const bool opened = openDiary(path);
+        m_boxes->setObserver({});
+
+        QVERIFY(touched);
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        int notices = 0;
+        for (const auto& request : m_boxes->requests())
+            notices += request.text.contains(notice) ? 1 : 0;
+        QCOMPARE(notices, bytesChanged ? 2 : 1);
+        QCOMPARE(openMarker(), bytesChanged ? QStringLiteral("anders") : QStringLiteral("arbeit"));
+        QCOMPARE(putAside(), QStringList());
     }
 
     // While the damaged-file question waits, another instance restores the
