@@ -1216,10 +1216,7 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
     QFETCH(QStringList, stored);
     QFETCH(bool, boxTakesFocus);
     // What an earlier row taught the suggestion lists would pop up over the text cells.
-    QSettings settings;
-    for (const QString& group : settings.childGroups())
-        if (group.startsWith(QLatin1String("completer_")))
-            settings.remove(group);
+    CellKeys::forgetLearnedSuggestions();
     MessageBoxRecorder boxes;
     EditorFixture f;
     f.addReport(1, "001 (Entwurf)", "2025-03-03");
@@ -1272,10 +1269,7 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
 // only what was typed into its own field.
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 {
-    QSettings settings;
-    for (const QString& group : settings.childGroups())
-        if (group.startsWith(QLatin1String("completer_")))
-            settings.remove(group);
+    CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
     const QString weatherList = QStringLiteral("Witterung Bewölkung");
     saveCompleterValues(0, weatherList, QString(), {"sonnig, warm", "sonnig, windstill", "heiter"});

@@ -171,10 +171,7 @@ private slots:
         QFETCH(int, warnings);
         QFETCH(bool, boxTakesFocus);
         // What an earlier row taught the person types' list would pop up over the cells.
-        QSettings settings;
-        for (const QString& group : settings.childGroups())
-            if (group.startsWith(QLatin1String("completer_")))
-                settings.remove(group);
+        CellKeys::forgetLearnedSuggestions();
         DiaryFixture f;
         QVERIFY(fillDiary(f));
         QVERIFY(addRecord(f, 100, 2, "Helfer", "07:00:00", "16:00:00", 60, 16.0));
