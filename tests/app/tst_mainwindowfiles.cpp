@@ -221,6 +221,16 @@ class TestMainWindowFiles : public QObject
         return set;
     }
 
+    // The entry of the recent-file or synchronised-file menu that opens path; null without one.
+    QAction* menuEntry(const QString& menu, const QString& path) const
+    {
+        QAction* entry = nullptr;
+        for (QAction* action : m_window->findChild<QMenu*>(menu)->actions())
+            if (action->data().toString() == path)
+                entry = action;
+        return entry;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -687,10 +697,7 @@ private slots:
         if (edited)
             QVERIFY(editWeather(QStringLiteral("Hagel")));
 
-        QAction* entry = nullptr;
-        for (QAction* action : m_window->findChild<QMenu*>(menu)->actions())
-            if (action->data().toString() == gone)
-                entry = action;
+        QAction* entry = menuEntry(menu, gone);
         QVERIFY(entry);
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
@@ -1070,9 +1077,7 @@ private slots:
             closed = doc()->isValid() && doc()->filepath() == other;
         } else {
             const char* menu = way == QLatin1String("recent file") ? "menuFileRecent" : "menuSyncFiles";
-            QAction* entry = nullptr;
-            for (QAction* action : m_window->findChild<QMenu*>(QLatin1String(menu))->actions())
-                entry = action->data().toString() == other ? action : entry;
+            QAction* entry = menuEntry(QLatin1String(menu), other);
             QVERIFY(entry);
             entry->trigger();
             closed = doc()->isValid() && doc()->filepath() == other;

@@ -83,6 +83,17 @@ class TestMainWindowProjectData : public QObject
 
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
 
+    // "Firmenliste bearbeiten" opened from the menu; user gets the dialog once
+    // its lists are laid out, and closes it.
+    void openCompanyList(const std::function<void(MXVProjectDataWidget*)>& user)
+    {
+        ModalDriver::whenModal<MXVProjectDataWidget>([&user](MXVProjectDataWidget* dialog) {
+            QApplication::processEvents();
+            user(dialog);
+        });
+        action("actionSettingsCompanyList")->trigger();
+    }
+
     // A firm of the open diary's trades list; the text columns not given
     // hold '' as the company dialog stores them.
     static bool addTradeFirm(const QVariantMap& given)
@@ -290,13 +301,6 @@ private slots:
         const QString diary = folder.filePath(QStringLiteral("Firmen.bb2"));
         Window* w = windowWithoutStoredWidths();
         const QString key2 = QLatin1String(SettingsKeys::Company2ColumnWidths);
-        const auto openList = [this](const std::function<void(MXVProjectDataWidget*)>& user) {
-            ModalDriver::whenModal<MXVProjectDataWidget>([&user](MXVProjectDataWidget* dialog) {
-                QApplication::processEvents();
-                user(dialog);
-            });
-            action("actionSettingsCompanyList")->trigger();
-        };
         const auto restart = [this, &diary] {
             AppTestWindow::close(m_window);
             makeWindow();
@@ -305,14 +309,14 @@ private slots:
         };
 
         // The first opening, with the trades list still empty.
-        openList([](MXVProjectDataWidget* dialog) { ModalDriver::click(*dialog, "pushButtonOk"); });
+        openCompanyList([](MXVProjectDataWidget* dialog) { ModalDriver::click(*dialog, "pushButtonOk"); });
         QVERIFY(!QSettings().contains(QLatin1String(SettingsKeys::Company1ColumnWidths)));
         QVERIFY(!QSettings().contains(key2));
 
         // The lists fill: the next opening shows what they hold.
         QVERIFY(fillCompanyLists());
         QStringList cut;
-        openList([&cut](MXVProjectDataWidget* dialog) {
+        openCompanyList([&cut](MXVProjectDataWidget* dialog) {
             cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
             ModalDriver::click(*dialog, "pushButtonOk");
         });
@@ -323,7 +327,7 @@ private slots:
         QVERIFY(restart());
         int firmColumn = -1;
         int set = 0;
-        openList([&](MXVProjectDataWidget* dialog) {
+        openCompanyList([&](MXVProjectDataWidget* dialog) {
             cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
             // The user widens the trades list's firm column by its border in the header.
             MXVCompanyTableView* view = dialog->companyTable2();
@@ -347,7 +351,7 @@ private slots:
         // columns show what they hold.
         QVERIFY(restart());
         int shown = 0;
-        openList([&](MXVProjectDataWidget* dialog) {
+        openCompanyList([&](MXVProjectDataWidget* dialog) {
             cut << cutCellTexts(dialog, dialog->companyTable2()->width() / 3);
             shown = dialog->companyTable2()->columnWidth(firmColumn);
             ModalDriver::click(*dialog, "pushButtonCancel");
@@ -389,8 +393,7 @@ private slots:
                           {QStringLiteral("email"), QStringLiteral("info@baugesellschaft-oberbayern.de")}}));
         w->document()->modelCompany2()->select();
         QString fault;
-        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
-            QApplication::processEvents();
+        openCompanyList([&](MXVProjectDataWidget* dialog) {
             MXVCompanyTableView* view = dialog->companyTable2();
             const int firm = view->sqlModel()->fieldIndex(QStringLiteral("company"));
             const int needed = view->sizeHintForIndex(view->model()->index(0, firm)).width();
@@ -409,7 +412,6 @@ private slots:
             }
             ModalDriver::click(*dialog, "pushButtonCancel");
         });
-        action("actionSettingsCompanyList")->trigger();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -423,22 +425,19 @@ private slots:
         windowWithoutStoredWidths();
         QVERIFY(fillCompanyLists());
         int set = 0;
-        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
-            QApplication::processEvents();
+        openCompanyList([&](MXVProjectDataWidget* dialog) {
             MXVCompanyTableView* view = dialog->companyTable2();
             const int column = view->sqlModel()->fieldIndex(field);
             dragColumnBorder(view, column, 60);
             set = view->columnWidth(column);
             ModalDriver::click(*dialog, "pushButtonOk");
         });
-        action("actionSettingsCompanyList")->trigger();
         QVERIFY(set > 60);
 
         int shown = 0;
         int total = 0;
         int room = 0;
-        ModalDriver::whenModal<MXVProjectDataWidget>([&](MXVProjectDataWidget* dialog) {
-            QApplication::processEvents();
+        openCompanyList([&](MXVProjectDataWidget* dialog) {
             MXVCompanyTableView* view = dialog->companyTable2();
             shown = view->columnWidth(view->sqlModel()->fieldIndex(field));
             for (int column = 0; column < view->model()->columnCount(); ++column) {
@@ -448,7 +447,6 @@ private slots:
             room = view->viewport()->width();
             ModalDriver::click(*dialog, "pushButtonCancel");
         });
-        action("actionSettingsCompanyList")->trigger();
         QCOMPARE(shown, set);
         QVERIFY2(total <= room, qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(total).arg(room)));
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QModelIndex>
+#include <QSettings>
 #include <QStringList>
 #include <QTest>
 
@@ -15,6 +16,16 @@
 // Keys and clicks as a person gives them to a cell table, each where the
 // focus is when it comes.
 namespace CellKeys {
+
+// Forgets what earlier tests taught the suggestion lists, which would
+// otherwise pop up over the cells and take the keys.
+inline void forgetLearnedSuggestions()
+{
+    QSettings settings;
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith(QLatin1String("completer_")))
+            settings.remove(group);
+}
 
 // Types text key by key into the focused widget.
 inline void typeWhereFocused(const QString& keys)

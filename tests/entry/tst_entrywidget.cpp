@@ -1,6 +1,7 @@
 #include "CellKeys.h"
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
+#include "RowInFile.h"
 #include "TestMain.h"
 
 #include "common/BtEvent.h"
@@ -9,7 +10,6 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
-#include "document/NamedConnection.h"
 #include "entry/MXVCompleter.h"
 #include "entry/MXVCompleterLineEdit.h"
 #include "entry/MXVDataWidgetMapper.h"
@@ -29,9 +29,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -107,23 +105,6 @@ struct EditorFixture
 QString plainText(MXVRichTextEdit* field)
 {
     return field->editor()->toPlainText();
-}
-
-// Typed key by key, each where the focus is when it is pressed.
-// The first row the statement finds in the diary file on disk, through a
-// connection of its own; empty when it finds none.
-QVariantList rowInFile(const QString& path, const QString& sql)
-{
-    NamedConnection file(QStringLiteral("readBack"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QSqlQuery query(file.db());
-    QVariantList row;
-    if (!query.exec(sql) || !query.next()) {
-        qWarning() << "no row in" << path << (file.isOpen() ? query.lastError().text() : file.errorText());
-        return row;
-    }
-    for (int column = 0; column < query.record().count(); ++column)
-        row << query.value(column);
-    return row;
 }
 
 } // namespace
@@ -1235,10 +1216,7 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
     QFETCH(QStringList, stored);
     QFETCH(bool, boxTakesFocus);
     // What an earlier row taught the suggestion lists would pop up over the text cells.
-    QSettings settings;
-    for (const QString& group : settings.childGroups())
-        if (group.startsWith(QLatin1String("completer_")))
-            settings.remove(group);
+    CellKeys::forgetLearnedSuggestions();
     MessageBoxRecorder boxes;
     EditorFixture f;
     f.addReport(1, "001 (Entwurf)", "2025-03-03");
@@ -1291,10 +1269,7 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
 // only what was typed into its own field.
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 {
-    QSettings settings;
-    for (const QString& group : settings.childGroups())
-        if (group.startsWith(QLatin1String("completer_")))
-            settings.remove(group);
+    CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
     const QString weatherList = QStringLiteral("Witterung Bewölkung");
     saveCompleterValues(0, weatherList, QString(), {"sonnig, warm", "sonnig, windstill", "heiter"});

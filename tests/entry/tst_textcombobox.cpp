@@ -175,8 +175,7 @@ private slots:
         picker.addItem("Riss in Wand", 31);
         picker.addItem("Riss in Decke", 32);
         picker.resizeParts(120, 40);
-        picker.setGeometry(anchor.mapToGlobal(QPoint(10, 10)).x(), anchor.mapToGlobal(QPoint(10, 10)).y(),
-                           120, 40);
+        picker.setGeometry(QRect(anchor.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QApplication::setActiveWindow(&picker);

@@ -2,13 +2,13 @@
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "RowInFile.h"
 #include "TestMain.h"
 
 #include "common/CBtSettings.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
-#include "document/NamedConnection.h"
 #include "entry/MXVItemDelegate.h"
 #include "entry/MXVTableView.h"
 #include "entry/MXVTimeRecordingWidget.h"
@@ -16,9 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QToolButton>
 
 namespace {
@@ -37,20 +34,14 @@ QString totalText(MXVTimeRecordingWidget& widget)
     return widget.findChild<QLineEdit*>("totalHours")->text();
 }
 
-// The first row the statement finds in the diary file on disk, through a
-// connection of its own, as text ("NULL" for no value).
-QStringList rowInFile(const QString& path, const QString& sql)
+// The first row the statement finds in the diary file on disk, as text
+// ("NULL" for no value).
+QStringList rowTextInFile(const QString& path, const QString& sql)
 {
-    NamedConnection file(QStringLiteral("readBack"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QSqlQuery query(file.db());
-    QStringList row;
-    if (!query.exec(sql) || !query.next()) {
-        qWarning() << "no row in" << path << (file.isOpen() ? query.lastError().text() : file.errorText());
-        return row;
-    }
-    for (int column = 0; column < query.record().count(); ++column)
-        row << (query.value(column).isNull() ? QStringLiteral("NULL") : query.value(column).toString());
-    return row;
+    QStringList text;
+    for (const QVariant& value : rowInFile(path, sql))
+        text << (value.isNull() ? QStringLiteral("NULL") : value.toString());
+    return text;
 }
 } // namespace
 
@@ -180,10 +171,7 @@ private slots:
         QFETCH(int, warnings);
         QFETCH(bool, boxTakesFocus);
         // What an earlier row taught the person types' list would pop up over the cells.
-        QSettings settings;
-        for (const QString& group : settings.childGroups())
-            if (group.startsWith(QLatin1String("completer_")))
-                settings.remove(group);
+        CellKeys::forgetLearnedSuggestions();
         DiaryFixture f;
         QVERIFY(fillDiary(f));
         QVERIFY(addRecord(f, 100, 2, "Helfer", "07:00:00", "16:00:00", 60, 16.0));
@@ -221,11 +209,11 @@ private slots:
         QCOMPARE(result, int(keys.contains("<Close>") ? QDialog::Rejected : QDialog::Accepted));
         QString error;
         QVERIFY2(doc->modelEntryWorkforce(1)->submitAllAndFetch(&error), qPrintable(error));
-        const QStringList record =
-            rowInFile(f.path(), QStringLiteral("SELECT time_from, time_to, hours FROM entry_time_recording "
-                                               "WHERE id = 100"));
+        const QStringList record = rowTextInFile(
+            f.path(), QStringLiteral("SELECT time_from, time_to, hours FROM entry_time_recording "
+                                     "WHERE id = 100"));
         const QStringList staffing =
-            rowInFile(f.path(), QStringLiteral("SELECT man_hours FROM entry_workforce WHERE id = 10"));
+            rowTextInFile(f.path(), QStringLiteral("SELECT man_hours FROM entry_workforce WHERE id = 10"));
         QStringList read = record + staffing;
         // Times to the minute, hours as numbers to more than the precision they are shown with.
         for (int i = 0; i < 2 && i < read.size(); ++i)
