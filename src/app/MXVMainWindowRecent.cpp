@@ -3,7 +3,6 @@
 #include "ui_MXVMainWindow.h"
 
 #include "common/CBtSettings.h"
-#include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -13,7 +12,6 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
@@ -126,12 +124,8 @@ void MXVMainWindow::slot_actionRecentFile_triggered()
     const QString path = action->data().toString();
     // A diary deleted since it was listed is told before anything is asked
     // or closed: the open diary stays as it is, as after a cancel.
-    if (hasOpenDiary() && !QFileInfo::exists(path)) {
-        MXVMessageBox::critical(this, tr("Dateifehler"),
-                                tr("Die Datei\n%1\nexistiert nicht.").arg(QDir::toNativeSeparators(path)));
-        removeRecentFile(path);
+    if (hasOpenDiary() && MXVDocument::reportMissingDiary(path))
         return;
-    }
     // The list keeps its order: the chosen diary stays where it is.
     if (openDocument(path, true, false) == 2)
         newDocument(1);

@@ -365,6 +365,9 @@ public:
     bool deleteEntry(int row);
     // The working copy of a diary path.
     static QString workingCopyPath(const QString& diaryPath);
+    // When nothing is at path: tells the user that the diary does not exist,
+    // takes it off the recent files and returns true.
+    static bool reportMissingDiary(const QString& path);
     // Writes and removes a row of meta in one transaction: takes the write
     // lock (kept by a connection in exclusive locking mode) and proves the
     // file writable, leaving nothing behind even when interrupted. locked

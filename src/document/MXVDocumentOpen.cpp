@@ -472,6 +472,17 @@ private:
     QByteArray m_digest;
 };
 
+bool MXVDocument::reportMissingDiary(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                            tr("Die Datei\n%1\nexistiert nicht.").arg(DurableFile::nativePath(path)));
+    if (g_mainWindow)
+        g_mainWindow->removeRecentFile(path);
+    return true;
+}
+
 bool MXVDocument::open(const QString& chosenPath, bool* reportError)
 {
     bool ignored = true;
@@ -500,12 +511,7 @@ bool MXVDocument::openOnce(const QString& chosenPath, bool* reportError, bool* s
     clearMasterDataChanged();
     if (m_stateValid)
         return false;
-    if (!QFileInfo::exists(chosenPath)) {
-        MXVMessageBox::critical(
-            g_mainWindowWidget, tr("Dateifehler"),
-            tr("Die Datei\n%1\nexistiert nicht.").arg(DurableFile::nativePath(chosenPath)));
-        if (g_mainWindow)
-            g_mainWindow->removeRecentFile(chosenPath);
+    if (reportMissingDiary(chosenPath)) {
         *reportError = false;
         return false;
     }
