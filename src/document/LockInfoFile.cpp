@@ -1,6 +1,7 @@
 #include "document/LockInfoFile.h"
 
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 #include "platform/UserIdentity.h"
 
 #include <QCoreApplication>
@@ -83,10 +84,8 @@ bool LockInfoFile::isFolder(const QString& path)
 
 bool LockInfoFile::remove(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!isRegularFileNoFollow(path))
         return true;
     // unlink never follows a link, should one have taken the file's place meanwhile.
-    return ::unlink(name.constData()) == 0 || errno == ENOENT;
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }

@@ -8,6 +8,7 @@
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
+#include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
 #include "platform/PlainFiles.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
@@ -68,24 +68,16 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
 // The tables every diary has had since its first file version.
 static bool holdsDiaryTables(const QString& path)
 {
-    bool holds = false;
-    {
-        // Read-only: looking at a backup never changes it.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("BCKTEST"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            holds = query.exec(QStringLiteral(
-                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                        "('mxv', 'meta', 'entry')")) &&
-                    query.next() && query.value(0).toInt() == 3;
-            query.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("BCKTEST"));
-    return holds;
+    // Read-only: looking at a backup never changes it.
+    const NamedConnection connection(QStringLiteral("BCKTEST"), path,
+                                     QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!connection.isOpen())
+        return false;
+    QSqlQuery query(connection.db());
+    return query.exec(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+                              "('mxv', 'meta', 'entry')")) &&
+           query.next() && query.value(0).toInt() == 3;
 }
 
 // A slot is read as the open reads a diary: with a journal or log beside it

@@ -132,9 +132,7 @@ bool copyRange(int in, int out, off_t offset, off_t length, bool* kernelCopy)
     off_t at = offset;
     off_t left = length;
     while (*kernelCopy && left > 0) {
-        qint64 from = at;
-        qint64 to = at;
-        const qint64 n = g_operations->kernelCopy(in, &from, out, &to, std::min<off_t>(left, 1 << 30));
+        const qint64 n = g_operations->kernelCopy(in, out, at, std::min<off_t>(left, 1 << 30));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -257,14 +255,11 @@ int Operations::copy(int in, int out, qint64)
     return systemCopy(in, out) ? 0 : (errno ? errno : EIO);
 }
 
-qint64 Operations::kernelCopy(int in, qint64* inOffset, int out, qint64* outOffset, qint64 length)
+qint64 Operations::kernelCopy(int in, int out, qint64 offset, qint64 length)
 {
-    loff_t from = *inOffset;
-    loff_t to = *outOffset;
-    const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(length), 0);
-    *inOffset = from;
-    *outOffset = to;
-    return n;
+    loff_t from = offset;
+    loff_t to = offset;
+    return ::copy_file_range(in, &from, out, &to, size_t(length), 0);
 }
 
 Operations& operations()

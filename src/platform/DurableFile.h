@@ -22,11 +22,12 @@ public:
     // Copies size bytes (or more, should the file have grown) from in to out;
     // the system's keeps holes as holes.
     virtual int copy(int in, int out, qint64 size);
-    // One piece of the system's copy made by the kernel (copy_file_range(2)),
-    // from and to the given offsets, which it moves on: the bytes copied, 0
-    // where in ends, or -1 with errno set. Where the kernel refuses (between
-    // two file systems, say), the copy goes on with plain reads and writes.
-    virtual qint64 kernelCopy(int in, qint64* inOffset, int out, qint64* outOffset, qint64 length);
+    // One piece of the system's copy made by the kernel (copy_file_range(2)):
+    // up to length bytes at offset of in to the same offset of out. The bytes
+    // copied, 0 where in ends, or -1 with errno set. Where the kernel refuses
+    // (between two file systems, say), the copy goes on with plain reads and
+    // writes.
+    virtual qint64 kernelCopy(int in, int out, qint64 offset, qint64 length);
 };
 
 // The operations in use; the system's unless replaced.

@@ -115,8 +115,7 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Par
     part.device = quint64(st.st_dev);
     part.inode = quint64(st.st_ino);
     part.size = qint64(st.st_size);
-    if (!readBytes || (like && !(like->exists && like->device == part.device && like->inode == part.inode &&
-                                 like->size == part.size)))
+    if (!readBytes || (like && !like->hasShapeOf(part)))
         return part;
     // The bytes of the file the name held when it was looked at: one put in
     // its place since leaves the digest empty, which matches no other. Not
@@ -135,10 +134,14 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Par
     return part;
 }
 
+bool DatabaseFileState::Part::hasShapeOf(const Part& other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size;
+}
+
 bool DatabaseFileState::Part::operator==(const Part& other) const
 {
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           digest == other.digest && (!exists || !digest.isEmpty());
+    return hasShapeOf(other) && digest == other.digest && (!exists || !digest.isEmpty());
 }
 
 DatabaseFileState DatabaseFileState::of(const QString& path)
@@ -161,10 +164,8 @@ DatabaseFileState DatabaseFileState::shapeOf(const QString& path)
 
 bool DatabaseFileState::hasShapeOf(const DatabaseFileState& other) const
 {
-    const auto same = [](const Part& a, const Part& b) {
-        return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size;
-    };
-    return same(m_file, other.m_file) && same(m_wal, other.m_wal) && same(m_journal, other.m_journal);
+    return m_file.hasShapeOf(other.m_file) && m_wal.hasShapeOf(other.m_wal) &&
+           m_journal.hasShapeOf(other.m_journal);
 }
 
 bool DatabaseFileState::operator==(const DatabaseFileState& other) const

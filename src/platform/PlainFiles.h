@@ -94,6 +94,8 @@ private:
         quint64 inode = 0;
         qint64 size = 0;
         QByteArray digest;
+        // The same file (or none) at the same size; the bytes not compared.
+        bool hasShapeOf(const Part& other) const;
         bool operator==(const Part& other) const;
     };
     // The part at path. Given like, its bytes are read only when path holds

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -214,6 +215,15 @@ protected:
             if (request.title == title)
                 return &request;
         return nullptr;
+    }
+
+    // Every box shown, "title:text" joined by "|": what a failed check prints.
+    QString boxTexts() const
+    {
+        QStringList boxes;
+        for (const auto& request : m_boxes->requests())
+            boxes << request.title + QLatin1Char(':') + request.text;
+        return boxes.join(QLatin1Char('|'));
     }
 };
 

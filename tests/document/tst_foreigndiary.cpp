@@ -917,10 +917,7 @@ private slots:
         const QByteArray before = readAll(documents);
 
         const bool opened = openDiary(path);
-        QStringList boxes;
-        for (const auto& request : m_boxes->requests())
-            boxes << request.title + QLatin1Char(':') + request.text;
-        QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+        QVERIFY2(opened, qPrintable(boxTexts()));
         QCOMPARE(openMarker(), QStringLiteral("alt"));
         for (const auto& request : m_boxes->requests())
             QVERIFY2(!request.title.contains(QStringLiteral("fehler")) &&

@@ -543,10 +543,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(lockInfo));
             return;
         }
-        QStringList boxes;
-        for (const auto& request : m_boxes->requests())
-            boxes << request.title + QLatin1Char(':') + request.text;
-        QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+        QVERIFY2(opened, qPrintable(boxTexts()));
         QCOMPARE(marker(path), QStringLiteral("datei"));
         // What a link points to is no one's working copy: it stays as it is.
         QCOMPARE(readAll(elsewhere), elsewhereBytes);
@@ -905,10 +902,7 @@ private slots:
             QVERIFY(takeAway(lockInfo));
             QVERIFY(openDiary(path));
         } else {
-            QStringList boxes;
-            for (const auto& request : m_boxes->requests())
-                boxes << request.title + QLatin1Char(':') + request.text;
-            QVERIFY2(opened, qPrintable(boxes.join(QLatin1Char('|'))));
+            QVERIFY2(opened, qPrintable(boxTexts()));
             // Its content cannot be read: a leftover is kept for the user to decide.
             QCOMPARE(openMarker(), leftover ? QStringLiteral("arbeit") : QStringLiteral("datei"));
             QVERIFY(isOwnLockInfo(lockInfo));

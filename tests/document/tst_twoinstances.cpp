@@ -85,14 +85,6 @@ class TestTwoInstances : public QObject, protected DiaryFiles::Fixture
             .entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
     }
 
-    QString boxTexts() const
-    {
-        QStringList boxes;
-        for (const auto& request : m_boxes->requests())
-            boxes << request.title + QLatin1Char(':') + request.text;
-        return boxes.join(QLatin1Char('|'));
-    }
-
 private slots:
     void init() { setUp(); }
     void cleanup()

@@ -16,7 +16,7 @@ public:
     KernelCopyRefused(const KernelCopyRefused&) = delete;
     KernelCopyRefused& operator=(const KernelCopyRefused&) = delete;
 
-    qint64 kernelCopy(int, qint64*, int, qint64*, qint64) override
+    qint64 kernelCopy(int, int, qint64, qint64) override
     {
         ++m_refused;
         errno = EXDEV;
