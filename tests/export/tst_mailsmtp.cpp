@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,9 @@ namespace {
 const QString kWrongLogin =
     QStringLiteral("Die Anmeldung auf dem Mailserver ist fehlgeschlagen.\nLogin-Fehler.\n"
                    "Bitte überprüfen sie die Anmeldedaten.");
+const QString kNotAttached = QStringLiteral(
+    "Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie nicht gefunden "
+    "oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne diese Dokumente versandt werden?");
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n% Bericht 012-3\n%%EOF\n");
 
 QByteArray readFile(const QString& path)
@@ -372,10 +377,13 @@ private slots:
         if (!rightPassword)
             in.password = QStringLiteral("falsch");
         MessageBoxRecorder boxes;
+        // The fixture's documents out of reach are named first; sent without them.
+        boxes.enqueue(QMessageBox::Yes);
         const bool sent = rightPassword ? send({in}) : send({in, cancel()});
         QCOMPARE(sent, rightPassword);
+        QCOMPARE(boxes.requests().first().text, kNotAttached.arg("../geheim.txt\nFehlt.pdf"));
         if (!rightPassword) {
-            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.count(), 2);
             QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
             QCOMPARE(boxes.last().text, kWrongLogin);
             QCOMPARE(smtp->mailCount(), before);
@@ -410,13 +418,15 @@ private slots:
     }
 
     // Documents go out under the names they were added with, and so the mail
-    // text lists them; equal names are told apart by a number.
+    // text and the receipt list them; names equal once cleaned, or equal to
+    // the report's PDF, are told apart by a number, and every document is attached.
+    void documentsKeepTheirNames_data() { MailFixture::addDocumentNameRows(); }
     void documentsKeepTheirNames()
     {
-        const QStringList documents{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
-                                    "Grundriss_EG.png"};
-        const QStringList names{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
-                                "Grundriss_EG.1.png"};
+        QFETCH(QString, project);
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, names);
+        QVERIFY(m_mail->setProjectName(project));
         QVERIFY(m_mail->replaceDocuments(documents));
         QSettings().setValue("MailDialog/AttachDocuments", true);
         QSettings().setValue("MailDialog/ListDocumentNames", true);
@@ -428,6 +438,8 @@ private slots:
         const int before = m_plain->mailCount();
         MessageBoxRecorder boxes;
         QVERIFY(send({input(0)}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
         QCOMPARE(m_plain->mailCount(), before + 1);
         const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
         QVERIFY2(mail.value("text")
@@ -437,6 +449,8 @@ private slots:
                  qPrintable(mail.value("text").toString()));
         const QJsonArray attachments = mail.value("attachments").toArray();
         QCOMPARE(attachments.size(), 1 + names.size());
+        QCOMPARE(QByteArray::fromBase64(attachments.at(0).toObject().value("data").toString().toLatin1()),
+                 kPdf);
         for (int i = 0; i < names.size(); ++i) {
             const QJsonObject attachment = attachments.at(i + 1).toObject();
             QCOMPARE(attachment.value("name").toString(), names.at(i));
@@ -447,7 +461,54 @@ private slots:
         const QStringList receipts = QDir(logsFolder()).entryList(QDir::Files);
         QCOMPARE(receipts.size(), 1);
         QVERIFY(QString::fromLocal8Bit(readFile(logsFolder() + QLatin1Char('/') + receipts.first()))
-                    .contains(QStringLiteral("Dokumente im Anhang:\r\n") + names.join("\r\n")));
+                    .endsWith(QStringLiteral("Dokumente im Anhang:\r\n") + names.join("\r\n") + "\r\n\n"));
+    }
+
+    // A document that cannot be attached is named before the mail goes out;
+    // the user sends without it or not at all.
+    void unattachableDocumentsAreNamed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("sent without") << int(QMessageBox::Yes);
+        QTest::newRow("not sent") << int(QMessageBox::No);
+    }
+    void unattachableDocumentsAreNamed()
+    {
+        QFETCH(int, answer);
+        QSettings().setValue("MailDialog/AttachDocuments", true);
+        QSettings().setValue("MailDialog/ListDocumentNames", true);
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        const int before = m_plain->mailCount();
+        MessageBoxRecorder boxes;
+        int mailsWhenAsked = -1;
+        boxes.setObserver([&](const MXVMessageBox::Request& box) {
+            if (box.icon == MXVMessageBox::Question)
+                mailsWhenAsked = m_plain->mailCount();
+        });
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        QCOMPARE(send({input(0)}), answer == QMessageBox::Yes);
+        QCOMPARE(mailsWhenAsked, before);
+        const MXVMessageBox::Request question = boxes.requests().first();
+        QCOMPARE(question.title, QStringLiteral("Hinweis"));
+        QCOMPARE(question.text, kNotAttached.arg("../geheim.txt\nFehlt.pdf"));
+        if (answer == QMessageBox::No) {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(m_plain->mailCount(), before);
+            QVERIFY(!QFileInfo::exists(logsFolder()));
+            return;
+        }
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
+        QStringList names;
+        for (const QJsonValue& attachment : mail.value("attachments").toArray())
+            names << attachment.toObject().value("name").toString();
+        QCOMPARE(names, (QStringList{"Neubau - 012-3.pdf", "Plan_17.pdf", "Altplan_3.pdf"}));
+        QVERIFY(mail.value("text")
+                    .toString()
+                    .replace("\r\n", "\n")
+                    .endsWith("\n\nDokumente im Anhang:\nPlan_17.pdf\nAltplan_3.pdf\n"));
+        QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
     }
 
     void aFailedStepAsksAgain()
@@ -654,6 +715,7 @@ private slots:
         m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
         m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
         m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        boxes.enqueue(QMessageBox::Yes);
         QVERIFY(send({input(0)}));
         QCOMPARE(desktop.urls.size(), 1);
         const QByteArray second = readFile(logsFolder() + "/fixture - 012-3 - 2025-03-03T09-05 (1).txt");
