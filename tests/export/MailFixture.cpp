@@ -136,6 +136,15 @@ bool MailFixture::setProjectName(const QString& name)
     return update.exec() && document()->modelMxv()->select();
 }
 
+QString MailFixture::notAttachedText(const QStringList& names)
+{
+    return QStringLiteral(
+               "Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie "
+               "nicht gefunden oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne "
+               "diese Dokumente versandt werden?")
+        .arg(names.join(QLatin1Char('\n')));
+}
+
 void MailFixture::addDocumentNameRows()
 {
     QTest::addColumn<QString>("project");

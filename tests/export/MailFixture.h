@@ -31,6 +31,8 @@ public:
     bool replaceDocuments(const QStringList& names);
     static QByteArray documentContent(const QString& name) { return "Inhalt von " + name.toUtf8(); }
     bool setProjectName(const QString& name);
+    // The question that names the documents a mail cannot take along.
+    static QString notAttachedText(const QStringList& names);
 
     // Test rows of report documents and the names they go out under, also
     // where names meet once cleaned or meet the report's PDF

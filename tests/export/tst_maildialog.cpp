@@ -39,9 +39,6 @@ const QString kNoList =
     QStringLiteral("Bitte wählen Sie eine Adress-Liste aus, um die Empfänger festzulegen!");
 const QString kPdfFailed = QStringLiteral(
     "Der Bautagesbericht konnte nicht als PDF-Datei erstellt werden.\nDie E-Mail wurde nicht versandt.");
-const QString kNotAttached = QStringLiteral(
-    "Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie nicht gefunden "
-    "oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne diese Dokumente versandt werden?");
 const QString kNoProgram =
     QStringLiteral("Das Programm xdg-email wurde nicht gefunden. Bitte installieren Sie "
                    "das Paket xdg-utils, da ein E-Mail-Versand ansonsten nicht möglich ist!");
@@ -542,7 +539,7 @@ private slots:
         QCOMPARE(sendThroughDialog(MailFixture::ListId, true, true), int(QDialog::Accepted));
         // The two documents out of reach are named before the mail goes out.
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, kNotAttached.arg("../geheim.txt\nFehlt.pdf"));
+        QCOMPARE(boxes.last().text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
         const QStringList args = program.arguments();
         QCOMPARE(args.size(), 14);
         const QString folder = QFileInfo(args.at(6)).absolutePath();
@@ -662,7 +659,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MXVMessageBox::Question);
         QCOMPARE(boxes.last().title, QStringLiteral("Hinweis"));
-        QCOMPARE(boxes.last().text, kNotAttached.arg(named.join('\n')));
+        QCOMPARE(boxes.last().text, MailFixture::notAttachedText(named));
         QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
         QVERIFY(!startedBeforeTheBox);
         if (answer == QMessageBox::No) {

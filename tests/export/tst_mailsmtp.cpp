@@ -38,9 +38,6 @@ namespace {
 const QString kWrongLogin =
     QStringLiteral("Die Anmeldung auf dem Mailserver ist fehlgeschlagen.\nLogin-Fehler.\n"
                    "Bitte überprüfen sie die Anmeldedaten.");
-const QString kNotAttached = QStringLiteral(
-    "Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie nicht gefunden "
-    "oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne diese Dokumente versandt werden?");
 const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n% Bericht 012-3\n%%EOF\n");
 
 QByteArray readFile(const QString& path)
@@ -134,6 +131,18 @@ class TestMailSmtp : public QObject
         in.type = type;
         in.port = QString::number(server(type)->port());
         return in;
+    }
+
+    // The report's documents collected as the dialog does when it opens, to be
+    // attached and listed in the mail text of a send to the mail server.
+    void attachAndListDocuments()
+    {
+        QSettings().setValue("MailDialog/AttachDocuments", true);
+        QSettings().setValue("MailDialog/ListDocumentNames", true);
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
     }
 
     QString logsFolder() const { return m_mail->folder() + QStringLiteral("/fixture-Mail Logs"); }
@@ -363,15 +372,7 @@ private slots:
                                                     {"type", "Bauherr"},
                                                     {"email", "bh@example.test"}});
         m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
-        QSettings().setValue("MailDialog/AttachDocuments", true);
-        QSettings().setValue("MailDialog/ListDocumentNames", true);
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        // The documents are collected when the dialog opens.
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
 
         ServerInput in = input(type);
         if (!rightPassword)
@@ -381,7 +382,7 @@ private slots:
         boxes.enqueue(QMessageBox::Yes);
         const bool sent = rightPassword ? send({in}) : send({in, cancel()});
         QCOMPARE(sent, rightPassword);
-        QCOMPARE(boxes.requests().first().text, kNotAttached.arg("../geheim.txt\nFehlt.pdf"));
+        QCOMPARE(boxes.requests().first().text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
         if (!rightPassword) {
             QCOMPARE(boxes.count(), 2);
             QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
@@ -428,13 +429,7 @@ private slots:
         QFETCH(QStringList, names);
         QVERIFY(m_mail->setProjectName(project));
         QVERIFY(m_mail->replaceDocuments(documents));
-        QSettings().setValue("MailDialog/AttachDocuments", true);
-        QSettings().setValue("MailDialog/ListDocumentNames", true);
-        // The documents are collected when the dialog opens.
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
         const int before = m_plain->mailCount();
         MessageBoxRecorder boxes;
         QVERIFY(send({input(0)}));
@@ -475,10 +470,7 @@ private slots:
     void unattachableDocumentsAreNamed()
     {
         QFETCH(int, answer);
-        QSettings().setValue("MailDialog/AttachDocuments", true);
-        QSettings().setValue("MailDialog/ListDocumentNames", true);
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
         const int before = m_plain->mailCount();
         MessageBoxRecorder boxes;
         int mailsWhenAsked = -1;
@@ -491,7 +483,7 @@ private slots:
         QCOMPARE(mailsWhenAsked, before);
         const MXVMessageBox::Request question = boxes.requests().first();
         QCOMPARE(question.title, QStringLiteral("Hinweis"));
-        QCOMPARE(question.text, kNotAttached.arg("../geheim.txt\nFehlt.pdf"));
+        QCOMPARE(question.text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
         if (answer == QMessageBox::No) {
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(m_plain->mailCount(), before);
@@ -711,10 +703,7 @@ private slots:
         // The same minute again, without blind copies, with the list of documents.
         QVERIFY(QSqlQuery(m_mail->diary().db()).exec("DELETE FROM addresslist_item WHERE id = 72"));
         m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
         boxes.enqueue(QMessageBox::Yes);
         QVERIFY(send({input(0)}));
         QCOMPARE(desktop.urls.size(), 1);
