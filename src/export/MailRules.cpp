@@ -1,5 +1,6 @@
 #include "export/MailRules.h"
 
+#include "common/FileNamePart.h"
 #include "document/MXVSqlTableModel.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,15 @@ QString uniqueAttachmentName(const QString& path, const QStringList& namesSoFar)
             name += QLatin1Char('.') + suffix;
     }
     return name;
+}
+
+QString documentFileName(const QString& name)
+{
+    QString cleaned = fileNamePart(name);
+    // "." and ".." name folders, not files.
+    if (!cleaned.isEmpty() && cleaned.count(QLatin1Char('.')) == cleaned.size())
+        cleaned.fill(QLatin1Char('_'));
+    return cleaned;
 }
 
 QString replacePlaceholders(QString text, const QString& projectName, const QString& number,

@@ -14,6 +14,11 @@ namespace MailRules {
 // namesSoFar holds it, "<base>.<n>.<suffix>" for the first n not in namesSoFar.
 QString uniqueAttachmentName(const QString& path, const QStringList& namesSoFar);
 
+// The file name a report document is attached under before it is told apart
+// from the others: one name in the mail's folder, with "/", "\" and control
+// characters as "_", and a name of dots only as underscores.
+QString documentFileName(const QString& name);
+
 // Replaces "$Projektname", then "$Nummer", then "$Datum" (case-sensitive).
 QString replacePlaceholders(QString text, const QString& projectName, const QString& number,
                             const QString& date);

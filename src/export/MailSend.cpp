@@ -136,20 +136,37 @@ bool prepare(QWidget* parent, MXVDocument* document, const Request& request, Pre
         return false;
     }
 
-    if (request.attachDocuments && !document->filepath().isEmpty()) {
+    if (request.attachDocuments) {
+        // A document goes out under a name of its own once cleaned, also
+        // against the report's PDF: the mail program attaches the files of
+        // this folder, and the mail text lists the names.
+        QStringList taken{QFileInfo(mail->pdf.path).fileName()};
         QStringList names;
+        QStringList unattached;
         for (const ReportDocument& reportDocument : request.documents) {
             QByteArray content;
-            if (!readReportDocument(document, reportDocument, &content))
+            const QString name =
+                MailRules::uniqueAttachmentName(MailRules::documentFileName(reportDocument.name), taken);
+            const QString path = folder + QLatin1Char('/') + name;
+            if (!readReportDocument(document, reportDocument, &content) || QFileInfo::exists(path) ||
+                !writeFile(path, content)) {
+                unattached.append(reportDocument.name);
                 continue;
-            const QString name = MailRules::uniqueAttachmentName(reportDocument.name, names);
-            const QString path = folder + QLatin1Char('/') + fileNamePart(name);
-            if (QFileInfo::exists(path) || !writeFile(path, content))
-                continue;
+            }
             document->addTempFile(path);
+            taken.append(name);
             names.append(name);
             mail->documents.append({path, name});
         }
+        if (!unattached.isEmpty() &&
+            MXVMessageBox::question(
+                parent, tr("Hinweis"),
+                tr("Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie "
+                   "nicht gefunden oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne diese "
+                   "Dokumente versandt werden?")
+                    .arg(unattached.join(QLatin1Char('\n'))),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
         if (request.listDocumentNames)
             mail->note = MailRules::documentNote(names, request.noteLineEnd);
     }

@@ -68,8 +68,10 @@ struct PreparedMail
 };
 
 // Prints the report and writes the documents into a new folder of the
-// private temporary folder (every file registered with the document). False,
-// the error shown, when the report could not be printed as a PDF file.
+// private temporary folder (every file registered with the document), each
+// under a name of its own. Documents that cannot be attached are named to the
+// user, who sends without them or not at all. False, when the report could not
+// be printed as a PDF file (the error shown) or the user sends nothing.
 bool prepare(QWidget* parent, MXVDocument* document, const Request& request, PreparedMail* mail);
 
 } // namespace MailSend

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTest>
 
 MailFixture::MailFixture()
 {
@@ -125,6 +126,86 @@ bool MailFixture::replaceDocuments(const QStringList& names)
         if (rows && !rows->select())
             return false;
     return true;
+}
+
+bool MailFixture::setProjectName(const QString& name)
+{
+    QSqlQuery update(m_diary.db());
+    update.prepare(QStringLiteral("UPDATE mxv SET name = ? WHERE id = 1"));
+    update.addBindValue(name);
+    return update.exec() && document()->modelMxv()->select();
+}
+
+QString MailFixture::notAttachedText(const QStringList& names)
+{
+    return QStringLiteral(
+               "Die folgenden Dokumente des Bautagesberichts können nicht angehängt werden, weil sie "
+               "nicht gefunden oder nicht gelesen werden konnten:\n\n%1\n\nSoll die E-Mail ohne "
+               "diese Dokumente versandt werden?")
+        .arg(names.join(QLatin1Char('\n')));
+}
+
+void MailFixture::addDocumentNameRows()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QStringList>("names");
+    const QString neubau = QStringLiteral("Neubau");
+    QTest::newRow("floors and a revision")
+        << neubau << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"}
+        << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"};
+    QTest::newRow("a number after the underscore")
+        << neubau << QStringList{"Plan_17.pdf", "Plan_18.pdf"} << QStringList{"Plan_17.pdf", "Plan_18.pdf"};
+    QTest::newRow("the same name twice")
+        << neubau << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.pdf", "Bild.jpg"}
+        << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.1.pdf", "Bild.jpg"};
+    QTest::newRow("two suffixes") << neubau << QStringList{"Plan_A_3.tar.gz"}
+                                  << QStringList{"Plan_A_3.tar.gz"};
+    QTest::newRow("a name again after others")
+        << neubau
+        << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png", "Grundriss_EG.png"}
+        << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png", "Grundriss_EG.1.png"};
+    // Names that meet once cleaned.
+    QTest::newRow("backslash, then the cleaned name") << neubau << QStringList{"Plan\\17.pdf", "Plan_17.pdf"}
+                                                      << QStringList{"Plan_17.pdf", "Plan_17.1.pdf"};
+    QTest::newRow("the cleaned name, then a backslash")
+        << neubau << QStringList{"Plan_17.pdf", "Plan\\17.pdf"}
+        << QStringList{"Plan_17.pdf", "Plan_17.1.pdf"};
+    QTest::newRow("slash, control character and the cleaned name")
+        << neubau << QStringList{"Plan/17.pdf", "Plan\t17.pdf", "Plan_17.pdf"}
+        << QStringList{"Plan_17.pdf", "Plan_17.1.pdf", "Plan_17.2.pdf"};
+    QTest::newRow("the number a clash would take")
+        << neubau << QStringList{"Plan\\17.pdf", "Plan_17.pdf", "Plan_17.1.pdf"}
+        << QStringList{"Plan_17.pdf", "Plan_17.1.pdf", "Plan_17.1.1.pdf"};
+    QTest::newRow("dots only") << neubau << QStringList{"..", "."} << QStringList{"__", "_"};
+    // Names that meet the report's PDF.
+    QTest::newRow("named like the report")
+        << QStringLiteral("Neubau Wohnanlage Süd") << QStringList{"Neubau Wohnanlage Süd - 012-3.pdf"}
+        << QStringList{"Neubau Wohnanlage Süd - 012-3.1.pdf"};
+    QTest::newRow("named like the report twice")
+        << neubau << QStringList{"Neubau - 012-3.pdf", "Neubau - 012-3.pdf"}
+        << QStringList{"Neubau - 012-3.1.pdf", "Neubau - 012-3.2.pdf"};
+    QTest::newRow("like the report once cleaned")
+        << QStringLiteral("Haus A/B") << QStringList{"Haus A\\B - 012-3.pdf", "Haus A_B - 012-3.pdf"}
+        << QStringList{"Haus A_B - 012-3.1.pdf", "Haus A_B - 012-3.2.pdf"};
+}
+
+bool MailFixture::spoilDocuments(const QString& how)
+{
+    if (how.isEmpty())
+        return true;
+    if (how == QLatin1String("unreadable legacy file"))
+        return QFile::setPermissions(folder() + QStringLiteral("/fixture_files/Altplan_3.pdf"), {});
+    if (how == QLatin1String("damaged documents database")) {
+        QFile documents(MXVDocument::documentsDatabasePath(m_diary.path()));
+        return documents.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               documents.write(QByteArray(4096, 'x')) == 4096;
+    }
+    if (how == QLatin1String("no diary path")) {
+        document()->setFilepath(QString());
+        return true;
+    }
+    return false;
 }
 
 FakeMailProgram::FakeMailProgram() : m_oldPath(qgetenv("PATH"))

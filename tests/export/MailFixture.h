@@ -30,6 +30,19 @@ public:
     // stored in the documents database with documentContent of its name.
     bool replaceDocuments(const QStringList& names);
     static QByteArray documentContent(const QString& name) { return "Inhalt von " + name.toUtf8(); }
+    bool setProjectName(const QString& name);
+    // The question that names the documents a mail cannot take along.
+    static QString notAttachedText(const QStringList& names);
+
+    // Test rows of report documents and the names they go out under, also
+    // where names meet once cleaned or meet the report's PDF
+    // ("<project> - 012-3.pdf"): columns "project", "documents", "names".
+    static void addDocumentNameRows();
+
+    // Takes the report documents of the fixture out of reach as a row names
+    // it: "unreadable legacy file" (readable only while permissions are
+    // enforced), "damaged documents database", "no diary path"; "" leaves them.
+    bool spoilDocuments(const QString& how);
 
 private:
     bool addDocuments();

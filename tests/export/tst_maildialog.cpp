@@ -2,6 +2,7 @@
 #include "MailFixture.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "PermissionsEnforced.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -534,8 +535,11 @@ private slots:
         FakeMailProgram program;
         MailSend::setReportPrinter({});
         MessageBoxRecorder boxes;
+        boxes.enqueue(QMessageBox::Yes);
         QCOMPARE(sendThroughDialog(MailFixture::ListId, true, true), int(QDialog::Accepted));
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+        // The two documents out of reach are named before the mail goes out.
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
         const QStringList args = program.arguments();
         QCOMPARE(args.size(), 14);
         const QString folder = QFileInfo(args.at(6)).absolutePath();
@@ -564,25 +568,15 @@ private slots:
     }
 
     // Documents go out under the names they were added with, and so the mail
-    // text lists them; equal names are told apart by a number.
-    void documentsKeepTheirNames_data()
-    {
-        QTest::addColumn<QStringList>("documents");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("floors and a revision")
-            << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"}
-            << QStringList{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png"};
-        QTest::newRow("a number after the underscore")
-            << QStringList{"Plan_17.pdf", "Plan_18.pdf"} << QStringList{"Plan_17.pdf", "Plan_18.pdf"};
-        QTest::newRow("the same name twice")
-            << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.pdf", "Bild.jpg"}
-            << QStringList{"Lieferschein_3.pdf", "Lieferschein_3.1.pdf", "Bild.jpg"};
-        QTest::newRow("two suffixes") << QStringList{"Plan_A_3.tar.gz"} << QStringList{"Plan_A_3.tar.gz"};
-    }
+    // text lists them; names equal once cleaned, or equal to the report's
+    // PDF, are told apart by a number, and every document is attached.
+    void documentsKeepTheirNames_data() { MailFixture::addDocumentNameRows(); }
     void documentsKeepTheirNames()
     {
+        QFETCH(QString, project);
         QFETCH(QStringList, documents);
         QFETCH(QStringList, names);
+        QVERIFY(m_mail->setProjectName(project));
         QVERIFY(m_mail->replaceDocuments(documents));
         FakeMailProgram program;
         MessageBoxRecorder boxes;
@@ -595,10 +589,14 @@ private slots:
                 attached << args.at(i + 1);
         QCOMPARE(attached.size(), 1 + names.size());
         const QString folder = QFileInfo(attached.first()).absolutePath();
+        QCOMPARE(QFileInfo(attached.first()).fileName(),
+                 QString(project).replace('/', '_') + QStringLiteral(" - 012-3.pdf"));
+        QVERIFY(readFile(attached.first()).startsWith("%PDF"));
         for (int i = 0; i < names.size(); ++i) {
             QCOMPARE(attached.at(i + 1), folder + QLatin1Char('/') + names.at(i));
             QCOMPARE(readFile(attached.at(i + 1)), MailFixture::documentContent(documents.at(i)));
         }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1 + names.size());
         QVERIFY2(args.at(4).endsWith(QStringLiteral("\n\nDokumente im Anhang:\n") + names.join('\n') + '\n'),
                  qPrintable(args.at(4)));
     }
@@ -618,6 +616,68 @@ private slots:
         const QStringList args = program.arguments();
         QVERIFY(!args.at(4).contains("Dokumente im Anhang"));
         QCOMPARE(args.count("--attach"), 1);
+    }
+
+    // A document that cannot be attached is named before the mail goes out;
+    // the user sends without it or not at all.
+    void unattachableDocumentsAreNamed_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QStringList>("attached");
+        const QStringList outOfReach{"../geheim.txt", "Fehlt.pdf"};
+        QTest::newRow("missing or outside the folder, sent without")
+            << "" << int(QMessageBox::Yes) << outOfReach << QStringList{"Plan_17.pdf", "Altplan_3.pdf"};
+        QTest::newRow("missing or outside the folder, not sent")
+            << "" << int(QMessageBox::No) << outOfReach << QStringList();
+        QTest::newRow("unreadable legacy file")
+            << "unreadable legacy file" << int(QMessageBox::Yes) << QStringList{"Altplan_3.pdf"} + outOfReach
+            << QStringList{"Plan_17.pdf"};
+        QTest::newRow("damaged documents database")
+            << "damaged documents database" << int(QMessageBox::Yes)
+            << QStringList{"Plan_17.pdf"} + outOfReach << QStringList{"Altplan_3.pdf"};
+        QTest::newRow("diary without a path")
+            << "no diary path" << int(QMessageBox::Yes)
+            << QStringList{"Plan_17.pdf", "Altplan_3.pdf"} + outOfReach << QStringList();
+    }
+    void unattachableDocumentsAreNamed()
+    {
+        QFETCH(QString, spoil);
+        QFETCH(int, answer);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, attached);
+        QVERIFY(m_mail->spoilDocuments(spoil));
+        PermissionsEnforced permissions;
+        QVERIFY(permissions.isActive());
+        FakeMailProgram program;
+        MessageBoxRecorder boxes;
+        bool startedBeforeTheBox = false;
+        boxes.setObserver([&](const MXVMessageBox::Request&) { startedBeforeTheBox = program.wasStarted(); });
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        QCOMPARE(sendThroughDialog(MailFixture::ListId, true, true), int(QDialog::Accepted));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Question);
+        QCOMPARE(boxes.last().title, QStringLiteral("Hinweis"));
+        QCOMPARE(boxes.last().text, MailFixture::notAttachedText(named));
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QVERIFY(!startedBeforeTheBox);
+        if (answer == QMessageBox::No) {
+            QVERIFY(!program.wasStarted());
+            return;
+        }
+        const QStringList args = program.arguments();
+        QStringList files;
+        for (int i = 0; i + 1 < args.size(); ++i)
+            if (args.at(i) == QLatin1String("--attach"))
+                files << QFileInfo(args.at(i + 1)).fileName();
+        QCOMPARE(files, QStringList{"Neubau - 012-3.pdf"} + attached);
+        const QString body = args.at(args.indexOf("--body") + 1);
+        if (attached.isEmpty())
+            QVERIFY(!body.contains("Dokumente im Anhang"));
+        else
+            QVERIFY2(body.endsWith("\n\nDokumente im Anhang:\n" + attached.join('\n') + '\n'),
+                     qPrintable(body));
     }
 
     void handOver_data()

@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +131,18 @@ class TestMailSmtp : public QObject
         in.type = type;
         in.port = QString::number(server(type)->port());
         return in;
+    }
+
+    // The report's documents collected as the dialog does when it opens, to be
+    // attached and listed in the mail text of a send to the mail server.
+    void attachAndListDocuments()
+    {
+        QSettings().setValue("MailDialog/AttachDocuments", true);
+        QSettings().setValue("MailDialog/ListDocumentNames", true);
+        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
+        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
+        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
     }
 
     QString logsFolder() const { return m_mail->folder() + QStringLiteral("/fixture-Mail Logs"); }
@@ -358,24 +372,19 @@ private slots:
                                                     {"type", "Bauherr"},
                                                     {"email", "bh@example.test"}});
         m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
-        QSettings().setValue("MailDialog/AttachDocuments", true);
-        QSettings().setValue("MailDialog/ListDocumentNames", true);
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        // The documents are collected when the dialog opens.
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
 
         ServerInput in = input(type);
         if (!rightPassword)
             in.password = QStringLiteral("falsch");
         MessageBoxRecorder boxes;
+        // The fixture's documents out of reach are named first; sent without them.
+        boxes.enqueue(QMessageBox::Yes);
         const bool sent = rightPassword ? send({in}) : send({in, cancel()});
         QCOMPARE(sent, rightPassword);
+        QCOMPARE(boxes.requests().first().text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
         if (!rightPassword) {
-            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.count(), 2);
             QCOMPARE(boxes.last().title, QStringLiteral("Fehler"));
             QCOMPARE(boxes.last().text, kWrongLogin);
             QCOMPARE(smtp->mailCount(), before);
@@ -410,24 +419,22 @@ private slots:
     }
 
     // Documents go out under the names they were added with, and so the mail
-    // text lists them; equal names are told apart by a number.
+    // text and the receipt list them; names equal once cleaned, or equal to
+    // the report's PDF, are told apart by a number, and every document is attached.
+    void documentsKeepTheirNames_data() { MailFixture::addDocumentNameRows(); }
     void documentsKeepTheirNames()
     {
-        const QStringList documents{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
-                                    "Grundriss_EG.png"};
-        const QStringList names{"Grundriss_EG.png", "Grundriss_OG.png", "Plan_P-300_b.png",
-                                "Grundriss_EG.1.png"};
+        QFETCH(QString, project);
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, names);
+        QVERIFY(m_mail->setProjectName(project));
         QVERIFY(m_mail->replaceDocuments(documents));
-        QSettings().setValue("MailDialog/AttachDocuments", true);
-        QSettings().setValue("MailDialog/ListDocumentNames", true);
-        // The documents are collected when the dialog opens.
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
         const int before = m_plain->mailCount();
         MessageBoxRecorder boxes;
         QVERIFY(send({input(0)}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
         QCOMPARE(m_plain->mailCount(), before + 1);
         const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
         QVERIFY2(mail.value("text")
@@ -437,6 +444,8 @@ private slots:
                  qPrintable(mail.value("text").toString()));
         const QJsonArray attachments = mail.value("attachments").toArray();
         QCOMPARE(attachments.size(), 1 + names.size());
+        QCOMPARE(QByteArray::fromBase64(attachments.at(0).toObject().value("data").toString().toLatin1()),
+                 kPdf);
         for (int i = 0; i < names.size(); ++i) {
             const QJsonObject attachment = attachments.at(i + 1).toObject();
             QCOMPARE(attachment.value("name").toString(), names.at(i));
@@ -447,7 +456,51 @@ private slots:
         const QStringList receipts = QDir(logsFolder()).entryList(QDir::Files);
         QCOMPARE(receipts.size(), 1);
         QVERIFY(QString::fromLocal8Bit(readFile(logsFolder() + QLatin1Char('/') + receipts.first()))
-                    .contains(QStringLiteral("Dokumente im Anhang:\r\n") + names.join("\r\n")));
+                    .endsWith(QStringLiteral("Dokumente im Anhang:\r\n") + names.join("\r\n") + "\r\n\n"));
+    }
+
+    // A document that cannot be attached is named before the mail goes out;
+    // the user sends without it or not at all.
+    void unattachableDocumentsAreNamed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("sent without") << int(QMessageBox::Yes);
+        QTest::newRow("not sent") << int(QMessageBox::No);
+    }
+    void unattachableDocumentsAreNamed()
+    {
+        QFETCH(int, answer);
+        attachAndListDocuments();
+        const int before = m_plain->mailCount();
+        MessageBoxRecorder boxes;
+        int mailsWhenAsked = -1;
+        boxes.setObserver([&](const MXVMessageBox::Request& box) {
+            if (box.icon == MXVMessageBox::Question)
+                mailsWhenAsked = m_plain->mailCount();
+        });
+        boxes.enqueue(QMessageBox::StandardButton(answer));
+        QCOMPARE(send({input(0)}), answer == QMessageBox::Yes);
+        QCOMPARE(mailsWhenAsked, before);
+        const MXVMessageBox::Request question = boxes.requests().first();
+        QCOMPARE(question.title, QStringLiteral("Hinweis"));
+        QCOMPARE(question.text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
+        if (answer == QMessageBox::No) {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(m_plain->mailCount(), before);
+            QVERIFY(!QFileInfo::exists(logsFolder()));
+            return;
+        }
+        QCOMPARE(m_plain->mailCount(), before + 1);
+        const QJsonObject mail = parseMail(m_plain->mailPath(before + 1));
+        QStringList names;
+        for (const QJsonValue& attachment : mail.value("attachments").toArray())
+            names << attachment.toObject().value("name").toString();
+        QCOMPARE(names, (QStringList{"Neubau - 012-3.pdf", "Plan_17.pdf", "Altplan_3.pdf"}));
+        QVERIFY(mail.value("text")
+                    .toString()
+                    .replace("\r\n", "\n")
+                    .endsWith("\n\nDokumente im Anhang:\nPlan_17.pdf\nAltplan_3.pdf\n"));
+        QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
     }
 
     void aFailedStepAsksAgain()
@@ -650,10 +703,8 @@ private slots:
         // The same minute again, without blind copies, with the list of documents.
         QVERIFY(QSqlQuery(m_mail->diary().db()).exec("DELETE FROM addresslist_item WHERE id = 72"));
         m_mail->document()->modelAddresslistItem(MailFixture::ListId)->select();
-        ModalDriver::exec(*m_dialog, [&] { m_dialog->reject(); });
-        m_dialog->findChild<QCheckBox*>("cbAttachDocuments")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbListDocumentNames")->setChecked(true);
-        m_dialog->findChild<QCheckBox*>("cbSendMailViaSmtpClient")->setChecked(true);
+        attachAndListDocuments();
+        boxes.enqueue(QMessageBox::Yes);
         QVERIFY(send({input(0)}));
         QCOMPARE(desktop.urls.size(), 1);
         const QByteArray second = readFile(logsFolder() + "/fixture - 012-3 - 2025-03-03T09-05 (1).txt");
