@@ -437,6 +437,19 @@ QString CBtPrintout::wideWordsBroken(QPainter* painter, const QString& text, int
     return broken ? paragraphs.join(QLatin1Char('\n')) : text;
 }
 
+QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        const QStringList wrapped = splitIntoLines(paragraph, painter, width);
+        if (wrapped.isEmpty())
+            lines << QString();
+        for (const QString& line : wrapped)
+            lines += wideWordsBroken(painter, line, width, BlockFlags).split(QLatin1Char('\n'));
+    }
+    return lines;
+}
+
 QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
                                      QTextOption::WrapMode mode)
 {
