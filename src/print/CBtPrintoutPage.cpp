@@ -4,6 +4,7 @@
 
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
+#include "platform/WordBreaking.h"
 #include "print/CBtTexts.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -416,25 +416,12 @@ QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int 
 
 QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int width)
 {
-    if (text.isEmpty())
-        return {};
-    return layoutLines(painter, text, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return WordBreaking::breakLines(painter, text, width);
 }
 
 QString CBtPrintout::wideWordsBroken(QPainter* painter, const QString& text, int width, int flags)
 {
-    if (width <= 0)
-        return text;
-    QStringList paragraphs = text.split(QLatin1Char('\n'));
-    bool broken = false;
-    for (QString& paragraph : paragraphs) {
-        if (paragraph.trimmed().isEmpty() ||
-            painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
-            continue;
-        paragraph = breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
-        broken = true;
-    }
-    return broken ? paragraphs.join(QLatin1Char('\n')) : text;
+    return WordBreaking::wideWordsBroken(painter, text, width, flags);
 }
 
 QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, int width)
@@ -453,21 +440,7 @@ QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, in
 QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
                                      QTextOption::WrapMode mode)
 {
-    QTextOption option;
-    option.setWrapMode(mode);
-    QTextLayout layout(text, painter->font(), painter->device());
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        QString piece = text.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && piece.at(piece.size() - 1).isSpace())
-            piece.chop(1);
-        lines << piece;
-    }
-    layout.endLayout();
-    return lines;
+    return WordBreaking::layoutLines(painter, text, width, mode);
 }
 
 QString CBtPrintout::joinLines(const QList<PrintTextCell>& cells)
