@@ -115,8 +115,11 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     for (HeaderText& t : headerTexts)
         t.width = t.height = t.x = 0;
 
+    // A word wider than its text's room breaks inside it, so that it runs
+    // neither over the text beside it nor past the margins.
     if (!centre.text.isEmpty()) {
         const int column = (printableWidth - gap) / 3;
+        centre.text = wideWordsBroken(painter, centre.text, column, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, column, 0), centre.text, BlockFlags);
         centre.width = std::min(r.width(), column);
         centre.height = r.height();
@@ -124,12 +127,14 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     }
     const int side = (printableWidth - gap - centre.width) / 2;
     if (!left.text.isEmpty()) {
+        left.text = wideWordsBroken(painter, left.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), left.text, BlockFlags);
         left.width = r.width();
         left.height = r.height();
         left.x = leftMarginPx;
     }
     if (!right.text.isEmpty()) {
+        right.text = wideWordsBroken(painter, right.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), right.text, BlockFlags);
         right.width = r.width();
         right.height = r.height();
