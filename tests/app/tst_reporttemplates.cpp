@@ -429,16 +429,8 @@ private slots:
         QVERIFY(!found.isEmpty());
         const QStringList past = wordsPastMargins(found, 20, 15);
         QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
-        for (int i = 0; i < found.size(); ++i) {
-            for (int j = i + 1; j < found.size(); ++j) {
-                if (found.at(i).page != found.at(j).page)
-                    continue;
-                QVERIFY2(
-                    !found.at(j).box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(found.at(i).box),
-                    qPrintable(
-                        QStringLiteral("\"%1\" runs over \"%2\"").arg(found.at(i).text, found.at(j).text)));
-            }
-        }
+        const QStringList overlaps = overlappingWords(found);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
         // No rule strikes through a word: the header's rule moves down with
         // the project's name that grows above it.
         const QImage page = renderFirstPage(pdf).convertToFormat(QImage::Format_Grayscale8);

@@ -164,6 +164,27 @@ QStringList wordsPastMargins(const QList<PdfWord>& words, double leftMm, double 
     return past;
 }
 
+QStringList overlappingWords(const QList<PdfWord>& words)
+{
+    QStringList overlaps;
+    for (int i = 0; i < words.size(); ++i) {
+        const PdfWord& one = words.at(i);
+        for (int j = i + 1; j < words.size(); ++j) {
+            const PdfWord& other = words.at(j);
+            if (other.page == one.page && other.box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(one.box))
+                overlaps << QStringLiteral("\"%1\" at %2,%3 runs over \"%4\" at %5,%6 on page %7")
+                                .arg(one.text)
+                                .arg(one.box.left())
+                                .arg(one.box.top())
+                                .arg(other.text)
+                                .arg(other.box.left())
+                                .arg(other.box.top())
+                                .arg(one.page);
+        }
+    }
+    return overlaps;
+}
+
 void FurniturePrintout::paintReports(const QList<int>& pagesPerReport)
 {
     pageOrigin = printer->pageRect(QPrinter::DevicePixel).toRect().topLeft();

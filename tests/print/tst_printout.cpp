@@ -618,12 +618,8 @@ private slots:
         const QList<PdfWord> found = pdfWords(pdf);
         const QStringList past = wordsPastMargins(found);
         QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
-        for (int i = 0; i < found.size(); ++i)
-            for (int j = i + 1; j < found.size(); ++j)
-                QVERIFY2(
-                    !found.at(j).box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(found.at(i).box),
-                    qPrintable(
-                        QStringLiteral("\"%1\" runs over \"%2\"").arg(found.at(i).text, found.at(j).text)));
+        const QStringList overlaps = overlappingWords(found);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
         const QString joined = pdfJoinedText(pdf);
         for (const QString& text : qAsConst(words))
             QVERIFY2(joined.contains(text), qPrintable(text.left(1) + QStringLiteral("... missing")));

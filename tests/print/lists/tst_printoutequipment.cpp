@@ -347,24 +347,8 @@ private slots:
 
         const QList<PdfWord> words = pdfWords(file);
         QVERIFY(!words.isEmpty());
-        for (int i = 0; i < words.size(); ++i) {
-            const PdfWord& one = words.at(i);
-            for (int j = i + 1; j < words.size(); ++j) {
-                const PdfWord& other = words.at(j);
-                if (other.page != one.page)
-                    continue;
-                const QRectF inner = other.box.adjusted(0.5, 0.5, -0.5, -0.5);
-                QVERIFY2(!inner.intersects(one.box),
-                         qPrintable(QStringLiteral("\"%1\" at %2,%3 runs over \"%4\" at %5,%6 on page %7")
-                                        .arg(one.text)
-                                        .arg(one.box.left())
-                                        .arg(one.box.top())
-                                        .arg(other.text)
-                                        .arg(other.box.left())
-                                        .arg(other.box.top())
-                                        .arg(one.page)));
-            }
-        }
+        const QStringList overlaps = overlappingWords(words);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
         // Each part of both uses as words of their own: an overprint merges them.
         QMap<QString, int> counts;
         for (const PdfWord& word : words)
