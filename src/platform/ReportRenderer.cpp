@@ -4,6 +4,7 @@
 #include "platform/ImageBounds.h"
 #include "platform/PlainFiles.h"
 #include "platform/PlainXml.h"
+#include "platform/WordBreaking.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -402,12 +403,13 @@ public:
     {
         const QSizeF paper = paperSize(m_report);
         const double left = m_report.margins.left();
-        const double top = m_report.margins.top() + m_report.header.height;
         const double bottom = paper.height() - m_report.margins.bottom() - m_report.footer.height;
 
         Page headerOps;
         Page footerOps;
-        placeBand(m_report.header, QString(), 0, left, m_report.margins.top(), headerOps);
+        // A header that grows (a long wrapped text) pushes the bands down.
+        const double top = m_report.margins.top() +
+                           placeBand(m_report.header, QString(), 0, left, m_report.margins.top(), headerOps);
         placeBand(m_report.footer, QString(), 0, left, bottom, footerOps);
 
         pages.clear();
@@ -594,12 +596,29 @@ private:
         return bounds.height() / pxPerMm;
     }
 
+    // The text of a wrapped element with every word wider than its box broken
+    // inside it, so that the word stays in its box.
+    QString wideWordsBroken(const Op& op)
+    {
+        QPainter painter(&m_measure);
+        painter.setFont(op.font);
+        const int width = int(op.rect.width() * kMeasureDpi / kMmPerInch);
+        return WordBreaking::wideWordsBroken(&painter, op.text, width, op.flags);
+    }
+
     // Resolves a band's elements at (left, top); returns the band's height,
-    // grown where a wrapped text needs more room.
+    // grown where a wrapped text needs more room. What lies below a text that
+    // grows moves down with it, so that the two do not overlap.
     double placeBand(const Band& band, const QString& bandSource, int bandRow, double left, double top,
                      Page& ops)
     {
-        double height = band.height;
+        struct Placed
+        {
+            double top = 0;    // as the template places it
+            double bottom = 0; // as the template places it
+            double growth = 0; // the room a wrapped text needs beyond its height
+        };
+        QVector<Placed> placed;
         for (const Element& element : band.elements) {
             if (!m_error.isEmpty())
                 break;
@@ -609,20 +628,28 @@ private:
             op.kind = element.kind;
             op.color = element.color;
             op.rect = element.rect.translated(left, top);
+            Placed at;
+            at.top = element.rect.y();
+            at.bottom = element.rect.y() + element.rect.height();
             switch (element.kind) {
             case Element::Text:
                 op.text = resolve(element, bandSource, bandRow);
                 op.font = element.font;
                 op.flags = element.flags | (element.wrap ? int(Qt::TextWordWrap) : 0);
                 if (element.wrap) {
+                    op.text = wideWordsBroken(op);
                     const double needed = textHeight(op);
-                    if (needed > op.rect.height())
+                    if (needed > op.rect.height()) {
+                        at.growth = needed - op.rect.height();
                         op.rect.setHeight(needed);
+                    }
                 }
                 break;
             case Element::Line:
                 op.line = element.line.translated(left, top);
                 op.penWidth = element.penWidth;
+                at.top = std::min(element.line.y1(), element.line.y2());
+                at.bottom = std::max(element.line.y1(), element.line.y2());
                 break;
             case Element::Image:
                 op.picture = pictureFor(element, bandSource, bandRow);
@@ -630,11 +657,26 @@ private:
                     continue;
                 break;
             }
-            const double bottom = element.kind == Element::Line
-                                      ? std::max(element.line.y1(), element.line.y2())
-                                      : element.rect.y() + op.rect.height();
-            height = std::max(height, bottom);
             ops.append(op);
+            placed.append(at);
+        }
+        // Each element moves down by the growth of the texts above it (and
+        // by what moved those), in the order of their places.
+        QVector<double> shift(placed.size(), 0.0);
+        QVector<int> order(placed.size());
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&placed](int a, int b) { return placed.at(a).top < placed.at(b).top; });
+        double height = band.height;
+        for (int i : qAsConst(order)) {
+            for (int j : qAsConst(order)) {
+                if (j != i && placed.at(j).growth > 0 && placed.at(j).bottom <= placed.at(i).top + 1e-6)
+                    shift[i] = std::max(shift.at(i), shift.at(j) + placed.at(j).growth);
+            }
+            ops[i].rect.translate(0, shift.at(i));
+            ops[i].line.translate(0, shift.at(i));
+            height = std::max(height, placed.at(i).bottom + shift.at(i) + placed.at(i).growth);
         }
         return height;
     }

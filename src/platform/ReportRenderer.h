@@ -35,8 +35,10 @@ class ReportData;
 //   <image x y width height file="logo.png"/>  or  field="project.logo"
 // A text may hold fields: {source.field} (the band's current row for its own
 // record set, the first row otherwise), {page}, {pages}, {date}; "{{" and "}}"
-// stand for the braces themselves. A wrapped text grows its band when it needs
-// more room. A text's <tr lang="en">…</tr> children give it in other languages
+// stand for the braces themselves. A wrapped text breaks a word wider than its
+// box inside it, and grows its band when it needs more room: what lies below
+// it in the band moves down with it, and a page header that grows moves the
+// bands down. A text's <tr lang="en">…</tr> children give it in other languages
 // (its own text serves every language without one); an element with a lang
 // attribute appears only in that language.
 class ReportRenderer : public QObject

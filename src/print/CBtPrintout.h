@@ -131,6 +131,10 @@ public:
     // with flags in the painter's font) broken into lines of that width, so
     // that it stays inside its cell; other paragraphs stay as they are.
     static QString wideWordsBroken(QPainter* painter, const QString& text, int width, int flags);
+    // The lines of a caption in width: each of its paragraphs word-wrapped,
+    // an empty one kept as an empty line, and a word wider than width broken
+    // inside it as in the table cells, so that no line runs out of its box.
+    static QStringList captionLines(QPainter* painter, const QString& text, int width);
     // The lines the painter's text layout makes of a text in width with that wrap mode.
     static QStringList layoutLines(QPainter* painter, const QString& text, int width,
                                    QTextOption::WrapMode mode);

@@ -4,6 +4,7 @@
 
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
+#include "platform/WordBreaking.h"
 #include "print/CBtTexts.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -115,8 +115,11 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     for (HeaderText& t : headerTexts)
         t.width = t.height = t.x = 0;
 
+    // A word wider than its text's room breaks inside it, so that it runs
+    // neither over the text beside it nor past the margins.
     if (!centre.text.isEmpty()) {
         const int column = (printableWidth - gap) / 3;
+        centre.text = wideWordsBroken(painter, centre.text, column, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, column, 0), centre.text, BlockFlags);
         centre.width = std::min(r.width(), column);
         centre.height = r.height();
@@ -124,12 +127,14 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     }
     const int side = (printableWidth - gap - centre.width) / 2;
     if (!left.text.isEmpty()) {
+        left.text = wideWordsBroken(painter, left.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), left.text, BlockFlags);
         left.width = r.width();
         left.height = r.height();
         left.x = leftMarginPx;
     }
     if (!right.text.isEmpty()) {
+        right.text = wideWordsBroken(painter, right.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), right.text, BlockFlags);
         right.width = r.width();
         right.height = r.height();
@@ -416,45 +421,31 @@ QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int 
 
 QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int width)
 {
-    if (text.isEmpty())
-        return {};
-    return layoutLines(painter, text, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return WordBreaking::breakLines(painter, text, width);
 }
 
 QString CBtPrintout::wideWordsBroken(QPainter* painter, const QString& text, int width, int flags)
 {
-    if (width <= 0)
-        return text;
-    QStringList paragraphs = text.split(QLatin1Char('\n'));
-    bool broken = false;
-    for (QString& paragraph : paragraphs) {
-        if (paragraph.trimmed().isEmpty() ||
-            painter->boundingRect(QRect(0, 0, width, 0), flags, paragraph).width() <= width)
-            continue;
-        paragraph = breakLines(painter, paragraph, width).join(QLatin1Char('\n'));
-        broken = true;
+    return WordBreaking::wideWordsBroken(painter, text, width, flags);
+}
+
+QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        const QStringList wrapped = splitIntoLines(paragraph, painter, width);
+        if (wrapped.isEmpty())
+            lines << QString();
+        for (const QString& line : wrapped)
+            lines += wideWordsBroken(painter, line, width, BlockFlags).split(QLatin1Char('\n'));
     }
-    return broken ? paragraphs.join(QLatin1Char('\n')) : text;
+    return lines;
 }
 
 QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
                                      QTextOption::WrapMode mode)
 {
-    QTextOption option;
-    option.setWrapMode(mode);
-    QTextLayout layout(text, painter->font(), painter->device());
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        QString piece = text.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && piece.at(piece.size() - 1).isSpace())
-            piece.chop(1);
-        lines << piece;
-    }
-    layout.endLayout();
-    return lines;
+    return WordBreaking::layoutLines(painter, text, width, mode);
 }
 
 QString CBtPrintout::joinLines(const QList<PrintTextCell>& cells)

@@ -35,19 +35,6 @@ int bottomOf(const QRect& rect)
     return rect.y() + rect.height();
 }
 
-// The wrapped lines of a caption: each line of the text word-wrapped to width.
-QStringList captionLines(QPainter* painter, const QString& text, int width)
-{
-    QStringList lines;
-    for (const QString& part : text.split(QLatin1Char('\n'))) {
-        if (part.isEmpty())
-            lines << QString();
-        else
-            lines << CBtPrintout::splitIntoLines(part, painter, width);
-    }
-    return lines;
-}
-
 QRect lineRect(QPainter* painter, const QRect& box, int y, const QString& line)
 {
     return CBtPrintout::boundingRect(painter, QRect(box.left(), y, box.width(), 0), line,

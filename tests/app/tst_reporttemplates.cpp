@@ -11,6 +11,7 @@
 #include "platform/ReportRenderer.h"
 #include "resources/RvzResources.h"
 
+#include "../print/PrintTestSupport.h"
 #include "DesktopRecorder.h"
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -365,6 +367,96 @@ private slots:
             dialogs.last().directory,
             QDir::toNativeSeparators(other + QStringLiteral("/Neubau Halle 3 -  Projektdatenblatt.pdf")));
         QCOMPARE(setting(SettingsKeys::StdProjectDataPDFDir), other);
+    }
+
+    // Words of 200 characters without a blank, in the project's texts and in
+    // every text of a company row, break inside their boxes of the project
+    // data sheet: every word inside the page's margins, no two words over
+    // one another, and every such word printed whole.
+    void projectDataSheetLongWords()
+    {
+        QSettings().setValue(QLatin1String(SettingsKeys::StdReportDir), kInstalledReports);
+        const QString word = unbrokenCompanyName(201).remove(QLatin1Char('-'));
+        QCOMPARE(word.size(), 200);
+        // One word per text, each told apart by its first letter.
+        const auto longWord = [&word](char first) { return QLatin1Char(first) + word.mid(1); };
+        const QStringList projectFields{QStringLiteral("name"), QStringLiteral("projectnumber"),
+                                        QStringLiteral("projectaddress"),
+                                        QStringLiteral("projectdescription")};
+        QStringList saved;
+        for (const QString& field : projectFields)
+            saved << doc()->modelMxv()->dataByRow(0, field).toString();
+        MXVSqlTableModel* firms = doc()->modelCompany2();
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < projectFields.size(); ++i)
+                doc()->modelMxv()->setDataByRow(0, projectFields.at(i), saved.at(i));
+            doc()->modelMxv()->submitAll();
+            if (firms->rowCount() > 1) {
+                firms->removeRows(firms->rowCount() - 1, 1);
+                firms->submitAll();
+            }
+            g_changedByUser = false;
+        });
+        QStringList words;
+        for (int i = 0; i < projectFields.size(); ++i) {
+            words << longWord(char('P' + i));
+            QVERIFY(doc()->modelMxv()->setDataByRow(0, projectFields.at(i), words.last()));
+        }
+        QVERIFY(doc()->modelMxv()->submitAll());
+        const QStringList companyFields{QStringLiteral("type"),      QStringLiteral("company"),
+                                        QStringLiteral("firstname"), QStringLiteral("lastname"),
+                                        QStringLiteral("telephone"), QStringLiteral("email")};
+        QHash<QString, QVariant> firm{{"category", 2}, {"street", ""}, {"plz", ""}, {"city", ""},
+                                      {"telefax", ""}, {"mobile", ""}, {"pos", 2}};
+        for (int i = 0; i < companyFields.size(); ++i) {
+            words << longWord(char('A' + i));
+            firm.insert(companyFields.at(i), words.last());
+        }
+        QVERIFY(firms->appendRecord(firm) >= 0);
+        QVERIFY(firms->submitAll());
+
+        const QString pdf = m_dir.filePath(QStringLiteral("long-words-sheet.pdf"));
+        FileDialogRecorder dialogs;
+        MessageBoxRecorder boxes;
+        DesktopRecorder desktop;
+        dialogs.enqueue(pdf);
+        chooseOutput(true);
+        trigger("actionProjektdatenblatt");
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+
+        // The sheet's own margins: 20 mm left, 15 mm right.
+        const QList<PdfWord> found = pdfWords(pdf);
+        QVERIFY(!found.isEmpty());
+        const QStringList past = wordsPastMargins(found, 20, 15);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        const QStringList overlaps = overlappingWords(found);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+        // No rule strikes through a word: the header's rule moves down with
+        // the project's name that grows above it.
+        const QImage page = renderFirstPage(pdf).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(!page.isNull());
+        const double toPixels = page.width() / found.first().pageSize.width();
+        for (int y = 0; y < page.height(); ++y) {
+            // A rule is a long unbroken run of ink; letters leave gaps.
+            int run = 0;
+            int longest = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest < page.width() / 3)
+                continue;
+            for (const PdfWord& one : found)
+                QVERIFY2(one.page != 1 || y <= one.box.top() * toPixels + 1 ||
+                             y >= one.box.bottom() * toPixels - 1,
+                         qPrintable(
+                             QStringLiteral("a rule at %1 px strikes through \"%2\"").arg(y).arg(one.text)));
+        }
+        const QString joined = pdfJoinedText(pdf);
+        for (const QString& text : qAsConst(words))
+            QVERIFY2(joined.contains(text), qPrintable(text.left(1) + QStringLiteral("... missing")));
+        // The project's name in the page header of every page and in its row.
+        QCOMPARE(joined.count(words.first()), pdfPageCount(pdf) + 1);
     }
 
     // Print goes through the print dialog at 300 dpi, one copy.

@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include "print/CBtConfig.h"
 #include "print/CBtPrintPreview.h"
 #include "print/CBtTexts.h"
 #include "print/PrintSettingsKeys.h"
@@ -141,6 +142,47 @@ QList<PdfWord> pdfWords(const QString& pdfFile)
         words << word;
     }
     return words;
+}
+
+QStringList wordsPastMargins(const QList<PdfWord>& words, double leftMm, double rightMm)
+{
+    const double toPoints = 72.0 / 25.4;
+    const double left = (leftMm < 0 ? CBtConfig::instance()->leftMargin : leftMm) * toPoints;
+    const double rightMargin = (rightMm < 0 ? CBtConfig::instance()->rightMargin : rightMm) * toPoints;
+    QStringList past;
+    for (const PdfWord& word : words) {
+        const double right = word.pageSize.width() - rightMargin;
+        if (word.box.left() < left - 0.5 || word.box.right() > right + 0.5)
+            past << QStringLiteral("\"%1\" on page %2 spans %3 to %4 pt, the margins %5 to %6 pt")
+                        .arg(word.text)
+                        .arg(word.page)
+                        .arg(word.box.left())
+                        .arg(word.box.right())
+                        .arg(left)
+                        .arg(right);
+    }
+    return past;
+}
+
+QStringList overlappingWords(const QList<PdfWord>& words)
+{
+    QStringList overlaps;
+    for (int i = 0; i < words.size(); ++i) {
+        const PdfWord& one = words.at(i);
+        for (int j = i + 1; j < words.size(); ++j) {
+            const PdfWord& other = words.at(j);
+            if (other.page == one.page && other.box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(one.box))
+                overlaps << QStringLiteral("\"%1\" at %2,%3 runs over \"%4\" at %5,%6 on page %7")
+                                .arg(one.text)
+                                .arg(one.box.left())
+                                .arg(one.box.top())
+                                .arg(other.text)
+                                .arg(other.box.left())
+                                .arg(other.box.top())
+                                .arg(one.page);
+        }
+    }
+    return overlaps;
 }
 
 void FurniturePrintout::paintReports(const QList<int>& pagesPerReport)

@@ -47,6 +47,13 @@ struct PdfWord
     QSizeF pageSize;
 };
 QList<PdfWord> pdfWords(const QString& pdfFile);
+// The words that reach past the left or right margin of their page (in
+// millimetres, the print configuration's when not given), each told with its
+// page and span; half a point is tolerated.
+QStringList wordsPastMargins(const QList<PdfWord>& words, double leftMm = -1, double rightMm = -1);
+// The pairs of words of one page whose boxes overlap by more than half a
+// point (texts drawn over one another), each told with the two words' places.
+QStringList overlappingWords(const QList<PdfWord>& words);
 
 // A company name of 201 characters in words, as an address book can hold one;
 // its first 77, 120 or 128 characters make the shorter long names.

@@ -586,6 +586,45 @@ private slots:
         }
     }
 
+    // A header text that is one word of 200 characters breaks inside its
+    // room: nothing past the margins, nothing over the texts beside it, and
+    // every such word printed whole.
+    void longWordInHeaderTexts_data()
+    {
+        QTest::addColumn<int>("which"); // the header text that holds the word, or 3 for all three
+        QTest::newRow("left") << 0;
+        QTest::newRow("centre") << 1;
+        QTest::newRow("right") << 2;
+        QTest::newRow("all three") << 3;
+    }
+    void longWordInHeaderTexts()
+    {
+        QFETCH(int, which);
+        const QString word = unbrokenCompanyName(201).remove(QLatin1Char('-'));
+        QCOMPARE(word.size(), 200);
+        Page page;
+        const QString names[3] = {QStringLiteral("Links"), QStringLiteral("Mitte"), QStringLiteral("Rechts")};
+        QStringList words;
+        for (int i = 0; i < 3; ++i) {
+            page.headers[i] = which == i || which == 3 ? QLatin1Char("LMR"[i]) + word.mid(1) : names[i];
+            words << page.headers[i];
+        }
+        setPage(page);
+        const QString pdf = outPath(QStringLiteral("longheader.pdf"));
+        FurniturePrintout printout(nullptr, QString());
+        QVERIFY(printout.startOutput(OutputPdf, pdf, false));
+        printout.paintReports({1});
+
+        const QList<PdfWord> found = pdfWords(pdf);
+        const QStringList past = wordsPastMargins(found);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        const QStringList overlaps = overlappingWords(found);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+        const QString joined = pdfJoinedText(pdf);
+        for (const QString& text : qAsConst(words))
+            QVERIFY2(joined.contains(text), qPrintable(text.left(1) + QStringLiteral("... missing")));
+    }
+
     // A left footer text longer than its half of the line is cut there.
     void longFooterTextIsCut()
     {

@@ -721,6 +721,60 @@ private slots:
             QCOMPARE(all.count(QStringLiteral("06.04.2019")), photos.size());
     }
 
+    // A company name of 200 characters without a blank breaks inside the
+    // caption box of every photo page of the printed report, for the plain
+    // captions and the deficiency captions: every word stays inside the
+    // page's margins, and the whole name is printed in every caption.
+    void longNameInsideItsCaptionBox_data()
+    {
+        QTest::addColumn<QString>("orientations");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("whole");
+        for (int category : {1, 2}) {
+            for (const char* set : {"L", "LL", "LLL", "LP", "LPP", "P", "PP", "PL", "PPP", "PPL", "PPPP"}) {
+                // The grids hold a plain caption to five lines: this one takes six.
+                const QString pages = QString::fromLatin1(set);
+                const bool grid = pages.size() >= 3 && !pages.contains(QLatin1Char('L'));
+                QTest::addRow("%s, category %d", set, category)
+                    << pages << category << !(grid && category == 1);
+            }
+        }
+    }
+    void longNameInsideItsCaptionBox()
+    {
+        QFETCH(QString, orientations);
+        QFETCH(int, category);
+        QFETCH(bool, whole);
+        const QString name = unbrokenCompanyName(201).remove(QLatin1Char('-'));
+        QCOMPARE(name.size(), 200);
+        const int reportId = reports->addReport();
+        const int company = reports->addCompany(name);
+        for (int i = 0; i < orientations.size(); ++i) {
+            const bool landscape = orientations.at(i) == QLatin1Char('L');
+            QVERIFY(addPhoto(reportId, category, i + 1,
+                             addImage(landscape ? 400 : 300, landscape ? 300 : 400),
+                             {{QStringLiteral("caption"), QStringLiteral("Titel%1").arg(i + 1)},
+                              {QStringLiteral("company_id"), company}}) > 0);
+        }
+        CBtPrintoutReport report(nullptr, {reportId});
+        const QString file = out.filePath(QStringLiteral("longname.pdf"));
+        MessageBoxRecorder boxes;
+        report.print(OutputPdf, file, 0, QString());
+        QVERIFY(boxes.isEmpty());
+
+        const QStringList past = wordsPastMargins(pdfWords(file));
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        const QString joined = pdfJoinedText(file);
+        if (whole) {
+            QCOMPARE(joined.count(name), orientations.size());
+            QVERIFY(!joined.contains(QStringLiteral("usw...")));
+        } else {
+            // Cut at the box's last line, and the cut told, in every caption.
+            QCOMPARE(joined.count(name.left(120)), orientations.size());
+            QCOMPARE(joined.count(QStringLiteral("usw...")), orientations.size());
+        }
+    }
+
     void reportWithoutPhotosHasNoPhotoPage()
     {
         const int reportId = reports->addReport();

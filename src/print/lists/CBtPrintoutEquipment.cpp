@@ -20,8 +20,12 @@ namespace {
 const QString kClassName = QStringLiteral("CBtPrintoutEquipment");
 const QString kDataReader = QStringLiteral("getEquipmentData");
 const QString kCompanyReader = QStringLiteral("getEquipmentCompanyData");
-// The wrapped columns of the table: equipment, company and zone; downtime reasons and note.
+// The columns of the table, all wrapped: equipment, company and zone; date and
+// times; downtime reasons and note. The times wrap too: entry and exit on one
+// line are wider than the column beside a wide first column, and would run
+// over the note that stands on the same line of the column beside.
 constexpr int kEquipmentFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextWordWrap;
+constexpr int kTimesFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 constexpr int kReasonsFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // The state of the group being read: consecutive uses of one equipment (and company).
@@ -91,6 +95,7 @@ bool CBtPrintoutEquipment::print(int mode, const QBitArray& filterFlags, const Q
     // A word wider than its column (a long company name) breaks inside it
     // instead of running over the next columns and the page's edge.
     column1 = breakWideWords(&painter, bodyFont, column1, w1, kEquipmentFlags);
+    column2 = breakWideWords(&painter, bodyFont, column2, w2, kTimesFlags);
     column3 = breakWideWords(&painter, bodyFont, column3, w3, kReasonsFlags);
     const bool companySection = companyListOutput && *companyListOutput != 0;
     // The company section is read and written out once; both passes lay it out.
@@ -171,7 +176,7 @@ void CBtPrintoutEquipment::layoutTable(QPainter* painter, const ReportColumn& co
         }
         rowBottom = drawRow(painter, bodyFont,
                             {{x1, w1, b1, kEquipmentFlags, false},
-                             {x2, w2, b2, Qt::AlignLeft | Qt::AlignTop, false},
+                             {x2, w2, b2, kTimesFlags, false},
                              {x3, w3, b3, kReasonsFlags, false}});
         currentY = rowBottom + cellH;
     }

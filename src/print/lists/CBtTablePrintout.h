@@ -193,7 +193,6 @@ private:
                      const QString& caption, const AnnexArea& area);
     int annexTotalPages(QPainter* painter);
     void paintAnnexes(QPainter* painter);
-    static QStringList captionLines(QPainter* painter, const QString& caption, int width);
     static int lineHeight(QPainter* painter, const QString& line, int width);
     // The height of the caption's lines at the width, as the fitting draws them.
     static int captionHeight(QPainter* painter, const QString& caption, int width);

@@ -282,19 +282,6 @@ int CBtTablePrintout::captionHeight(QPainter* painter, const QString& caption, i
     return height;
 }
 
-QStringList CBtTablePrintout::captionLines(QPainter* painter, const QString& caption, int width)
-{
-    QStringList lines;
-    for (const QString& paragraph : caption.split(QLatin1Char('\n'))) {
-        const QStringList broken = splitIntoLines(paragraph, painter, width);
-        if (broken.isEmpty())
-            lines << QString();
-        else
-            lines += broken;
-    }
-    return lines;
-}
-
 void CBtTablePrintout::drawCaptionInBox(QPainter* painter, const QRect& box, const QString& caption)
 {
     const QStringList lines = captionLines(painter, caption, box.width());

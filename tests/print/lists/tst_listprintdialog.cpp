@@ -9,7 +9,6 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "entry/MXVDateEdit.h"
-#include "print/CBtConfig.h"
 #include "print/CBtPrintout.h"
 #include "print/CBtTexts.h"
 #include "print/lists/CBtMangelListeDialog.h"
@@ -791,21 +790,11 @@ private slots:
 
         const QList<PdfWord> words = pdfWords(pdf);
         QVERIFY(!words.isEmpty());
-        const double toPoints = 72.0 / 25.4;
-        const double left = CBtConfig::instance()->leftMargin * toPoints;
-        const double right = words.first().pageSize.width() - CBtConfig::instance()->rightMargin * toPoints;
+        const QStringList past = wordsPastMargins(words);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
         bool rowSeen = false;
-        for (const PdfWord& word : words) {
-            QVERIFY2(word.box.left() >= left - 0.5 && word.box.right() <= right + 0.5,
-                     qPrintable(QStringLiteral("\"%1\" on page %2 spans %3 to %4 pt, the margins %5 to %6 pt")
-                                    .arg(word.text)
-                                    .arg(word.page)
-                                    .arg(word.box.left())
-                                    .arg(word.box.right())
-                                    .arg(left)
-                                    .arg(right)));
+        for (const PdfWord& word : words)
             rowSeen = rowSeen || word.text == rowWord;
-        }
         // The name's pieces: runs of words that join to the whole name.
         QList<int> pieces;
         int runs = 0;

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -647,6 +648,43 @@ private slots:
         QVERIFY2(nameLines >= 1, qPrintable(name));
         if (name.size() > 100)
             QVERIFY2(nameLines >= 2, qPrintable(QString::number(nameLines)));
+    }
+
+    // Any text of a card, 200 characters without a blank, breaks inside its
+    // column: every card stays in place, nothing is drawn past the margins,
+    // and the whole text is printed.
+    void longWordInEveryCardText_data()
+    {
+        QTest::addColumn<QString>("column");
+        for (const char* column : {"type", "company", "firstname", "lastname", "street", "plz", "city",
+                                   "telephone", "telefax", "mobile", "email"})
+            QTest::newRow(column) << QString::fromLatin1(column);
+    }
+    void longWordInEveryCardText()
+    {
+        QFETCH(QString, column);
+        const QString word = unbrokenCompanyName(201).remove(QLatin1Char('-'));
+        QCOMPARE(word.size(), 200);
+        clearCompanies();
+        for (int i = 0; i < 3; ++i)
+            addFullCard(i % 2 + 1, i, QStringLiteral("Planbüro %1").arg(i),
+                        QStringLiteral("p%1@plan.de").arg(i));
+        QSqlQuery q(diary->db());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE company SET %1=:word WHERE id=(SELECT MIN(id) FROM company)")
+                              .arg(column)));
+        q.bindValue(QStringLiteral(":word"), word);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.numRowsAffected(), 1);
+
+        CBtPrintFirmList printout(nullptr);
+        const QString pdf = printPdf(QStringLiteral("longword.pdf"), false, &printout);
+        QVERIFY(!pdf.isEmpty());
+        verifyCardsInPlace(pdf, printout, 3);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList past = wordsPastMargins(pdfWords(pdf));
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        QCOMPARE(pdfJoinedText(pdf).count(word), 1);
     }
 
     // At every print font size the cards that a page takes end, with their

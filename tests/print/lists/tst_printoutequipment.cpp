@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -295,6 +296,79 @@ private slots:
         QVERIFY(pages.first().contains(QStringLiteral("Summen:")));
         QVERIFY(pages.last().contains(QStringLiteral("Geräteeinsatz nach Firmen")));
         QVERIFY(pages.last().contains(QStringLiteral("Seite %1/%1").arg(pages.size())));
+    }
+
+    // No two texts of the printed list overlap, whichever of a use's optional
+    // parts it has, beside a first column as wide as it gets (a long company
+    // name); every part is printed whole.
+    void noTextsOverlap_data()
+    {
+        QTest::addColumn<int>("parts");
+        const char* const names[] = {"Zugang", "Abgang", "Einsatzzeit", "Stillstand", "Stillstandsgründe",
+                                     "Notiz"};
+        for (int parts = 0; parts < 64; ++parts) {
+            QStringList named;
+            for (int p = 0; p < 6; ++p)
+                if (parts & (1 << p))
+                    named << QString::fromUtf8(names[p]);
+            QTest::newRow(named.isEmpty() ? "none" : qPrintable(named.join(QLatin1Char('+')))) << parts;
+        }
+    }
+    void noTextsOverlap()
+    {
+        QFETCH(int, parts);
+        const bool entry = parts & 1;
+        const bool exit = parts & 2;
+        const bool operating = parts & 4;
+        const bool downtime = parts & 8;
+        const bool reasons = parts & 16;
+        const bool note = parts & 32;
+        const int report =
+            fixture->addReport({{QStringLiteral("inspection_date"), QStringLiteral("2026-06-01")}});
+        const int company = fixture->addCompany(longCompanyWords());
+        // Two uses of one equipment, so that the group's sums are printed too.
+        for (const char* zone : {"Baufeld Nord", "Baufeld Süd"})
+            addUse(report, QStringLiteral("Raupenbagger"), company, QString::fromUtf8(zone),
+                   entry ? QStringLiteral("07:30:00") : QString(),
+                   exit ? QStringLiteral("12:00:00") : QString(), operating ? 480 : 0, downtime ? 30 : 0,
+                   reasons ? QStringLiteral("Regen") : QString(),
+                   note ? QStringLiteral("Tank leer") : QString());
+
+        FileDialogRecorder dialogs;
+        const QString file = out.filePath(QStringLiteral("parts%1.pdf").arg(parts));
+        dialogs.enqueue(file);
+        DesktopRecorder desktop;
+        MessageBoxRecorder boxes;
+        CBtPrintoutEquipment printout(nullptr, report, {});
+        const int section = 1;
+        QVERIFY(printout.print(1, bits("100"), bits("01"), false, {}, {}, {}, &section,
+                               QStringLiteral("Geräte.pdf"), out.path()));
+        QVERIFY(boxes.isEmpty());
+
+        const QList<PdfWord> words = pdfWords(file);
+        QVERIFY(!words.isEmpty());
+        const QStringList overlaps = overlappingWords(words);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+        // Each part of both uses as words of their own: an overprint merges them.
+        QMap<QString, int> counts;
+        for (const PdfWord& word : words)
+            ++counts[word.text];
+        const int uses = 2;
+        QCOMPARE(counts.value(QStringLiteral("Zugang:")), entry ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("07:30")), entry ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("Abgang:")), exit ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("12:00")), exit ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("Uhr")), (int(entry) + int(exit)) * uses);
+        QCOMPARE(counts.value(QStringLiteral("Regen")), reasons ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("Stillstandsgründe:")), reasons ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("Notiz:")), note ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("Tank")), note ? uses : 0);
+        QCOMPARE(counts.value(QStringLiteral("leer")), note ? uses : 0);
+        const bool timed = operating || downtime;
+        // Per use and in the group's sums; downtime also in the company section.
+        QCOMPARE(counts.value(QStringLiteral("Einsatzzeit:")), timed ? uses + 1 : 0);
+        QCOMPARE(counts.value(QStringLiteral("Leistungszeit:")), timed ? uses + 1 : 0);
+        QCOMPARE(counts.value(QStringLiteral("Stillstand:")), (downtime ? uses + 1 : 0) + (timed ? 1 : 0));
     }
 
     void cancelledOutputReadsNothing()

@@ -194,9 +194,11 @@ private slots:
         const QString title = printout->title;
         bool read = false;
         if (kind == 0)
-            read = static_cast<CBtMangelPrintout*>(printout.get())->read_data(flags({1}), false, {}, {}, {}, false);
+            read = static_cast<CBtMangelPrintout*>(printout.get())
+                       ->read_data(flags({1}), false, {}, {}, {}, false);
         else if (kind == 1)
-            read = static_cast<CBtPrintoutObstructions*>(printout.get())->read_data(flags({}), false, {}, {}, {});
+            read = static_cast<CBtPrintoutObstructions*>(printout.get())
+                       ->read_data(flags({}), false, {}, {}, {});
         else
             read = static_cast<CBtPrintoutDelays*>(printout.get())->read_data(flags({}), false, {}, {}, {});
         QVERIFY(read);
@@ -623,6 +625,38 @@ private slots:
         // keeps its block (here the long photo title) and may drop the head whole.
         if (captionLines > 1 && (orientations.contains(QLatin1Char('L')) || orientations.size() <= 2))
             QVERIFY(pdfPageTexts(pdf).join(QString()).contains(QStringLiteral("usw...")));
+    }
+
+    // A company name of 200 characters without a blank breaks inside the
+    // caption box of every annex layout: every word stays inside the page's
+    // margins, and the whole name is printed in every caption.
+    void annexLongNameInsideItsBox_data()
+    {
+        QTest::addColumn<QString>("orientations");
+        for (const char* set : {"L", "LL", "LLL", "LP", "LPP", "P", "PP", "PL", "PPP", "PPL", "PPPP"})
+            QTest::newRow(set) << QString::fromLatin1(set);
+    }
+    void annexLongNameInsideItsBox()
+    {
+        QFETCH(QString, orientations);
+        const QString name = unbrokenCompanyName(201).remove(QLatin1Char('-'));
+        QCOMPARE(name.size(), 200);
+        addEntry(1, QStringLiteral("2024-01-10"));
+        addCompany(5, name);
+        addProgress(10, 1, 4, QStringLiteral("Wandriss"), 5, QVariant(), orientations.size());
+        for (QChar c : orientations)
+            addPhoto(1, 2, 10, 5, c == QLatin1Char('L') ? QSize(400, 300) : QSize(300, 400));
+        const QString pdf = printDeficiencies(QStringLiteral("longname.pdf"), true, false, false);
+        QVERIFY(!pdf.isEmpty());
+
+        const QList<PdfWord> words = pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        const QStringList past = wordsPastMargins(words);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        // In the table row and in the caption of every photo.
+        const QString joined = pdfJoinedText(pdf);
+        QCOMPARE(joined.count(name), 1 + orientations.size());
+        QVERIFY(!joined.contains(QStringLiteral("usw...")));
     }
 
     // The split form keeps number, title, date and company and cuts the description.
