@@ -79,6 +79,26 @@ function(rvz_add_test name)
   endif()
 endfunction()
 
+# rvz_add_xcb_test(<name> TARGET <test executable> FUNCTIONS <test functions...>):
+# runs the named functions of a test built with rvz_add_test once more on an X
+# display of their own through Qt's xcb platform, where the window system takes
+# part in focus, popups and clicks as on a desktop.
+function(rvz_add_xcb_test name)
+  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "FUNCTIONS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
+  add_test(NAME ${name}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${ARG_TARGET}> ${ARG_FUNCTIONS})
+  set_tests_properties(${name} PROPERTIES
+    LABELS gui
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
+endfunction()
+
 # rvz_moc_own_sources(<target>): a test's QObject classes live in its own
 # source, which ends with #include "<name>.moc". That file is made by running
 # moc on the source alone, with the target's macros but without following its

@@ -2,6 +2,7 @@
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "RowInFile.h"
+#include "ScreenClick.h"
 #include "TestMain.h"
 
 #include "common/BtEvent.h"
@@ -23,6 +24,7 @@
 #include "resources/RvzResources.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,6 +98,8 @@ struct EditorFixture
     bool showActive()
     {
         editor->show();
+        // The window system activates it too, which X without a window manager does only when asked.
+        editor->activateWindow();
         QApplication::setActiveWindow(editor.get());
         return QTest::qWaitForWindowActive(editor.get());
     }
@@ -150,6 +154,7 @@ private slots:
     void dateFieldLeftUnchangedAddsNoStore();
     void equipmentHoursRefusedOnLeaving_data();
     void equipmentHoursRefusedOnLeaving();
+    void clickOutsideSuggestionsReachesTheClickedField_data();
     void clickOutsideSuggestionsReachesTheClickedField();
 };
 
@@ -1266,26 +1271,98 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
 
 // A click outside an open suggestion list closes the list and reaches what
 // was clicked: the next words go where the user clicked, and the list learns
-// only what was typed into its own field.
+// only what was typed into its own field. The click is given on the screen as
+// a person gives it (on X through the server, where the open list holds the
+// pointer), with the window away from the screen's origin.
+void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("entries");
+    // Typed and left on an earlier visit, so that the list learned it; empty for none.
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("next");
+
+    const QStringList weather{"sonnig, warm", "sonnig, windstill", "heiter"};
+    QTest::newRow("Wetter") << "env_weather1"
+                            << "Witterung Bewölkung" << weather << QString() << "sonn"
+                            << "progress"
+                            << "Samstagsarbeit Bewehrung.";
+    QTest::newRow("Wetter, nachdem die Liste gelernt hat") << "env_weather1"
+                                                           << "Witterung Bewölkung" << weather << "Nebel"
+                                                           << "sonn"
+                                                           << "progress"
+                                                           << "Samstagsarbeit Bewehrung.";
+    QTest::newRow("Niederschlag, nachdem die Liste gelernt hat")
+        << "env_weather2"
+        << "Witterung Niederschlag" << QStringList{"Regen", "Regenschauer", "trocken"} << "Nebel"
+        << "Reg"
+        << "progress"
+        << "Decke betoniert.";
+    QTest::newRow("Leistungsstand, nachdem die Liste gelernt hat")
+        << "progress"
+        << "Leistungsstand" << QStringList{"Schalung Decke", "Schalung Wand"} << "Abbruch"
+        << "Schal"
+        << "env_weather1"
+        << "bedeckt";
+}
+
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, list);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, earlier);
+    QFETCH(QString, typed);
+    QFETCH(QString, clicked);
+    QFETCH(QString, next);
     CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
-    const QString weatherList = QStringLiteral("Witterung Bewölkung");
-    saveCompleterValues(0, weatherList, QString(), {"sonnig, warm", "sonnig, windstill", "heiter"});
+    saveCompleterValues(0, list, QString(), entries);
     EditorFixture f;
     f.addReport(1, "001 (Entwurf)", "2025-03-08");
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
     f.child<QTabWidget>("tabWidget")->setCurrentIndex(0);
+    f.editor->move(70, 50);
     QVERIFY(f.showActive());
-    auto* weather = f.child<MXVCompleterLineEdit>("entrydataEnvWeather1");
-    auto* progress = f.child<MXVRichTextEdit>("entrydataProgress");
-    QVERIFY(weather && weather->completer() && progress);
-    weather->setFocus();
-    QTRY_VERIFY(weather->hasFocus());
-    CellKeys::typeWhereFocused(QStringLiteral("sonnig"));
-    QAbstractItemView* popup = weather->completer()->popup();
+    // The widget that takes the clicks and keys of a column's field.
+    const auto fieldOf = [&f](const QString& column) -> QWidget* {
+        if (column == QLatin1String("progress"))
+            return f.child<MXVRichTextEdit>("entrydataProgress")->editor();
+        return f.child<QWidget>(column == QLatin1String("env_weather1") ? "entrydataEnvWeather1"
+                                                                        : "entrydataEnvWeather2");
+    };
+    QWidget* typedInto = fieldOf(field);
+    QWidget* target = fieldOf(clicked);
+    QWidget* elsewhere = f.child<QWidget>("entrydataEnvTemperature");
+    QVERIFY(typedInto && target && elsewhere);
+    auto* lineEdit = qobject_cast<MXVCompleterLineEdit*>(typedInto);
+    auto* textEdit = qobject_cast<MXVCompleterTextEdit*>(typedInto);
+    QCompleter* completer = lineEdit ? static_cast<QCompleter*>(lineEdit->completer())
+                                     : static_cast<QCompleter*>(textEdit ? textEdit->completer() : nullptr);
+    QVERIFY(completer);
+    QAbstractItemView* popup = completer->popup();
+    const auto centreOf = [](QWidget* w) {
+        QWidget* shown =
+            qobject_cast<QAbstractScrollArea*>(w) ? static_cast<QAbstractScrollArea*>(w)->viewport() : w;
+        return shown->mapToGlobal(shown->rect().center());
+    };
+
+    if (!earlier.isEmpty()) {
+        QVERIFY(clickOnScreen(centreOf(typedInto)));
+        QTRY_VERIFY(typedInto->hasFocus());
+        CellKeys::typeWhereFocused(earlier);
+        QVERIFY(!popup->isVisible());
+        QVERIFY(clickOnScreen(centreOf(elsewhere)));
+        QTRY_VERIFY(elsewhere->hasFocus());
+    }
+    QVERIFY(clickOnScreen(centreOf(typedInto)));
+    QTRY_VERIFY(typedInto->hasFocus());
+    QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+    CellKeys::typeWhereFocused(typed);
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
     // The offscreen platform activates every window it shows, the popup too;
@@ -1294,32 +1371,34 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.editor.get()));
 
-    // While a popup is open the framework hands every click to the popup,
-    // wherever it lands; so does the window system.
-    QWidget* clicked = progress->editor()->viewport();
-    const QPoint global = clicked->mapToGlobal(clicked->rect().center());
-    QWindow* popupWindow = popup->window()->windowHandle();
-    QVERIFY(popupWindow);
-    QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
+    QVERIFY(clickOnScreen(centreOf(target)));
     QTRY_VERIFY(!popup->isVisible());
-    QCoreApplication::processEvents();
-    CellKeys::typeWhereFocused(QStringLiteral("Samstagsarbeit Bewehrung."));
+    QTRY_VERIFY2(target->hasFocus(),
+                 qPrintable(QStringLiteral("the focus is in %1")
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                 : QStringLiteral("no widget"))));
+    CellKeys::typeWhereFocused(next);
     // On to the temperature: both fields are left as a user leaves them.
-    QTest::mouseClick(f.child<QWidget>("entrydataEnvTemperature"), Qt::LeftButton);
-    QTRY_VERIFY(f.child<QWidget>("entrydataEnvTemperature")->hasFocus());
+    QVERIFY(clickOnScreen(centreOf(elsewhere)));
+    QTRY_VERIFY(elsewhere->hasFocus());
 
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
-    const QVariantList row =
-        rowInFile(f.diary.path(), QStringLiteral("SELECT env_weather1, progress FROM entry WHERE id = 1"));
+    const QVariantList row = rowInFile(
+        f.diary.path(), QStringLiteral("SELECT %1, %2 FROM entry WHERE id = 1").arg(field, clicked));
     QCOMPARE(row.size(), 2);
-    QCOMPARE(row.at(0).toString(), QStringLiteral("sonnig"));
     QTextDocument stored;
+    stored.setHtml(row.at(0).toString());
+    QCOMPARE(stored.toPlainText(), typed);
     stored.setHtml(row.at(1).toString());
-    QCOMPARE(stored.toPlainText(), QStringLiteral("Samstagsarbeit Bewehrung."));
-    const QStringList learned = readCompleterValues(completerLanguageGroup() + QLatin1Char('/') +
-                                                    weatherList + QStringLiteral("/simple"));
-    QCOMPARE(learned, (QStringList{"sonnig", "sonnig, warm", "sonnig, windstill", "heiter"}));
+    QCOMPARE(stored.toPlainText(), next);
+    QStringList learned = entries;
+    if (!earlier.isEmpty())
+        learned.prepend(earlier);
+    learned.prepend(typed);
+    QCOMPARE(
+        readCompleterValues(completerLanguageGroup() + QLatin1Char('/') + list + QStringLiteral("/simple")),
+        learned);
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
