@@ -1276,8 +1276,11 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
 // pointer), with the window away from the screen's origin.
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField_data()
 {
+    // A report column, or "acceptance" for the description cell of the report's acceptance row.
     QTest::addColumn<QString>("field");
+    // The list's table and field key (empty for a list of its own).
     QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("listField");
     QTest::addColumn<QStringList>("entries");
     // Typed and left on an earlier visit, so that the list learned it; empty for none.
     QTest::addColumn<QString>("earlier");
@@ -1287,32 +1290,40 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField_data()
 
     const QStringList weather{"sonnig, warm", "sonnig, windstill", "heiter"};
     QTest::newRow("Wetter") << "env_weather1"
-                            << "Witterung Bewölkung" << weather << QString() << "sonn"
+                            << "Witterung Bewölkung" << QString() << weather << QString() << "sonn"
                             << "progress"
                             << "Samstagsarbeit Bewehrung.";
-    QTest::newRow("Wetter, nachdem die Liste gelernt hat") << "env_weather1"
-                                                           << "Witterung Bewölkung" << weather << "Nebel"
-                                                           << "sonn"
-                                                           << "progress"
-                                                           << "Samstagsarbeit Bewehrung.";
+    QTest::newRow("Wetter, nachdem die Liste gelernt hat")
+        << "env_weather1"
+        << "Witterung Bewölkung" << QString() << weather << "Nebel"
+        << "sonn"
+        << "progress"
+        << "Samstagsarbeit Bewehrung.";
     QTest::newRow("Niederschlag, nachdem die Liste gelernt hat")
         << "env_weather2"
-        << "Witterung Niederschlag" << QStringList{"Regen", "Regenschauer", "trocken"} << "Nebel"
+        << "Witterung Niederschlag" << QString() << QStringList{"Regen", "Regenschauer", "trocken"} << "Nebel"
         << "Reg"
         << "progress"
         << "Decke betoniert.";
     QTest::newRow("Leistungsstand, nachdem die Liste gelernt hat")
         << "progress"
-        << "Leistungsstand" << QStringList{"Schalung Decke", "Schalung Wand"} << "Abbruch"
+        << "Leistungsstand" << QString() << QStringList{"Schalung Decke", "Schalung Wand"} << "Abbruch"
         << "Schal"
         << "env_weather1"
         << "bedeckt";
+    QTest::newRow("Zelle der Abnahmen")
+        << "acceptance"
+        << "Abnahmen"
+        << "Beschreibung" << QStringList{"Rohbau abgenommen", "Rohbau Teil 2"} << QString() << "Roh"
+        << "progress"
+        << "Abnahme vereinbart.";
 }
 
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 {
     QFETCH(QString, field);
     QFETCH(QString, list);
+    QFETCH(QString, listField);
     QFETCH(QStringList, entries);
     QFETCH(QString, earlier);
     QFETCH(QString, typed);
@@ -1320,48 +1331,63 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QFETCH(QString, next);
     CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
-    saveCompleterValues(0, list, QString(), entries);
+    saveCompleterValues(0, list, listField, entries);
     EditorFixture f;
     f.addReport(1, "001 (Entwurf)", "2025-03-08");
+    QVERIFY(f.diary.insert("entry_progress", {{"id", 1}, {"entry_id", 1}, {"type", 3}, {"description", ""}}));
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
     f.child<QTabWidget>("tabWidget")->setCurrentIndex(0);
-    f.editor->move(70, 50);
+    // Away from the screen's origin, and as small as it goes, so that the
+    // fields clicked lie on the offscreen platform's screen of 800 x 600 too.
+    f.editor->setGeometry(70, 50, 720, 540);
     QVERIFY(f.showActive());
-    // The widget that takes the clicks and keys of a column's field.
+    auto* acceptances = f.child<MXVTableView>("entrydataAcceptance");
+    QVERIFY(acceptances && acceptances->sqlModel() && acceptances->sqlModel()->rowCount() == 1);
+    const QModelIndex acceptance = acceptances->sqlModel()->indexByField(0, "description");
+    const auto centreOf = [](QWidget* w) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        QWidget* shown = area ? area->viewport() : w;
+        return shown->mapToGlobal(shown->rect().center());
+    };
+    // The widget that takes the clicks and keys of a report column's field.
     const auto fieldOf = [&f](const QString& column) -> QWidget* {
         if (column == QLatin1String("progress"))
             return f.child<MXVRichTextEdit>("entrydataProgress")->editor();
         return f.child<QWidget>(column == QLatin1String("env_weather1") ? "entrydataEnvWeather1"
                                                                         : "entrydataEnvWeather2");
     };
-    QWidget* typedInto = fieldOf(field);
     QWidget* target = fieldOf(clicked);
     QWidget* elsewhere = f.child<QWidget>("entrydataEnvTemperature");
-    QVERIFY(typedInto && target && elsewhere);
-    auto* lineEdit = qobject_cast<MXVCompleterLineEdit*>(typedInto);
-    auto* textEdit = qobject_cast<MXVCompleterTextEdit*>(typedInto);
-    QCompleter* completer = lineEdit ? static_cast<QCompleter*>(lineEdit->completer())
-                                     : static_cast<QCompleter*>(textEdit ? textEdit->completer() : nullptr);
-    QVERIFY(completer);
-    QAbstractItemView* popup = completer->popup();
-    const auto centreOf = [](QWidget* w) {
-        QWidget* shown =
-            qobject_cast<QAbstractScrollArea*>(w) ? static_cast<QAbstractScrollArea*>(w)->viewport() : w;
-        return shown->mapToGlobal(shown->rect().center());
-    };
-
-    if (!earlier.isEmpty()) {
+    QVERIFY(target && elsewhere);
+    QWidget* typedInto = nullptr;
+    if (field == QLatin1String("acceptance")) {
+        // The cell opens at a click into its selected row.
+        acceptances->setCurrentIndex(acceptance);
+        QVERIFY(clickOnScreen(
+            acceptances->viewport()->mapToGlobal(acceptances->visualRect(acceptance).center())));
+        QTRY_VERIFY(acceptances->isEditingCell());
+        typedInto = QApplication::focusWidget();
+    } else {
+        typedInto = fieldOf(field);
+        QVERIFY(typedInto);
+        if (!earlier.isEmpty()) {
+            QVERIFY(clickOnScreen(centreOf(typedInto)));
+            QTRY_VERIFY(typedInto->hasFocus());
+            CellKeys::typeWhereFocused(earlier);
+            QVERIFY(clickOnScreen(centreOf(elsewhere)));
+            QTRY_VERIFY(elsewhere->hasFocus());
+        }
         QVERIFY(clickOnScreen(centreOf(typedInto)));
         QTRY_VERIFY(typedInto->hasFocus());
-        CellKeys::typeWhereFocused(earlier);
-        QVERIFY(!popup->isVisible());
-        QVERIFY(clickOnScreen(centreOf(elsewhere)));
-        QTRY_VERIFY(elsewhere->hasFocus());
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
     }
-    QVERIFY(clickOnScreen(centreOf(typedInto)));
-    QTRY_VERIFY(typedInto->hasFocus());
-    QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+    auto* lineEdit = qobject_cast<MXVCompleterLineEdit*>(typedInto);
+    auto* textEdit = qobject_cast<MXVCompleterTextEdit*>(typedInto);
+    MXVCompleter* completer = lineEdit ? lineEdit->completer() : textEdit ? textEdit->completer() : nullptr;
+    QVERIFY(completer);
+    QCOMPARE(completer->table(), list);
+    QAbstractItemView* popup = completer->popup();
     CellKeys::typeWhereFocused(typed);
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
@@ -1384,21 +1410,24 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
-    const QVariantList row = rowInFile(
-        f.diary.path(), QStringLiteral("SELECT %1, %2 FROM entry WHERE id = 1").arg(field, clicked));
-    QCOMPARE(row.size(), 2);
-    QTextDocument stored;
-    stored.setHtml(row.at(0).toString());
-    QCOMPARE(stored.toPlainText(), typed);
-    stored.setHtml(row.at(1).toString());
-    QCOMPARE(stored.toPlainText(), next);
+    const auto stored = [&f](const QString& column) {
+        const QVariantList row = rowInFile(
+            f.diary.path(), column == QLatin1String("acceptance")
+                                ? QStringLiteral("SELECT description FROM entry_progress WHERE id = 1")
+                                : QStringLiteral("SELECT %1 FROM entry WHERE id = 1").arg(column));
+        QTextDocument text;
+        text.setHtml(row.value(0).toString());
+        return text.toPlainText();
+    };
+    QCOMPARE(stored(field), typed);
+    QCOMPARE(stored(clicked), next);
     QStringList learned = entries;
     if (!earlier.isEmpty())
         learned.prepend(earlier);
     learned.prepend(typed);
-    QCOMPARE(
-        readCompleterValues(completerLanguageGroup() + QLatin1Char('/') + list + QStringLiteral("/simple")),
-        learned);
+    QCOMPARE(readCompleterValues(completerLanguageGroup() + QLatin1Char('/') + list + QLatin1Char('/') +
+                                 (listField.isEmpty() ? QStringLiteral("simple") : listField)),
+             learned);
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
