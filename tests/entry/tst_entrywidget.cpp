@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -1387,10 +1388,11 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     MXVCompleter* completer = lineEdit ? lineEdit->completer() : textEdit ? textEdit->completer() : nullptr;
     QVERIFY(completer);
     QCOMPARE(completer->table(), list);
-    QAbstractItemView* popup = completer->popup();
+    // A cell's editor goes, with its list, once the cell is left.
+    const QPointer<QAbstractItemView> popup = completer->popup();
     CellKeys::typeWhereFocused(typed);
     QTRY_VERIFY(popup->isVisible());
-    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
+    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup.data()));
     // The offscreen platform activates every window it shows, the popup too;
     // that is let pass while the popup is open, as the framework ignores it
     // then, not left to arrive once the popup has closed.
@@ -1398,7 +1400,7 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.editor.get()));
 
     QVERIFY(clickOnScreen(centreOf(target)));
-    QTRY_VERIFY(!popup->isVisible());
+    QTRY_VERIFY(!popup || !popup->isVisible());
     QTRY_VERIFY2(target->hasFocus(),
                  qPrintable(QStringLiteral("the focus is in %1")
                                 .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
