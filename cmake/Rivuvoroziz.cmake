@@ -46,6 +46,17 @@ function(rvz_check_headers name)
   add_dependencies(${name}_headers ${name})
 endfunction()
 
+# rvz_test_timeout(<variable>): the time limit of a test, 300 s unless the
+# variable names one, three times that in the sanitizer build.
+macro(rvz_test_timeout variable)
+  if(NOT ${variable})
+    set(${variable} 300)
+  endif()
+  if(SANITIZE)
+    math(EXPR ${variable} "${${variable}} * 3")
+  endif()
+endmacro()
+
 # rvz_add_test(<name> LABEL <unit|gui|net> [TIMEOUT <s>] [COST <s>] SOURCES <files...> LINKS <targets...>)
 # One Qt Test executable, registered with CTest, run headless. Qt Test's own
 # watchdog per test function gets the same limit as the whole test (its
@@ -59,12 +70,7 @@ function(rvz_add_test name)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
-  if(SANITIZE)
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-  endif()
+  rvz_test_timeout(ARG_TIMEOUT)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   rvz_moc_own_sources(${name})
@@ -77,6 +83,21 @@ function(rvz_add_test name)
   if(ARG_COST)
     set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
+endfunction()
+
+# rvz_add_xcb_test(<name> TARGET <test executable> FUNCTIONS <test functions...>):
+# runs the named functions of a test built with rvz_add_test once more on an X
+# display of their own through Qt's xcb platform, where the window system takes
+# part in focus, popups and clicks as on a desktop.
+function(rvz_add_xcb_test name)
+  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "FUNCTIONS" ${ARGN})
+  rvz_test_timeout(ARG_TIMEOUT)
+  add_test(NAME ${name}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${ARG_TARGET}> ${ARG_FUNCTIONS})
+  set_tests_properties(${name} PROPERTIES
+    LABELS gui
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
 endfunction()
 
 # rvz_moc_own_sources(<target>): a test's QObject classes live in its own

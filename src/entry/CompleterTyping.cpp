@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWindow>
@@ -14,20 +15,46 @@
 namespace {
 
 // While a popup is open, the framework hands it every click, wherever it
-// lands, and the completer only closes the popup: the click is lost and the
-// focus stays in the field the popup belongs to.
+// lands (on X the popup holds the pointer grab, so the server sends the press
+// to it in its own coordinates), and the completer only closes the popup: the
+// click is lost and the focus stays in the field the popup belongs to.
+//
+// The press has to be seen before the completer's own filter on the popup.
+// The completer installs that filter anew whenever its model is set (a list
+// that learned a text sets a new one), which puts it in front of any filter
+// installed on the popup before; so while the popup shows, the press is
+// taken from the application's filters, which run before the popup's own.
 class OutsideClickPasser : public QObject
 {
 public:
-    explicit OutsideClickPasser(QObject* parent) : QObject(parent) {}
+    OutsideClickPasser(QWidget* popup, QObject* parent) : QObject(parent), m_popup(popup)
+    {
+        popup->installEventFilter(this);
+        if (popup->isVisible())
+            qApp->installEventFilter(this);
+    }
+    ~OutsideClickPasser() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+    OutsideClickPasser(const OutsideClickPasser&) = delete;
+    OutsideClickPasser& operator=(const OutsideClickPasser&) = delete;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched != m_popup)
+            return false;
+        if (event->type() == QEvent::Show)
+            qApp->installEventFilter(this);
+        else if (event->type() == QEvent::Hide)
+            qApp->removeEventFilter(this);
         if (event->type() != QEvent::MouseButtonPress)
             return false;
-        auto* popup = qobject_cast<QWidget*>(watched);
+        QWidget* popup = m_popup.data();
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!popup || !popup->isVisible() || popup->rect().contains(mouse->pos()))
+        // The press position is the popup's own: compared with its own rectangle.
+        if (!popup->isVisible() || popup->rect().contains(mouse->pos()))
             return false;
         const QPoint global = mouse->globalPos();
         popup->hide();
@@ -50,6 +77,8 @@ public:
     }
 
 private:
+    QPointer<QWidget> m_popup;
+
     static bool isBlockedByModal(const QWidget* target)
     {
         const QWidget* modal = QApplication::activeModalWidget();
@@ -147,6 +176,5 @@ void CompleterTyping::passClicksOutsidePopup(QCompleter* completer)
     QAbstractItemView* popup = completer->popup();
     // The click is passed on here, not by the framework as well.
     popup->setAttribute(Qt::WA_NoMouseReplay);
-    // Installed after the completer's own filter, so that it sees the click first.
-    popup->installEventFilter(new OutsideClickPasser(completer));
+    new OutsideClickPasser(popup, completer);
 }

@@ -2,6 +2,7 @@
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
 #include "RowInFile.h"
+#include "ScreenClick.h"
 #include "TestMain.h"
 
 #include "common/BtEvent.h"
@@ -23,10 +24,12 @@
 #include "resources/RvzResources.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -96,6 +99,8 @@ struct EditorFixture
     bool showActive()
     {
         editor->show();
+        // The window system activates it too, which X without a window manager does only when asked.
+        editor->activateWindow();
         QApplication::setActiveWindow(editor.get());
         return QTest::qWaitForWindowActive(editor.get());
     }
@@ -150,6 +155,7 @@ private slots:
     void dateFieldLeftUnchangedAddsNoStore();
     void equipmentHoursRefusedOnLeaving_data();
     void equipmentHoursRefusedOnLeaving();
+    void clickOutsideSuggestionsReachesTheClickedField_data();
     void clickOutsideSuggestionsReachesTheClickedField();
 };
 
@@ -1266,60 +1272,164 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving()
 
 // A click outside an open suggestion list closes the list and reaches what
 // was clicked: the next words go where the user clicked, and the list learns
-// only what was typed into its own field.
+// only what was typed into its own field. The click is given on the screen as
+// a person gives it (on X through the server, where the open list holds the
+// pointer), with the window away from the screen's origin.
+void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField_data()
+{
+    // A report column, or "acceptance" for the description cell of the report's acceptance row.
+    QTest::addColumn<QString>("field");
+    // The list's table and field key (empty for a list of its own).
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("listField");
+    QTest::addColumn<QStringList>("entries");
+    // Typed and left on an earlier visit, so that the list learned it; empty for none.
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("next");
+
+    const QStringList weather{"sonnig, warm", "sonnig, windstill", "heiter"};
+    QTest::newRow("Wetter") << "env_weather1"
+                            << "Witterung Bewölkung" << QString() << weather << QString() << "sonn"
+                            << "progress"
+                            << "Samstagsarbeit Bewehrung.";
+    QTest::newRow("Wetter, nachdem die Liste gelernt hat")
+        << "env_weather1"
+        << "Witterung Bewölkung" << QString() << weather << "Nebel"
+        << "sonn"
+        << "progress"
+        << "Samstagsarbeit Bewehrung.";
+    QTest::newRow("Niederschlag, nachdem die Liste gelernt hat")
+        << "env_weather2"
+        << "Witterung Niederschlag" << QString() << QStringList{"Regen", "Regenschauer", "trocken"} << "Nebel"
+        << "Reg"
+        << "progress"
+        << "Decke betoniert.";
+    QTest::newRow("Leistungsstand, nachdem die Liste gelernt hat")
+        << "progress"
+        << "Leistungsstand" << QString() << QStringList{"Schalung Decke", "Schalung Wand"} << "Abbruch"
+        << "Schal"
+        << "env_weather1"
+        << "bedeckt";
+    QTest::newRow("Zelle der Abnahmen")
+        << "acceptance"
+        << "Abnahmen"
+        << "Beschreibung" << QStringList{"Rohbau abgenommen", "Rohbau Teil 2"} << QString() << "Roh"
+        << "progress"
+        << "Abnahme vereinbart.";
+}
+
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, list);
+    QFETCH(QString, listField);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, earlier);
+    QFETCH(QString, typed);
+    QFETCH(QString, clicked);
+    QFETCH(QString, next);
     CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
-    const QString weatherList = QStringLiteral("Witterung Bewölkung");
-    saveCompleterValues(0, weatherList, QString(), {"sonnig, warm", "sonnig, windstill", "heiter"});
+    saveCompleterValues(0, list, listField, entries);
     EditorFixture f;
     f.addReport(1, "001 (Entwurf)", "2025-03-08");
+    QVERIFY(f.diary.insert("entry_progress", {{"id", 1}, {"entry_id", 1}, {"type", 3}, {"description", ""}}));
     f.open();
     f.editor->actionGoto(f.rowOfId(1));
     f.child<QTabWidget>("tabWidget")->setCurrentIndex(0);
+    // Away from the screen's origin, and as small as it goes, so that the
+    // fields clicked lie on the offscreen platform's screen of 800 x 600 too.
+    f.editor->setGeometry(70, 50, 720, 540);
     QVERIFY(f.showActive());
-    auto* weather = f.child<MXVCompleterLineEdit>("entrydataEnvWeather1");
-    auto* progress = f.child<MXVRichTextEdit>("entrydataProgress");
-    QVERIFY(weather && weather->completer() && progress);
-    weather->setFocus();
-    QTRY_VERIFY(weather->hasFocus());
-    CellKeys::typeWhereFocused(QStringLiteral("sonnig"));
-    QAbstractItemView* popup = weather->completer()->popup();
+    auto* acceptances = f.child<MXVTableView>("entrydataAcceptance");
+    QVERIFY(acceptances && acceptances->sqlModel() && acceptances->sqlModel()->rowCount() == 1);
+    const QModelIndex acceptance = acceptances->sqlModel()->indexByField(0, "description");
+    const auto centreOf = [](QWidget* w) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        QWidget* shown = area ? area->viewport() : w;
+        return shown->mapToGlobal(shown->rect().center());
+    };
+    // The widget that takes the clicks and keys of a report column's field.
+    const auto fieldOf = [&f](const QString& column) -> QWidget* {
+        if (column == QLatin1String("progress"))
+            return f.child<MXVRichTextEdit>("entrydataProgress")->editor();
+        return f.child<QWidget>(column == QLatin1String("env_weather1") ? "entrydataEnvWeather1"
+                                                                        : "entrydataEnvWeather2");
+    };
+    QWidget* target = fieldOf(clicked);
+    QWidget* elsewhere = f.child<QWidget>("entrydataEnvTemperature");
+    QVERIFY(target && elsewhere);
+    QWidget* typedInto = nullptr;
+    if (field == QLatin1String("acceptance")) {
+        // The cell opens at a click into its selected row.
+        acceptances->setCurrentIndex(acceptance);
+        QVERIFY(clickOnScreen(
+            acceptances->viewport()->mapToGlobal(acceptances->visualRect(acceptance).center())));
+        QTRY_VERIFY(acceptances->isEditingCell());
+        typedInto = QApplication::focusWidget();
+    } else {
+        typedInto = fieldOf(field);
+        QVERIFY(typedInto);
+        if (!earlier.isEmpty()) {
+            QVERIFY(clickOnScreen(centreOf(typedInto)));
+            QTRY_VERIFY(typedInto->hasFocus());
+            CellKeys::typeWhereFocused(earlier);
+            QVERIFY(clickOnScreen(centreOf(elsewhere)));
+            QTRY_VERIFY(elsewhere->hasFocus());
+        }
+        QVERIFY(clickOnScreen(centreOf(typedInto)));
+        QTRY_VERIFY(typedInto->hasFocus());
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+    }
+    auto* lineEdit = qobject_cast<MXVCompleterLineEdit*>(typedInto);
+    auto* textEdit = qobject_cast<MXVCompleterTextEdit*>(typedInto);
+    MXVCompleter* completer = lineEdit ? lineEdit->completer() : textEdit ? textEdit->completer() : nullptr;
+    QVERIFY(completer);
+    QCOMPARE(completer->table(), list);
+    // A cell's editor goes, with its list, once the cell is left.
+    const QPointer<QAbstractItemView> popup = completer->popup();
+    CellKeys::typeWhereFocused(typed);
     QTRY_VERIFY(popup->isVisible());
-    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup));
+    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup.data()));
     // The offscreen platform activates every window it shows, the popup too;
     // that is let pass while the popup is open, as the framework ignores it
     // then, not left to arrive once the popup has closed.
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.editor.get()));
 
-    // While a popup is open the framework hands every click to the popup,
-    // wherever it lands; so does the window system.
-    QWidget* clicked = progress->editor()->viewport();
-    const QPoint global = clicked->mapToGlobal(clicked->rect().center());
-    QWindow* popupWindow = popup->window()->windowHandle();
-    QVERIFY(popupWindow);
-    QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
-    QTRY_VERIFY(!popup->isVisible());
-    QCoreApplication::processEvents();
-    CellKeys::typeWhereFocused(QStringLiteral("Samstagsarbeit Bewehrung."));
+    QVERIFY(clickOnScreen(centreOf(target)));
+    QTRY_VERIFY(!popup || !popup->isVisible());
+    QTRY_VERIFY2(target->hasFocus(),
+                 qPrintable(QStringLiteral("the focus is in %1")
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                 : QStringLiteral("no widget"))));
+    CellKeys::typeWhereFocused(next);
     // On to the temperature: both fields are left as a user leaves them.
-    QTest::mouseClick(f.child<QWidget>("entrydataEnvTemperature"), Qt::LeftButton);
-    QTRY_VERIFY(f.child<QWidget>("entrydataEnvTemperature")->hasFocus());
+    QVERIFY(clickOnScreen(centreOf(elsewhere)));
+    QTRY_VERIFY(elsewhere->hasFocus());
 
     QVERIFY(f.editor->actionAskForSubmit());
     QCoreApplication::processEvents();
-    const QVariantList row =
-        rowInFile(f.diary.path(), QStringLiteral("SELECT env_weather1, progress FROM entry WHERE id = 1"));
-    QCOMPARE(row.size(), 2);
-    QCOMPARE(row.at(0).toString(), QStringLiteral("sonnig"));
-    QTextDocument stored;
-    stored.setHtml(row.at(1).toString());
-    QCOMPARE(stored.toPlainText(), QStringLiteral("Samstagsarbeit Bewehrung."));
-    const QStringList learned = readCompleterValues(completerLanguageGroup() + QLatin1Char('/') +
-                                                    weatherList + QStringLiteral("/simple"));
-    QCOMPARE(learned, (QStringList{"sonnig", "sonnig, warm", "sonnig, windstill", "heiter"}));
+    const auto stored = [&f](const QString& column) {
+        const QVariantList row = rowInFile(
+            f.diary.path(), column == QLatin1String("acceptance")
+                                ? QStringLiteral("SELECT description FROM entry_progress WHERE id = 1")
+                                : QStringLiteral("SELECT %1 FROM entry WHERE id = 1").arg(column));
+        QTextDocument text;
+        text.setHtml(row.value(0).toString());
+        return text.toPlainText();
+    };
+    QCOMPARE(stored(field), typed);
+    QCOMPARE(stored(clicked), next);
+    QStringList learned = entries;
+    if (!earlier.isEmpty())
+        learned.prepend(earlier);
+    learned.prepend(typed);
+    QCOMPARE(readCompleterValues(completerLanguageGroup() + QLatin1Char('/') + list + QLatin1Char('/') +
+                                 (listField.isEmpty() ? QStringLiteral("simple") : listField)),
+             learned);
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)

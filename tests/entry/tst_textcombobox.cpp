@@ -1,4 +1,5 @@
 #include "DiaryFixture.h"
+#include "ScreenClick.h"
 #include "TestMain.h"
 
 #include "document/MXVDocument.h"
@@ -7,6 +8,7 @@
 #include "entry/MXVTextEditComboBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -161,14 +163,32 @@ private slots:
         QCOMPARE(picker.text(), QStringLiteral("Riss in Wand"));
     }
 
-    // A click outside the open suggestions closes them and reaches what was clicked.
+    // A click outside the open suggestions closes them and reaches what was
+    // clicked, wherever the window and the list stand on the screen. The press
+    // comes in the list's own coordinates (on X the open list holds the
+    // pointer); compared with the list's rectangle on the screen instead, it
+    // would count as inside the list where the clicked field lies at the
+    // list's screen position taken as its own coordinates.
+    void clickOutsideSuggestions_data()
+    {
+        QTest::addColumn<QPoint>("windowAt");
+        QTest::addColumn<bool>("whereScreenRectangleFalls");
+        QTest::newRow("window at the screen's origin") << QPoint(0, 0) << false;
+        QTest::newRow("window away from the origin") << QPoint(300, 200) << false;
+        QTest::newRow("field where the list's screen rectangle falls in its own coordinates")
+            << QPoint(100, 80) << true;
+    }
+
     void clickOutsideSuggestions()
     {
+        QFETCH(QPoint, windowAt);
+        QFETCH(bool, whereScreenRectangleFalls);
         QWidget anchor;
         auto* other = new QLineEdit(&anchor);
-        anchor.resize(300, 200);
+        anchor.setGeometry(QRect(windowAt, QSize(640, 480)));
         other->setGeometry(10, 150, 200, 24);
         anchor.show();
+        anchor.activateWindow();
         QApplication::setActiveWindow(&anchor);
         QVERIFY(QTest::qWaitForWindowActive(&anchor));
         MXVTextEditComboBox picker(&anchor, false);
@@ -178,6 +198,7 @@ private slots:
         picker.setGeometry(QRect(anchor.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.activateWindow();
         QApplication::setActiveWindow(&picker);
         QVERIFY(QTest::qWaitForWindowActive(&picker));
         picker.textField()->setFocus();
@@ -187,12 +208,14 @@ private slots:
         QTRY_VERIFY(popup->isVisible());
         // The platform's activation of the shown popup passes while it is open.
         QCoreApplication::processEvents();
+        if (whereScreenRectangleFalls) {
+            const QPoint target = popup->mapToGlobal(popup->geometry().center());
+            QVERIFY(!popup->geometry().contains(target));
+            other->move(anchor.mapFromGlobal(target) - other->rect().center());
+            QVERIFY(anchor.rect().contains(other->geometry()));
+        }
 
-        // While a popup is open every click goes to the popup, wherever it lands.
-        const QPoint global = other->mapToGlobal(other->rect().center());
-        QWindow* popupWindow = popup->windowHandle();
-        QVERIFY(popupWindow);
-        QTest::mouseClick(popupWindow, Qt::LeftButton, Qt::NoModifier, popupWindow->mapFromGlobal(global));
+        QVERIFY(clickOnScreen(other->mapToGlobal(other->rect().center())));
         QTRY_VERIFY(!popup->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
         QTest::keyClicks(QApplication::focusWidget(), "Decke");
