@@ -79,6 +79,20 @@ function(rvz_add_test name)
   endif()
 endfunction()
 
+# rvz_add_xcb_test(<test>): runs the test executable of rvz_add_test(<test>)
+# once more, as <test>_xcb, on the xcb platform under a virtual X server of its
+# own, where focus, activation and window modality go through a real display
+# server. Skipped when Xvfb is missing.
+function(rvz_add_xcb_test name)
+  get_test_property(${name} TIMEOUT timeout)
+  add_test(NAME ${name}_xcb COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb-test $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_xcb PROPERTIES
+    LABELS gui
+    TIMEOUT ${timeout}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${timeout}000")
+endfunction()
+
 # rvz_moc_own_sources(<target>): a test's QObject classes live in its own
 # source, which ends with #include "<name>.moc". That file is made by running
 # moc on the source alone, with the target's macros but without following its
