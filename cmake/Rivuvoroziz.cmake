@@ -79,13 +79,16 @@ function(rvz_add_test name)
   endif()
 endfunction()
 
-# rvz_add_xcb_test(<test>): runs the test executable of rvz_add_test(<test>)
-# once more, as <test>_xcb, on the xcb platform under a virtual X server of its
-# own, where focus, activation and window modality go through a real display
-# server. Skipped when Xvfb is missing.
+# rvz_add_xcb_test(<test> [FUNCTIONS <test functions...>]): runs the test
+# executable of rvz_add_test(<test>) once more, as <test>_xcb, on the xcb
+# platform under a virtual X server of its own, where focus, activation and
+# window modality go through a real display server; with FUNCTIONS only those
+# test functions. Skipped when Xvfb is missing.
 function(rvz_add_xcb_test name)
+  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
   get_test_property(${name} TIMEOUT timeout)
-  add_test(NAME ${name}_xcb COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb-test $<TARGET_FILE:${name}>)
+  add_test(NAME ${name}_xcb
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb-test $<TARGET_FILE:${name}> ${ARG_FUNCTIONS})
   set_tests_properties(${name}_xcb PROPERTIES
     LABELS gui
     TIMEOUT ${timeout}
