@@ -85,19 +85,20 @@ function(rvz_add_test name)
   endif()
 endfunction()
 
-# rvz_add_xcb_test(<name> TARGET <test executable> FUNCTIONS <test functions...>):
-# runs the named functions of a test built with rvz_add_test once more on an X
-# display of their own through Qt's xcb platform, where the window system takes
-# part in focus, popups and clicks as on a desktop.
+# rvz_add_xcb_test(<test> [FUNCTIONS <test functions...>]): runs the test
+# executable of rvz_add_test(<test>) once more, as <test>_xcb, on an X display
+# of its own through Qt's xcb platform, where the window system takes part in
+# focus, activation, popups and window modality as on a desktop; with
+# FUNCTIONS only those test functions.
 function(rvz_add_xcb_test name)
-  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "FUNCTIONS" ${ARGN})
-  rvz_test_timeout(ARG_TIMEOUT)
-  add_test(NAME ${name}
-    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${ARG_TARGET}> ${ARG_FUNCTIONS})
-  set_tests_properties(${name} PROPERTIES
+  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+  get_test_property(${name} TIMEOUT timeout)
+  add_test(NAME ${name}_xcb
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}> ${ARG_FUNCTIONS})
+  set_tests_properties(${name}_xcb PROPERTIES
     LABELS gui
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
+    TIMEOUT ${timeout}
+    ENVIRONMENT "RVZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${timeout}000")
 endfunction()
 
 # rvz_moc_own_sources(<target>): a test's QObject classes live in its own

@@ -4,6 +4,7 @@
 
 #include "common/MXVFileExistsDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ProgressBox.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
 #include "entry/MXVEntryWidget.h"
@@ -12,9 +13,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace {
+// How long the photo export runs before its progress shows.
+const int ImageExportProgressDelayMs = 4000;
+} // namespace
 
 int MXVMainWindow::getCurrentEntryRow() const
 {
@@ -65,8 +70,11 @@ void MXVMainWindow::exportImages(const ImageExportSelection& selection)
     if (query.exec(QStringLiteral("SELECT COUNT(*) as cnt") + clause) && query.next())
         count = query.value(0).toInt();
 
-    QProgressDialog progress(tr("Bilder werden exportiert..."), tr("Abbrechen"), 0, count, this,
-                             Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    // Up once the export has taken a few seconds; it steps aside while a file
+    // question waits, which is therefore asked over the main window.
+    ProgressBox progress(tr("Bilder werden exportiert..."), tr("Abbrechen"), count,
+                         ImageExportProgressDelayMs, this,
+                         Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
@@ -88,7 +96,7 @@ void MXVMainWindow::exportImages(const ImageExportSelection& selection)
                 if (keepAll)
                     continue;
                 MXVFileExistsDialog ask(
-                    progress.isVisible() ? static_cast<QWidget*>(&progress) : this, title,
+                    this, title,
                     tr("Es existiert bereits eine Datei\n%1\nim Zielordner.\nMöchten Sie die "
                        "Datei ersetzen?")
                         .arg(name + extension));

@@ -2,6 +2,7 @@
 
 #include "common/CBtSettings.h"
 #include "common/MXVMessageBox.h"
+#include "common/ProgressBox.h"
 #include "common/SettingsKeys.h"
 #include "common/WaitCursor.h"
 
@@ -114,8 +115,10 @@ MXVFileDialog::Answer MXVFileDialog::run(QWidget* parent, const Request& request
 
 MXVFileDialog::Answer MXVFileDialog::showDialog(QWidget* parent, const Request& request)
 {
-    // The dialog shows the normal pointer, also while a responder answers it.
+    // The dialog shows the normal pointer, also while a responder answers it,
+    // and no progress box of the work stands over it.
     const CursorStandAside aside;
+    const QuestionShown question;
     if (responder())
         return responder()(request);
 

@@ -2,6 +2,8 @@
 
 #include "ui_MXVFileExistsDialog.h"
 
+#include "common/ProgressBox.h"
+
 MXVFileExistsDialog::MXVFileExistsDialog(QWidget* parent, const QString& title, const QString& message)
     : QDialog(parent), ui(new Ui::MXVFileExistsDialogClass)
 {
@@ -17,6 +19,12 @@ MXVFileExistsDialog::MXVFileExistsDialog(QWidget* parent, const QString& title, 
 MXVFileExistsDialog::~MXVFileExistsDialog()
 {
     delete ui;
+}
+
+int MXVFileExistsDialog::exec()
+{
+    const QuestionShown question;
+    return QDialog::exec();
 }
 
 void MXVFileExistsDialog::on_pushButtonReplaceFile_clicked()

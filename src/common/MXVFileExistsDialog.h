@@ -17,6 +17,9 @@ public:
     MXVFileExistsDialog(QWidget* parent, const QString& title, const QString& message);
     ~MXVFileExistsDialog() override;
 
+    // Asks; no progress box of the exporting work stands over the question.
+    int exec() override;
+
     // The check box state at the moment one of the two buttons was pressed;
     // false when the dialog was left any other way.
     bool isForAll() const { return m_forAll; }

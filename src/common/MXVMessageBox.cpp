@@ -1,5 +1,6 @@
 #include "common/MXVMessageBox.h"
 
+#include "common/ProgressBox.h"
 #include "common/WaitCursor.h"
 
 #include <QAbstractButton>
@@ -27,8 +28,10 @@ bool MXVMessageBox::hasResponder()
 
 QMessageBox::StandardButton MXVMessageBox::show(QWidget* parent, const Request& request)
 {
-    // The box shows the normal pointer, also while a responder answers it.
+    // The box shows the normal pointer, also while a responder answers it,
+    // and no progress box of the work stands over it.
     const CursorStandAside aside;
+    const QuestionShown question;
     if (responder())
         return responder()(request);
 
@@ -158,7 +161,9 @@ std::unique_ptr<QMessageBox> MXVMessageBox::notice(QWidget* parent, const QStrin
     if (modality != Qt::NonModal)
         box->setWindowFlags(box->windowFlags() & ~Qt::WindowCloseButtonHint &
                             ~Qt::WindowContextHelpButtonHint);
-    box->show();
+    // A notice is a progress window: it steps aside while the work asks something.
+    ProgressWindow::mark(box.get());
+    ProgressWindow::show(box.get());
     // Once, so the box is painted before the long step blocks the event loop.
     QCoreApplication::processEvents();
     return box;

@@ -2,6 +2,7 @@
 
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
+#include "common/ProgressBox.h"
 #include "common/ScreenHelpers.h"
 #include "document/MXVDocument.h"
 #include "masterdata/AddressRecordsModel.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
@@ -109,17 +109,19 @@ bool MXVCompanyImportDialog::readFile(QWidget* messageParent)
     // The preview lets go of the records before they change.
     m_preview->setRecords(nullptr, 0, {});
     // A long file takes seconds: after a moment, how far the reading is.
-    QProgressDialog progress(tr("Die Adressdatei wird gelesen ..."), QString(), 0, 1000, messageParent);
+    ProgressBox progress(tr("Die Adressdatei wird gelesen ..."), QString(), 1000, ProgressDelayMs,
+                         messageParent);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(ProgressDelayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     CompanyImport::AddressReadResult read = CompanyImport::readAddressFile(
         m_filePath, m_codecName, m_separator, [&progress](qint64 done, qint64 size) {
             progress.setValue(size > 0 ? int(qMin<qint64>(1000, done * 1000 / size)) : 0);
         });
+    // Gone before a message about the reading: it would block it.
     progress.reset();
+    progress.hide();
     m_records = std::move(read.records);
     m_refused = !read.refusal.isEmpty();
     if (m_refused)

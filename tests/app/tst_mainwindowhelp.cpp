@@ -16,18 +16,21 @@
 #include "FileExistsAnswerer.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
+#include "ProgressQuestion.h"
 #include "TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -91,6 +94,12 @@ private:
     QByteArray m_extraHeaders;
     QByteArray m_received;
 };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
 
 } // namespace
 
@@ -810,6 +819,87 @@ private slots:
         QCOMPARE(mine, 2 - replaced);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, message);
+    }
+
+    // The question about an existing file takes its answer also once the
+    // export has run long enough for its progress box: the box steps aside
+    // while the question is up and is back when the export goes on.
+    void exportQuestionTakesItsAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("Enter replaces") << "Return" << true;
+        QTest::newRow("Escape keeps") << "Escape" << false;
+        QTest::newRow("click on Datei behalten") << "pushButtonKeepFile" << false;
+        QTest::newRow("click on Datei ersetzen") << "pushButtonReplaceFile" << true;
+    }
+
+    void exportQuestionTakesItsAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, replaced);
+        const QList<int> ids = photoDiary();
+        QCOMPARE(ids.size(), 3);
+        const MXVMainWindow::ImageExportSelection chosen{{ids[0]}, categories({1, 3}), QString(), 1};
+        QTemporaryDir written;
+        QTemporaryDir folder;
+        MXVMainWindow::ImageExportSelection selection = chosen;
+        selection.exportFolder = written.path();
+        {
+            MessageBoxRecorder quiet;
+            m_window->exportImages(selection);
+        }
+        const QStringList names = filesIn(written.path());
+        QCOMPARE(names, (QStringList{"Neubau_Bericht_012_Behinderungen_0009.png",
+                                     "Neubau_Bericht_012_Leistungsstand_0007.png"}));
+        const QString own = folder.filePath(names[1]);
+        {
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("the user's own picture"), qint64(22));
+        }
+
+        m_window->move(180, 120);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        MessageBoxRecorder boxes;
+        std::unique_ptr<ProgressQuestion::ProgressShows> shownAfterwards;
+        QPointer<QProgressDialog> progress;
+        QString asked;
+        ModalDriver::whenShown(
+            [](QWidget* window) { return qobject_cast<MXVFileExistsDialog*>(window) != nullptr; },
+            [&](QWidget* question) {
+                asked = question->findChild<QLabel*>(QStringLiteral("labelMessage"))->text();
+                progress = m_window->findChild<QProgressDialog*>();
+                QVERIFY(progress);
+                // The user reads the question longer than the box waits.
+                ProgressQuestion::letDelayPass(progress);
+                QVERIFY2(!progress->isVisible(), "the progress box stands over the question");
+                QCOMPARE(QApplication::activeModalWidget(), question);
+                shownAfterwards = std::make_unique<ProgressQuestion::ProgressShows>();
+                if (answer == QLatin1String("Return"))
+                    ProgressQuestion::answerByKey(question, Qt::Key_Return);
+                else if (answer == QLatin1String("Escape"))
+                    ProgressQuestion::answerByKey(question, Qt::Key_Escape);
+                else
+                    ProgressQuestion::answerByClick(question, qPrintable(answer));
+            });
+        selection.exportFolder = folder.path();
+        m_window->exportImages(selection);
+        m_window->hide();
+
+        QCOMPARE(asked, QStringLiteral("Es existiert bereits eine Datei\n%1\nim Zielordner.\nMöchten Sie die "
+                                       "Datei ersetzen?")
+                            .arg(names[1]));
+        QVERIFY(shownAfterwards);
+        QVERIFY2(shownAfterwards->count > 0, "the progress box did not come back after the question");
+        QCOMPARE(filesIn(folder.path()), names);
+        QCOMPARE(fileBytes(folder.filePath(names[0])), fileBytes(written.filePath(names[0])));
+        QCOMPARE(fileBytes(own),
+                 replaced ? fileBytes(written.filePath(names[1])) : QByteArray("the user's own picture"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, replaced ? QStringLiteral("2 Bilder wurden exportiert.")
+                                             : QStringLiteral("1 Bilder wurden exportiert."));
     }
 
     void exportWithoutPhotos_data()

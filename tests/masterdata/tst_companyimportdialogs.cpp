@@ -3,9 +3,11 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "ProgramFont.h"
+#include "ProgressQuestion.h"
 #include "TestMain.h"
 #include "WindowFit.h"
 
+#include "common/ProgressBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVSqlTableModel.h"
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -377,6 +380,45 @@ private slots:
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(dialog.records().size(), 0);
         QCOMPARE(child<QTableView>(dialog, "tableWidgetPreview")->model()->rowCount(), 0);
+    }
+
+    // A reading refused after its progress box came up: the message about it
+    // is the modal window, with no box over it, and takes its key.
+    void refusalAfterTheProgressCameUp()
+    {
+        QWidget window;
+        window.setGeometry(260, 180, 640, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QByteArray text;
+        while (text.size() < 200 * 1024)
+            text += "Rohbau GmbH,Ulm\n";
+        text += QByteArray(CompanyImport::MaxColumns, ',') + "\n";
+        const QString path = file(QStringLiteral("late-refusal.csv"), text);
+
+        QString warned;
+        ModalDriver::whenShown(
+            [](QWidget* shown) {
+                return qobject_cast<QMessageBox*>(shown) &&
+                       shown->windowTitle() == QLatin1String("Dateifehler");
+            },
+            [&](QWidget* message) {
+                QProgressDialog* progress = window.findChild<QProgressDialog*>();
+                QVERIFY(progress);
+                QVERIFY2(!progress->isVisible(), "the progress box stands over the message");
+                QCOMPARE(QApplication::activeModalWidget(), message);
+                warned = qobject_cast<QMessageBox*>(message)->text();
+                ProgressQuestion::answerByKey(message, Qt::Key_Return);
+            });
+        ProgressQuestion::ProgressShows shows;
+        ProgressBox::setDelaysPassed(true);
+        MXVCompanyImportDialog dialog(diary->document(), path, &window);
+        ProgressBox::setDelaysPassed(false);
+        QVERIFY2(shows.count > 0, "the reading's progress box never came up");
+        QVERIFY(dialog.wasRefused());
+        QVERIFY2(warned.startsWith(QStringLiteral("Datensatz ")) &&
+                     warned.contains(QStringLiteral("mehr als 256 Felder")),
+                 qPrintable(warned));
     }
 
     void vanishedFileEndsWizardOnCodecChange()

@@ -23,6 +23,36 @@ void closeLeftOpen(QWidget* window)
         window->close();
 }
 
+// Polls for a window that find gives and hands it to user.
+void whenFound(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& user)
+{
+    // Polled, not a single shot: the code under test may let events run
+    // (a wait cursor being painted) before its window comes up. The patience
+    // is for a loaded machine: under the sanitizers with every core busy, an
+    // album upload of a few dozen files to the loopback server took longer
+    // than five seconds before its box came up, and a box that comes after
+    // the driver gave up stays open until the test is killed.
+    auto* poll = new QTimer(QCoreApplication::instance());
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, find, user] {
+        QPointer<QWidget> window = find();
+        const bool found = window != nullptr;
+        if (!found && waited->elapsed() < PatienceMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (!found) {
+            QTest::qFail("no window of the expected class came up", __FILE__, __LINE__);
+            return;
+        }
+        user(window);
+        closeLeftOpen(window);
+    });
+    poll->start(5);
+}
+
 } // namespace
 
 int ModalDriver::exec(QDialog& dialog, const std::function<void()>& user)
@@ -40,31 +70,26 @@ int ModalDriver::exec(QDialog& dialog, const std::function<void()>& user)
 void ModalDriver::whenModal(const std::function<bool(QWidget*)>& isWanted,
                             const std::function<void(QWidget*)>& user)
 {
-    // Polled, not a single shot: the code under test may let events run
-    // (a wait cursor being painted) before its window comes up. The patience
-    // is for a loaded machine: under the sanitizers with every core busy, an
-    // album upload of a few dozen files to the loopback server took longer
-    // than five seconds before its box came up, and a box that comes after
-    // the driver gave up stays open until the test is killed.
-    auto* poll = new QTimer(QCoreApplication::instance());
-    auto* waited = new QElapsedTimer;
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, isWanted, user] {
-        QPointer<QWidget> window = QApplication::activeModalWidget();
-        const bool found = window && window->isVisible() && isWanted(window);
-        if (!found && waited->elapsed() < PatienceMs)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete waited;
-        if (!found) {
-            QTest::qFail("no modal window of the expected class came up", __FILE__, __LINE__);
-            return;
-        }
-        user(window);
-        closeLeftOpen(window);
-    });
-    poll->start(5);
+    whenFound(
+        [isWanted]() -> QWidget* {
+            QWidget* window = QApplication::activeModalWidget();
+            return window && window->isVisible() && isWanted(window) ? window : nullptr;
+        },
+        user);
+}
+
+void ModalDriver::whenShown(const std::function<bool(QWidget*)>& isWanted,
+                            const std::function<void(QWidget*)>& user)
+{
+    whenFound(
+        [isWanted]() -> QWidget* {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget* window : windows)
+                if (window->isVisible() && isWanted(window))
+                    return window;
+            return nullptr;
+        },
+        user);
 }
 
 void ModalDriver::click(QWidget& parent, const char* name)

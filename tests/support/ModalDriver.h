@@ -48,6 +48,11 @@ template <class T> void whenModal(const std::function<void(T*)>& user)
               [user](QWidget* widget) { user(qobject_cast<T*>(widget)); });
 }
 
+// As whenModal, for a window that may not be the active modal one when it
+// shows (a question that another window could block): the actions run as
+// soon as a window that isWanted is visible, whichever window is modal.
+void whenShown(const std::function<bool(QWidget*)>& isWanted, const std::function<void(QWidget*)>& user);
+
 // Clicks the button of that object name inside the widget; fails the test
 // when there is none.
 void click(QWidget& parent, const char* name);

@@ -4,19 +4,23 @@
 #include "FakeMainWindow.h"
 #include "FileLook.h"
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "PermissionsEnforced.h"
+#include "ProgressQuestion.h"
 #include "RollbackJournal.h"
 #include "TestMain.h"
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
+#include "document/NamedConnection.h"
 #include "sync/MXVReportSynchronisation.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -939,6 +943,81 @@ private slots:
         QVERIFY(reports() < 301);
         QVERIFY(box("Ergebnis der Synchronisation")->text.contains("Bericht 301-A als Bericht"));
         QCOMPARE(MXVDocument::checkIntegrity(*MXVDocument::getDatabase()), QString("ok"));
+    }
+
+    // The run's notice keeps the user out of other windows, but never out of
+    // a question of the run: it steps aside while the question is up and is
+    // back when the run goes on. The answer reaches the diary.
+    void questionOverTheRunsNotice_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Escape keeps the companies") << "Escape" << true;
+        QTest::newRow("click on Firmenliste löschen") << "Firmenliste löschen" << false;
+    }
+
+    void questionOverTheRunsNotice()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        QSqlQuery count(*MXVDocument::getDatabase());
+        QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM company")) && count.next());
+        const int before = count.value(0).toInt();
+        QVERIFY(before > 0);
+        count.finish();
+        writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+            file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}});
+        });
+        // Real boxes, over the program's window away from the screen's origin.
+        m_boxes.reset();
+        m_window->window.setGeometry(220, 160, 800, 500);
+        m_window->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+        const auto isNotice = [](QObject* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            return box && box->windowTitle() == QLatin1String("Cloud Synchronisation");
+        };
+        const auto titled = [](const QString& title) {
+            return [title](QWidget* window) {
+                return qobject_cast<QMessageBox*>(window) && window->windowTitle() == title;
+            };
+        };
+        std::unique_ptr<ProgressQuestion::ProgressShows> shownAfterwards;
+        bool asked = false;
+        ModalDriver::whenShown(titled(QStringLiteral("Stammdaten Synchronisation")), [&](QWidget* question) {
+            asked = true;
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget* window : windows)
+                QVERIFY2(!isNotice(window) || !window->isVisible(),
+                         "the run's notice stands over the question");
+            QCOMPARE(QApplication::activeModalWidget(), question);
+            shownAfterwards = std::make_unique<ProgressQuestion::ProgressShows>(isNotice);
+            if (answer == QLatin1String("Escape")) {
+                ProgressQuestion::answerByKey(question, Qt::Key_Escape);
+            } else {
+                auto* box = qobject_cast<QMessageBox*>(question);
+                ProgressQuestion::answerByClick(question, box->button(QMessageBox::Yes));
+            }
+        });
+        // The run's result comes once the notice has gone.
+        ModalDriver::whenShown(titled(QStringLiteral("Ergebnis der Synchronisation")), [](QWidget* result) {
+            ProgressQuestion::answerByKey(result, Qt::Key_Return);
+        });
+        bool masterData = false;
+        run(&masterData);
+        m_window->window.hide();
+        QVERIFY(asked);
+        QVERIFY(shownAfterwards);
+        QVERIFY2(shownAfterwards->count > 0, "the run's notice did not come back after the question");
+        QVERIFY(masterData);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        NamedConnection saved(QStringLiteral("SAVED"), m_diary, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(saved.isOpen());
+        QSqlQuery q(saved.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM company")) && q.next());
+        QCOMPARE(q.value(0).toInt(), kept ? before : 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT name FROM mxv WHERE id = 1")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("App"));
     }
 
     void olderMasterDataIsLeftOut()
