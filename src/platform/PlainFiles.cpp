@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <xxhash.h>
+// The fastest code the processor runs, chosen as the program runs.
+#include <xxh_x86dispatch.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -94,8 +96,9 @@ namespace {
 // into the file's, and a run of blocks of zeros (a hole, or zeros written)
 // goes in as its length alone, so that a hole is skipped without reading it.
 constexpr qint64 DigestBlockSize = 64 * 1024;
-// Read at once where the file holds data.
-constexpr qint64 DigestChunkSize = 16 * DigestBlockSize;
+// Read at once where the file holds data: hashed while the bytes are still
+// in the processor's cache.
+constexpr qint64 DigestChunkSize = 4 * DigestBlockSize;
 // The first bytes of a log that SQLite does not read: its header, which
 // tells SQLite whether to read it, and more.
 constexpr qint64 LogHeadSize = 4096;
@@ -187,9 +190,11 @@ private:
     qint64 m_zeroBlocks = 0;
 };
 
-QByteArray pieceDigest(const void* data, qint64 length)
+void pieceDigest(const void* data, qint64 length, quint64* digest)
 {
-    return canonicalDigest(XXH3_128bits(data, size_t(length)));
+    const XXH128_hash_t hash = XXH3_128bits(data, size_t(length));
+    digest[0] = hash.low64;
+    digest[1] = hash.high64;
 }
 
 } // namespace
@@ -205,14 +210,22 @@ QByteArray contentDigest(int fd, qint64 size)
     // Whole blocks only go as zeros unread; the last, shorter one is read.
     const qint64 wholeBlocksEnd = size - size % DigestBlockSize;
     qint64 at = 0;
+    // Where the stretch of data read now ends, as far as known.
+    qint64 dataEnd = 0;
     bool complete = true;
     while (at < size) {
-        const qint64 data = at < wholeBlocksEnd ? nextDataAt(fd, at, size) : at;
-        const qint64 holeBlocks = (qMin(data, wholeBlocksEnd) - at) / DigestBlockSize;
-        if (holeBlocks > 0) {
-            digest.addZeroBlocks(holeBlocks);
-            at += holeBlocks * DigestBlockSize;
-            continue;
+        if (at >= dataEnd) {
+            const qint64 data = at < wholeBlocksEnd ? nextDataAt(fd, at, size) : at;
+            const qint64 holeBlocks = (qMin(data, wholeBlocksEnd) - at) / DigestBlockSize;
+            if (holeBlocks > 0) {
+                digest.addZeroBlocks(holeBlocks);
+                at += holeBlocks * DigestBlockSize;
+                continue;
+            }
+            // Looked for again past the next hole (where the file system
+            // cannot tell, at its end).
+            const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+            dataEnd = hole < 0 ? size : qMax<qint64>(hole, at + 1);
         }
         const qint64 length = qMin(DigestChunkSize, size - at);
         if (!preadFully(fd, buffer.data(), at, length)) {
@@ -236,10 +249,31 @@ void ReadPieces::add(qint64 offset, const void* data, qint64 length)
 {
     if (length <= 0)
         return;
-    const QByteArray digest = pieceDigest(data, length);
-    const auto inserted = m_pieces.emplace(std::make_pair(offset, length), digest);
-    if (!inserted.second && inserted.first->second != digest)
-        m_consistent = false;
+    Piece piece;
+    piece.offset = offset;
+    piece.length = length;
+    pieceDigest(data, length, piece.digest);
+    m_pieces.push_back(piece);
+}
+
+std::vector<ReadPieces::Piece> ReadPieces::inFileOrder(bool* consistent) const
+{
+    std::vector<Piece> pieces = m_pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    *consistent = true;
+    std::vector<Piece> once;
+    once.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        if (once.empty() || once.back().offset != piece.offset || once.back().length != piece.length) {
+            once.push_back(piece);
+        } else if (!(once.back() == piece)) {
+            *consistent = false;
+            return {};
+        }
+    }
+    return once;
 }
 
 namespace {
@@ -265,7 +299,7 @@ QByteArray headDigest(int fd, qint64 size)
     QByteArray head(int(qMin(LogHeadSize, size)), Qt::Uninitialized);
     if (!preadFully(fd, head.data(), 0, head.size()))
         return QByteArray();
-    return pieceDigest(head.constData(), head.size());
+    return canonicalDigest(XXH3_128bits(head.constData(), size_t(head.size())));
 }
 
 } // namespace
@@ -332,21 +366,23 @@ bool DatabaseFileState::Part::isHeldAt(const QString& path) const
         QByteArray buffer;
         auto piece = pieces.cbegin();
         while (held && piece != pieces.cend()) {
-            const qint64 from = piece->first.first;
-            qint64 to = from + piece->first.second;
+            const qint64 from = piece->offset;
+            qint64 to = from + piece->length;
             auto last = std::next(piece);
-            while (last != pieces.cend() && last->first.first <= to &&
-                   qMax(to, last->first.first + last->first.second) - from <= DigestChunkSize) {
-                to = qMax(to, last->first.first + last->first.second);
+            while (last != pieces.cend() && last->offset <= to &&
+                   qMax(to, last->offset + last->length) - from <= DigestChunkSize) {
+                to = qMax(to, last->offset + last->length);
                 ++last;
             }
             if (to > size)
                 break;
             buffer.resize(int(to - from));
             held = preadFully(fd, buffer.data(), from, to - from);
-            for (; held && piece != last; ++piece)
-                held = pieceDigest(buffer.constData() + (piece->first.first - from), piece->first.second) ==
-                       piece->second;
+            for (; held && piece != last; ++piece) {
+                quint64 digest[2];
+                pieceDigest(buffer.constData() + (piece->offset - from), piece->length, digest);
+                held = digest[0] == piece->digest[0] && digest[1] == piece->digest[1];
+            }
         }
         struct stat now;
         held = held && piece == pieces.cend() && ::fstat(fd, &now) == 0 && qint64(now.st_size) == size;
@@ -387,13 +423,12 @@ bool DatabaseFileState::hasShapeOf(const DatabaseFileState& other) const
 void DatabaseFileState::setFileRead(qint64 size, const ReadPieces& pieces)
 {
     Part part;
-    part.exists = pieces.isConsistent();
+    part.pieces = pieces.inFileOrder(&part.exists);
     // Which file the name held when the state was taken, for its shape.
     part.device = m_file.device;
     part.inode = m_file.inode;
     part.size = size;
     part.fromPieces = true;
-    part.pieces = pieces.m_pieces;
     m_file = part;
 }
 

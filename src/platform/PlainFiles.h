@@ -3,8 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <map>
-#include <utility>
+#include <vector>
 
 struct stat;
 
@@ -52,17 +51,26 @@ QByteArray contentDigest(int fd, qint64 size);
 class ReadPieces
 {
 public:
+    struct Piece
+    {
+        qint64 offset = 0;
+        qint64 length = 0;
+        quint64 digest[2] = {0, 0};
+        bool operator==(const Piece& other) const
+        {
+            return offset == other.offset && length == other.length && digest[0] == other.digest[0] &&
+                   digest[1] == other.digest[1];
+        }
+    };
+
     void add(qint64 offset, const void* data, qint64 length);
-    // False once a piece was read twice with other bytes: the file changed
-    // while it was read.
-    bool isConsistent() const { return m_consistent; }
-    bool isEmpty() const { return m_pieces.empty(); }
+    // In the order of the file, each piece once; empty when a piece was read
+    // twice with other bytes (the file changed while it was read), with
+    // consistent false.
+    std::vector<Piece> inFileOrder(bool* consistent) const;
 
 private:
-    friend class DatabaseFileState;
-    // By offset and length.
-    std::map<std::pair<qint64, qint64>, QByteArray> m_pieces;
-    bool m_consistent = true;
+    std::vector<Piece> m_pieces;
 };
 
 // What the file system shows of a file's status (stat(2)) to
@@ -146,7 +154,7 @@ private:
         // Of the bytes held (empty when they could not be read), or of
         // each piece read.
         QByteArray digest;
-        std::map<std::pair<qint64, qint64>, QByteArray> pieces;
+        std::vector<ReadPieces::Piece> pieces;
         // Judged by the pieces a reader read, not by all bytes.
         bool fromPieces = false;
         // The same file (or none) at the same size; the bytes not compared.

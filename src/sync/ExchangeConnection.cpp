@@ -330,8 +330,7 @@ struct ExchangeConnection::Budget
 
 ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit, ExchangeFileReads* reads)
     : RollbackCopy(path, QStringLiteral("exchange")),
-      NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName),
-                      uriOf(*this, path, reads),
+      NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName), uriOf(*this, path, reads),
                       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")),
       m_budget(std::make_unique<Budget>())
 {

@@ -189,7 +189,8 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
     const bool inPlace = !RollbackCopy::needsCopy(path);
     DatabaseFileState::Reading reading;
     reading.file = inPlace ? DatabaseFileState::Bytes::None : DatabaseFileState::Bytes::All;
-    reading.wal = RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    reading.wal =
+        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
     reading.journal =
         RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
     DatabaseFileState read = DatabaseFileState::of(path, reading);

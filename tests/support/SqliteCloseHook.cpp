@@ -118,11 +118,25 @@ int hookUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
     return m->iVersion >= 3 ? m->xUnfetch(lowerOf(f), offset, page) : SQLITE_OK;
 }
 
-const sqlite3_io_methods s_methods = {
-    3,          hookClose,    hookRead,         hookWrite,       hookTruncate,
-    hookSync,   hookFileSize, hookLock,         hookUnlock,      hookCheckReservedLock,
-    hookFileControl, hookSectorSize, hookDeviceCharacteristics, hookShmMap, hookShmLock,
-    hookShmBarrier,  hookShmUnmap,   hookFetch,   hookUnfetch};
+const sqlite3_io_methods s_methods = {3,
+                                      hookClose,
+                                      hookRead,
+                                      hookWrite,
+                                      hookTruncate,
+                                      hookSync,
+                                      hookFileSize,
+                                      hookLock,
+                                      hookUnlock,
+                                      hookCheckReservedLock,
+                                      hookFileControl,
+                                      hookSectorSize,
+                                      hookDeviceCharacteristics,
+                                      hookShmMap,
+                                      hookShmLock,
+                                      hookShmBarrier,
+                                      hookShmUnmap,
+                                      hookFetch,
+                                      hookUnfetch};
 
 int hookOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {

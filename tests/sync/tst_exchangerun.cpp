@@ -612,9 +612,9 @@ private slots:
             const QString scratch = m_dir->filePath("app");
             QVERIFY(QDir().mkpath(scratch));
             QVERIFY(QFile::copy(path, scratch + "/copy.bed"));
-            QVERIFY(RollbackJournal::interruptedTransaction(
-                scratch + "/copy.bed", {"UPDATE entry SET env_weather1 = 'Regen'"}, scratch + "/written.bed",
-                journalPath, scratch));
+            QVERIFY(RollbackJournal::interruptedTransaction(scratch + "/copy.bed",
+                                                            {"UPDATE entry SET env_weather1 = 'Regen'"},
+                                                            scratch + "/written.bed", journalPath, scratch));
             QFile written(journalPath);
             QVERIFY(written.open(QIODevice::ReadOnly));
             journal = written.readAll();
@@ -717,9 +717,9 @@ private slots:
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("touch");
         for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
-            for (const char* touch : {"extended attribute set", "same mode set again",
-                                      "hard link made and removed", "read", "times touched",
-                                      "same bytes renamed over"})
+            for (const char* touch :
+                 {"extended attribute set", "same mode set again", "hard link made and removed", "read",
+                  "times touched", "same bytes renamed over"})
                 QTest::addRow("%s, %s", import, touch) << import << touch;
     }
     void metadataTouchesLeaveTheFileAsRead()
@@ -1229,8 +1229,10 @@ private slots:
             // The bound of the diary's 32-bit numbers is the signed one.
             {"workforce of 2^31 - 1 persons", "entry_workforce", "person_count", 2147483647, true},
             {"workforce of 2^31 persons", "entry_workforce", "person_count", Q_INT64_C(2147483648), false},
-            {"workforce of 2^31 + 2 persons", "entry_workforce", "person_count", Q_INT64_C(2147483650), false},
-            {"workforce of -2^31 - 1 persons", "entry_workforce", "person_count", Q_INT64_C(-2147483649), false},
+            {"workforce of 2^31 + 2 persons", "entry_workforce", "person_count", Q_INT64_C(2147483650),
+             false},
+            {"workforce of -2^31 - 1 persons", "entry_workforce", "person_count", Q_INT64_C(-2147483649),
+             false},
             {"delay of type 2^31", "entry_progress", "type", Q_INT64_C(2147483648), false},
             {"equipment operating 2^31 - 1 minutes", "entry_equipment", "operating_time", 2147483647, true},
             {"equipment operating 2^31 minutes", "entry_equipment", "operating_time", Q_INT64_C(2147483648),
@@ -1246,20 +1248,20 @@ private slots:
             const char* column;
             double value;
             bool fits;
-        } reals[] = {{"workforce of 2147483647.5 persons", "entry_workforce", "person_count", 2147483647.5, false},
-                     {"workforce of 1e300 persons", "entry_workforce", "person_count", 1e300, false},
-                     {"workforce of 5.5 persons", "entry_workforce", "person_count", 5.5, false},
-                     {"workforce of -5.5 persons", "entry_workforce", "person_count", -5.5, false},
-                     {"workforce of 2^31 persons as a real", "entry_workforce", "person_count", 2147483648.0,
-                      false},
-                     {"workforce of 5.0 persons", "entry_workforce", "person_count", 5.0, true},
-                     {"delay of type 5.5", "entry_progress", "type", 5.5, false},
-                     {"equipment operating 2147483647.5 minutes", "entry_equipment", "operating_time",
-                      2147483647.5, false},
-                     {"equipment operating 1e300 minutes", "entry_equipment", "operating_time", 1e300, false},
-                     {"equipment operating 5.5 minutes", "entry_equipment", "operating_time", 5.5, false},
-                     {"equipment operating -5.5 minutes", "entry_equipment", "operating_time", -5.5, false},
-                     {"equipment operating 90.0 minutes", "entry_equipment", "operating_time", 90.0, true}};
+        } reals[] = {
+            {"workforce of 2147483647.5 persons", "entry_workforce", "person_count", 2147483647.5, false},
+            {"workforce of 1e300 persons", "entry_workforce", "person_count", 1e300, false},
+            {"workforce of 5.5 persons", "entry_workforce", "person_count", 5.5, false},
+            {"workforce of -5.5 persons", "entry_workforce", "person_count", -5.5, false},
+            {"workforce of 2^31 persons as a real", "entry_workforce", "person_count", 2147483648.0, false},
+            {"workforce of 5.0 persons", "entry_workforce", "person_count", 5.0, true},
+            {"delay of type 5.5", "entry_progress", "type", 5.5, false},
+            {"equipment operating 2147483647.5 minutes", "entry_equipment", "operating_time", 2147483647.5,
+             false},
+            {"equipment operating 1e300 minutes", "entry_equipment", "operating_time", 1e300, false},
+            {"equipment operating 5.5 minutes", "entry_equipment", "operating_time", 5.5, false},
+            {"equipment operating -5.5 minutes", "entry_equipment", "operating_time", -5.5, false},
+            {"equipment operating 90.0 minutes", "entry_equipment", "operating_time", 90.0, true}};
         for (const auto& row : reals)
             QTest::newRow(row.name) << row.table << row.column << QVariant(row.value) << row.fits;
         // A file whose column keeps texts: a text that reads as a number is
@@ -1270,8 +1272,9 @@ private slots:
         QTest::newRow("workforce of ' 2147483648' persons in a text column")
             << "entry_workforce"
             << "person_count" << QVariant(" 2147483648") << false;
-        QTest::newRow("workforce of '12' persons in a text column") << "entry_workforce"
-                                                                    << "person_count" << QVariant("12") << true;
+        QTest::newRow("workforce of '12' persons in a text column")
+            << "entry_workforce"
+            << "person_count" << QVariant("12") << true;
     }
     void idsThatDoNotFitRefuseTheReport()
     {
@@ -1308,7 +1311,8 @@ private slots:
             }
             (table == "entry" ? report : row).insert(column, value);
             if (value.userType() == QMetaType::QString) {
-                QVERIFY(file.exec(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %2_before").arg(table, column)));
+                QVERIFY(
+                    file.exec(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %2_before").arg(table, column)));
                 QVERIFY(file.exec(QString("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column)));
             }
             if (column == "progress_audio_id")
@@ -1327,7 +1331,7 @@ private slots:
             stored.bindValue(":value", value);
             // A whole real number in a number column the file keeps as an integer.
             const double number = value.toDouble();
-            stored.bindValue(":kind", value.userType() == QMetaType::QString                    ? "text"
+            stored.bindValue(":kind", value.userType() == QMetaType::QString                     ? "text"
                                       : std::floor(number) == number && std::fabs(number) < 1e18 ? "integer"
                                                                                                  : "real");
             QVERIFY2(stored.exec() && stored.next(), qPrintable(stored.lastError().text()));
