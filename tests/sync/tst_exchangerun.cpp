@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -646,6 +647,67 @@ private slots:
         QFile kept(journalPath);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), journal);
+    }
+
+    // A file read whole (one SQLite reads with its log, from a private copy)
+    // is judged by its bytes however the file system lays them out: a file
+    // with holes where it holds zeros, delivered once more with the zeros
+    // written (a new inode), holds the bytes read and goes with the save.
+    void sameBytesWithTheirHolesFilledGo()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            // A dictation deleted leaves pages of zeros behind.
+            QVERIFY(file.exec("PRAGMA secure_delete = ON"));
+            QVERIFY(file.addAudio({{"id", 77}, {"recording", QByteArray(1 << 20, 'x')}}) > 0);
+            QVERIFY(file.exec("DELETE FROM audio WHERE id = 77"));
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), QString("wal"));
+        });
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
+        {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const QByteArray zeros(64 * 1024, '\0');
+            QByteArray block(zeros.size(), Qt::Uninitialized);
+            for (off_t at = 0; ::pread(fd, block.data(), size_t(block.size()), at) == block.size();
+                 at += block.size())
+                if (block == zeros)
+                    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, block.size());
+            ::close(fd);
+        }
+        struct stat sparse;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &sparse) == 0);
+        if (qint64(sparse.st_blocks) * 512 >= qint64(sparse.st_size))
+            QSKIP("The file system keeps no holes.");
+        const QByteArray content = fingerprint(path);
+        bool delivered = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            // Downloaded whole under another name and renamed over the file.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QFile download(path + ".download");
+            QVERIFY(download.open(QIODevice::WriteOnly));
+            QCOMPARE(download.write(file.readAll()), file.size());
+            download.close();
+            struct stat dense;
+            QVERIFY(::stat(QFile::encodeName(download.fileName()).constData(), &dense) == 0);
+            QVERIFY(qint64(dense.st_blocks) > qint64(sparse.st_blocks));
+            QVERIFY(::rename(QFile::encodeName(download.fileName()).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+            QCOMPARE(fingerprint(path), content);
+            delivered = true;
+        });
+        run();
+        m_boxes->setObserver({});
+        QVERIFY(delivered);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(!QFileInfo::exists(path), "the same bytes with their holes filled were taken for others");
     }
 
     // A newer version of the file renamed over it the moment SQLite has
