@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -28,207 +27,63 @@ thread_local ExchangeFileReads* t_next = nullptr;
 
 sqlite3_vfs* s_lower = nullptr;
 
-struct File
+// What this layer keeps behind the file of the layer below: the file's own
+// methods with its reads noted, and where they go.
+struct Extra
 {
-    sqlite3_file base;
-    sqlite3_file* lower;
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods* lower;
     ExchangeFileReads* reads;
 };
 
-File* fileOf(sqlite3_file* file)
+int extraOffset()
 {
-    return reinterpret_cast<File*>(file);
+    return (s_lower->szOsFile + 7) & ~7;
 }
 
-int close(sqlite3_file* file)
+Extra* extraOf(sqlite3_file* file)
 {
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods ? lower->pMethods->xClose(lower) : SQLITE_OK;
+    return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + extraOffset());
 }
 
 int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
-    File* self = fileOf(file);
-    const int rc = self->lower->pMethods->xRead(self->lower, buffer, amount, offset);
-    if (self->reads) {
+    Extra* extra = extraOf(file);
+    const int rc = extra->lower->xRead(file, buffer, amount, offset);
+    if (extra->reads) {
         if (rc == SQLITE_OK)
-            self->reads->pieces.add(offset, buffer, amount);
-        else if (rc == SQLITE_IOERR_SHORT_READ && offset < self->reads->size)
-            self->reads->pieces.add(offset, buffer, qMin<qint64>(amount, self->reads->size - offset));
+            extra->reads->pieces.add(offset, buffer, amount);
+        else if (rc == SQLITE_IOERR_SHORT_READ && offset < extra->reads->size)
+            extra->reads->pieces.add(offset, buffer, qMin<qint64>(amount, extra->reads->size - offset));
     }
     return rc;
 }
 
-int write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xWrite(lower, buffer, amount, offset);
-}
-
-int truncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xTruncate(lower, size);
-}
-
-int sync(sqlite3_file* file, int flags)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xSync(lower, flags);
-}
-
-int fileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xFileSize(lower, size);
-}
-
-int lock(sqlite3_file* file, int level)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xLock(lower, level);
-}
-
-int unlock(sqlite3_file* file, int level)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xUnlock(lower, level);
-}
-
-int checkReservedLock(sqlite3_file* file, int* reserved)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xCheckReservedLock(lower, reserved);
-}
-
-int fileControl(sqlite3_file* file, int op, void* argument)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xFileControl(lower, op, argument);
-}
-
-int sectorSize(sqlite3_file* file)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xSectorSize(lower);
-}
-
-int deviceCharacteristics(sqlite3_file* file)
-{
-    sqlite3_file* lower = fileOf(file)->lower;
-    return lower->pMethods->xDeviceCharacteristics(lower);
-}
-
-// Version 1: no shared memory (a file read in place has no log) and no
-// memory mapping, so that every byte SQLite takes passes through read.
-const sqlite3_io_methods Methods = {1,
-                                    close,
-                                    read,
-                                    write,
-                                    truncate,
-                                    sync,
-                                    fileSize,
-                                    lock,
-                                    unlock,
-                                    checkReservedLock,
-                                    fileControl,
-                                    sectorSize,
-                                    deviceCharacteristics,
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    nullptr};
-
 int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
-    File* self = fileOf(file);
-    self->lower = reinterpret_cast<sqlite3_file*>(self + 1);
-    self->reads = nullptr;
-    std::memset(self->lower, 0, size_t(s_lower->szOsFile));
-    const int rc = s_lower->xOpen(s_lower, name, self->lower, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        // SQLite calls no method of a file that did not open.
-        self->base.pMethods = nullptr;
+    const int rc = s_lower->xOpen(s_lower, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods)
         return rc;
-    }
-    self->base.pMethods = &Methods;
+    // Every call but the read goes to the file's own methods. Version 1: no
+    // shared memory (a file read in place has no log) and no memory
+    // mapping, so that every byte SQLite takes passes through the read.
+    Extra* extra = extraOf(file);
+    extra->lower = file->pMethods;
+    extra->methods = *file->pMethods;
+    extra->methods.iVersion = 1;
+    extra->methods.xRead = read;
+    extra->reads = nullptr;
+    file->pMethods = &extra->methods;
     if ((flags & SQLITE_OPEN_MAIN_DB) && t_next) {
         sqlite3_int64 size = 0;
-        if (self->lower->pMethods->xFileSize(self->lower, &size) == SQLITE_OK) {
-            self->reads = t_next;
-            self->reads->inPlace = true;
-            self->reads->size = size;
+        if (extra->lower->xFileSize(file, &size) == SQLITE_OK) {
+            extra->reads = t_next;
+            extra->reads->inPlace = true;
+            extra->reads->size = size;
         }
         t_next = nullptr;
     }
     return SQLITE_OK;
-}
-
-int remove(sqlite3_vfs*, const char* name, int syncDir)
-{
-    return s_lower->xDelete(s_lower, name, syncDir);
-}
-
-int access(sqlite3_vfs*, const char* name, int flags, int* result)
-{
-    return s_lower->xAccess(s_lower, name, flags, result);
-}
-
-int fullPathname(sqlite3_vfs*, const char* name, int size, char* out)
-{
-    return s_lower->xFullPathname(s_lower, name, size, out);
-}
-
-void* dlOpen(sqlite3_vfs*, const char* name)
-{
-    return s_lower->xDlOpen(s_lower, name);
-}
-
-void dlError(sqlite3_vfs*, int size, char* message)
-{
-    s_lower->xDlError(s_lower, size, message);
-}
-
-void (*dlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
-{
-    return s_lower->xDlSym(s_lower, handle, symbol);
-}
-
-void dlClose(sqlite3_vfs*, void* handle)
-{
-    s_lower->xDlClose(s_lower, handle);
-}
-
-int randomness(sqlite3_vfs*, int size, char* out)
-{
-    return s_lower->xRandomness(s_lower, size, out);
-}
-
-int sleep(sqlite3_vfs*, int microseconds)
-{
-    return s_lower->xSleep(s_lower, microseconds);
-}
-
-int currentTime(sqlite3_vfs*, double* now)
-{
-    return s_lower->xCurrentTime(s_lower, now);
-}
-
-int lastError(sqlite3_vfs*, int size, char* message)
-{
-    return s_lower->xGetLastError ? s_lower->xGetLastError(s_lower, size, message) : 0;
-}
-
-int currentTimeInt64(sqlite3_vfs*, sqlite3_int64* now)
-{
-    if (s_lower->iVersion >= 2 && s_lower->xCurrentTimeInt64)
-        return s_lower->xCurrentTimeInt64(s_lower, now);
-    double days = 0;
-    const int rc = s_lower->xCurrentTime(s_lower, &days);
-    *now = sqlite3_int64(days * 86400000.0);
-    return rc;
 }
 
 // Registered once, over the file layer in use then; false when there is none.
@@ -241,25 +96,12 @@ bool registered()
         s_lower = sqlite3_vfs_find(nullptr);
         if (!s_lower)
             return;
-        std::memset(&vfs, 0, sizeof vfs);
-        vfs.iVersion = 2;
-        // The lower file follows this layer's own, aligned as SQLite aligns files.
-        vfs.szOsFile = int(sizeof(File)) + s_lower->szOsFile;
-        vfs.mxPathname = s_lower->mxPathname;
+        // Everything but the opening goes to the layer below as it is.
+        vfs = *s_lower;
+        vfs.pNext = nullptr;
         vfs.zName = Name;
+        vfs.szOsFile = extraOffset() + int(sizeof(Extra));
         vfs.xOpen = open;
-        vfs.xDelete = remove;
-        vfs.xAccess = access;
-        vfs.xFullPathname = fullPathname;
-        vfs.xDlOpen = dlOpen;
-        vfs.xDlError = dlError;
-        vfs.xDlSym = dlSym;
-        vfs.xDlClose = dlClose;
-        vfs.xRandomness = randomness;
-        vfs.xSleep = sleep;
-        vfs.xCurrentTime = currentTime;
-        vfs.xGetLastError = lastError;
-        vfs.xCurrentTimeInt64 = currentTimeInt64;
         ok = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
     });
     return ok;

@@ -4,8 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 namespace {
 
 sqlite3_vfs* s_lower = nullptr;
@@ -13,146 +11,51 @@ sqlite3_vfs s_vfs;
 QByteArray s_suffix;
 std::function<void(const QString&)> s_callback;
 
-struct File
+// What this layer keeps behind the file of the layer below: the file's own
+// methods with its close replaced, and the name of a file to tell of.
+struct Extra
 {
-    sqlite3_file base;
-    sqlite3_file* lower;
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods* lower;
     char* name;
 };
 
-sqlite3_file* lowerOf(sqlite3_file* file)
+Extra* extraOf(sqlite3_file* file)
 {
-    return reinterpret_cast<File*>(file)->lower;
+    const int offset = (s_lower->szOsFile + 7) & ~7;
+    return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + offset);
 }
 
 int hookClose(sqlite3_file* file)
 {
-    File* self = reinterpret_cast<File*>(file);
-    const int rc = self->lower->pMethods ? self->lower->pMethods->xClose(self->lower) : SQLITE_OK;
-    if (self->name) {
-        const QString name = QFile::decodeName(self->name);
-        sqlite3_free(self->name);
-        self->name = nullptr;
+    Extra* extra = extraOf(file);
+    file->pMethods = extra->lower;
+    const int rc = extra->lower->xClose(file);
+    if (extra->name) {
+        const QString name = QFile::decodeName(extra->name);
+        sqlite3_free(extra->name);
+        extra->name = nullptr;
         if (s_callback)
             s_callback(name);
     }
     return rc;
 }
 
-int hookRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
-{
-    return lowerOf(f)->pMethods->xRead(lowerOf(f), b, n, o);
-}
-int hookWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
-{
-    return lowerOf(f)->pMethods->xWrite(lowerOf(f), b, n, o);
-}
-int hookTruncate(sqlite3_file* f, sqlite3_int64 size)
-{
-    return lowerOf(f)->pMethods->xTruncate(lowerOf(f), size);
-}
-int hookSync(sqlite3_file* f, int flags)
-{
-    return lowerOf(f)->pMethods->xSync(lowerOf(f), flags);
-}
-int hookFileSize(sqlite3_file* f, sqlite3_int64* size)
-{
-    return lowerOf(f)->pMethods->xFileSize(lowerOf(f), size);
-}
-int hookLock(sqlite3_file* f, int level)
-{
-    return lowerOf(f)->pMethods->xLock(lowerOf(f), level);
-}
-int hookUnlock(sqlite3_file* f, int level)
-{
-    return lowerOf(f)->pMethods->xUnlock(lowerOf(f), level);
-}
-int hookCheckReservedLock(sqlite3_file* f, int* out)
-{
-    return lowerOf(f)->pMethods->xCheckReservedLock(lowerOf(f), out);
-}
-int hookFileControl(sqlite3_file* f, int op, void* arg)
-{
-    return lowerOf(f)->pMethods->xFileControl(lowerOf(f), op, arg);
-}
-int hookSectorSize(sqlite3_file* f)
-{
-    return lowerOf(f)->pMethods->xSectorSize(lowerOf(f));
-}
-int hookDeviceCharacteristics(sqlite3_file* f)
-{
-    return lowerOf(f)->pMethods->xDeviceCharacteristics(lowerOf(f));
-}
-int hookShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    return m->iVersion >= 2 ? m->xShmMap(lowerOf(f), region, size, extend, out) : SQLITE_IOERR;
-}
-int hookShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    return m->iVersion >= 2 ? m->xShmLock(lowerOf(f), offset, n, flags) : SQLITE_IOERR;
-}
-void hookShmBarrier(sqlite3_file* f)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    if (m->iVersion >= 2)
-        m->xShmBarrier(lowerOf(f));
-}
-int hookShmUnmap(sqlite3_file* f, int deleteFlag)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    return m->iVersion >= 2 ? m->xShmUnmap(lowerOf(f), deleteFlag) : SQLITE_OK;
-}
-int hookFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    if (m->iVersion >= 3)
-        return m->xFetch(lowerOf(f), offset, amount, out);
-    *out = nullptr;
-    return SQLITE_OK;
-}
-int hookUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
-{
-    const sqlite3_io_methods* m = lowerOf(f)->pMethods;
-    return m->iVersion >= 3 ? m->xUnfetch(lowerOf(f), offset, page) : SQLITE_OK;
-}
-
-const sqlite3_io_methods s_methods = {3,
-                                      hookClose,
-                                      hookRead,
-                                      hookWrite,
-                                      hookTruncate,
-                                      hookSync,
-                                      hookFileSize,
-                                      hookLock,
-                                      hookUnlock,
-                                      hookCheckReservedLock,
-                                      hookFileControl,
-                                      hookSectorSize,
-                                      hookDeviceCharacteristics,
-                                      hookShmMap,
-                                      hookShmLock,
-                                      hookShmBarrier,
-                                      hookShmUnmap,
-                                      hookFetch,
-                                      hookUnfetch};
-
 int hookOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
-    File* self = reinterpret_cast<File*>(file);
-    self->lower = reinterpret_cast<sqlite3_file*>(self + 1);
-    self->name = nullptr;
-    std::memset(self->lower, 0, size_t(s_lower->szOsFile));
-    const int rc = s_lower->xOpen(s_lower, name, self->lower, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        self->base.pMethods = nullptr;
+    const int rc = s_lower->xOpen(s_lower, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods)
         return rc;
-    }
-    self->base.pMethods = &s_methods;
+    // Every call but the close goes to the file's own methods.
+    Extra* extra = extraOf(file);
+    extra->lower = file->pMethods;
+    extra->methods = *file->pMethods;
+    extra->methods.xClose = hookClose;
+    extra->name = nullptr;
     const QByteArray path(name ? name : "");
     if ((flags & SQLITE_OPEN_MAIN_DB) && path.endsWith(s_suffix))
-        self->name = sqlite3_mprintf("%s", name);
+        extra->name = sqlite3_mprintf("%s", name);
+    file->pMethods = &extra->methods;
     return SQLITE_OK;
 }
 
@@ -170,7 +73,7 @@ SqliteCloseHook::SqliteCloseHook(const QString& suffix, std::function<void(const
         s_vfs = *s_lower;
         s_vfs.pNext = nullptr;
         s_vfs.zName = "rvz-close-hook";
-        s_vfs.szOsFile = int(sizeof(File)) + s_lower->szOsFile;
+        s_vfs.szOsFile = ((s_lower->szOsFile + 7) & ~7) + int(sizeof(Extra));
         s_vfs.xOpen = hookOpen;
         return sqlite3_vfs_register(&s_vfs, 1) == SQLITE_OK;
     }();

@@ -122,6 +122,29 @@ class TestExchangeRun : public QObject
         return files;
     }
 
+    // Imports the file at path as import names it: the run over the folder,
+    // or by hand with the deletion left ticked, the diary saved at once from
+    // the result box or later (by the caller); byHand is what the import by
+    // hand tells.
+    void importAs(const QString& import, const QString& path, int byHand = 1, bool* masterData = nullptr)
+    {
+        bool flag = false;
+        if (!masterData)
+            masterData = &flag;
+        if (import == "run") {
+            run(masterData);
+            return;
+        }
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const TemporaryFolder tmp(m_dir->filePath("tmp"));
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
+        MXVReportSynchronisation engine(m_doc.get());
+        QCOMPARE(engine.importExchangeFile(path, masterData,
+                                           [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                 byHand);
+    }
+
     const MXVMessageBox::Request* box(const QString& title) const
     {
         for (const auto& request : m_boxes->requests())
@@ -535,24 +558,11 @@ private slots:
                                                                                        : "commit";
             changed = writer.start(mode, path);
         });
-        if (import == "run") {
-            run();
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
             QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            const bool atOnce = import == "by hand, saved at once";
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            bool masterData = false;
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                1);
-            if (!atOnce)
-                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        }
         m_boxes->setObserver({});
         QVERIFY(!box("Dateifehler"));
         QCOMPARE(reports(), 1);
@@ -620,24 +630,11 @@ private slots:
             QVERIFY(written.open(QIODevice::ReadOnly));
             journal = written.readAll();
         });
-        if (import == "run") {
-            run();
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
             QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            const bool atOnce = import == "by hand, saved at once";
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            bool masterData = false;
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                1);
-            if (!atOnce)
-                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        }
         m_boxes->setObserver({});
         QCOMPARE(reports(), 1);
         QVERIFY(!box("Dateifehler"));
@@ -733,24 +730,11 @@ private slots:
                 changed = writer.start("replace", path);
         });
         QVERIFY(hook.isActive());
-        if (import == "run") {
-            run();
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
             QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            const bool atOnce = import == "by hand, saved at once";
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            bool masterData = false;
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                1);
-            if (!atOnce)
-                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        }
         QCOMPARE(closes, 2);
         QVERIFY(changed);
         QCOMPARE(writer.finish(), 0);
@@ -834,19 +818,9 @@ private slots:
             touched = true;
         });
         bool masterData = false;
-        if (import == "run") {
-            run(&masterData);
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                -1);
-        }
+        importAs(import, path, -1, &masterData);
+        if (QTest::currentTestFailed())
+            return;
         m_boxes->setObserver({});
         if (!touched && touch == "extended attribute set")
             QSKIP("The file system keeps no extended attributes of users.");
