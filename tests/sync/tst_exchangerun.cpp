@@ -34,6 +34,10 @@
 
 namespace {
 
+// The ways a file is imported: the run over the folder, or by hand and the
+// diary saved at once from the result box or later.
+const char* const kImports[] = {"run", "by hand, saved at once", "by hand, saved later"};
+
 QString name(int n)
 {
     return QStringLiteral("Projekt.%1.bed").arg(n, 19, 10, QLatin1Char('0'));
@@ -120,6 +124,14 @@ class TestExchangeRun : public QObject
         bool flag = false;
         engine.importExchangeFiles(m_cloud, files, masterData ? masterData : &flag);
         return files;
+    }
+
+    // A data row for each of kImports, in the column "import".
+    static void importRows()
+    {
+        QTest::addColumn<QString>("import");
+        for (const char* import : kImports)
+            QTest::newRow(import) << import;
     }
 
     // Imports the file at path as import names it: the run over the folder,
@@ -524,7 +536,7 @@ private slots:
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("change");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+        for (const char* import : kImports)
             for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over",
                                        "newer version written in place", "commit, coarse file times",
                                        "newer version written in place, coarse file times"})
@@ -602,12 +614,7 @@ private slots:
     // with SQLite's header, lies beside the file while the file's bytes are
     // still the ones read. The file is no longer as read: it and its
     // journal stay with the save.
-    void journalBegunWhileTheResultShowsKeepsTheFile_data()
-    {
-        QTest::addColumn<QString>("import");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
-            QTest::newRow(import) << import;
-    }
+    void journalBegunWhileTheResultShowsKeepsTheFile_data() { importRows(); }
     void journalBegunWhileTheResultShowsKeepsTheFile()
     {
         QFETCH(QString, import);
@@ -710,12 +717,7 @@ private slots:
     // A newer version of the file renamed over it the moment SQLite has
     // closed it after the import read it is none of what the import read:
     // the file stays with the save, and the next run brings its report in.
-    void versionArrivingAsTheReadEndsStays_data()
-    {
-        QTest::addColumn<QString>("import");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
-            QTest::newRow(import) << import;
-    }
+    void versionArrivingAsTheReadEndsStays_data() { importRows(); }
     void versionArrivingAsTheReadEndsStays()
     {
         QFETCH(QString, import);
@@ -762,7 +764,7 @@ private slots:
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("touch");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+        for (const char* import : kImports)
             for (const char* touch :
                  {"extended attribute set", "same mode set again", "hard link made and removed", "read",
                   "times touched", "same bytes renamed over"})
