@@ -1241,7 +1241,7 @@ private slots:
             const char* name;
             const char* table;
             const char* column;
-            qint64 value;
+            QVariant value;
             bool fits;
         } rows[] = {
             {"attendee naming company 2^31 - 1", "entry_attendee", "company_id", 2147483647, true},
@@ -1274,19 +1274,9 @@ private slots:
             {"delay of type 2^31", "entry_progress", "type", Q_INT64_C(2147483648), false},
             {"equipment operating 2^31 - 1 minutes", "entry_equipment", "operating_time", 2147483647, true},
             {"equipment operating 2^31 minutes", "entry_equipment", "operating_time", Q_INT64_C(2147483648),
-             false}};
-        for (const auto& row : rows)
-            QTest::newRow(row.name) << row.table << row.column << QVariant(row.value) << row.fits;
-        // A real number in a whole-number column is taken only as a whole
-        // number within 32 bits; any other would arrive rounded or cut.
-        const struct
-        {
-            const char* name;
-            const char* table;
-            const char* column;
-            double value;
-            bool fits;
-        } reals[] = {
+             false},
+            // A real number in a whole-number column is taken only as a whole
+            // number within 32 bits; any other would arrive rounded or cut.
             {"workforce of 2147483647.5 persons", "entry_workforce", "person_count", 2147483647.5, false},
             {"workforce of 1e300 persons", "entry_workforce", "person_count", 1e300, false},
             {"workforce of 5.5 persons", "entry_workforce", "person_count", 5.5, false},
@@ -1300,8 +1290,8 @@ private slots:
             {"equipment operating 5.5 minutes", "entry_equipment", "operating_time", 5.5, false},
             {"equipment operating -5.5 minutes", "entry_equipment", "operating_time", -5.5, false},
             {"equipment operating 90.0 minutes", "entry_equipment", "operating_time", 90.0, true}};
-        for (const auto& row : reals)
-            QTest::newRow(row.name) << row.table << row.column << QVariant(row.value) << row.fits;
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.table << row.column << row.value << row.fits;
         // A file whose column keeps texts: a text that reads as a number is
         // that number to the diary.
         QTest::newRow("workforce of '5.5' persons in a text column")
