@@ -100,6 +100,21 @@ bool RollbackCopy::readsLog(const QString& path)
            (header.at(18) == 2 || header.at(19) == 2);
 }
 
+bool RollbackCopy::takesLog(const QString& path)
+{
+    return logHeaderAccepted(logPath(path));
+}
+
+bool RollbackCopy::takesJournal(const QString& path)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const QString journal = journalPath(path);
+    if (!isRegularFile(journal))
+        return false;
+    QFile file(journal);
+    return file.open(QIODevice::ReadOnly) && file.read(magic.size()) == magic;
+}
+
 bool RollbackCopy::hasHotJournal(const QString& path)
 {
     const QString journal = journalPath(path);
@@ -136,8 +151,9 @@ RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRe
     // much as the log holds.
     const QString log = logPath(path);
     const QString journal = journalPath(path);
-    const bool withLog = logHeaderAccepted(log);
-    const bool withJournal = isRegularFile(journal) && journalHot(journal);
+    const bool withLog = takesLog(path);
+    // One that SQLite would leave aside is left out of the copy, whatever its size.
+    const bool withJournal = takesJournal(path);
     m_bytesNeeded = storedBytesOf(path) + (withLog ? 2 * storedBytesOf(log) : 0) +
                     (withJournal ? storedBytesOf(journal) : 0);
     m_bytesAvailable = DurableFile::freeBytes(m_parentFolder);

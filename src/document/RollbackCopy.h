@@ -45,11 +45,18 @@ public:
     // Whether SQLite reads the file with a log (file format bytes 18 and 19 of
     // its header, or a log beside it whose header SQLite accepts).
     static bool readsLog(const QString& path);
+    // Whether SQLite takes in the log beside the file: its header is one
+    // SQLite accepts. Any other log SQLite ignores.
+    static bool takesLog(const QString& path);
     // Whether SQLite takes a rollback journal beside the file for a hot one,
     // which it rolls back before it reads the file: its first byte is not
     // zero. What the journal holds (nothing, when its header is not SQLite's)
     // SQLite decides on the copy. The one place that tells.
     static bool hasHotJournal(const QString& path);
+    // Whether SQLite takes in the hot journal beside the file: a regular file
+    // that begins with the magic number of SQLite's journals. Any other
+    // journal SQLite leaves aside (and would delete).
+    static bool takesJournal(const QString& path);
     // Whether the file is read from a private copy.
     static bool needsCopy(const QString& path) { return readsLog(path) || hasHotJournal(path); }
     // The files SQLite keeps beside a database in the log's mode.

@@ -1,10 +1,15 @@
 #include "platform/PlainFiles.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <xxhash.h>
+// The fastest code the processor runs, chosen as the program runs.
+#include <xxh_x86dispatch.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,29 +90,224 @@ void setFileStatus(FileStatus* replacement)
     replacedFileStatus() = replacement;
 }
 
-QByteArray contentDigest(int fd, qint64 size)
+namespace {
+
+// A file is digested in blocks of this size: each block's own digest goes
+// into the file's, and a run of blocks of zeros (a hole, or zeros written)
+// goes in as its length alone, so that a hole is skipped without reading it.
+constexpr qint64 DigestBlockSize = 64 * 1024;
+// Read at once where the file holds data: hashed while the bytes are still
+// in the processor's cache.
+constexpr qint64 DigestChunkSize = 4 * DigestBlockSize;
+// The first bytes of a log that SQLite does not read: its header, which
+// tells SQLite whether to read it, and more.
+constexpr qint64 LogHeadSize = 4096;
+
+QByteArray canonicalDigest(const XXH128_hash_t& hash)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t read = ::pread(fd, buffer.data(), size_t(buffer.size()), off_t(total));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            return QByteArray();
-        if (read == 0)
-            break;
-        hash.addData(buffer.constData(), int(read));
-        total += read;
-    }
-    // A file that grew or shrank while it was read holds other bytes than either look.
-    return total == size ? hash.result() : QByteArray();
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, hash);
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), int(sizeof canonical.digest));
 }
 
-DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Part* like, bool readBytes)
+const XXH128_hash_t& zeroBlockDigest()
+{
+    static const XXH128_hash_t hash = [] {
+        const QByteArray zeros(int(DigestBlockSize), '\0');
+        return XXH3_128bits(zeros.constData(), size_t(zeros.size()));
+    }();
+    return hash;
+}
+
+// The offset of the first data at or after from, size when none follows;
+// from itself where the file system cannot tell (its holes are then read).
+qint64 nextDataAt(int fd, qint64 from, qint64 size)
+{
+    const off_t data = ::lseek(fd, off_t(from), SEEK_DATA);
+    if (data >= 0)
+        return qMin<qint64>(data, size);
+    return errno == ENXIO ? size : from;
+}
+
+// Reads length bytes at offset whole; false when the file ends before or a read fails.
+bool preadFully(int fd, char* buffer, qint64 offset, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, buffer + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+// The file's digest: what each block holds, in order, and its size.
+class BlockDigest
+{
+public:
+    BlockDigest() : m_state(XXH3_createState()) { XXH3_128bits_reset(m_state); }
+    ~BlockDigest() { XXH3_freeState(m_state); }
+    BlockDigest(const BlockDigest&) = delete;
+    BlockDigest& operator=(const BlockDigest&) = delete;
+
+    void addZeroBlocks(qint64 count) { m_zeroBlocks += count; }
+    void addBlock(const char* data, qint64 length)
+    {
+        const XXH128_hash_t hash = XXH3_128bits(data, size_t(length));
+        if (length == DigestBlockSize && XXH128_isEqual(hash, zeroBlockDigest())) {
+            ++m_zeroBlocks;
+            return;
+        }
+        flushZeroBlocks();
+        const quint8 tag = 0;
+        XXH3_128bits_update(m_state, &tag, 1);
+        XXH3_128bits_update(m_state, &hash, sizeof hash);
+    }
+    QByteArray result(qint64 size)
+    {
+        flushZeroBlocks();
+        const quint8 tag = 2;
+        XXH3_128bits_update(m_state, &tag, 1);
+        XXH3_128bits_update(m_state, &size, sizeof size);
+        return canonicalDigest(XXH3_128bits_digest(m_state));
+    }
+
+private:
+    void flushZeroBlocks()
+    {
+        if (m_zeroBlocks == 0)
+            return;
+        const quint8 tag = 1;
+        XXH3_128bits_update(m_state, &tag, 1);
+        XXH3_128bits_update(m_state, &m_zeroBlocks, sizeof m_zeroBlocks);
+        m_zeroBlocks = 0;
+    }
+
+    XXH3_state_t* m_state;
+    qint64 m_zeroBlocks = 0;
+};
+
+void pieceDigest(const void* data, qint64 length, quint64* digest)
+{
+    const XXH128_hash_t hash = XXH3_128bits(data, size_t(length));
+    digest[0] = hash.low64;
+    digest[1] = hash.high64;
+}
+
+} // namespace
+
+QByteArray contentDigest(int fd, qint64 size)
+{
+    if (size < 0)
+        return QByteArray();
+    // Looking for holes moves the offset; it is put back.
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    BlockDigest digest;
+    QByteArray buffer(int(DigestChunkSize), Qt::Uninitialized);
+    // Whole blocks only go as zeros unread; the last, shorter one is read.
+    const qint64 wholeBlocksEnd = size - size % DigestBlockSize;
+    qint64 at = 0;
+    // Where the stretch of data read now ends, as far as known.
+    qint64 dataEnd = 0;
+    bool complete = true;
+    while (at < size) {
+        if (at >= dataEnd) {
+            const qint64 data = at < wholeBlocksEnd ? nextDataAt(fd, at, size) : at;
+            const qint64 holeBlocks = (qMin(data, wholeBlocksEnd) - at) / DigestBlockSize;
+            if (holeBlocks > 0) {
+                digest.addZeroBlocks(holeBlocks);
+                at += holeBlocks * DigestBlockSize;
+                continue;
+            }
+            // Looked for again past the next hole (where the file system
+            // cannot tell, at its end).
+            const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+            dataEnd = hole < 0 ? size : qMax<qint64>(hole, at + 1);
+        }
+        const qint64 length = qMin(DigestChunkSize, size - at);
+        if (!preadFully(fd, buffer.data(), at, length)) {
+            complete = false;
+            break;
+        }
+        for (qint64 block = 0; block < length; block += DigestBlockSize)
+            digest.addBlock(buffer.constData() + block, qMin(DigestBlockSize, length - block));
+        at += length;
+    }
+    if (offset >= 0)
+        ::lseek(fd, offset, SEEK_SET);
+    // A file that grew or shrank while it was read holds other bytes than either look.
+    struct stat now;
+    if (!complete || ::fstat(fd, &now) != 0 || qint64(now.st_size) != size)
+        return QByteArray();
+    return digest.result(size);
+}
+
+void ReadPieces::add(qint64 offset, const void* data, qint64 length)
+{
+    if (length <= 0)
+        return;
+    Piece piece;
+    piece.offset = offset;
+    piece.length = length;
+    pieceDigest(data, length, piece.digest);
+    m_pieces.push_back(piece);
+}
+
+std::vector<ReadPieces::Piece> ReadPieces::inFileOrder(bool* consistent) const
+{
+    std::vector<Piece> pieces = m_pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    *consistent = true;
+    std::vector<Piece> once;
+    once.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        if (once.empty() || once.back().offset != piece.offset || once.back().length != piece.length) {
+            once.push_back(piece);
+        } else if (!(once.back() == piece)) {
+            *consistent = false;
+            return {};
+        }
+    }
+    return once;
+}
+
+namespace {
+
+// A descriptor of the regular file at path, opened without blocking (a named
+// pipe put there must not hang the read) and only while it is a regular file
+// of size bytes; -1 otherwise.
+int openRegularOfSize(const QString& path, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || qint64(opened.st_size) != size) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray headDigest(int fd, qint64 size)
+{
+    QByteArray head(int(qMin(LogHeadSize, size)), Qt::Uninitialized);
+    if (!preadFully(fd, head.data(), 0, head.size()))
+        return QByteArray();
+    return canonicalDigest(XXH3_128bits(head.constData(), size_t(head.size())));
+}
+
+} // namespace
+
+DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, Bytes bytes, bool readBytes)
 {
     Part part;
+    part.bytes = bytes;
     struct stat st;
     if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode))
         return part;
@@ -115,21 +315,15 @@ DatabaseFileState::Part DatabaseFileState::partOf(const QString& path, const Par
     part.device = quint64(st.st_dev);
     part.inode = quint64(st.st_ino);
     part.size = qint64(st.st_size);
-    if (!readBytes || (like && !like->hasShapeOf(part)))
+    if (!readBytes || bytes == Bytes::None)
         return part;
-    // The bytes of the file the name held when it was looked at: one put in
-    // its place since leaves the digest empty, which matches no other. Not
-    // blocking: a named pipe put there since must not hang the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The bytes of the file the name held when it was looked at: one of
+    // another size put in its place since leaves the digest empty, which
+    // matches nothing.
+    const int fd = openRegularOfSize(path, part.size);
     if (fd < 0)
         return part;
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || quint64(opened.st_dev) != part.device ||
-        quint64(opened.st_ino) != part.inode) {
-        ::close(fd);
-        return part;
-    }
-    part.digest = contentDigest(fd, part.size);
+    part.digest = bytes == Bytes::All ? contentDigest(fd, part.size) : headDigest(fd, part.size);
     ::close(fd);
     return part;
 }
@@ -141,24 +335,82 @@ bool DatabaseFileState::Part::hasShapeOf(const Part& other) const
 
 bool DatabaseFileState::Part::operator==(const Part& other) const
 {
-    return hasShapeOf(other) && digest == other.digest && (!exists || !digest.isEmpty());
+    if (exists != other.exists)
+        return false;
+    if (!exists)
+        return true;
+    // Which inode holds the bytes does not matter.
+    return size == other.size && bytes == other.bytes && fromPieces == other.fromPieces &&
+           digest == other.digest && pieces == other.pieces && (fromPieces || !digest.isEmpty());
+}
+
+bool DatabaseFileState::Part::isHeldAt(const QString& path) const
+{
+    struct stat st;
+    const bool there = fileStatus().read(path, &st) == 0 && S_ISREG(st.st_mode);
+    if (there != exists)
+        return false;
+    if (!exists)
+        return true;
+    // Another size is another content without a read.
+    if (qint64(st.st_size) != size || (!fromPieces && digest.isEmpty()))
+        return false;
+    const int fd = openRegularOfSize(path, size);
+    if (fd < 0)
+        return false;
+    bool held = true;
+    if (!fromPieces) {
+        held = (bytes == Bytes::All ? contentDigest(fd, size) : headDigest(fd, size)) == digest;
+    } else {
+        // The pieces in the order of the file, read a stretch at a time.
+        QByteArray buffer;
+        auto piece = pieces.cbegin();
+        while (held && piece != pieces.cend()) {
+            const qint64 from = piece->offset;
+            qint64 to = from + piece->length;
+            auto last = std::next(piece);
+            while (last != pieces.cend() && last->offset <= to &&
+                   qMax(to, last->offset + last->length) - from <= DigestChunkSize) {
+                to = qMax(to, last->offset + last->length);
+                ++last;
+            }
+            if (to > size)
+                break;
+            buffer.resize(int(to - from));
+            held = preadFully(fd, buffer.data(), from, to - from);
+            for (; held && piece != last; ++piece) {
+                quint64 digest[2];
+                pieceDigest(buffer.constData() + (piece->offset - from), piece->length, digest);
+                held = digest[0] == piece->digest[0] && digest[1] == piece->digest[1];
+            }
+        }
+        struct stat now;
+        held = held && piece == pieces.cend() && ::fstat(fd, &now) == 0 && qint64(now.st_size) == size;
+    }
+    ::close(fd);
+    return held;
 }
 
 DatabaseFileState DatabaseFileState::of(const QString& path)
 {
+    return of(path, Reading());
+}
+
+DatabaseFileState DatabaseFileState::of(const QString& path, const Reading& reading)
+{
     DatabaseFileState state;
-    state.m_file = partOf(path);
-    state.m_wal = partOf(path + QStringLiteral("-wal"));
-    state.m_journal = partOf(path + QStringLiteral("-journal"));
+    state.m_file = partOf(path, reading.file);
+    state.m_wal = partOf(path + QStringLiteral("-wal"), reading.wal);
+    state.m_journal = partOf(path + QStringLiteral("-journal"), reading.journal);
     return state;
 }
 
 DatabaseFileState DatabaseFileState::shapeOf(const QString& path)
 {
     DatabaseFileState state;
-    state.m_file = partOf(path, nullptr, false);
-    state.m_wal = partOf(path + QStringLiteral("-wal"), nullptr, false);
-    state.m_journal = partOf(path + QStringLiteral("-journal"), nullptr, false);
+    state.m_file = partOf(path, Bytes::All, false);
+    state.m_wal = partOf(path + QStringLiteral("-wal"), Bytes::All, false);
+    state.m_journal = partOf(path + QStringLiteral("-journal"), Bytes::All, false);
     return state;
 }
 
@@ -168,6 +420,18 @@ bool DatabaseFileState::hasShapeOf(const DatabaseFileState& other) const
            m_journal.hasShapeOf(other.m_journal);
 }
 
+void DatabaseFileState::setFileRead(qint64 size, const ReadPieces& pieces)
+{
+    Part part;
+    part.pieces = pieces.inFileOrder(&part.exists);
+    // Which file the name held when the state was taken, for its shape.
+    part.device = m_file.device;
+    part.inode = m_file.inode;
+    part.size = size;
+    part.fromPieces = true;
+    m_file = part;
+}
+
 bool DatabaseFileState::operator==(const DatabaseFileState& other) const
 {
     return m_file == other.m_file && m_wal == other.m_wal && m_journal == other.m_journal;
@@ -175,9 +439,8 @@ bool DatabaseFileState::operator==(const DatabaseFileState& other) const
 
 bool DatabaseFileState::isHeldAt(const QString& path) const
 {
-    return isValid() && partOf(path, &m_file) == m_file &&
-           partOf(path + QStringLiteral("-wal"), &m_wal) == m_wal &&
-           partOf(path + QStringLiteral("-journal"), &m_journal) == m_journal;
+    return isValid() && m_file.isHeldAt(path) && m_wal.isHeldAt(path + QStringLiteral("-wal")) &&
+           m_journal.isHeldAt(path + QStringLiteral("-journal"));
 }
 
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)

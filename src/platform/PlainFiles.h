@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 struct stat;
 
 // Files the program opens on the user's or another file's behalf. A named
@@ -34,11 +36,42 @@ QString irregularDatabaseFile(const QString& path);
 // (the log files untouched) when the file itself stays.
 bool removeWithLogFiles(const QString& path);
 
-// SHA-256 of all the bytes of the open file fd, read from its start without
+// A digest of all the bytes of the open file fd, read from its start without
 // moving its offset (nor opening the file again, which would drop the
 // process's locks on it when closed); empty when they cannot be read, or are
-// not size bytes.
+// not size bytes. Made for telling a change (not for security): fast, and
+// the holes of a sparse file are skipped, not read, yet count as the zeros
+// they read as, so the same bytes digest the same however the file system
+// lays them out.
 QByteArray contentDigest(int fd, qint64 size);
+
+// The pieces of a file a reader read (where, how long, a digest of their
+// bytes), so that a later look can tell whether a file still holds what was
+// read without reading what was not.
+class ReadPieces
+{
+public:
+    struct Piece
+    {
+        qint64 offset = 0;
+        qint64 length = 0;
+        quint64 digest[2] = {0, 0};
+        bool operator==(const Piece& other) const
+        {
+            return offset == other.offset && length == other.length && digest[0] == other.digest[0] &&
+                   digest[1] == other.digest[1];
+        }
+    };
+
+    void add(qint64 offset, const void* data, qint64 length);
+    // In the order of the file, each piece once; empty when a piece was read
+    // twice with other bytes (the file changed while it was read), with
+    // consistent false.
+    std::vector<Piece> inFileOrder(bool* consistent) const;
+
+private:
+    std::vector<Piece> m_pieces;
+};
 
 // What the file system shows of a file's status (stat(2)) to
 // DatabaseFileState, in one replaceable place: tests stand in for a file
@@ -58,32 +91,56 @@ FileStatus& fileStatus();
 void setFileStatus(FileStatus* replacement);
 
 // What a database file and the logs SQLite reads with it ("-wal", "-journal")
-// held: for each, which file the name held (device and inode), its size and a
-// digest of its bytes. Taken when a file is read, it tells whether the name
-// still holds the bytes that were read: a writer that committed into it (in
-// place or into its log), or another file put in its place, makes it differ,
+// held: for each, whether it was there, its size and a digest of its bytes.
+// Taken when a file is read, it tells whether the name still holds the bytes
+// that were read: a writer that committed into it (in place or into its
+// log), or another file with other bytes put in its place, makes it differ,
 // whatever the times say (a program can set them back, and some file systems
 // keep them in whole seconds). What leaves the bytes alone (a read, times
-// touched, permissions set, a link made and removed, an extended attribute)
-// leaves the state as it was.
+// touched, permissions set, a link made and removed, an extended attribute,
+// the same bytes delivered again under a new inode) leaves the state as it
+// was.
 class DatabaseFileState
 {
 public:
+    // How much of a file the state holds the bytes of: all of them, its
+    // first bytes only (a log SQLite does not read: its size and header
+    // tell whether SQLite would read it now), or none (a file whose bytes
+    // come from its reader, setFileRead).
+    enum class Bytes
+    {
+        All,
+        Head,
+        None
+    };
+    struct Reading
+    {
+        Bytes file = Bytes::All;
+        Bytes wal = Bytes::All;
+        Bytes journal = Bytes::All;
+    };
+
     static DatabaseFileState of(const QString& path);
+    static DatabaseFileState of(const QString& path, const Reading& reading);
     // The files at path as they lie now, without reading their bytes: which
     // file each name holds, and its size. Cheap on a long diary, where a
     // digest would read all of it.
     static DatabaseFileState shapeOf(const QString& path);
     // Whether both name the same files at the same sizes (bytes not compared).
     bool hasShapeOf(const DatabaseFileState& other) const;
+    // The file itself as a reader found it: size bytes long, holding the
+    // pieces it read (the bytes of the rest never mattered to it). Its logs
+    // stay as taken. Pieces read with other bytes each time hold nothing.
+    void setFileRead(qint64 size, const ReadPieces& pieces);
 
     // Whether the file was there as a regular file.
     bool isValid() const { return m_file.exists; }
     bool operator==(const DatabaseFileState& other) const;
     bool operator!=(const DatabaseFileState& other) const { return !(*this == other); }
 
-    // Whether path (with its logs) holds these bytes now. Another file at a
-    // name, or another size, differs without a read; else the bytes are read.
+    // Whether path (with its logs) holds these bytes now, whichever file
+    // (inode) holds them. Another size differs without a read; else the
+    // bytes are read.
     bool isHeldAt(const QString& path) const;
 
 private:
@@ -93,14 +150,21 @@ private:
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
+        Bytes bytes = Bytes::All;
+        // Of the bytes held (empty when they could not be read), or of
+        // each piece read.
         QByteArray digest;
+        std::vector<ReadPieces::Piece> pieces;
+        // Judged by the pieces a reader read, not by all bytes.
+        bool fromPieces = false;
         // The same file (or none) at the same size; the bytes not compared.
         bool hasShapeOf(const Part& other) const;
         bool operator==(const Part& other) const;
+        // Whether the file at path holds these bytes.
+        bool isHeldAt(const QString& path) const;
     };
-    // The part at path. Given like, its bytes are read only when path holds
-    // like's file at like's size (any other part differs from like anyway).
-    static Part partOf(const QString& path, const Part* like = nullptr, bool readBytes = true);
+    // The part at path, its bytes read as asked (or not at all).
+    static Part partOf(const QString& path, Bytes bytes, bool readBytes = true);
 
     Part m_file;
     Part m_wal;

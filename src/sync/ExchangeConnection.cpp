@@ -7,10 +7,121 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace {
 
 // The engine reports back after this many steps.
 constexpr int StepsPerReport = 1000;
+
+// A file layer over SQLite's own that notes what SQLite reads of a main
+// database file: the bytes the import took are judged later by these pieces,
+// without a read of their own.
+namespace ReadNotes {
+
+constexpr const char* Name = "rvz-exchange-reads";
+
+// The reads the next main database file opened through this layer goes
+// to, set while a connection opens (in the thread that opens it).
+thread_local ExchangeFileReads* t_next = nullptr;
+
+sqlite3_vfs* s_lower = nullptr;
+
+// What this layer keeps behind the file of the layer below: the file's own
+// methods with its reads noted, and where they go.
+struct Extra
+{
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods* lower;
+    ExchangeFileReads* reads;
+};
+
+int extraOffset()
+{
+    return (s_lower->szOsFile + 7) & ~7;
+}
+
+Extra* extraOf(sqlite3_file* file)
+{
+    return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + extraOffset());
+}
+
+int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
+{
+    Extra* extra = extraOf(file);
+    const int rc = extra->lower->xRead(file, buffer, amount, offset);
+    if (extra->reads) {
+        if (rc == SQLITE_OK)
+            extra->reads->pieces.add(offset, buffer, amount);
+        else if (rc == SQLITE_IOERR_SHORT_READ && offset < extra->reads->size)
+            extra->reads->pieces.add(offset, buffer, qMin<qint64>(amount, extra->reads->size - offset));
+    }
+    return rc;
+}
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const int rc = s_lower->xOpen(s_lower, name, file, flags, outFlags);
+    if (rc != SQLITE_OK || !file->pMethods)
+        return rc;
+    // Every call but the read goes to the file's own methods. Version 1: no
+    // shared memory (a file read in place has no log) and no memory
+    // mapping, so that every byte SQLite takes passes through the read.
+    Extra* extra = extraOf(file);
+    extra->lower = file->pMethods;
+    extra->methods = *file->pMethods;
+    extra->methods.iVersion = 1;
+    extra->methods.xRead = read;
+    extra->reads = nullptr;
+    file->pMethods = &extra->methods;
+    if ((flags & SQLITE_OPEN_MAIN_DB) && t_next) {
+        sqlite3_int64 size = 0;
+        if (extra->lower->xFileSize(file, &size) == SQLITE_OK) {
+            extra->reads = t_next;
+            extra->reads->inPlace = true;
+            extra->reads->size = size;
+        }
+        t_next = nullptr;
+    }
+    return SQLITE_OK;
+}
+
+// Registered once, over the file layer in use then; false when there is none.
+bool registered()
+{
+    static sqlite3_vfs vfs;
+    static bool ok = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        s_lower = sqlite3_vfs_find(nullptr);
+        if (!s_lower)
+            return;
+        // Everything but the opening goes to the layer below as it is.
+        vfs = *s_lower;
+        vfs.pNext = nullptr;
+        vfs.zName = Name;
+        vfs.szOsFile = extraOffset() + int(sizeof(Extra));
+        vfs.xOpen = open;
+        ok = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    });
+    return ok;
+}
+
+} // namespace ReadNotes
+
+// The address of the file to read; for a file read in place with its reads
+// noted, through the layer that notes them.
+QString uriOf(const RollbackCopy& copy, const QString& path, ExchangeFileReads* reads)
+{
+    QString uri = MXVDocument::existingFileUri(copy.fileToRead(), true);
+    ReadNotes::t_next = nullptr;
+    if (reads && copy.status() == RollbackCopy::Status::AsItIs && copy.fileToRead() == path &&
+        ReadNotes::registered()) {
+        ReadNotes::t_next = reads;
+        uri += QStringLiteral("&vfs=") + QLatin1String(ReadNotes::Name);
+    }
+    return uri;
+}
 
 } // namespace
 
@@ -59,13 +170,13 @@ struct ExchangeConnection::Budget
     }
 };
 
-ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit)
+ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit, ExchangeFileReads* reads)
     : RollbackCopy(path, QStringLiteral("exchange")),
-      NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName),
-                      MXVDocument::existingFileUri(fileToRead(), true),
+      NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName), uriOf(*this, path, reads),
                       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")),
       m_budget(std::make_unique<Budget>())
 {
+    ReadNotes::t_next = nullptr;
     m_budget->limit = stepLimit;
     if (!isOpen())
         return;

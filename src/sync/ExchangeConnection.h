@@ -2,10 +2,20 @@
 
 #include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
+#include "platform/PlainFiles.h"
 
 #include <QtGlobal>
 
 #include <memory>
+
+// What SQLite read of an exchange file it read in place (not from a private
+// copy): the file's size when SQLite opened it and the pieces it read.
+struct ExchangeFileReads
+{
+    bool inPlace = false;
+    qint64 size = -1;
+    ReadPieces pieces;
+};
 
 // An exchange file opened for reading only, with its schema distrusted: it is
 // outside input, and opening must neither create nor change a file in the
@@ -20,7 +30,10 @@ public:
     // work, far more than any statement of an import needs.
     static constexpr qint64 DefaultStepLimit = 1000000000;
 
-    explicit ExchangeConnection(const QString& path, qint64 stepLimit = DefaultStepLimit);
+    // With reads given, what SQLite reads of a file it reads in place is
+    // noted there as it reads it, for as long as the connection is open.
+    explicit ExchangeConnection(const QString& path, qint64 stepLimit = DefaultStepLimit,
+                                ExchangeFileReads* reads = nullptr);
     ~ExchangeConnection();
 
     // Whether a statement was stopped at the limit since the file was opened.

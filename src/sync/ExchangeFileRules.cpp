@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace ExchangeFile {
@@ -118,10 +119,41 @@ bool fitsDiaryNumber(qint64 number)
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
+namespace {
+
+// Whether a real number is a whole number within the diary's 32-bit numbers.
+bool fitsAsWholeNumber(double real)
+{
+    return std::isfinite(real) && std::floor(real) == real && real >= std::numeric_limits<int>::min() &&
+           real <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
 bool keepsItsValue(const QVariant& value)
 {
     qint64 number = 0;
-    return !readId(value, &number) || fitsDiaryNumber(number);
+    if (readId(value, &number))
+        return fitsDiaryNumber(number);
+    switch (value.userType()) {
+    case QMetaType::Double:
+        return fitsAsWholeNumber(value.toDouble());
+    case QMetaType::QString: {
+        // The diary's number columns take a text that reads as a number as
+        // that number, as SQLite does (white space around it allowed).
+        const QString text = value.toString().trimmed();
+        bool whole = false;
+        const qint64 asWhole = text.toLongLong(&whole);
+        if (whole)
+            return fitsDiaryNumber(asWhole);
+        bool real = false;
+        const double asReal = text.toDouble(&real);
+        return !real || fitsAsWholeNumber(asReal);
+    }
+    default:
+        // NULL, and a text or blob the diary keeps as it is.
+        return true;
+    }
 }
 
 bool namesDiaryId(const QVariant& value, bool noneAllowed)

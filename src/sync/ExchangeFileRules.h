@@ -71,7 +71,9 @@ bool fitsDiaryCounter(qint64 counter);
 bool fitsDiaryNumber(qint64 number);
 // Whether value, read from an exchange file for one of the diary's 32-bit
 // number columns, reaches the diary as it is: a whole number past 32 bits
-// would arrive cut to its lower bits. Other kinds of value pass as they are.
+// would arrive cut to its lower bits, a real number (or a text that reads as
+// a number) that is no whole number within 32 bits rounded or cut. NULL and
+// a text or blob that reads as no number pass as they are.
 bool keepsItsValue(const QVariant& value);
 // Whether value names one of the diary's ids (fitsDiaryId), as a company id
 // of a row does. With noneAllowed, NULL and 0 pass as naming none: the

@@ -284,9 +284,9 @@ protected:
     void setProgressText(const QString& text);
 
 private:
-    // processExchangeFile on the open file, between the two looks at its bytes.
+    // processExchangeFile on the open file; what SQLite reads of it in place goes to reads.
     int readExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
-                         bool* masterDataImported);
+                         bool* masterDataImported, ExchangeFileReads* reads);
     // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
     static bool hasPlainSchema(QSqlDatabase exchangeDb);
     void showWarning(const QString& title, const QString& text);

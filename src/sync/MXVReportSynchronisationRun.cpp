@@ -178,19 +178,39 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
                 .arg(path));
         return 3;
     }
-    // The bytes the read sees are the ones there before it that are still
-    // there after it: only they may go once the diary holds their reports.
-    // Whatever else comes into the file keeps it for the next import.
-    const DatabaseFileState before = DatabaseFileState::of(path);
-    const int result = readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported);
-    m_readStates.insert(path, before.isHeldAt(path) ? before : DatabaseFileState());
+    // Only the bytes the import read may go once the diary holds their
+    // reports; whatever else comes into the file keeps it for the next
+    // import. A file read in place is judged by the pieces SQLite read of
+    // it, noted as it read them. A file read with its log or journal is read
+    // from a private copy: its bytes (and those of the log or journal SQLite
+    // takes in) are the ones there before the read that are still there
+    // after it. A log or journal SQLite leaves aside counts by its size and
+    // header, which tell whether SQLite would take it in.
+    const bool inPlace = !RollbackCopy::needsCopy(path);
+    DatabaseFileState::Reading reading;
+    reading.file = inPlace ? DatabaseFileState::Bytes::None : DatabaseFileState::Bytes::All;
+    reading.wal =
+        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    reading.journal =
+        RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    DatabaseFileState read = DatabaseFileState::of(path, reading);
+    ExchangeFileReads reads;
+    const int result =
+        readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported, &reads);
+    if (inPlace && reads.inPlace)
+        read.setFileRead(reads.size, reads.pieces);
+    else if (inPlace || reads.inPlace || !read.isHeldAt(path))
+        // Read otherwise than its look before the read promised: changed meanwhile.
+        read = DatabaseFileState();
+    m_readStates.insert(path, read);
     return result;
 }
 
 int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalReports, int reportsBefore,
-                                               int* reportsDone, bool* masterDataImported)
+                                               int* reportsDone, bool* masterDataImported,
+                                               ExchangeFileReads* reads)
 {
-    ExchangeConnection connection(path, m_statementStepLimit);
+    ExchangeConnection connection(path, m_statementStepLimit, reads);
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(path, connection.errorText()));

@@ -8,6 +8,7 @@
 #include "PermissionsEnforced.h"
 #include "ProgressQuestion.h"
 #include "RollbackJournal.h"
+#include "SqliteCloseHook.h"
 #include "TestMain.h"
 
 #include "document/MXVAllEntryTableModel.h"
@@ -28,12 +29,18 @@
 #include <optional>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
+
+// The ways a file is imported: the run over the folder, or by hand and the
+// diary saved at once from the result box or later.
+const char* const kImports[] = {"run", "by hand, saved at once", "by hand, saved later"};
 
 QString name(int n)
 {
@@ -123,6 +130,37 @@ class TestExchangeRun : public QObject
         return files;
     }
 
+    // A data row for each of kImports, in the column "import".
+    static void importRows()
+    {
+        QTest::addColumn<QString>("import");
+        for (const char* import : kImports)
+            QTest::newRow(import) << import;
+    }
+
+    // Imports the file at path as import names it: the run over the folder,
+    // or by hand with the deletion left ticked, the diary saved at once from
+    // the result box or later (by the caller); byHand is what the import by
+    // hand tells.
+    void importAs(const QString& import, const QString& path, int byHand = 1, bool* masterData = nullptr)
+    {
+        bool flag = false;
+        if (!masterData)
+            masterData = &flag;
+        if (import == "run") {
+            run(masterData);
+            return;
+        }
+        // The file lies outside the system's temporary folder, as one the user picked does.
+        const TemporaryFolder tmp(m_dir->filePath("tmp"));
+        m_boxes->setCheckBoxAnswer(true);
+        m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
+        MXVReportSynchronisation engine(m_doc.get());
+        QCOMPARE(engine.importExchangeFile(path, masterData,
+                                           [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
+                 byHand);
+    }
+
     const MXVMessageBox::Request* box(const QString& title) const
     {
         for (const auto& request : m_boxes->requests())
@@ -132,6 +170,13 @@ class TestExchangeRun : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The layer that sees SQLite close a file lies under every other, the program's too.
+        const SqliteCloseHook first(QString(), {});
+        QVERIFY(first.isActive());
+    }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -495,7 +540,7 @@ private slots:
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("change");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
+        for (const char* import : kImports)
             for (const char* change : {"none", "commit", "commit into the log", "newer version renamed over",
                                        "newer version written in place", "commit, coarse file times",
                                        "newer version written in place, coarse file times"})
@@ -529,24 +574,11 @@ private slots:
                                                                                        : "commit";
             changed = writer.start(mode, path);
         });
-        if (import == "run") {
-            run();
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
             QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            const bool atOnce = import == "by hand, saved at once";
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(atOnce ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            bool masterData = false;
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                1);
-            if (!atOnce)
-                QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        }
         m_boxes->setObserver({});
         QVERIFY(!box("Dateifehler"));
         QCOMPARE(reports(), 1);
@@ -582,17 +614,164 @@ private slots:
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A write the app begins while the user reads the result: its journal,
+    // with SQLite's header, lies beside the file while the file's bytes are
+    // still the ones read. The file is no longer as read: it and its
+    // journal stay with the save.
+    void journalBegunWhileTheResultShowsKeepsTheFile_data() { importRows(); }
+    void journalBegunWhileTheResultShowsKeepsTheFile()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        const QString journalPath = path + "-journal";
+        writeFile(1, 1);
+        const QByteArray content = fingerprint(path);
+        QByteArray journal;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            // The journal of the app's write into a copy, put beside the file.
+            const QString scratch = m_dir->filePath("app");
+            QVERIFY(QDir().mkpath(scratch));
+            QVERIFY(QFile::copy(path, scratch + "/copy.bed"));
+            QVERIFY(RollbackJournal::interruptedTransaction(scratch + "/copy.bed",
+                                                            {"UPDATE entry SET env_weather1 = 'Regen'"},
+                                                            scratch + "/written.bed", journalPath, scratch));
+            QFile written(journalPath);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            journal = written.readAll();
+        });
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        m_boxes->setObserver({});
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(journal.left(8), QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8));
+        QVERIFY2(QFileInfo(path).isFile(), "the file went with the save while a journal lay beside it");
+        QCOMPARE(fingerprint(path), content);
+        QFile kept(journalPath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), journal);
+    }
+
+    // A file read whole (one SQLite reads with its log, from a private copy)
+    // is judged by its bytes however the file system lays them out: a file
+    // with holes where it holds zeros, delivered once more with the zeros
+    // written (a new inode), holds the bytes read and goes with the save.
+    void sameBytesWithTheirHolesFilledGo()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
+            // A dictation deleted leaves pages of zeros behind.
+            QVERIFY(file.exec("PRAGMA secure_delete = ON"));
+            QVERIFY(file.addAudio({{"id", 77}, {"recording", QByteArray(1 << 20, 'x')}}) > 0);
+            QVERIFY(file.exec("DELETE FROM audio WHERE id = 77"));
+            QSqlQuery pragma(file.db());
+            QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), QString("wal"));
+        });
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
+        {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const QByteArray zeros(64 * 1024, '\0');
+            QByteArray block(zeros.size(), Qt::Uninitialized);
+            for (off_t at = 0; ::pread(fd, block.data(), size_t(block.size()), at) == block.size();
+                 at += block.size())
+                if (block == zeros)
+                    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, block.size());
+            ::close(fd);
+        }
+        struct stat sparse;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &sparse) == 0);
+        if (qint64(sparse.st_blocks) * 512 >= qint64(sparse.st_size))
+            QSKIP("The file system keeps no holes.");
+        const QByteArray content = fingerprint(path);
+        bool delivered = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            // Downloaded whole under another name and renamed over the file.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QFile download(path + ".download");
+            QVERIFY(download.open(QIODevice::WriteOnly));
+            QCOMPARE(download.write(file.readAll()), file.size());
+            download.close();
+            struct stat dense;
+            QVERIFY(::stat(QFile::encodeName(download.fileName()).constData(), &dense) == 0);
+            QVERIFY(qint64(dense.st_blocks) > qint64(sparse.st_blocks));
+            QVERIFY(::rename(QFile::encodeName(download.fileName()).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+            QCOMPARE(fingerprint(path), content);
+            delivered = true;
+        });
+        run();
+        m_boxes->setObserver({});
+        QVERIFY(delivered);
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(!QFileInfo::exists(path), "the same bytes with their holes filled were taken for others");
+    }
+
+    // A newer version of the file renamed over it the moment SQLite has
+    // closed it after the import read it is none of what the import read:
+    // the file stays with the save, and the next run brings its report in.
+    void versionArrivingAsTheReadEndsStays_data() { importRows(); }
+    void versionArrivingAsTheReadEndsStays()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1);
+        // The first close ends the count of the file's reports, the second the import's read.
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        int closes = 0;
+        bool changed = false;
+        const SqliteCloseHook hook(name(1), [&](const QString&) {
+            if (++closes == 2)
+                changed = writer.start("replace", path);
+        });
+        QVERIFY(hook.isActive());
+        importAs(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(closes, 2);
+        QVERIFY(changed);
+        QCOMPARE(writer.finish(), 0);
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(QFileInfo(path).isFile(), "the version that came as the read ended went with the save");
+
+        m_boxes->clear();
+        run();
+        QCOMPARE(reports(), 2);
+        QSqlQuery late(*MXVDocument::getDatabase());
+        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
+        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
+        late.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // What a cloud client or a virus scanner does to a file without changing
-    // its content leaves the file as the import read it: it goes with the
-    // save and is not imported again, so what the user changed on the
-    // desktop since (a report, a company) stays.
+    // its content (the same bytes delivered again under a new inode too)
+    // leaves the file as the import read it: it goes with the save and is
+    // not imported again, so what the user changed on the desktop since (a
+    // report, a company) stays.
     void metadataTouchesLeaveTheFileAsRead_data()
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("touch");
-        for (const char* import : {"run", "by hand, saved at once", "by hand, saved later"})
-            for (const char* touch : {"extended attribute set", "same mode set again",
-                                      "hard link made and removed", "read", "times touched"})
+        for (const char* import : kImports)
+            for (const char* touch :
+                 {"extended attribute set", "same mode set again", "hard link made and removed", "read",
+                  "times touched", "same bytes renamed over"})
                 QTest::addRow("%s, %s", import, touch) << import << touch;
     }
     void metadataTouchesLeaveTheFileAsRead()
@@ -625,6 +804,12 @@ private slots:
                 const QByteArray link = name + ".link";
                 QVERIFY(::link(name.constData(), link.constData()) == 0);
                 QVERIFY(::unlink(link.constData()) == 0);
+            } else if (touch == "same bytes renamed over") {
+                // A cloud client delivers the file once more: downloaded
+                // under another name and renamed over it, a new inode.
+                const QString download = path + ".download";
+                QVERIFY(QFile::copy(path, download));
+                QVERIFY(::rename(QFile::encodeName(download).constData(), name.constData()) == 0);
             } else if (touch == "read") {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadOnly));
@@ -634,24 +819,14 @@ private slots:
             }
             struct stat now;
             QVERIFY(::stat(name.constData(), &now) == 0);
-            QCOMPARE(now.st_ino, st.st_ino);
+            QCOMPARE(now.st_ino == st.st_ino, touch != "same bytes renamed over");
             QCOMPARE(fingerprint(path), content);
             touched = true;
         });
         bool masterData = false;
-        if (import == "run") {
-            run(&masterData);
-        } else {
-            // The file lies outside the system's temporary folder, as one the user picked does.
-            const TemporaryFolder tmp(m_dir->filePath("tmp"));
-            m_boxes->setCheckBoxAnswer(true);
-            m_boxes->enqueue(import == "by hand, saved at once" ? QMessageBox::Save : QMessageBox::Cancel);
-            MXVReportSynchronisation engine(m_doc.get());
-            QCOMPARE(
-                engine.importExchangeFile(path, &masterData,
-                                          [&](bool) { return m_doc->save() == int(MXVDocument::SaveDone); }),
-                -1);
-        }
+        importAs(import, path, -1, &masterData);
+        if (QTest::currentTestFailed())
+            return;
         m_boxes->setObserver({});
         if (!touched && touch == "extended attribute set")
             QSKIP("The file system keeps no extended attributes of users.");
@@ -1123,7 +1298,7 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
-        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("fits");
         const qint64 high = Q_INT64_C(1) << 32;
         const struct
@@ -1136,16 +1311,16 @@ private slots:
             // without one do; it arrives as it is.
             QTest::addRow("attendee naming company %s", id.name)
                 << "entry_attendee"
-                << "company_id" << id.value << (id.value == 0);
+                << "company_id" << QVariant(id.value) << (id.value == 0);
             QTest::addRow("report without identity of id %s", id.name) << "entry"
-                                                                       << "id" << id.value << false;
+                                                                       << "id" << QVariant(id.value) << false;
         }
         const struct
         {
             const char* name;
             const char* table;
             const char* column;
-            qint64 value;
+            QVariant value;
             bool fits;
         } rows[] = {
             {"attendee naming company 2^31 - 1", "entry_attendee", "company_id", 2147483647, true},
@@ -1167,15 +1342,52 @@ private slots:
             // The file's own dictation ids are matched whole.
             {"report dictation 2^32 + 5", "entry", "progress_audio_id", high + 5, true},
             {"report dictation -5", "entry", "progress_audio_id", -5, false},
-            {"report dictation 5 - 2^32", "entry", "progress_audio_id", 5 - high, false}};
+            {"report dictation 5 - 2^32", "entry", "progress_audio_id", 5 - high, false},
+            // The bound of the diary's 32-bit numbers is the signed one.
+            {"workforce of 2^31 - 1 persons", "entry_workforce", "person_count", 2147483647, true},
+            {"workforce of 2^31 persons", "entry_workforce", "person_count", Q_INT64_C(2147483648), false},
+            {"workforce of 2^31 + 2 persons", "entry_workforce", "person_count", Q_INT64_C(2147483650),
+             false},
+            {"workforce of -2^31 - 1 persons", "entry_workforce", "person_count", Q_INT64_C(-2147483649),
+             false},
+            {"delay of type 2^31", "entry_progress", "type", Q_INT64_C(2147483648), false},
+            {"equipment operating 2^31 - 1 minutes", "entry_equipment", "operating_time", 2147483647, true},
+            {"equipment operating 2^31 minutes", "entry_equipment", "operating_time", Q_INT64_C(2147483648),
+             false},
+            // A real number in a whole-number column is taken only as a whole
+            // number within 32 bits; any other would arrive rounded or cut.
+            {"workforce of 2147483647.5 persons", "entry_workforce", "person_count", 2147483647.5, false},
+            {"workforce of 1e300 persons", "entry_workforce", "person_count", 1e300, false},
+            {"workforce of 5.5 persons", "entry_workforce", "person_count", 5.5, false},
+            {"workforce of -5.5 persons", "entry_workforce", "person_count", -5.5, false},
+            {"workforce of 2^31 persons as a real", "entry_workforce", "person_count", 2147483648.0, false},
+            {"workforce of 5.0 persons", "entry_workforce", "person_count", 5.0, true},
+            {"delay of type 5.5", "entry_progress", "type", 5.5, false},
+            {"equipment operating 2147483647.5 minutes", "entry_equipment", "operating_time", 2147483647.5,
+             false},
+            {"equipment operating 1e300 minutes", "entry_equipment", "operating_time", 1e300, false},
+            {"equipment operating 5.5 minutes", "entry_equipment", "operating_time", 5.5, false},
+            {"equipment operating -5.5 minutes", "entry_equipment", "operating_time", -5.5, false},
+            {"equipment operating 90.0 minutes", "entry_equipment", "operating_time", 90.0, true}};
         for (const auto& row : rows)
             QTest::newRow(row.name) << row.table << row.column << row.value << row.fits;
+        // A file whose column keeps texts: a text that reads as a number is
+        // that number to the diary.
+        QTest::newRow("workforce of '5.5' persons in a text column")
+            << "entry_workforce"
+            << "person_count" << QVariant("5.5") << false;
+        QTest::newRow("workforce of ' 2147483648' persons in a text column")
+            << "entry_workforce"
+            << "person_count" << QVariant(" 2147483648") << false;
+        QTest::newRow("workforce of '12' persons in a text column")
+            << "entry_workforce"
+            << "person_count" << QVariant("12") << true;
     }
     void idsThatDoNotFitRefuseTheReport()
     {
         QFETCH(QString, table);
         QFETCH(QString, column);
-        QFETCH(qint64, value);
+        QFETCH(QVariant, value);
         QFETCH(bool, fits);
         // The diary holds dictation 5, which no imported report may name.
         QSqlQuery dictation(*MXVDocument::getDatabase());
@@ -1186,7 +1398,7 @@ private slots:
         dictation.finish();
         const QString sectionTable = table == "entry" ? QString("entry_attendee") : table;
         writeFile(1, 1, {}, [&](ExchangeFileWriter& file) {
-            const qint64 id = table == "entry" && column == "id" ? value : 300;
+            const qint64 id = table == "entry" && column == "id" ? value.toLongLong() : 300;
             QVariantMap report{{"id", id}, {"number", "050"}, {"env_weather1", "Regen"}};
             if (column != "id") {
                 report.insert("user_id", "B");
@@ -1205,6 +1417,11 @@ private slots:
                 row.insert("person_count", 2);
             }
             (table == "entry" ? report : row).insert(column, value);
+            if (value.userType() == QMetaType::QString) {
+                QVERIFY(
+                    file.exec(QString("ALTER TABLE %1 RENAME COLUMN %2 TO %2_before").arg(table, column)));
+                QVERIFY(file.exec(QString("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column)));
+            }
             if (column == "progress_audio_id")
                 QVERIFY(file.insert("audio", {{"id", value},
                                               {"recording", QByteArray("app")},
@@ -1213,11 +1430,18 @@ private slots:
                                               {"recording_status", 1}}) != -1);
             QVERIFY(file.addReport(report) != -1);
             QVERIFY(file.insert(sectionTable, row) != -1);
+            // The file holds the value as it was written, of its kind.
             QSqlQuery stored(file.db());
-            const QString count =
-                QString("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, column).arg(value);
-            QVERIFY(stored.exec(count + (table == "entry" ? " AND env_weather1 = 'Regen'" : "")) &&
-                    stored.next());
+            QVERIFY(stored.prepare(QString("SELECT count(*) FROM %1 WHERE %2 = :value AND typeof(%2) = :kind")
+                                       .arg(table, column) +
+                                   (table == "entry" ? " AND env_weather1 = 'Regen'" : "")));
+            stored.bindValue(":value", value);
+            // A whole real number in a number column the file keeps as an integer.
+            const double number = value.toDouble();
+            stored.bindValue(":kind", value.userType() == QMetaType::QString                     ? "text"
+                                      : std::floor(number) == number && std::fabs(number) < 1e18 ? "integer"
+                                                                                                 : "real");
+            QVERIFY2(stored.exec() && stored.next(), qPrintable(stored.lastError().text()));
             QCOMPARE(stored.value(0).toInt(), 1);
         });
         run();
@@ -1238,7 +1462,7 @@ private slots:
                                     : QString("SELECT %1 FROM %2 WHERE entry_id IN (SELECT id FROM "
                                               "entry WHERE env_weather1 = 'Regen')");
             QVERIFY(diary.exec(sql.arg(column, table)) && diary.next());
-            QCOMPARE(diary.value(0).toLongLong(), column == "print_notice" ? 1 : value);
+            QCOMPARE(diary.value(0).toLongLong(), column == "print_notice" ? 1 : value.toLongLong());
         }
         diary.finish();
         const auto* result = box("Ergebnis der Synchronisation");
