@@ -49,8 +49,6 @@ void MXVEntryWidget::finishOpenEdits()
     // or another program may have taken the activation.
     for (const SectionTable& table : sectionTables())
         table.view->finishEditing();
-    if (!shownReportIsLocked())
-        m_mapper->submit();
 }
 
 bool MXVEntryWidget::actionAskForSubmit()
@@ -58,7 +56,8 @@ bool MXVEntryWidget::actionAskForSubmit()
     if (!m_mapper || !m_document || m_currentRow == -1)
         return true;
     finishOpenEdits();
-    // A field that loses the focus also lets its suggestion list learn its text.
+    // The report's own fields hand over their text when they lose the focus,
+    // and their suggestion lists learn it.
     setFocus(Qt::OtherFocusReason);
     if (!m_pendingChanges)
         return true;

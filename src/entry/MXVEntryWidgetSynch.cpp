@@ -23,8 +23,6 @@ void MXVEntryWidget::setSynchronisationRunner(SynchronisationRunner runner)
 
 void MXVEntryWidget::on_pbSynch_clicked()
 {
-    // An open editor's edit counts among the changes the question is about.
-    finishOpenEdits();
     if (g_changedByUser &&
         MXVMessageBox::question(this, tr("Automatische Synchronisation"),
                                 tr("Die Datei wird vor dem Synchronisieren gespeichert!\nSynchronisieren "

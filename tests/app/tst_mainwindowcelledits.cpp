@@ -122,6 +122,7 @@ class TestMainWindowCellEdits : public QObject
         m_companyId = trades->dataByRow(trades->rowCount() - 1, "id", Qt::EditRole).toInt();
 
         m_rowIds.clear();
+        m_rowIds.insert(QStringLiteral("entry"), entryId);
         const struct
         {
             int (MXVDocument::*append)(int);
@@ -158,6 +159,15 @@ class TestMainWindowCellEdits : public QObject
         return QTest::qWaitForWindowActive(m_window.get());
     }
 
+    // What showing the report posted has arrived (the report list takes the focus with it).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
     // The tab of the page that holds the widget.
     int tabOf(QWidget* widget) const
     {
@@ -192,11 +202,7 @@ class TestMainWindowCellEdits : public QObject
             return nullptr;
         view->scrollTo(index);
         const QPoint centre = view->viewport()->mapToGlobal(view->visualRect(index).center());
-        // What showing the report posted has arrived (the report list takes the focus with it).
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-        }
+        settle();
         SystemMouse mouse;
         mouse.click(centre);
         mouse.press(centre);
@@ -283,7 +289,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("road");
-        const QStringList kinds = {"text", "number", "time", "date", "company", "document", "suggestion"};
+        // The kinds of cell editors of the section tables, and one of the report's own fields.
+        const QStringList kinds = {"text",    "number",   "time",       "date",
+                                   "company", "document", "suggestion", "field"};
         const QStringList roads = {"Datei › Speichern",
                                    "Datei › Speichern mit Tasten",
                                    "Werkzeugleiste Speichern",
@@ -324,13 +332,27 @@ private slots:
             {"suggestion",
              {"entrydataScheduledDelivery", "entry_scheduleddelivery", "comment", "Kopie an Statiker",
               "Kopie an Statiker"}},
+            {"field", {"entrydataEnvWeather1", "entry", "env_weather1", "Nebel", "Nebel"}},
         };
         const Cell cell = cells.value(kind);
 
-        MXVTableView* view = openCell(cell);
-        QVERIFY(view);
-        QWidget* cellEditor = QApplication::focusWidget();
-        QVERIFY(cellEditor && view->viewport()->isAncestorOf(cellEditor));
+        QWidget* place = nullptr; // the table or the field
+        QWidget* cellEditor = nullptr;
+        if (kind == QLatin1String("field")) {
+            place = editor()->findChild<QWidget*>(QLatin1String(cell.view));
+            QVERIFY(place);
+            clickTab(tabOf(place));
+            settle();
+            QTest::mouseClick(place, Qt::LeftButton);
+            QTRY_VERIFY(place->hasFocus());
+            cellEditor = place;
+        } else {
+            MXVTableView* view = openCell(cell);
+            QVERIFY(view);
+            place = view;
+            cellEditor = QApplication::focusWidget();
+            QVERIFY(cellEditor && view->viewport()->isAncestorOf(cellEditor));
+        }
         if (kind == QLatin1String("company")) {
             auto* box = qobject_cast<CBtCompanyComboBox*>(cellEditor);
             QVERIFY(box);
@@ -378,7 +400,10 @@ private slots:
             QCOMPARE(editor()->currentRow(), 1);
             clickToolButton("actionFileSave");
         } else if (road == QStringLiteral("andere Registerkarte, dann Speichern")) {
-            clickTab(tabOf(view) == 0 ? 1 : 0);
+            clickTab(tabOf(place) == 0 ? 1 : 0);
+            // Leaving the page ends the edit there, also when the focus cannot carry it.
+            if (auto* view = qobject_cast<MXVTableView*>(place))
+                QVERIFY(!view->isEditingCell());
             clickToolButton("actionFileSave");
         } else if (road == QStringLiteral("PDF des Berichts")) {
             savedByRoad = false;
