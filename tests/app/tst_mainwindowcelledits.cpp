@@ -48,9 +48,10 @@ public:
     void sleepMs(int) override {}
 };
 
-// Another window takes the activation and goes again, as a dialog's or
-// another program's window does, and nothing gives it back to the main
-// window: there the focus no longer moves, so it cannot carry an edit.
+// Another window takes the activation and goes again, as a dialog's window
+// does, and nothing gives it back to the main window (a display without a
+// window manager never does): there the focus no longer moves, so it cannot
+// carry an edit.
 bool activationTakenAway(QWidget* window)
 {
     {
@@ -78,8 +79,8 @@ struct Cell
 } // namespace
 
 // What an open cell editor shows reaches its row on every road out of it,
-// also when the window has lost the activation meanwhile (a file dialog, a
-// glance at another program), where moving the focus ends no edit.
+// also when the window has lost the activation meanwhile (the document
+// field's file dialog), where moving the focus ends no edit.
 class TestMainWindowCellEdits : public QObject
 {
     Q_OBJECT

@@ -1212,6 +1212,9 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
     QTest::newRow("Stillstand, Enter, the box takes the focus")
         << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
         << (QStringList{"60", "90", "", ""} + timesKept) << true;
+    // Still in the cell when the report is stored: the store ends the edit as leaving does.
+    QTest::newRow("Einsatzzeit, still open when stored")
+        << "operating_time" << QStringList{"8"} << (QStringList{"60", "15", "", ""} + timesKept) << false;
 }
 
 void TestEntryWidget::equipmentHoursRefusedOnLeaving()
