@@ -22,3 +22,10 @@ void MXVItemDelegateBase::setFieldKind(QSqlTableModel* model, const QString& fie
         return;
     setColumnKind(column, kind);
 }
+
+bool MXVItemDelegateBase::finishEditing(QWidget* editor)
+{
+    emit commitData(editor);
+    emit closeEditor(editor, NoHint);
+    return true;
+}

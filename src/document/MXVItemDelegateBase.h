@@ -35,6 +35,12 @@ public:
     bool isEditingAllowed() const { return m_editingAllowed; }
     void setEditingAllowed(bool allowed) { m_editingAllowed = allowed; }
 
+    // Ends the edit in one of this delegate's open editors as leaving the cell
+    // does, wherever the focus is: what the editor shows goes to its row, then
+    // the editor closes. False when the editor cannot end now (it runs a box
+    // of its own); it stays open then.
+    virtual bool finishEditing(QWidget* editor);
+
 signals:
     void hoursChangedByUser(QModelIndex index);
     void timeRecordingTimeChangedByUser(QModelIndex index, bool from);

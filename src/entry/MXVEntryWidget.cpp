@@ -146,6 +146,9 @@ MXVEntryWidget::MXVEntryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::MX
         if (m_mapper && m_currentRow >= 0 && !shownReportIsLocked() && dateFieldHasNewDate())
             actionSubmit();
     });
+    // A cell editor on the page left behind hands over what it shows before the page is out of sight for
+    // good.
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::finishOpenEdits);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MXVEntryWidget::bindShownSections);
 
     for (const SectionTable& table : sectionTables()) {
@@ -731,7 +734,8 @@ void MXVEntryWidget::customEvent(QEvent* event)
     const auto* busEvent = static_cast<BtEvent*>(event);
     if (busEvent->args().empty())
         return;
-    // Pending edits are stored first; a failed store keeps the report shown.
+    // Pending edits are stored first, an open editor's too; a failed store keeps the report shown.
+    finishOpenEdits();
     if (m_pendingChanges && !actionAskForSubmit()) {
         emit stayedOnReport(m_currentRow);
         return;

@@ -127,8 +127,13 @@ public slots:
     void actionToInvalid();
     bool actionGotoNumber(const QString& number);
     bool actionGotoDate(const QDate& date);
-    // Stores pending edits without asking. False when the store failed: the
-    // user has seen the error and the edits are still pending, so the caller stops.
+    // What every open cell editor of the shown report's tables shows goes to
+    // its row, wherever the focus is, and the editors close. A document field
+    // whose box is still open keeps its edit.
+    void finishOpenEdits();
+    // Stores pending edits without asking, open editors' too. False when the
+    // store failed: the user has seen the error and the edits are still
+    // pending, so the caller stops.
     bool actionAskForSubmit();
     bool actionSubmit();
     void actionEntryChangeUID();

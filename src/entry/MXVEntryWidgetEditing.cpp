@@ -41,11 +41,23 @@ bool MXVEntryWidget::shownReportIsLocked() const
         .toBool();
 }
 
+void MXVEntryWidget::finishOpenEdits()
+{
+    if (!m_mapper || !m_document || m_currentRow == -1)
+        return;
+    // Not through the focus: it moves only in the active window, and a box
+    // or another program may have taken the activation.
+    for (const SectionTable& table : sectionTables())
+        table.view->finishEditing();
+}
+
 bool MXVEntryWidget::actionAskForSubmit()
 {
     if (!m_mapper || !m_document || m_currentRow == -1)
         return true;
-    // An open field or cell editor hands its value over when it loses the focus.
+    finishOpenEdits();
+    // The report's own fields hand over their text when they lose the focus,
+    // and their suggestion lists learn it.
     setFocus(Qt::OtherFocusReason);
     if (!m_pendingChanges)
         return true;

@@ -787,6 +787,23 @@ bool MXVItemDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
+bool MXVItemDelegate::finishEditing(QWidget* editor)
+{
+    // The document field's box is still open: the edit ends when the box has answered.
+    if (auto* field = qobject_cast<MXVFileLineEdit*>(editor); field && field->isBusy())
+        return false;
+    // As on leaving: a text that cannot be stored is refused with a warning.
+    if (auto* line = qobject_cast<QLineEdit*>(editor);
+        line && line->property(kJudgedOnLeaving).toBool() && isRefusedText(line)) {
+        const QPointer<QLineEdit> alive(line);
+        warnRefused(line);
+        if (alive)
+            emit closeEditor(line, NoHint);
+        return true;
+    }
+    return MXVItemDelegateBase::finishEditing(editor);
+}
+
 // The framework keeps a field with a half-typed value ("8") open on Tab and
 // Return, so that the next keys run on in it ("81:30"), and closes it without
 // a word when the focus goes elsewhere; a field without a validator would be

@@ -74,6 +74,7 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+    bool finishEditing(QWidget* editor) override;
 
 private:
     QWidget* createKindEditor(int kind, QWidget* parent, const QStyleOptionViewItem& option,

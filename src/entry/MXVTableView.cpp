@@ -16,7 +16,6 @@
 #include "entry/SectionRowDeletion.h"
 
 #include <QAbstractProxyModel>
-#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -758,6 +757,34 @@ void MXVTableView::slotButtonBigviewClicked()
     dialog.exec();
 }
 
+// --- ending an edit ---------------------------------------------------------------
+
+QWidget* MXVTableView::openEditorWidget() const
+{
+    if (state() != QAbstractItemView::EditingState || !model())
+        return nullptr;
+    // The view edits its current cell; an editor opened on another cell is looked for.
+    if (QWidget* editor = indexWidget(currentIndex()))
+        return editor;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        for (int column = 0; column < model()->columnCount(); ++column)
+            if (QWidget* editor = indexWidget(model()->index(row, column)))
+                return editor;
+    return nullptr;
+}
+
+bool MXVTableView::finishEditing()
+{
+    QWidget* editor = openEditorWidget();
+    if (!editor)
+        return true;
+    if (auto* delegate = qobject_cast<MXVItemDelegateBase*>(itemDelegate()))
+        return delegate->finishEditing(editor);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 // --- sorting ----------------------------------------------------------------------
 
 void MXVTableView::setSortIndicator(int section, Qt::SortOrder order)
@@ -790,15 +817,7 @@ void MXVTableView::sortByColumn(int column)
 
     // An open editor hands its text to the model and closes before the rows
     // are read again, so it never stays on a row that now shows another record.
-    if (state() == QAbstractItemView::EditingState) {
-        QWidget* editor = QApplication::focusWidget();
-        while (editor && editor->parentWidget() != viewport())
-            editor = editor->parentWidget();
-        if (editor) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
+    finishEditing();
 
     const bool wasSelecting = m_selectingProgrammatically;
     m_selectingProgrammatically = true;

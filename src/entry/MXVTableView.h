@@ -33,6 +33,10 @@ public:
     MXVSqlTableModel* sqlModel() const;
     // A cell editor is open.
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
+    // Ends an open cell edit as leaving the cell does, wherever the focus is:
+    // what the editor shows goes to its row and the editor closes. False when
+    // the editor cannot end now (a box of its own is open).
+    bool finishEditing();
 
     void setAddButtonVisible(bool visible);
     void setDeleteButtonVisible(bool visible);
@@ -143,6 +147,8 @@ private slots:
     void slotSortIndicatorChanged(int section, Qt::SortOrder order);
 
 private:
+    // The open cell editor; null when none is open.
+    QWidget* openEditorWidget() const;
     void releaseStaleSelectionModels();
     // View row and column of a table-model index and back (through a proxy model).
     QModelIndex toView(const QModelIndex& sourceIndex) const;

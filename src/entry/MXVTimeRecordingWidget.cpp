@@ -3,6 +3,7 @@
 #include "common/CBtSettings.h"
 #include "common/ListConversions.h"
 #include "common/MXVMessageBox.h"
+#include "common/OwnClicksOnly.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -71,6 +72,9 @@ MXVTimeRecordingWidget::MXVTimeRecordingWidget(QWidget* parent)
             &MXVTimeRecordingWidget::saveResizedSizes);
     connect(view->verticalHeader(), &QHeaderView::sectionCountChanged, this,
             &MXVTimeRecordingWidget::slotRowCountChanged);
+    // The staffing cell opens the dialog on a press: the rest of that click
+    // or double click must not act in it (a double click adds a record).
+    new OwnClicksOnly(this);
 }
 
 MXVTimeRecordingWidget::~MXVTimeRecordingWidget()

@@ -1,8 +1,10 @@
 #include "CellKeys.h"
 #include "DiaryFixture.h"
 #include "MessageBoxRecorder.h"
+#include "ModalDriver.h"
 #include "RowInFile.h"
 #include "ScreenClick.h"
+#include "SystemMouse.h"
 #include "TestMain.h"
 
 #include "common/BtEvent.h"
@@ -21,6 +23,7 @@
 #include "entry/MXVSpellCheckerCompleterTextEdit.h"
 #include "entry/MXVTableView.h"
 #include "entry/MXVTimeEdit.h"
+#include "entry/MXVTimeRecordingWidget.h"
 #include "resources/RvzResources.h"
 
 #include <QAbstractItemView>
@@ -157,6 +160,8 @@ private slots:
     void equipmentHoursRefusedOnLeaving();
     void clickOutsideSuggestionsReachesTheClickedField_data();
     void clickOutsideSuggestionsReachesTheClickedField();
+    void clickThatOpensTheTimeRecordingStaysOutOfIt_data();
+    void clickThatOpensTheTimeRecordingStaysOutOfIt();
 };
 
 void TestEntryWidget::formHasTabsFieldsAndTables()
@@ -1213,6 +1218,9 @@ void TestEntryWidget::equipmentHoursRefusedOnLeaving_data()
     QTest::newRow("Stillstand, Enter, the box takes the focus")
         << "downtime" << QStringList{"8", "<Enter>", "1:30", "<Tab>"}
         << (QStringList{"60", "90", "", ""} + timesKept) << true;
+    // Still in the cell when the report is stored: the store ends the edit as leaving does.
+    QTest::newRow("Einsatzzeit, still open when stored")
+        << "operating_time" << QStringList{"8"} << (QStringList{"60", "15", "", ""} + timesKept) << false;
 }
 
 void TestEntryWidget::equipmentHoursRefusedOnLeaving()
@@ -1430,6 +1438,90 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QCOMPARE(readCompleterValues(completerLanguageGroup() + QLatin1Char('/') + list + QLatin1Char('/') +
                                  (listField.isEmpty() ? QStringLiteral("simple") : listField)),
              learned);
+}
+
+void TestEntryWidget::clickThatOpensTheTimeRecordingStaysOutOfIt_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("records");
+    QTest::newRow("OK") << "OK" << 0;
+    QTest::newRow("Abbrechen") << "Abbrechen" << 0;
+    QTest::newRow("a double click of its own, then OK") << "double click" << 1;
+}
+
+// The user double-clicks the staffing row's persons, as any cell is opened.
+// The first press opens the time recording; the rest of that double click
+// lands in the dialog, which stands over the cell, and must not act there:
+// a double click on its empty table would add a record. Clicks made once
+// the dialog shows act as always.
+void TestEntryWidget::clickThatOpensTheTimeRecordingStaysOutOfIt()
+{
+    QFETCH(QString, then);
+    QFETCH(int, records);
+    MessageBoxRecorder boxes;
+    EditorFixture f;
+    f.addReport(1, "001 (Entwurf)", "2025-03-10");
+    QVERIFY(f.diary.insert("entry_workforce", {{"id", 1},
+                                               {"entry_id", 1},
+                                               {"company_id", 1},
+                                               {"person_count", 0},
+                                               {"person_type", ""},
+                                               {"pos", 1}}));
+    f.open();
+    f.editor->actionGoto(f.rowOfId(1));
+    f.child<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    f.editor->move(200, 150);
+    QVERIFY(f.showActive());
+    auto* staffing = f.child<MXVTableView>("entrydataWorkforce");
+    staffing->selectRow(0);
+    const QModelIndex persons = staffing->model()->index(0, staffing->columnOfField("person_count"));
+    const QPoint pointer = staffing->viewport()->mapToGlobal(staffing->visualRect(persons).center());
+
+    SystemMouse mouse;
+    int recordsAfterOpening = -1;
+    int recordsAfterOwnClicks = -1;
+    ModalDriver::whenModal<MXVTimeRecordingWidget>([&](MXVTimeRecordingWidget* dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // The dialog stands with its empty table under the pointer.
+        QWidget* table = dialog->tableView()->viewport();
+        dialog->move(dialog->pos() + pointer - table->mapToGlobal(table->rect().center()));
+        QCoreApplication::processEvents();
+        QCOMPARE(table->mapToGlobal(table->rect().center()), pointer);
+        // The rest of the double click that opened it.
+        mouse.release(pointer);
+        mouse.press(pointer);
+        mouse.release(pointer);
+        QCoreApplication::processEvents();
+        recordsAfterOpening = dialog->tableView()->model()->rowCount();
+        if (then == QLatin1String("double click")) {
+            mouse.pause();
+            for (int half = 0; half < 2; ++half) {
+                mouse.press(pointer);
+                mouse.release(pointer);
+            }
+            QCoreApplication::processEvents();
+            recordsAfterOwnClicks = dialog->tableView()->model()->rowCount();
+        }
+        const char* button = then == QLatin1String("Abbrechen") ? "pushButtonCancel" : "pushButtonOk";
+        auto* close = dialog->findChild<QPushButton*>(QLatin1String(button));
+        QVERIFY(close);
+        mouse.click(close->mapToGlobal(close->rect().center()));
+    });
+    mouse.press(pointer);
+    mouse.release(pointer);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(recordsAfterOpening, 0);
+    if (then == QLatin1String("double click"))
+        QCOMPARE(recordsAfterOwnClicks, 1);
+    // Nothing to discard: no question.
+    QVERIFY(!boxes.hasTitle(QStringLiteral("Änderungen verwerfen")));
+
+    QVERIFY(f.editor->actionAskForSubmit());
+    QCoreApplication::processEvents();
+    const QVariantList stored = rowInFile(
+        f.diary.path(), QStringLiteral("SELECT COUNT(*) FROM entry_time_recording WHERE workforce_id = 1"));
+    QCOMPARE(stored.value(0).toInt(), records);
 }
 
 RVZ_TEST_MAIN(TestEntryWidget)
