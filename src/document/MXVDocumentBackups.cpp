@@ -65,19 +65,12 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
     }
 }
 
-// The tables every diary has had since its first file version.
+// Read-only: looking at a backup never changes it.
 static bool holdsDiaryTables(const QString& path)
 {
-    // Read-only: looking at a backup never changes it.
     const NamedConnection connection(QStringLiteral("BCKTEST"), path,
                                      QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!connection.isOpen())
-        return false;
-    QSqlQuery query(connection.db());
-    return query.exec(
-               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                              "('mxv', 'meta', 'entry')")) &&
-           query.next() && query.value(0).toInt() == 3;
+    return connection.isOpen() && MXVDocument::isDiaryDatabase(connection.db());
 }
 
 // A slot is read as the open reads a diary: with a journal or log beside it
