@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -134,6 +135,22 @@ class TestOpenSave : public QObject, protected Fixture
         // The page's type byte: no type SQLite knows.
         return file.open(QIODevice::ReadWrite) && file.seek(qint64(root - 1) * pageSize) &&
                file.write(QByteArray(1, '\x7f')) == 1;
+    }
+
+    // A lock-info file that names another user, placed as a row says: behind
+    // a link, followed by more than a lock-info file holds, or as a sparse
+    // file of 3 GiB without a line end.
+    bool placeLockInfo(const QString& kind, const QString& lockInfo)
+    {
+        const QByteArray otherUser = "jemand\nanderswo\n01.01.26\n";
+        if (kind == QLatin1String("link")) {
+            const QString target = file(QStringLiteral("Notiz.txt"));
+            return writeText(target, otherUser) && QFile::link(target, lockInfo);
+        }
+        if (kind == QLatin1String("long"))
+            return writeText(lockInfo, otherUser + "10:00\n" + QByteArray(2000, ' '));
+        QFile huge(lockInfo);
+        return huge.open(QIODevice::WriteOnly) && huge.write("jemand") == 6 && huge.resize(qint64(3) << 30);
     }
 
 private slots:
@@ -821,6 +838,88 @@ private slots:
         QVERIFY(writeText(busyFolder + QStringLiteral("/album.jpg"), "x"));
         QVERIFY(m_doc->close());
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
+    }
+
+    // Beside this user's crash leftover, a lock-info file that cannot be read
+    // decides nothing: the leftover is recovered. A link is never followed,
+    // whatever its target says, and a file past the few lines of one is not
+    // read at all (nor waited on, nor held in memory whole).
+    void lockInfoFileThatDecidesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to another user's user, computer and date") << "link";
+        QTest::newRow("another user's lines, then more than a lock-info file holds") << "long";
+        QTest::newRow("3 GiB without line ends") << "huge";
+    }
+
+    void lockInfoFileThatDecidesNothing()
+    {
+        QFETCH(QString, kind);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QVERIFY(QFile::copy(path, workingCopy));
+        QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        QVERIFY(placeLockInfo(kind, lockInfo));
+
+        bool opened = false;
+        {
+            StepWatchdog watchdog(QStringLiteral("Opening beside a lock-info file that decides nothing"));
+            opened = openDiary(path);
+        }
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        const auto* notice = box(QStringLiteral("Datei öffnen"));
+        QVERIFY2(notice && notice->text.contains(QStringLiteral("nicht ordnungsgemäß")),
+                 qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("arbeit"));
+        QCOMPARE(
+            QDir(m_dir->path()).entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::System),
+            QStringList());
+    }
+
+    // The same lock-info files beside a diary another instance holds: the box
+    // names no one rather than quote what is no lock-info file.
+    void inUseBesideALockInfoFileThatIsNone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's lines, then more than a lock-info file holds") << "long";
+        QTest::newRow("3 GiB without line ends") << "huge";
+    }
+
+    void inUseBesideALockInfoFileThatIsNone()
+    {
+        QFETCH(QString, kind);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QProcess holder;
+        const auto ended = qScopeGuard([&] {
+            holder.closeWriteChannel();
+            holder.waitForFinished(20000);
+        });
+        holder.start(helperPath(), {QStringLiteral("hold"), path});
+        QVERIFY(holder.waitForStarted());
+        QByteArray said;
+        while (!said.contains("ready") && !said.contains("open failed") && holder.waitForReadyRead(20000))
+            said += holder.readAllStandardOutput();
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY(QFile::remove(lockInfo));
+        QVERIFY(placeLockInfo(kind, lockInfo));
+
+        bool reportError = true;
+        bool opened = false;
+        {
+            StepWatchdog watchdog(
+                QStringLiteral("Opening a held diary beside a lock-info file that is none"));
+            opened = m_doc->open(path, &reportError);
+        }
+        QVERIFY(!opened);
+        QVERIFY(!reportError);
+        const auto* held = box(QStringLiteral("Datenbank in Bearbeitung"));
+        QVERIFY2(held, qPrintable(boxTexts()));
+        QCOMPARE(held->text,
+                 QStringLiteral("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist."));
     }
 
     // Whatever lies at the name of the lock-info file (a link, a named pipe,
