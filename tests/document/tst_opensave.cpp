@@ -480,6 +480,10 @@ private slots:
         // so damaged that its first write fails, and this user's lock-info file.
         QTest::addRow("damaged, its first write fails") << "damaged write";
         QTest::addRow("not a database") << "not a database";
+        // SQLite files that are no diary of this program.
+        for (const char* kind : {"another program's database", "another program's database with a meta table",
+                                 "meta with other columns", "meta as a view"})
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind);
         for (const char* kind : {"named pipe", "folder", "link to a diary", "dangling link"})
             QTest::addRow("a %s", kind) << QString::fromLatin1(kind);
         QTest::addRow("held by another instance") << "held";
@@ -527,6 +531,23 @@ private slots:
             QVERIFY(damageTable(workingCopy, QStringLiteral("meta")));
         if (situation == QLatin1String("not a database"))
             QVERIFY(writeText(workingCopy, "kein SQLite"));
+        const QStringList foreign = {"another program's database",
+                                     "another program's database with a meta table",
+                                     "meta with other columns", "meta as a view"};
+        if (situation == QLatin1String("another program's database")) {
+            QVERIFY(QFile::remove(workingCopy));
+            QVERIFY(execOn(workingCopy,
+                           QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)")));
+        } else if (situation == QLatin1String("another program's database with a meta table")) {
+            QVERIFY(QFile::remove(workingCopy));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE TABLE meta (key TEXT, value TEXT)")));
+        } else if (situation == QLatin1String("meta with other columns")) {
+            QVERIFY(execOn(workingCopy, QStringLiteral("DROP TABLE meta")));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE TABLE meta (name TEXT, data TEXT)")));
+        } else if (situation == QLatin1String("meta as a view")) {
+            QVERIFY(execOn(workingCopy, QStringLiteral("ALTER TABLE meta RENAME TO meta_before")));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE VIEW meta AS SELECT * FROM meta_before")));
+        }
         const QByteArray leftoverBytes = special ? QByteArray() : readAll(workingCopy);
 
         QProcess holder;
@@ -609,7 +630,7 @@ private slots:
                     QVERIFY(!keptInfo.isFile() && !keptInfo.isDir() && !keptInfo.isSymLink());
                 else
                     QCOMPARE(keptInfo.symLinkTarget(), elsewhere);
-            } else if (situation == QLatin1String("not a database")) {
+            } else if (situation == QLatin1String("not a database") || foreign.contains(situation)) {
                 QCOMPARE(readAll(kept), leftoverBytes);
             } else {
                 QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
