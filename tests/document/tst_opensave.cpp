@@ -549,6 +549,9 @@ private slots:
             QVERIFY(execOn(workingCopy, QStringLiteral("CREATE VIEW meta AS SELECT * FROM meta_before")));
         }
         const QByteArray leftoverBytes = special ? QByteArray() : readAll(workingCopy);
+        const QString schemaOfFile = QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master");
+        const QVariant leftoverSchema =
+            foreign.contains(situation) ? Reader(workingCopy).value(schemaOfFile) : QVariant();
 
         QProcess holder;
         if (situation == QLatin1String("held")) {
@@ -630,8 +633,12 @@ private slots:
                     QVERIFY(!keptInfo.isFile() && !keptInfo.isDir() && !keptInfo.isSymLink());
                 else
                     QCOMPARE(keptInfo.symLinkTarget(), elsewhere);
-            } else if (situation == QLatin1String("not a database") || foreign.contains(situation)) {
+            } else if (situation == QLatin1String("not a database")) {
                 QCOMPARE(readAll(kept), leftoverBytes);
+            } else if (foreign.contains(situation)) {
+                // The write probe may have counted one change in its header.
+                QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
+                QCOMPARE(Reader(kept).value(schemaOfFile), leftoverSchema);
             } else {
                 QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
                 QCOMPARE(marker(kept), QStringLiteral("arbeit"));
