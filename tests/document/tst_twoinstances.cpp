@@ -1,6 +1,7 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "SqliteCloseHook.h"
 #include "TestMain.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -455,6 +457,51 @@ private slots:
         QCOMPARE(readAll(path), damagedBytes);
         QVERIFY(finish(other));
         QCOMPARE(other.exitCode(), 0);
+    }
+
+    // A damaged diary beside a hot journal is read from a private copy.
+    // While the damaged-file question waits, another instance restores the
+    // diary, edits and saves it, and closes it. The late "Beschädigte Datei
+    // öffnen" is for the file asked about: the open starts over and shows
+    // the diary the other instance saved, not the stale private copy.
+    void damagedDiaryRestoredWhileAskedIsOpenedAsSaved()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        const QString before = file(QStringLiteral("vorher.bb2"));
+        QVERIFY(QFile::copy(path, before));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(damage(before));
+        const QTemporaryDir scratch;
+        QVERIFY(RollbackJournal::interruptedTransaction(
+            before, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
+            path + QStringLiteral("-journal"), scratch.path()));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") ||
+                other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("savehold"), path});
+            if (!other.waitForStarted())
+                return;
+            said = readUntil(other, {"holding", "failed"});
+            other.write("\n");
+            said += readUntil(other, {"saved "});
+            finish(other);
+        });
+        m_boxes->enqueue(QMessageBox::Cancel); // "Beschädigte Datei öffnen"
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("saved 0"), said.constData());
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("crash-1"));
+        QCOMPARE(marker(path), QStringLiteral("crash-1"));
     }
 
     // Two instances open the diary at once: the one whose working copy comes
