@@ -16,6 +16,7 @@
 #include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/FileNameFit.h"
 #include "platform/PlainFiles.h"
 #include "platform/UserIdentity.h"
 
@@ -301,7 +302,8 @@ bool MXVDocument::isDiaryDatabase(QSqlDatabase db)
 
 QString MXVDocument::workingCopyPath(const QString& diaryPath)
 {
-    return diaryPath + QStringLiteral(".workingcopy");
+    // With room for the journal SQLite names after it.
+    return FileNameFit::fittedPath(diaryPath, QStringLiteral(".workingcopy"), int(sizeof("-journal")) - 1);
 }
 
 bool MXVDocument::isWorkingCopyHeld(const QString& workingCopy)
@@ -335,10 +337,11 @@ bool MXVDocument::putLeftoverAside(const QString& diaryPath, const QString& work
     // It may hold someone's unsaved work: it is put aside under a name of its
     // own, never deleted.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QString base = diaryPath + QStringLiteral(".leftover-workingcopy-") + stamp;
+    const QString tail = QStringLiteral(".leftover-workingcopy-") + stamp;
     DurableFile::Result moved;
     for (int n = 1; n < 1000; ++n) {
-        *target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        *target =
+            FileNameFit::fittedPath(diaryPath, n == 1 ? tail : tail + QLatin1Char('-') + QString::number(n));
         if (QFileInfo::exists(*target))
             continue;
         moved = DurableFile::move(workingCopy, *target);

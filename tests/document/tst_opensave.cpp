@@ -868,6 +868,101 @@ private slots:
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
     }
 
+    // Every name the program makes beside a diary whose own name is long
+    // fits the file system's limit of 255 bytes: the diary's part is cut at a
+    // character boundary, and what tells the names apart is kept whole. The
+    // diary is saved (temporaries, backups), opened beside a damaged leftover
+    // (put aside) and restored from a backup (error copy).
+    void namesBesideALongDiaryName_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("size");
+        QTest::newRow("219 bytes") << "a" << 219;
+        QTest::newRow("231 bytes, two bytes a letter") << QStringLiteral("ü") << 231;
+        QTest::newRow("243 bytes, three bytes a letter") << QStringLiteral("€") << 243;
+        QTest::newRow("250 bytes, four bytes a letter") << QStringLiteral("\U0001F3D7") << 250;
+        QTest::newRow("250 bytes, a letter and its accent") << QStringLiteral("e\u0301") << 250;
+    }
+
+    void namesBesideALongDiaryName()
+    {
+        QFETCH(QString, letter);
+        QFETCH(int, size);
+        // The letters, then plain ones up to the size, then ".bb2".
+        QString name;
+        while (name.toUtf8().size() + letter.toUtf8().size() + 4 <= size)
+            name += letter;
+        while (name.toUtf8().size() + 4 < size)
+            name += QLatin1Char('x');
+        const QString alike = name.left(name.size() - 1) + QStringLiteral("y.bb2");
+        name += QStringLiteral(".bb2");
+        QCOMPARE(name.toUtf8().size(), size);
+        const QString path = file(name);
+        auto fits = [this]() {
+            QStringList tooLong;
+            for (const QString& entry :
+                 QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+                if (entry.toUtf8().size() > 255 || entry.contains(QChar::ReplacementCharacter))
+                    tooLong << entry;
+            return tooLong.join(QLatin1Char('|'));
+        };
+
+        // Saved twice over the first save: temporaries and two backups.
+        QVERIFY2(makeDiary(path, QStringLiteral("eins")), qPrintable(boxTexts()));
+        for (const char* marker : {"zwei", "drei"}) {
+            QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+            QVERIFY(setMarker(QString::fromLatin1(marker)));
+            QCOMPARE(m_doc->save(), 0);
+            QVERIFY(m_doc->close());
+        }
+        QCOMPARE(marker(path), QStringLiteral("drei"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("zwei"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 1)), QStringLiteral("eins"));
+        QVERIFY(MXVDocument::backupSlotPath(path, 0).endsWith(QStringLiteral(".bak")));
+        QVERIFY(MXVDocument::backupSlotPath(path, 1).endsWith(QStringLiteral(".01.bak")));
+        QCOMPARE(fits(), QString());
+
+        // A diary whose name begins alike gets names of its own.
+        const QString other = file(alike);
+        QVERIFY(MXVDocument::workingCopyPath(other) != MXVDocument::workingCopyPath(path));
+        QVERIFY(MXVDocument::backupSlotPath(other, 1) != MXVDocument::backupSlotPath(path, 1));
+        // Temporaries, and temporaries of temporaries, fit and are known as the diary's.
+        const QString temporary = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-slot"));
+        const QString ofTemporary = DurableFile::uniqueSiblingName(temporary, QStringLiteral("rvz-tmp"));
+        for (const QString& made : {temporary, ofTemporary}) {
+            const QString made_name = QFileInfo(made).fileName();
+            QVERIFY2(made_name.toUtf8().size() <= 255, qPrintable(made_name));
+            QVERIFY2(DurableFile::isTemporaryOf(made_name, name), qPrintable(made_name));
+            QVERIFY2(!DurableFile::isTemporaryOf(made_name, alike), qPrintable(made_name));
+        }
+
+        // Twice a damaged leftover beside it: each put aside under a name of its own.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QFile::copy(path, MXVDocument::workingCopyPath(path)));
+            QVERIFY(damage(MXVDocument::workingCopyPath(path)));
+            m_boxes->clear();
+            QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+            QCOMPARE(openMarker(), QStringLiteral("drei"));
+            QVERIFY(m_doc->close());
+        }
+        const QStringList aside =
+            QDir(m_dir->path()).entryList({QStringLiteral("*.leftover-workingcopy-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        QCOMPARE(fits(), QString());
+
+        // Damaged: restored from the newest backup, the damaged file kept.
+        QVERIFY(damage(path));
+        const QByteArray damagedBytes = readAll(path);
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("zwei"));
+        const QStringList errorCopies =
+            QDir(m_dir->path()).entryList({QStringLiteral("*.ERROR.bb2")}, QDir::Files);
+        QCOMPARE(errorCopies.size(), 1);
+        QCOMPARE(readAll(file(errorCopies.first())), damagedBytes);
+        QCOMPARE(fits(), QString());
+    }
+
     // Beside this user's crash leftover, a lock-info file that cannot be read
     // decides nothing: the leftover is recovered. A link is never followed,
     // whatever its target says, and a file past the few lines of one is not
