@@ -29,8 +29,9 @@ struct HookedFile
 {
     sqlite3_file base;
     bool watched;
-    // Followed by the default layer's file, aligned as SQLite aligns its own.
-    alignas(std::max_align_t) unsigned char innerStorage[1];
+    // Followed by the default layer's file, aligned as SQLite aligns the
+    // memory it hands out (8 bytes).
+    alignas(8) unsigned char innerStorage[1];
 };
 
 sqlite3_file* inner(sqlite3_file* file)
