@@ -1,6 +1,7 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "StepWatchdog.h"
 #include "TestMain.h"
@@ -961,6 +962,50 @@ private slots:
         QCOMPARE(errorCopies.size(), 1);
         QCOMPARE(readAll(file(errorCopies.first())), damagedBytes);
         QCOMPARE(fits(), QString());
+    }
+
+    // A diary beside a hot journal is read from a private copy. While the
+    // user reads the warning that space is short, the diary is saved anew
+    // (a new file renamed over it, the journal gone): the open checks again
+    // and opens the diary as it is now, not the private copy of the old one.
+    void diarySavedWhileTheSpaceWarningShows()
+    {
+        const QString gut = file(QStringLiteral("gut.bb2"));
+        const QString neu = file(QStringLiteral("neu.bb2"));
+        QVERIFY(makeDiary(gut, QStringLiteral("gut")));
+        QVERIFY(makeDiary(neu, QStringLiteral("neu")));
+        const QTemporaryDir scratch;
+        const QString halb = file(QStringLiteral("halb.bb2"));
+        const QString journal = file(QStringLiteral("halb.bb2-journal"));
+        QVERIFY(RollbackJournal::interruptedTransaction(gut, {QStringLiteral("UPDATE mxv SET name = 'halb'")},
+                                                        halb, journal, scratch.path()));
+        // Room for the diary twice more, not three times: the warning.
+        const qint64 size = QFileInfo(halb).size();
+        const qint64 room = 3 * size + QFileInfo(journal).size();
+        const QString where =
+            m_tmpfs.mount(file(QStringLiteral("knapp")), QStringLiteral("%1k").arg((room + 4095) / 4096 * 4));
+        if (where.isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString path = where + QStringLiteral("/Bau.bb2");
+        QVERIFY(QFile::copy(halb, path));
+        QVERIFY(QFile::copy(journal, path + QStringLiteral("-journal")));
+
+        bool saved = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Speicherplatz") || saved)
+                return;
+            const QString pending = where + QStringLiteral("/neu.tmp");
+            saved =
+                QFile::copy(neu, pending) &&
+                ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) == 0 &&
+                QFile::remove(path + QStringLiteral("-journal"));
+        });
+        const bool opened = openDiary(path);
+        m_boxes->setObserver({});
+
+        QVERIFY2(saved, qPrintable(boxTexts()));
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
     }
 
     // Beside this user's crash leftover, a lock-info file that cannot be read
