@@ -363,7 +363,9 @@ public:
     // the pictures no other photo uses, its dictation, and marks its attached
     // documents deleted. False (and nothing deleted) when a write fails.
     bool deleteEntry(int row);
-    // The working copy of a diary path.
+    // The working copy of a diary path: "<diary>.workingcopy", the diary's
+    // part shortened where the name and its journal's would pass the file
+    // system's limit.
     static QString workingCopyPath(const QString& diaryPath);
     // When nothing is at path: tells the user that the diary does not exist,
     // takes it off the recent files and returns true.
@@ -425,7 +427,8 @@ public:
     static void setWorkingCopyReleasedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
-    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
+    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak";
+    // the diary's part shortened where the name would pass the file system's limit.
     static QString backupSlotPath(const QString& diaryPath, int slot);
     // The stored number of rotating backups ("file/NumberOfBackups"), held to
     // what the backup dialog allows; fallback when none is stored.
