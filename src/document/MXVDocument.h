@@ -363,7 +363,9 @@ public:
     // the pictures no other photo uses, its dictation, and marks its attached
     // documents deleted. False (and nothing deleted) when a write fails.
     bool deleteEntry(int row);
-    // The working copy of a diary path.
+    // The working copy of a diary path: "<diary>.workingcopy", the diary's
+    // part shortened where the name and its journal's would pass the file
+    // system's limit.
     static QString workingCopyPath(const QString& diaryPath);
     // When nothing is at path: tells the user that the diary does not exist,
     // takes it off the recent files and returns true.
@@ -401,6 +403,11 @@ public:
     // tells the user where it went. False when it could not be moved.
     static bool moveLeftoverAside(const QString& diaryPath, const QString& workingCopy, LeftoverReason reason,
                                   bool silent = false);
+    // The two halves of moveLeftoverAside: the move (with its failure box
+    // unless silent; target is the new name) and the notice.
+    static bool putLeftoverAside(const QString& diaryPath, const QString& workingCopy, QString* target,
+                                 bool silent);
+    static void showLeftoverNotice(LeftoverReason reason, const QString& target);
     // Writes the open diary as it stands, unsaved changes included, into a
     // sound copy reserved beside target (pending puts it in place); the diary
     // file itself is not touched. False, and the user told, when that fails.
@@ -420,7 +427,8 @@ public:
     static void setWorkingCopyReleasedHook(std::function<void()> hook);
 
     // --- backup files ----------------------------------------------------------------
-    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak".
+    // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak";
+    // the diary's part shortened where the name would pass the file system's limit.
     static QString backupSlotPath(const QString& diaryPath, int slot);
     // The stored number of rotating backups ("file/NumberOfBackups"), held to
     // what the backup dialog allows; fallback when none is stored.
@@ -505,6 +513,9 @@ public:
     // can be written, else the probe's error text. Every result but "ok" means
     // a damaged database.
     static QString checkIntegrity(QSqlDatabase db);
+    // Whether the database is a diary of this program: the tables every diary
+    // has had since its first file version, meta with its key and value.
+    static bool isDiaryDatabase(QSqlDatabase db);
     // The whole file into data: 0 read, -1 not read (data unchanged).
     static int readFile(const QString& path, QByteArray& data);
     // Plain report text to HTML whose paragraphs have no top and bottom margins;
@@ -882,7 +893,8 @@ private:
     OpenCheck offerBackupForDamagedDiary(const QString& path, bool* reportError);
     // Room on path's volume for the working copy made from source (the
     // diary, or the rolled-back copy it is read from, which may be larger).
-    bool checkSpaceForWorkingCopy(const QString& path, const QString& source);
+    // warned tells whether the user was shown the warning of little space.
+    bool checkSpaceForWorkingCopy(const QString& path, const QString& source, bool* warned);
     // False (and the user told) when the private copy that path is read
     // from could not be made; opening says for what the room is missing.
     bool privateCopyMade(const RollbackCopy& copy, const QString& path, bool opening);

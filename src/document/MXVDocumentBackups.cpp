@@ -11,6 +11,7 @@
 #include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/FileNameFit.h"
 #include "platform/PlainFiles.h"
 
 #include <QDebug>
@@ -35,8 +36,8 @@ static QString twoDigits(int number)
 QString MXVDocument::backupSlotPath(const QString& diaryPath, int slot)
 {
     if (slot <= 0)
-        return diaryPath + QStringLiteral(".bak");
-    return diaryPath + QLatin1Char('.') + twoDigits(slot) + QStringLiteral(".bak");
+        return FileNameFit::fittedPath(diaryPath, QStringLiteral(".bak"));
+    return FileNameFit::fittedPath(diaryPath, QLatin1Char('.') + twoDigits(slot) + QStringLiteral(".bak"));
 }
 
 int MXVDocument::numberOfBackups(int fallback)
@@ -51,33 +52,29 @@ QString MXVDocument::errorCopyName(const QString& damagedPath)
 {
     const QFileInfo info(damagedPath);
     const QString suffix = info.suffix();
-    // B keeps the dot in front of the suffix: D:/Bau.bb2 gives D:/Bau. and bb2.
-    const QString base =
-        suffix.isEmpty() ? damagedPath : damagedPath.left(damagedPath.length() - suffix.length());
+    // D:/Bau.bb2 gives D:/Bau.ERROR.bb2, then D:/Bau.ERROR.01.bb2 and up; a
+    // name without a suffix gets ERROR appended.
+    const QString head =
+        suffix.isEmpty() ? damagedPath : damagedPath.left(damagedPath.length() - suffix.length() - 1);
     const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    const QString first = base + QStringLiteral("ERROR") + dotSuffix;
+    const QString mark = suffix.isEmpty() ? QStringLiteral("ERROR") : QStringLiteral(".ERROR");
+    const QString first = FileNameFit::fittedPath(head, mark + dotSuffix);
     if (!QFileInfo::exists(first))
         return first;
     for (int number = 1;; ++number) {
-        const QString name = base + QStringLiteral("ERROR.") + twoDigits(number) + dotSuffix;
+        const QString name =
+            FileNameFit::fittedPath(head, mark + QLatin1Char('.') + twoDigits(number) + dotSuffix);
         if (!QFileInfo::exists(name))
             return name;
     }
 }
 
-// The tables every diary has had since its first file version.
+// Read-only: looking at a backup never changes it.
 static bool holdsDiaryTables(const QString& path)
 {
-    // Read-only: looking at a backup never changes it.
     const NamedConnection connection(QStringLiteral("BCKTEST"), path,
                                      QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!connection.isOpen())
-        return false;
-    QSqlQuery query(connection.db());
-    return query.exec(
-               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                              "('mxv', 'meta', 'entry')")) &&
-           query.next() && query.value(0).toInt() == 3;
+    return connection.isOpen() && MXVDocument::isDiaryDatabase(connection.db());
 }
 
 // A slot is read as the open reads a diary: with a journal or log beside it

@@ -57,8 +57,15 @@ bool MXVDocument::close()
     // It goes while the diary connection still holds it: another instance
     // never finds it there unheld and takes a closed diary for a crash
     // leftover.
+    // The lock-info file goes with it, and only the file this instance
+    // left there: another instance that opens the diary the moment the
+    // working copy has gone writes its own, which stays.
     const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
+    const LockInfoFile::Seen lockInfo =
+        m_lockFilePath.isEmpty() ? LockInfoFile::Seen() : LockInfoFile::seenAt(m_lockFilePath);
     const bool removed = !ownWorkingCopy || QFile::remove(m_filepathWorkingCopy);
+    if (removed && !m_lockFilePath.isEmpty())
+        LockInfoFile::removeIfSeen(m_lockFilePath, lockInfo);
     closeDiaryConnection();
     if (workingCopyReleasedHook())
         workingCopyReleasedHook()();
@@ -68,9 +75,6 @@ bool MXVDocument::close()
                                    .arg(QDir::toNativeSeparators(m_filepathWorkingCopy)));
         return false;
     }
-
-    if (!m_lockFilePath.isEmpty())
-        LockInfoFile::remove(m_lockFilePath);
     m_lockFilePath.clear();
 
     // After a save whose documents commit failed, the saved diary may name

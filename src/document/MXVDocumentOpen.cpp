@@ -16,6 +16,7 @@
 #include "document/NamedConnection.h"
 #include "document/RollbackCopy.h"
 #include "platform/DurableFile.h"
+#include "platform/FileNameFit.h"
 #include "platform/PlainFiles.h"
 #include "platform/UserIdentity.h"
 
@@ -281,9 +282,28 @@ bool MXVDocument::writeProbe(QSqlDatabase db, QString* errorText, bool* locked, 
     return true;
 }
 
+bool MXVDocument::isDiaryDatabase(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
+                           "('mxv', 'meta', 'entry')")) ||
+        !query.next() || query.value(0).toInt() != 3)
+        return false;
+    // The program writes meta by these two columns (a file of another
+    // program may have a table of that name with others).
+    if (!query.exec(QStringLiteral("SELECT lower(name) FROM pragma_table_info('meta')")))
+        return false;
+    QStringList columns;
+    while (query.next())
+        columns << query.value(0).toString();
+    return columns.contains(QLatin1String("key")) && columns.contains(QLatin1String("value"));
+}
+
 QString MXVDocument::workingCopyPath(const QString& diaryPath)
 {
-    return diaryPath + QStringLiteral(".workingcopy");
+    // With room for the journal SQLite names after it.
+    return FileNameFit::fittedPath(diaryPath, QStringLiteral(".workingcopy"), int(sizeof("-journal")) - 1);
 }
 
 bool MXVDocument::isWorkingCopyHeld(const QString& workingCopy)
@@ -303,31 +323,44 @@ bool MXVDocument::isWorkingCopyHeld(const QString& workingCopy)
 bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& workingCopy,
                                     LeftoverReason reason, bool silent)
 {
+    QString target;
+    if (!putLeftoverAside(diaryPath, workingCopy, &target, silent))
+        return false;
+    if (!silent)
+        showLeftoverNotice(reason, target);
+    return true;
+}
+
+bool MXVDocument::putLeftoverAside(const QString& diaryPath, const QString& workingCopy, QString* target,
+                                   bool silent)
+{
     // It may hold someone's unsaved work: it is put aside under a name of its
     // own, never deleted.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QString base = diaryPath + QStringLiteral(".leftover-workingcopy-") + stamp;
+    const QString tail = QStringLiteral(".leftover-workingcopy-") + stamp;
     DurableFile::Result moved;
-    QString target;
     for (int n = 1; n < 1000; ++n) {
-        target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-        if (QFileInfo::exists(target))
+        *target =
+            FileNameFit::fittedPath(diaryPath, n == 1 ? tail : tail + QLatin1Char('-') + QString::number(n));
+        if (QFileInfo::exists(*target))
             continue;
-        moved = DurableFile::move(workingCopy, target);
-        if (moved.ok || !QFileInfo::exists(target))
+        moved = DurableFile::move(workingCopy, *target);
+        if (moved.ok || !QFileInfo::exists(*target))
             break;
     }
     if (!moved.ok) {
         qWarning() << "open: leftover working copy not moved:" << moved.errorText;
-        if (silent)
-            return false;
-        MXVMessageBox::warning(
-            g_mainWindowWidget, tr("Dateifehler"),
-            tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(workingCopy)));
+        if (!silent)
+            MXVMessageBox::warning(
+                g_mainWindowWidget, tr("Dateifehler"),
+                tr("Verschieben der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(workingCopy)));
         return false;
     }
-    if (silent)
-        return true;
+    return true;
+}
+
+void MXVDocument::showLeftoverNotice(LeftoverReason reason, const QString& target)
+{
     QString why;
     QString outcome = tr("Die Datei wird ohne diese Änderungen geöffnet.");
     switch (reason) {
@@ -363,7 +396,6 @@ bool MXVDocument::moveLeftoverAside(const QString& diaryPath, const QString& wor
                        .arg(DurableFile::nativePath(target)) +
                    outcome;
     MXVMessageBox::show(g_mainWindowWidget, request);
-    return true;
 }
 
 // Holds a leftover working copy as SQLite holds a file it writes, through a
@@ -694,8 +726,13 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
     if (!existsNoFollow(workingCopy))
         return OpenCheck::Proceed;
 
+    // The lock-info file as it was judged together with the leftover: only
+    // that file, with those bytes, goes with it. Another instance may open
+    // the diary the moment the leftover has left its name (while the user
+    // reads the notice, say) and write its own.
+    LockInfoFile::Seen judgedLockInfo;
     auto removeLockInfo = [&]() {
-        if (LockInfoFile::remove(m_lockFilePath))
+        if (LockInfoFile::removeIfSeen(m_lockFilePath, judgedLockInfo))
             return true;
         MXVMessageBox::warning(
             g_mainWindowWidget, tr("Dateifehler"),
@@ -704,16 +741,21 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
         return false;
     };
     // Put aside while it is held (the lock goes with the file through the
-    // rename), then let go.
+    // rename), then let go. The notice comes once the files are settled;
+    // after it the open begins again on the files as they are then.
     auto putAside = [&](LeftoverReason reason, bool withLockInfo) {
         revertDocumentsDatabase(path);
-        const bool moved = moveLeftoverAside(path, workingCopy, reason);
+        QString target;
+        const bool moved = putLeftoverAside(path, workingCopy, &target, false);
         hold->release();
         if (!moved) {
             m_lockFilePath.clear();
             return OpenCheck::Stop;
         }
-        return !withLockInfo || removeLockInfo() ? OpenCheck::Proceed : OpenCheck::Stop;
+        if (withLockInfo && !removeLockInfo())
+            return OpenCheck::Stop;
+        showLeftoverNotice(reason, target);
+        return OpenCheck::StartOver;
     };
 
     // A link, a named pipe, a folder: nothing SQLite could open as a working
@@ -721,6 +763,7 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
     if (!isRegularFileNoFollow(workingCopy)) {
         if (!existsNoFollow(workingCopy))
             return OpenCheck::Proceed;
+        judgedLockInfo = LockInfoFile::seenAt(m_lockFilePath);
         return putAside(LeftoverReason::NotRegular, true);
     }
 
@@ -739,12 +782,14 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
             probeError = probe.errorText();
             error = probe.db().lastError();
         } else if (writeProbe(probe.db(), &probeError, &inUse, &error)) {
-            damaged = checkIntegrity(probe.db()) != QLatin1String("ok");
+            damaged = checkIntegrity(probe.db()) != QLatin1String("ok") || !isDiaryDatabase(probe.db());
         }
         if (!probe.isOpen() || (!probeError.isEmpty() && !inUse)) {
-            if (isDamagedFileError(error)) {
-                // SQLite cannot read it as a sound database: as damaged as
-                // one that fails the integrity test.
+            if (isDamagedFileError(error) || (probe.isOpen() && !isDiaryDatabase(probe.db()))) {
+                // SQLite cannot read it as a sound database, or it is no
+                // diary of this program (another program's file, a meta
+                // that is a view or has other columns): as damaged as one
+                // that fails the integrity test.
                 damaged = true;
             } else if (!existsNoFollow(workingCopy)) {
                 // Its instance closed the diary meanwhile.
@@ -786,13 +831,17 @@ MXVDocument::OpenCheck MXVDocument::settleLeftoverWorkingCopy(const QString& pat
         return OpenCheck::Stop;
     }
 
-    if (damaged)
+    // While the leftover is held, no other instance writes a lock-info file
+    // of its own: the one there now belongs to the leftover.
+    if (damaged) {
+        judgedLockInfo = LockInfoFile::seenAt(m_lockFilePath);
         return putAside(LeftoverReason::Damaged, true);
+    }
     // One that is there but no regular file cannot be read: as unreadable, it keeps the leftover.
     if (!existsNoFollow(m_lockFilePath))
         return putAside(LeftoverReason::NoLockInfo, false);
     QStringList lines;
-    const bool readable = LockInfoFile::read(m_lockFilePath, &lines);
+    const bool readable = LockInfoFile::read(m_lockFilePath, &lines, 4, &judgedLockInfo);
     const QString user = UserIdentity::userName();
     const QString computer = UserIdentity::computerName();
     const bool decidable = readable && lines.size() >= 2 && !user.isEmpty() && !computer.isEmpty();
@@ -923,7 +972,14 @@ MXVDocument::OpenCheck MXVDocument::checkBeforeCopying(const QString& path, cons
         *reportError = false;
         return OpenCheck::Stop;
     }
-    return checkSpaceForWorkingCopy(path, source) ? OpenCheck::Proceed : OpenCheck::Stop;
+    bool warned = false;
+    if (!checkSpaceForWorkingCopy(path, source, &warned))
+        return OpenCheck::Stop;
+    // While the warning was read, another instance may have saved the diary:
+    // what is copied must be the file as judged.
+    if (warned && !DatabaseFileState::shapeOf(path).hasShapeOf(m_judgedDiary))
+        return OpenCheck::StartOver;
+    return OpenCheck::Proceed;
 }
 
 MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& path, bool* reportError)
@@ -994,8 +1050,9 @@ MXVDocument::OpenCheck MXVDocument::offerBackupForDamagedDiary(const QString& pa
     return OpenCheck::Stop;
 }
 
-bool MXVDocument::checkSpaceForWorkingCopy(const QString& path, const QString& source)
+bool MXVDocument::checkSpaceForWorkingCopy(const QString& path, const QString& source, bool* warned)
 {
+    *warned = false;
     // Room for the working copy and, later, the save.
     QString volume;
     const qint64 available = DurableFile::freeBytes(QFileInfo(path).absolutePath(), &volume);
@@ -1012,6 +1069,7 @@ bool MXVDocument::checkSpaceForWorkingCopy(const QString& path, const QString& s
         return false;
     }
     if (available < 3 * size) {
+        *warned = true;
         MXVMessageBox::warning(g_mainWindowWidget, tr("Speicherplatz"),
                                tr("Sie sollten auf dem Laufwerk %1 Speicherplatz freigeben, da es sonst zu "
                                   "Problemen beim Speichern des Rivuvorozizs kommen kann.")
@@ -1151,7 +1209,7 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
 
     // The diary is held from here: what an interrupted open or save left
     // beside it and its companion files can go.
-    QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path)};
+    QStringList held = {path, workingCopyPath(path), documentsDatabasePath(path), m_lockFilePath};
     const int slotCount = qMax(8, numberOfBackups(5));
     for (int slot = 0; slot < slotCount; ++slot)
         held << backupSlotPath(path, slot);
@@ -1268,17 +1326,18 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
     // A failed open leaves nothing behind that it made itself; a recovered
     // working copy stays for the next attempt.
     deleteModels();
-    // The working copy it made goes while still held: another instance
-    // never finds it there unheld and takes it for a crash leftover.
-    if (madeWorkingCopy)
-        QFile::remove(workingCopy);
-    if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
-        closeDiaryConnection();
+    // The lock-info file and then the working copy it made go while the
+    // working copy is still held: another instance never finds it there
+    // unheld and takes it for a crash leftover, and one that opens the
+    // diary the moment it has gone keeps the lock-info file it writes.
     if (madeWorkingCopy) {
         if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
             LockInfoFile::remove(m_lockFilePath);
         m_lockInfoWritten = false;
+        QFile::remove(workingCopy);
     }
+    if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))
+        closeDiaryConnection();
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/FileNameFit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -272,13 +274,58 @@ void setOperations(Operations* replacement)
     g_operations = replacement ? replacement : &g_systemOperations;
 }
 
+namespace {
+
+// Splits the name of a temporary ("." + inner + "." + tag + "-" + random
+// letters and digits) into inner and what follows it; false for any other name.
+bool splitTemporary(const QString& fileName, QString* inner, QString* tail)
+{
+    if (!fileName.startsWith(QLatin1Char('.')))
+        return false;
+    const int dash = fileName.lastIndexOf(QLatin1Char('-'));
+    if (dash < 0 || dash == fileName.size() - 1)
+        return false;
+    for (int i = dash + 1; i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    }
+    const QString head = fileName.left(dash);
+    int tagLength = 0;
+    if (head.endsWith(QLatin1String(".rvz-tmp")))
+        tagLength = 8;
+    else if (head.endsWith(QLatin1String(".rvz-slot")))
+        tagLength = 9;
+    else
+        return false;
+    *inner = head.mid(1, head.size() - 1 - tagLength);
+    *tail = fileName.mid(1 + inner->size());
+    return true;
+}
+
+} // namespace
+
 QString uniqueSiblingName(const QString& path, const QString& tag)
 {
     const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    QString inner;
+    QString innerTail;
+    const bool ofTemporary = splitTemporary(fileName, &inner, &innerTail);
     for (;;) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                             tag + QLatin1Char('-') +
+        const QString tail = QLatin1Char('.') + tag + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->generate(), 36);
+        // Within the file system's limit for a name: the file's own part is
+        // shortened, also inside a temporary of a temporary.
+        const QString own =
+            ofTemporary
+                ? QLatin1Char('.') +
+                      FileNameFit::shortenedAgain(inner, FileNameFit::NameMax - 2 -
+                                                             FileNameFit::bytes(innerTail + tail)) +
+                      innerTail
+                : FileNameFit::shortened(fileName, FileNameFit::NameMax - 1 - FileNameFit::bytes(tail));
+        const QString name = info.absolutePath() + QStringLiteral("/.") + own + tail;
         // Any failure but a taken name ends the search: a folder that is a
         // file or cannot be searched fails the caller's next step, with its error.
         struct stat st;
@@ -657,29 +704,16 @@ FileIdentity identityOf(int fd)
 bool isTemporaryOf(const QString& fileName, const QString& targetName)
 {
     // "." + name + "." + tag + "-" + random letters and digits, where name is
-    // the target's or (for a temporary copy of a temporary) again such a name.
+    // the target's or (for a temporary copy of a temporary) again such a name;
+    // the target's name shortened as uniqueSiblingName shortens it.
     QString name = fileName;
     for (int depth = 0; depth < 2; ++depth) {
-        if (!name.startsWith(QLatin1Char('.')))
-            return false;
-        const int dash = name.lastIndexOf(QLatin1Char('-'));
-        if (dash < 0 || dash == name.size() - 1)
-            return false;
-        for (int i = dash + 1; i < name.size(); ++i) {
-            const QChar c = name.at(i);
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                  (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-                return false;
-        }
-        const QString head = name.left(dash);
         QString inner;
-        if (head.endsWith(QLatin1String(".rvz-tmp")))
-            inner = head.mid(1, head.size() - 1 - 8);
-        else if (head.endsWith(QLatin1String(".rvz-slot")))
-            inner = head.mid(1, head.size() - 1 - 9);
-        else
+        QString tail;
+        if (!splitTemporary(name, &inner, &tail))
             return false;
-        if (inner == targetName)
+        const int room = FileNameFit::NameMax - (FileNameFit::bytes(fileName) - FileNameFit::bytes(inner));
+        if (inner == targetName || inner == FileNameFit::shortened(targetName, room))
             return true;
         name = inner;
     }

@@ -1,5 +1,6 @@
 // A second program instance for the tests: it opens a diary and either holds
-// it until its standard input closes ("hold"), or edits and saves it again and
+// it until its standard input closes ("hold"; "holdasis" opens a damaged diary
+// as it is instead of restoring it), or edits and saves it again and
 // again until it is killed ("saveloop"), or saves it under another name and
 // stops halfway through writing the new file until a line arrives on standard
 // input ("saveashold"). It answers every message box with its default and
@@ -117,8 +118,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != (args.value(1) == QLatin1String("saveashold") ? 4 : 3))
         return 2;
-    MXVMessageBox::setResponder([](const MXVMessageBox::Request& request) {
+    const bool asIs = args.at(1) == QLatin1String("holdasis");
+    MXVMessageBox::setResponder([asIs](const MXVMessageBox::Request& request) {
         say("box " + request.title.toUtf8() + ": " + request.text.toUtf8().replace('\n', ' '));
+        // "Beschädigte Datei öffnen"
+        if (asIs && request.buttonTexts.contains(QMessageBox::Cancel))
+            return QMessageBox::Cancel;
         return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;
     });
 
@@ -130,7 +135,7 @@ int main(int argc, char** argv)
     }
     say("ready");
 
-    if (args.at(1) == QLatin1String("hold")) {
+    if (args.at(1) == QLatin1String("hold") || asIs) {
         char c;
         while (::read(STDIN_FILENO, &c, 1) > 0) {
         }

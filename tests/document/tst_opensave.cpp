@@ -1,6 +1,7 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "StepWatchdog.h"
 #include "TestMain.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -134,6 +136,22 @@ class TestOpenSave : public QObject, protected Fixture
         // The page's type byte: no type SQLite knows.
         return file.open(QIODevice::ReadWrite) && file.seek(qint64(root - 1) * pageSize) &&
                file.write(QByteArray(1, '\x7f')) == 1;
+    }
+
+    // A lock-info file that names another user, placed as a row says: behind
+    // a link, followed by more than a lock-info file holds, or as a sparse
+    // file of 3 GiB without a line end.
+    bool placeLockInfo(const QString& kind, const QString& lockInfo)
+    {
+        const QByteArray otherUser = "jemand\nanderswo\n01.01.26\n";
+        if (kind == QLatin1String("link")) {
+            const QString target = file(QStringLiteral("Notiz.txt"));
+            return writeText(target, otherUser) && QFile::link(target, lockInfo);
+        }
+        if (kind == QLatin1String("long"))
+            return writeText(lockInfo, otherUser + "10:00\n" + QByteArray(2000, ' '));
+        QFile huge(lockInfo);
+        return huge.open(QIODevice::WriteOnly) && huge.write("jemand") == 6 && huge.resize(qint64(3) << 30);
     }
 
 private slots:
@@ -463,6 +481,10 @@ private slots:
         // so damaged that its first write fails, and this user's lock-info file.
         QTest::addRow("damaged, its first write fails") << "damaged write";
         QTest::addRow("not a database") << "not a database";
+        // SQLite files that are no diary of this program.
+        for (const char* kind : {"another program's database", "another program's database with a meta table",
+                                 "meta with other columns", "meta as a view"})
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind);
         for (const char* kind : {"named pipe", "folder", "link to a diary", "dangling link"})
             QTest::addRow("a %s", kind) << QString::fromLatin1(kind);
         QTest::addRow("held by another instance") << "held";
@@ -510,7 +532,27 @@ private slots:
             QVERIFY(damageTable(workingCopy, QStringLiteral("meta")));
         if (situation == QLatin1String("not a database"))
             QVERIFY(writeText(workingCopy, "kein SQLite"));
+        const QStringList foreign = {"another program's database",
+                                     "another program's database with a meta table",
+                                     "meta with other columns", "meta as a view"};
+        if (situation == QLatin1String("another program's database")) {
+            QVERIFY(QFile::remove(workingCopy));
+            QVERIFY(execOn(workingCopy,
+                           QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)")));
+        } else if (situation == QLatin1String("another program's database with a meta table")) {
+            QVERIFY(QFile::remove(workingCopy));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE TABLE meta (key TEXT, value TEXT)")));
+        } else if (situation == QLatin1String("meta with other columns")) {
+            QVERIFY(execOn(workingCopy, QStringLiteral("DROP TABLE meta")));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE TABLE meta (name TEXT, data TEXT)")));
+        } else if (situation == QLatin1String("meta as a view")) {
+            QVERIFY(execOn(workingCopy, QStringLiteral("ALTER TABLE meta RENAME TO meta_before")));
+            QVERIFY(execOn(workingCopy, QStringLiteral("CREATE VIEW meta AS SELECT * FROM meta_before")));
+        }
         const QByteArray leftoverBytes = special ? QByteArray() : readAll(workingCopy);
+        const QString schemaOfFile = QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master");
+        const QVariant leftoverSchema =
+            foreign.contains(situation) ? Reader(workingCopy).value(schemaOfFile) : QVariant();
 
         QProcess holder;
         if (situation == QLatin1String("held")) {
@@ -594,6 +636,10 @@ private slots:
                     QCOMPARE(keptInfo.symLinkTarget(), elsewhere);
             } else if (situation == QLatin1String("not a database")) {
                 QCOMPARE(readAll(kept), leftoverBytes);
+            } else if (foreign.contains(situation)) {
+                // The write probe may have counted one change in its header.
+                QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
+                QCOMPARE(Reader(kept).value(schemaOfFile), leftoverSchema);
             } else {
                 QCOMPARE(QFileInfo(kept).size(), qint64(leftoverBytes.size()));
                 QCOMPARE(marker(kept), QStringLiteral("arbeit"));
@@ -821,6 +867,227 @@ private slots:
         QVERIFY(writeText(busyFolder + QStringLiteral("/album.jpg"), "x"));
         QVERIFY(m_doc->close());
         QVERIFY(QFileInfo::exists(busyFolder + QStringLiteral("/album.jpg")));
+    }
+
+    // Every name the program makes beside a diary whose own name is long
+    // fits the file system's limit of 255 bytes: the diary's part is cut at a
+    // character boundary, and what tells the names apart is kept whole. The
+    // diary is saved (temporaries, backups), opened beside a damaged leftover
+    // (put aside) and restored from a backup (error copy).
+    void namesBesideALongDiaryName_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("size");
+        QTest::newRow("219 bytes") << "a" << 219;
+        QTest::newRow("231 bytes, two bytes a letter") << QStringLiteral("ü") << 231;
+        QTest::newRow("243 bytes, three bytes a letter") << QStringLiteral("€") << 243;
+        QTest::newRow("250 bytes, four bytes a letter") << QStringLiteral("\U0001F3D7") << 250;
+        QTest::newRow("250 bytes, a letter and its accent") << QStringLiteral("e\u0301") << 250;
+    }
+
+    void namesBesideALongDiaryName()
+    {
+        QFETCH(QString, letter);
+        QFETCH(int, size);
+        // The letters, then plain ones up to the size, then ".bb2".
+        QString name;
+        while (name.toUtf8().size() + letter.toUtf8().size() + 4 <= size)
+            name += letter;
+        while (name.toUtf8().size() + 4 < size)
+            name += QLatin1Char('x');
+        const QString alike = name.left(name.size() - 1) + QStringLiteral("y.bb2");
+        name += QStringLiteral(".bb2");
+        QCOMPARE(name.toUtf8().size(), size);
+        const QString path = file(name);
+        auto fits = [this]() {
+            QStringList tooLong;
+            for (const QString& entry :
+                 QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+                if (entry.toUtf8().size() > 255 || entry.contains(QChar::ReplacementCharacter))
+                    tooLong << entry;
+            return tooLong.join(QLatin1Char('|'));
+        };
+
+        // Saved twice over the first save: temporaries and two backups.
+        QVERIFY2(makeDiary(path, QStringLiteral("eins")), qPrintable(boxTexts()));
+        for (const char* marker : {"zwei", "drei"}) {
+            QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+            QVERIFY(setMarker(QString::fromLatin1(marker)));
+            QCOMPARE(m_doc->save(), 0);
+            QVERIFY(m_doc->close());
+        }
+        QCOMPARE(marker(path), QStringLiteral("drei"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 0)), QStringLiteral("zwei"));
+        QCOMPARE(marker(MXVDocument::backupSlotPath(path, 1)), QStringLiteral("eins"));
+        QVERIFY(MXVDocument::backupSlotPath(path, 0).endsWith(QStringLiteral(".bak")));
+        QVERIFY(MXVDocument::backupSlotPath(path, 1).endsWith(QStringLiteral(".01.bak")));
+        QCOMPARE(fits(), QString());
+
+        // A diary whose name begins alike gets names of its own.
+        const QString other = file(alike);
+        QVERIFY(MXVDocument::workingCopyPath(other) != MXVDocument::workingCopyPath(path));
+        QVERIFY(MXVDocument::backupSlotPath(other, 1) != MXVDocument::backupSlotPath(path, 1));
+        // Temporaries, and temporaries of temporaries, fit and are known as the diary's.
+        const QString temporary = DurableFile::uniqueSiblingName(path, QStringLiteral("rvz-slot"));
+        const QString ofTemporary = DurableFile::uniqueSiblingName(temporary, QStringLiteral("rvz-tmp"));
+        for (const QString& made : {temporary, ofTemporary}) {
+            const QString made_name = QFileInfo(made).fileName();
+            QVERIFY2(made_name.toUtf8().size() <= 255, qPrintable(made_name));
+            QVERIFY2(DurableFile::isTemporaryOf(made_name, name), qPrintable(made_name));
+            QVERIFY2(!DurableFile::isTemporaryOf(made_name, alike), qPrintable(made_name));
+        }
+
+        // Twice a damaged leftover beside it: each put aside under a name of its own.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QFile::copy(path, MXVDocument::workingCopyPath(path)));
+            QVERIFY(damage(MXVDocument::workingCopyPath(path)));
+            m_boxes->clear();
+            QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+            QCOMPARE(openMarker(), QStringLiteral("drei"));
+            QVERIFY(m_doc->close());
+        }
+        const QStringList aside =
+            QDir(m_dir->path()).entryList({QStringLiteral("*.leftover-workingcopy-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        QCOMPARE(fits(), QString());
+
+        // Damaged: restored from the newest backup, the damaged file kept.
+        QVERIFY(damage(path));
+        const QByteArray damagedBytes = readAll(path);
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("zwei"));
+        const QStringList errorCopies =
+            QDir(m_dir->path()).entryList({QStringLiteral("*.ERROR.bb2")}, QDir::Files);
+        QCOMPARE(errorCopies.size(), 1);
+        QCOMPARE(readAll(file(errorCopies.first())), damagedBytes);
+        QCOMPARE(fits(), QString());
+    }
+
+    // A diary beside a hot journal is read from a private copy. While the
+    // user reads the warning that space is short, the diary is saved anew
+    // (a new file renamed over it, the journal gone): the open checks again
+    // and opens the diary as it is now, not the private copy of the old one.
+    void diarySavedWhileTheSpaceWarningShows()
+    {
+        const QString gut = file(QStringLiteral("gut.bb2"));
+        const QString neu = file(QStringLiteral("neu.bb2"));
+        QVERIFY(makeDiary(gut, QStringLiteral("gut")));
+        QVERIFY(makeDiary(neu, QStringLiteral("neu")));
+        const QTemporaryDir scratch;
+        const QString halb = file(QStringLiteral("halb.bb2"));
+        const QString journal = file(QStringLiteral("halb.bb2-journal"));
+        QVERIFY(RollbackJournal::interruptedTransaction(gut, {QStringLiteral("UPDATE mxv SET name = 'halb'")},
+                                                        halb, journal, scratch.path()));
+        // Room for the diary twice more, not three times: the warning.
+        const qint64 size = QFileInfo(halb).size();
+        const qint64 room = 3 * size + QFileInfo(journal).size();
+        const QString where =
+            m_tmpfs.mount(file(QStringLiteral("knapp")), QStringLiteral("%1k").arg((room + 4095) / 4096 * 4));
+        if (where.isEmpty())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString path = where + QStringLiteral("/Bau.bb2");
+        QVERIFY(QFile::copy(halb, path));
+        QVERIFY(QFile::copy(journal, path + QStringLiteral("-journal")));
+
+        bool saved = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Speicherplatz") || saved)
+                return;
+            const QString pending = where + QStringLiteral("/neu.tmp");
+            saved =
+                QFile::copy(neu, pending) &&
+                ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) == 0 &&
+                QFile::remove(path + QStringLiteral("-journal"));
+        });
+        const bool opened = openDiary(path);
+        m_boxes->setObserver({});
+
+        QVERIFY2(saved, qPrintable(boxTexts()));
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("neu"));
+    }
+
+    // Beside this user's crash leftover, a lock-info file that cannot be read
+    // decides nothing: the leftover is recovered. A link is never followed,
+    // whatever its target says, and a file past the few lines of one is not
+    // read at all (nor waited on, nor held in memory whole).
+    void lockInfoFileThatDecidesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to another user's user, computer and date") << "link";
+        QTest::newRow("another user's lines, then more than a lock-info file holds") << "long";
+        QTest::newRow("3 GiB without line ends") << "huge";
+    }
+
+    void lockInfoFileThatDecidesNothing()
+    {
+        QFETCH(QString, kind);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = path + QStringLiteral(".workingcopy");
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QVERIFY(QFile::copy(path, workingCopy));
+        QVERIFY(execOn(workingCopy, QStringLiteral("UPDATE mxv SET name = 'arbeit' WHERE id = 1")));
+        QVERIFY(placeLockInfo(kind, lockInfo));
+
+        bool opened = false;
+        {
+            StepWatchdog watchdog(QStringLiteral("Opening beside a lock-info file that decides nothing"));
+            opened = openDiary(path);
+        }
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        const auto* notice = box(QStringLiteral("Datei öffnen"));
+        QVERIFY2(notice && notice->text.contains(QStringLiteral("nicht ordnungsgemäß")),
+                 qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("arbeit"));
+        QCOMPARE(
+            QDir(m_dir->path()).entryList({QStringLiteral("*leftover*")}, QDir::AllEntries | QDir::System),
+            QStringList());
+    }
+
+    // The same lock-info files beside a diary another instance holds: the box
+    // names no one rather than quote what is no lock-info file.
+    void inUseBesideALockInfoFileThatIsNone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's lines, then more than a lock-info file holds") << "long";
+        QTest::newRow("3 GiB without line ends") << "huge";
+    }
+
+    void inUseBesideALockInfoFileThatIsNone()
+    {
+        QFETCH(QString, kind);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString lockInfo = file(QStringLiteral("Bau.udf"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        QProcess holder;
+        const auto ended = qScopeGuard([&] {
+            holder.closeWriteChannel();
+            holder.waitForFinished(20000);
+        });
+        holder.start(helperPath(), {QStringLiteral("hold"), path});
+        QVERIFY(holder.waitForStarted());
+        QByteArray said;
+        while (!said.contains("ready") && !said.contains("open failed") && holder.waitForReadyRead(20000))
+            said += holder.readAllStandardOutput();
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY(QFile::remove(lockInfo));
+        QVERIFY(placeLockInfo(kind, lockInfo));
+
+        bool reportError = true;
+        bool opened = false;
+        {
+            StepWatchdog watchdog(
+                QStringLiteral("Opening a held diary beside a lock-info file that is none"));
+            opened = m_doc->open(path, &reportError);
+        }
+        QVERIFY(!opened);
+        QVERIFY(!reportError);
+        const auto* held = box(QStringLiteral("Datenbank in Bearbeitung"));
+        QVERIFY2(held, qPrintable(boxTexts()));
+        QCOMPARE(held->text,
+                 QStringLiteral("Die Datei konnte nicht geöffnet werden, da sie in Bearbeitung ist."));
     }
 
     // Whatever lies at the name of the lock-info file (a link, a named pipe,

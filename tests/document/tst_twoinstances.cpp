@@ -1,6 +1,9 @@
 #include "DiaryFiles.h"
 #include "FakeMainWindow.h"
 #include "MessageBoxRecorder.h"
+#include "RollbackJournal.h"
+#include "SpecialFiles.h"
+#include "SqliteCloseHook.h"
 #include "TestMain.h"
 
 #include "document/LockInfoFile.h"
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -304,6 +308,203 @@ private slots:
         QCOMPARE(openMarker(), QStringLiteral("gut"));
         QCOMPARE(asked, bytesChanged ? 2 : 1);
         QCOMPARE(readAll(file(QStringLiteral("Bau.ERROR.bb2"))), lastBytes);
+    }
+
+    // While the user reads that a leftover working copy was put aside, a
+    // colleague opens the diary and writes its lock-info file. Only the
+    // lock-info file judged with the leftover goes: the colleague's stays,
+    // and this open, checking again after the notice, names the colleague.
+    void lockInfoWrittenWhileThePutAsideNoticeShows_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("another user's leftover") << "another user";
+        QTest::newRow("a damaged leftover") << "damaged";
+        QTest::newRow("a named pipe") << "named pipe";
+    }
+
+    void lockInfoWrittenWhileThePutAsideNoticeShows()
+    {
+        QFETCH(QString, leftover);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        const QString lockInfo = LockInfoFile::pathFor(path);
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+        if (leftover == QLatin1String("named pipe")) {
+            QVERIFY(SpecialFiles::make(leftover, workingCopy));
+        } else {
+            QVERIFY(QFile::copy(path, workingCopy));
+            if (leftover == QLatin1String("damaged"))
+                QVERIFY(damage(workingCopy));
+        }
+        QVERIFY(writeText(lockInfo, "jemand\nanderswo\n01.01.26\n10:00\n"));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (!request.text.contains(QStringLiteral("umbenannt in")) ||
+                other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("hold"), path});
+            if (other.waitForStarted())
+                said = readUntil(other, {"ready", "open failed"});
+        });
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("ready"), said.constData());
+        QStringList lines;
+        QVERIFY2(LockInfoFile::read(lockInfo, &lines), "the colleague's lock-info file is gone");
+        QCOMPARE(lines.value(0), LockInfoFile::currentUser());
+        QVERIFY(!opened);
+        QVERIFY(!reportError);
+        const auto* held = box(QStringLiteral("Datenbank in Bearbeitung"));
+        QVERIFY2(held, qPrintable(boxTexts()));
+        QVERIFY2(held->text.contains(QStringLiteral("User: ") + LockInfoFile::currentUser()),
+                 qPrintable(held->text));
+        QVERIFY(MXVDocument::isWorkingCopyHeld(workingCopy));
+        QCOMPARE(putAside().size(), 1);
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+    }
+
+    // Another instance opens the diary the very moment SQLite closes this
+    // instance's working copy, after a close or after an open that failed
+    // late (its write probe refused): the working copy and this instance's
+    // lock-info file are gone by then, so the other instance opens the
+    // diary without a notice, and its working copy and lock-info file stay.
+    void openedTheMomentTheWorkingCopyIsClosed_data()
+    {
+        QTest::addColumn<bool>("failedOpen");
+        QTest::newRow("a close") << false;
+        QTest::newRow("an open whose write probe is refused") << true;
+    }
+
+    void openedTheMomentTheWorkingCopyIsClosed()
+    {
+        QFETCH(bool, failedOpen);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        const QString lockInfo = LockInfoFile::pathFor(path);
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        {
+            SqliteCloseHook hook(QStringLiteral(".workingcopy"), [&](const QString&) {
+                // The first close of the working copy only.
+                if (other.state() != QProcess::NotRunning || !said.isEmpty())
+                    return;
+                other.start(helperPath(), {QStringLiteral("hold"), path});
+                if (other.waitForStarted())
+                    said = readUntil(other, {"ready", "open failed"});
+            });
+            QVERIFY(hook.isActive());
+            if (failedOpen) {
+                hook.refuseWrites();
+                QVERIFY(!openDiary(path));
+                QVERIFY2(box(QStringLiteral("SQL Error")), qPrintable(boxTexts()));
+            } else {
+                QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+                QVERIFY(m_doc->close());
+            }
+            QVERIFY2(hook.ran(), "SQLite never closed the working copy");
+        }
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY2(!said.contains("box "), said.constData());
+        QVERIFY2(MXVDocument::isWorkingCopyHeld(workingCopy), "the other instance's working copy is gone");
+        QStringList lines;
+        QVERIFY2(LockInfoFile::read(lockInfo, &lines), "the other instance's lock-info file is gone");
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(putAside(), QStringList());
+        QCOMPARE(marker(path), QStringLiteral("datei"));
+    }
+
+    // While the damaged-file question waits, another instance opens the
+    // damaged diary as it is and holds it; its bytes stay those asked about.
+    // The late "Backup wiederherstellen" neither restores nor keeps an error
+    // copy: the diary is in use.
+    void damagedDiaryHeldWhileAsked()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        QVERIFY(damage(path));
+        const QByteArray damagedBytes = readAll(path);
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") ||
+                other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("holdasis"), path});
+            if (other.waitForStarted())
+                said = readUntil(other, {"ready", "open failed"});
+        });
+        m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("ready"), said.constData());
+        QVERIFY(!opened);
+        QVERIFY(!reportError);
+        QVERIFY2(box(QStringLiteral("Datenbank in Bearbeitung")), qPrintable(boxTexts()));
+        QVERIFY2(!box(QStringLiteral("Backup wiederherstellen")), qPrintable(boxTexts()));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("Bau.ERROR.bb2"))));
+        QCOMPARE(readAll(path), damagedBytes);
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+    }
+
+    // A damaged diary beside a hot journal is read from a private copy.
+    // While the damaged-file question waits, another instance restores the
+    // diary, edits and saves it, and closes it. The late "Beschädigte Datei
+    // öffnen" is for the file asked about: the open starts over and shows
+    // the diary the other instance saved, not the stale private copy.
+    void damagedDiaryRestoredWhileAskedIsOpenedAsSaved()
+    {
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("gut")));
+        QVERIFY(QFile::copy(path, MXVDocument::backupSlotPath(path, 0)));
+        const QString before = file(QStringLiteral("vorher.bb2"));
+        QVERIFY(QFile::copy(path, before));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(damage(before));
+        const QTemporaryDir scratch;
+        QVERIFY(RollbackJournal::interruptedTransaction(
+            before, {QStringLiteral("UPDATE mxv SET name = 'halb' WHERE id = 1")}, path,
+            path + QStringLiteral("-journal"), scratch.path()));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") ||
+                other.state() != QProcess::NotRunning)
+                return;
+            other.start(helperPath(), {QStringLiteral("savehold"), path});
+            if (!other.waitForStarted())
+                return;
+            said = readUntil(other, {"holding", "failed"});
+            other.write("\n");
+            said += readUntil(other, {"saved "});
+            finish(other);
+        });
+        m_boxes->enqueue(QMessageBox::Cancel); // "Beschädigte Datei öffnen"
+        bool reportError = true;
+        const bool opened = m_doc->open(path, &reportError);
+        m_boxes->setObserver({});
+
+        QVERIFY2(said.contains("saved 0"), said.constData());
+        QVERIFY2(opened, qPrintable(boxTexts()));
+        QCOMPARE(openMarker(), QStringLiteral("crash-1"));
+        QCOMPARE(marker(path), QStringLiteral("crash-1"));
     }
 
     // Two instances open the diary at once: the one whose working copy comes
