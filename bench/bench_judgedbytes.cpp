@@ -239,7 +239,7 @@ bool benchLeftover(const QString& folder, const char* label, qint64 bytes, qint6
     out << "    plain read:                        " << ms(read) << Qt::endl;
     out << "    open, the leftover recovered:      " << ms(open) << Qt::endl;
     out << "    one digest of the leftover:        " << ms(digest)
-        << " (the open takes two: when it takes hold of it and after the notice)" << Qt::endl;
+        << " (the open takes one, when it takes hold of it)" << Qt::endl;
     out << "    one digest / plain read:           " << QString::number(median(ratios), 'f', 2)
         << " (median of the rounds' ratios; target: within 1.5)" << Qt::endl;
     return true;

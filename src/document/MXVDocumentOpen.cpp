@@ -457,14 +457,18 @@ public:
 
     // The name still holds the file held, with the bytes it had when it was
     // taken: times or attributes a cloud client touched meanwhile change
-    // nothing.
+    // nothing. A file whose status has not changed at all since it was taken
+    // was not written (every write sets its status-change time, which no
+    // program can set back), so its bytes are read again only when something
+    // touched it: the leftover is digested once on the usual way.
     bool isUnchanged(const QString& path) const
     {
         struct stat now;
         struct stat atName;
-        return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && holdsSameFile(now, m_taken) &&
-               ::lstat(QFile::encodeName(path).constData(), &atName) == 0 && holdsSameFile(atName, m_taken) &&
-               contentDigest(m_fd, qint64(now.st_size)) == m_digest;
+        if (m_fd < 0 || ::fstat(m_fd, &now) != 0 || !holdsSameFile(now, m_taken) ||
+            ::lstat(QFile::encodeName(path).constData(), &atName) != 0 || !holdsSameFile(atName, m_taken))
+            return false;
+        return sameFile(now, m_taken) || contentDigest(m_fd, qint64(now.st_size)) == m_digest;
     }
 
     // The descriptor, with its lock, for the diary connection to keep.
