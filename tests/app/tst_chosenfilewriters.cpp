@@ -362,8 +362,7 @@ private slots:
             << Writer::TableExport << AtTheName::OwnFile << "Neubau.bb2.workingcopy";
         QTest::newRow("company list of the script: its lock-info file")
             << Writer::ScriptCompanyList << AtTheName::OwnFile << "Neubau.udf";
-        QTest::newRow("photo of the panel: its backup")
-            << Writer::OnePhoto << AtTheName::OwnFile << "Neubau.bb2.bak";
+        QTest::newRow("settings: its backup") << Writer::Settings << AtTheName::OwnFile << "Neubau.bb2.bak";
         QTest::newRow("company list: the diary") << Writer::CompanyList << AtTheName::OwnFile << "Neubau.bb2";
     }
 

@@ -115,10 +115,10 @@ private slots:
                                       << "Bau.bb2.03.bak";
         QTest::newRow("log beside the working copy") << "Bau.bb2.workingcopy-journal"
                                                      << "Bau.bb2.workingcopy-journal";
-        QTest::newRow("documents database through a linked folder") << "Verweis/Bau.bdd"
-                                                                    << "Verweis/Bau.bdd";
-        QTest::newRow("documents database spelt with a dot folder") << "./Bau.bdd"
-                                                                    << "./Bau.bdd";
+        QTest::newRow("backup through a linked folder") << "Verweis/Bau.bb2.bak"
+                                                        << "Verweis/Bau.bb2.bak";
+        QTest::newRow("backup spelt with a dot folder") << "./Bau.bb2.bak"
+                                                        << "./Bau.bb2.bak";
         QTest::newRow("another diary beside it sharing the lock-info file") << "Bau.bb3"
                                                                             << "Bau.udf";
     }
