@@ -160,17 +160,24 @@ int fill(const Pending& pending, const QByteArray& bytes)
     return error;
 }
 
-} // namespace
-
-Result write(const QString& path, const QByteArray& bytes)
+// A temporary beside path that holds bytes, or why there is none.
+Result prepare(Pending& pending, const QString& path, const QByteArray& bytes)
 {
-    Pending pending;
     const Result begun = pending.begin(path);
     if (!begun.ok)
         return begun;
     if (const int error = fill(pending, bytes))
         return failed(path, error);
-    return pending.commit();
+    return begun;
+}
+
+} // namespace
+
+Result write(const QString& path, const QByteArray& bytes)
+{
+    Pending pending;
+    const Result filled = prepare(pending, path, bytes);
+    return filled.ok ? pending.commit() : filled;
 }
 
 Result write(const QString& path, const std::function<bool(QIODevice*)>& writer)
@@ -195,11 +202,9 @@ Result write(const QString& path, const std::function<bool(QIODevice*)>& writer)
 Result writeNew(const QString& path, const QByteArray& bytes)
 {
     Pending pending;
-    const Result begun = pending.begin(path);
-    if (!begun.ok)
-        return begun;
-    if (const int error = fill(pending, bytes))
-        return failed(path, error);
+    const Result filled = prepare(pending, path, bytes);
+    if (!filled.ok)
+        return filled;
     // link(2) refuses a name that is taken, whatever lies there.
     if (::link(encoded(pending.temporaryPath()).constData(), encoded(path).constData()) == 0)
         return done();

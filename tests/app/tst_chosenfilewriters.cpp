@@ -8,6 +8,7 @@
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "FileExistsAnswerer.h"
+#include "FolderFiles.h"
 #include "MessageBoxRecorder.h"
 #include "TestMain.h"
 
@@ -40,6 +41,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace FolderFiles;
 
 namespace {
 
@@ -76,24 +79,6 @@ const char* const Template = R"(<report name="Klein">
   </band>
 </report>
 )";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 QBitArray allCategories()
 {
@@ -251,7 +236,7 @@ class TestChosenFileWriters : public QObject
         }
         case Writer::TemplatePdf: {
             const QString templateFile = m_dir.filePath(QStringLiteral("klein.xml"));
-            QVERIFY(writeFile(templateFile, Template));
+            QVERIFY(put(templateFile, Template));
             dialogs.enqueue(path);
             QString pdfName = path;
             m_window->runReportTemplateToPdf(templateFile, pdfName);
@@ -377,7 +362,7 @@ private slots:
         const QString target = out(QStringLiteral("Ziel.txt"));
         switch (atTheName) {
         case AtTheName::Link:
-            QVERIFY(writeFile(target, Letter));
+            QVERIFY(put(target, Letter));
             QVERIFY(QFile::link(target, path));
             break;
         case AtTheName::Folder:
@@ -393,16 +378,16 @@ private slots:
                 QVERIFY(QFile::copy(m_diary, path));
             break;
         }
-        const QByteArray ownBefore = atTheName == AtTheName::OwnFile ? readAll(path) : QByteArray();
-        const QByteArray diaryBefore = readAll(m_diary);
+        const QByteArray ownBefore = atTheName == AtTheName::OwnFile ? bytesOf(path) : QByteArray();
+        const QByteArray diaryBefore = bytesOf(m_diary);
 
         run(writer, path);
 
         switch (atTheName) {
         case AtTheName::Link:
-            QCOMPARE(readAll(target), Letter);
+            QCOMPARE(bytesOf(target), Letter);
             QVERIFY(!QFileInfo(path).isSymLink());
-            QVERIFY2(isOutputOf(writer, readAll(path)), readAll(path).left(80).constData());
+            QVERIFY2(isOutputOf(writer, bytesOf(path)), bytesOf(path).left(80).constData());
             // Nothing left beside the name.
             QCOMPARE(entriesOf(out(QString())), (QStringList{QFileInfo(path).fileName(), "Ziel.txt"}));
             break;
@@ -412,7 +397,7 @@ private slots:
             QCOMPARE(entriesOf(out(QString())), QStringList{QFileInfo(path).fileName()});
             break;
         case AtTheName::OwnFile:
-            QCOMPARE(readAll(path), ownBefore);
+            QCOMPARE(bytesOf(path), ownBefore);
             break;
         }
         if (atTheName != AtTheName::Link) {
@@ -421,7 +406,7 @@ private slots:
                 named = named || box.text.contains(QDir::toNativeSeparators(path));
             QVERIFY2(named, qPrintable(boxes.isEmpty() ? QStringLiteral("no box") : boxes.last().text));
         }
-        QCOMPARE(readAll(m_diary), diaryBefore);
+        QCOMPARE(bytesOf(m_diary), diaryBefore);
         QVERIFY(doc()->isValid());
     }
 

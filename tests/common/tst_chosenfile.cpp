@@ -1,5 +1,6 @@
 // The writer of files at chosen names on its own: what it leaves at the name
 // and beside it when a write is refused or fails.
+#include "FolderFiles.h"
 #include "TestMain.h"
 
 #include "common/ChosenFile.h"
@@ -11,27 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-} // namespace
+using namespace FolderFiles;
 
 class TestChosenFile : public QObject
 {
@@ -66,11 +47,11 @@ private slots:
         const QString path = file(QStringLiteral("Beleg.txt"));
         const QString target = file(QStringLiteral("Ziel.txt"));
         if (kind == QLatin1String("file"))
-            QVERIFY(writeFile(path, "alt"));
+            QVERIFY(put(path, "alt"));
         if (kind == QLatin1String("link") || kind == QLatin1String("dangling link"))
             QVERIFY(QFile::link(target, path));
         if (kind == QLatin1String("link"))
-            QVERIFY(writeFile(target, "alt"));
+            QVERIFY(put(target, "alt"));
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkdir(path));
         const QStringList before = entriesOf(m_dir->path());
@@ -78,27 +59,27 @@ private slots:
         QVERIFY(!result.ok);
         QCOMPARE(entriesOf(m_dir->path()), before);
         if (kind != QLatin1String("folder"))
-            QVERIFY(readAll(kind == QLatin1String("file") ? path : target) != "neu");
+            QVERIFY(bytesOf(kind == QLatin1String("file") ? path : target) != "neu");
         if (kind == QLatin1String("folder"))
             QVERIFY(!result.refusal.isEmpty());
 
         const QString free = file(QStringLiteral("Frei.txt"));
         QVERIFY(ChosenFile::writeNew(free, "neu").ok);
-        QCOMPARE(readAll(free), QByteArray("neu"));
+        QCOMPARE(bytesOf(free), QByteArray("neu"));
     }
 
     // A writer that fails leaves the old file whole and nothing beside it.
     void failedWriterLeavesTheOldFile()
     {
         const QString path = file(QStringLiteral("Liste.csv"));
-        QVERIFY(writeFile(path, "alt"));
+        QVERIFY(put(path, "alt"));
         const ChosenFile::Result result = ChosenFile::write(path, [](QIODevice* device) {
             device->write("halb");
             return false;
         });
         QVERIFY(!result.ok);
         QVERIFY(result.refusal.isEmpty());
-        QCOMPARE(readAll(path), QByteArray("alt"));
+        QCOMPARE(bytesOf(path), QByteArray("alt"));
         QCOMPARE(entriesOf(m_dir->path()), QStringList{"Liste.csv"});
     }
 
@@ -106,10 +87,10 @@ private slots:
     void replacedFileKeepsItsPermissions()
     {
         const QString path = file(QStringLiteral("Geheim.csv"));
-        QVERIFY(writeFile(path, "alt"));
+        QVERIFY(put(path, "alt"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY(ChosenFile::write(path, QByteArray("neu")).ok);
-        QCOMPARE(readAll(path), QByteArray("neu"));
+        QCOMPARE(bytesOf(path), QByteArray("neu"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
@@ -119,12 +100,12 @@ private slots:
     void ownFilesAreRefused()
     {
         const QString own = file(QStringLiteral("Bau.bb2"));
-        QVERIFY(writeFile(own, "Tagebuch"));
+        QVERIFY(put(own, "Tagebuch"));
         ChosenFile::setOwnFileCheck([own](const QString& path) { return QFileInfo(path) == QFileInfo(own); });
         const ChosenFile::Result result = ChosenFile::write(own, QByteArray("CSV"));
         QVERIFY(!result.ok);
         QVERIFY2(result.refusal.contains(QDir::toNativeSeparators(own)), qPrintable(result.refusal));
-        QCOMPARE(readAll(own), QByteArray("Tagebuch"));
+        QCOMPARE(bytesOf(own), QByteArray("Tagebuch"));
         ChosenFile::Pending pending;
         QVERIFY(!pending.begin(own).ok);
         QVERIFY(!pending.isActive());
@@ -135,20 +116,20 @@ private slots:
     void pendingFile()
     {
         const QString path = file(QStringLiteral("Bericht.pdf"));
-        QVERIFY(writeFile(path, "alt"));
+        QVERIFY(put(path, "alt"));
         {
             ChosenFile::Pending pending;
             QVERIFY(pending.begin(path).ok);
-            QVERIFY(writeFile(pending.temporaryPath(), "abgebrochen"));
+            QVERIFY(put(pending.temporaryPath(), "abgebrochen"));
             QCOMPARE(QFileInfo(pending.temporaryPath()).absolutePath(), m_dir->path());
         }
         QCOMPARE(entriesOf(m_dir->path()), QStringList{"Bericht.pdf"});
-        QCOMPARE(readAll(path), QByteArray("alt"));
+        QCOMPARE(bytesOf(path), QByteArray("alt"));
         ChosenFile::Pending pending;
         QVERIFY(pending.begin(path).ok);
-        QVERIFY(writeFile(pending.temporaryPath(), "%PDF"));
+        QVERIFY(put(pending.temporaryPath(), "%PDF"));
         QVERIFY(pending.commit().ok);
-        QCOMPARE(readAll(path), QByteArray("%PDF"));
+        QCOMPARE(bytesOf(path), QByteArray("%PDF"));
         QCOMPARE(entriesOf(m_dir->path()), QStringList{"Bericht.pdf"});
     }
 };
