@@ -25,6 +25,7 @@
 #include "print/CBtPrintoutReport.h"
 #include "resources/RvzResources.h"
 #include "script/MXVScriptEnv.h"
+#include "sync/MXVReportSynchronisation.h"
 
 #include <QBitArray>
 #include <QDir>
@@ -57,7 +58,9 @@ enum class Writer
     ReportPdf,
     ScriptPdf,
     TemplatePdf,
-    Settings
+    Settings,
+    MasterDataForCard,
+    DiaryForCard
 };
 
 enum class AtTheName
@@ -142,6 +145,10 @@ class TestChosenFileWriters : public QObject
             return out(QStringLiteral("Vorlage.pdf"));
         case Writer::Settings:
             return out(QStringLiteral("Einstellungen.sxf"));
+        case Writer::MasterDataForCard:
+            return out(QStringLiteral("Stammdaten.mdd"));
+        case Writer::DiaryForCard:
+            return out(QStringLiteral("Kopie.bb2"));
         }
         return QString();
     }
@@ -166,6 +173,9 @@ class TestChosenFileWriters : public QObject
             return bytes.startsWith("%PDF");
         case Writer::Settings:
             return bytes.contains("$MXV$UserTexts");
+        case Writer::MasterDataForCard:
+        case Writer::DiaryForCard:
+            return bytes.startsWith("SQLite format 3");
         }
         return false;
     }
@@ -246,6 +256,16 @@ class TestChosenFileWriters : public QObject
             dialogs.enqueue(path);
             MXVExchangeSettingsDialog dialog(m_window.get());
             dialog.saveSettings();
+            break;
+        }
+        case Writer::MasterDataForCard:
+        case Writer::DiaryForCard: {
+            dialogs.enqueue(path);
+            MXVReportSynchronisation synchronisation(doc());
+            if (writer == Writer::MasterDataForCard)
+                synchronisation.writeMasterDataToSdCard();
+            else
+                synchronisation.copyDatabaseToSdCard();
             break;
         }
         }
@@ -332,6 +352,8 @@ private slots:
             {"script print as PDF", Writer::ScriptPdf},
             {"report template as PDF", Writer::TemplatePdf},
             {"settings", Writer::Settings},
+            {"master data for the memory card", Writer::MasterDataForCard},
+            {"diary for the memory card", Writer::DiaryForCard},
         };
         for (const auto& writer : writers) {
             QTest::newRow(qPrintable(QStringLiteral("%1: link").arg(QLatin1String(writer.first))))
@@ -349,6 +371,10 @@ private slots:
             << Writer::ScriptCompanyList << AtTheName::OwnFile << "Neubau.udf";
         QTest::newRow("settings: its backup") << Writer::Settings << AtTheName::OwnFile << "Neubau.bb2.bak";
         QTest::newRow("company list: the diary") << Writer::CompanyList << AtTheName::OwnFile << "Neubau.bb2";
+        QTest::newRow("master data for the memory card: the diary")
+            << Writer::MasterDataForCard << AtTheName::OwnFile << "Neubau.bb2";
+        QTest::newRow("diary for the memory card: its documents database")
+            << Writer::DiaryForCard << AtTheName::OwnFile << "Neubau.bdd";
     }
 
     void writers()
