@@ -3,9 +3,8 @@
 // deleted images and dictations.
 #include "document/MXVDocument.h"
 
-#include "common/ChosenFile.h"
-
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/SettingsKeys.h"
 #include "document/ExifOrientation.h"
 #include "document/NamedConnection.h"
