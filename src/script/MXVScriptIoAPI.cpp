@@ -39,7 +39,11 @@ bool MXVScriptIoStream::open(int mode)
     const QIODevice::OpenMode openMode(mode & 0xff);
     QIODevice* device = m_file;
     if ((openMode & QIODevice::ReadWrite) == QIODevice::WriteOnly && !(openMode & QIODevice::Append)) {
-        if (!ChosenFile::refusal(m_file->fileName()).isEmpty())
+        // A name that is refused, or a folder no file can be made in, does
+        // not open: the script tells the user, as it does of any file that
+        // does not open.
+        ChosenFile::Pending probe;
+        if (!probe.begin(m_file->fileName()).ok)
             return false;
         m_text = new QBuffer(this);
         if (!m_text->open(openMode))
