@@ -2,6 +2,7 @@
 // stops, opened in its place and taking over its synchronisation.
 #include "app/MXVMainWindow.h"
 
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
@@ -110,6 +111,15 @@ void MXVMainWindow::on_actionExportMasterData_triggered()
     // By any path (a link, "./"), the open diary must never be replaced by its follow-up.
     if (target == path || isSameFile(path, target)) {
         MXVMessageBox::critical(this, tr("Fehler"), tr("Sie können nicht in die Originaldatei exportieren!"));
+        return;
+    }
+    // Nor one of the files the open diary keeps beside it, nor a name whose
+    // own companions would collide.
+    QString refusal = MXVDocument::companionClashText(target);
+    if (refusal.isEmpty())
+        refusal = ChosenFile::refusal(target);
+    if (!refusal.isEmpty()) {
+        MXVMessageBox::critical(this, tr("Fehler"), refusal);
         return;
     }
     // A diary that another instance holds (or that holds someone's unsaved

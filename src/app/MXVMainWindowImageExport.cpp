@@ -108,8 +108,11 @@ void MXVMainWindow::exportImages(const ImageExportSelection& selection)
                 if (answer == QDialog::Accepted)
                     replaceAll = ask.isForAll();
             }
-            if (m_document->saveImageToFile(query.value(5).toInt(), target) != 0)
-                MXVMessageBox::critical(this, title, tr("Fehler beim Export der Datei\n%1").arg(target));
+            QString refusal;
+            if (m_document->saveImageToFile(query.value(5).toInt(), target, &refusal) != 0)
+                MXVMessageBox::critical(this, title,
+                                        refusal.isEmpty() ? tr("Fehler beim Export der Datei\n%1").arg(target)
+                                                          : refusal);
             else
                 ++exported;
             progress.setValue(progress.value() + 1);

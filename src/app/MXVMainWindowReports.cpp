@@ -5,6 +5,7 @@
 #include "app/MXVOutputSelectDialog.h"
 #include "app/MXVReportTemplateData.h"
 #include "app/Startup.h"
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "common/ScreenHelpers.h"
@@ -99,13 +100,27 @@ bool MXVMainWindow::runReportTemplateToPdf(const QString& templateFile, QString&
     // Any other suffix stays and ".pdf" follows it ("x.txt" becomes "x.txt.pdf").
     if (QFileInfo(name).suffix().toLower() != QLatin1String("pdf"))
         name += QStringLiteral(".pdf");
+    // Written beside the chosen name and put in its place once complete.
+    ChosenFile::Pending pdf;
+    ChosenFile::Result placed = pdf.begin(name);
+    if (!placed.ok) {
+        reportTemplateError(placed.message(
+            tr("Die PDF-Datei %1 kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(name))));
+        return false;
+    }
     bool written = false;
     {
         WaitCursorGuard wait;
-        written = report->runReportToPDF(name);
+        written = report->runReportToPDF(pdf.temporaryPath());
     }
     if (!written) {
         reportTemplateError(report->lastErrorMsg());
+        return false;
+    }
+    placed = pdf.commit();
+    if (!placed.ok) {
+        reportTemplateError(
+            tr("Die PDF-Datei %1 kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(name)));
         return false;
     }
     DesktopServices::openLocalFile(name);

@@ -3,6 +3,7 @@
 #include "app/MXVFileSizeDialog.h"
 #include "app/MXVTipsWidget.h"
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/MXVMessageBox.h"
 #include "common/SettingsKeys.h"
 #include "document/CompanyFormat.h"
@@ -18,7 +19,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -350,9 +350,10 @@ bool writeSettingsExchangeFile(const QString& path, QWidget* messageParent)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream out(&file);
+    // Written beside the name and put in its place whole: a link at the name
+    // is replaced, never written through.
+    const ChosenFile::Result result = ChosenFile::write(path, [](QIODevice* file) {
+        QTextStream out(file);
         out.setCodec("UTF-8");
         {
             CBtSettings settings;
@@ -385,12 +386,14 @@ bool writeSettingsExchangeFile(const QString& path, QWidget* messageParent)
         writeColumnWidths(out, Company1Columnwidths, SettingsKeys::Company1ColumnWidths);
         writeColumnWidths(out, Company2Columnwidths, SettingsKeys::Company2ColumnWidths);
         out.flush();
-        if (out.status() == QTextStream::Ok && file.commit())
-            return true;
-    }
+        return out.status() == QTextStream::Ok;
+    });
+    if (result.ok)
+        return true;
     MXVMessageBox::critical(
         messageParent, tr("Fehler"),
-        tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(path)));
+        result.message(
+            tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(path))));
     return false;
 }
 

@@ -54,6 +54,7 @@ Q_GLOBAL_STATIC(PrivateTempDir, s_privateTempDir)
 MXVDocument::MXVDocument(QObject* parent) : QObject(parent)
 {
     instance = this;
+    installOwnFileCheck();
 }
 
 MXVDocument::~MXVDocument()
@@ -61,8 +62,10 @@ MXVDocument::~MXVDocument()
     deleteFiles(m_scriptTempFiles);
     deleteFiles(m_tempFiles);
     // Nothing may reach a destroyed document through the static pointer.
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        removeOwnFileCheck();
+    }
 }
 
 QSqlDatabase* MXVDocument::getDatabase()

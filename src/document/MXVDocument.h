@@ -426,6 +426,21 @@ public:
     // test act at that moment.
     static void setWorkingCopyReleasedHook(std::function<void()> hook);
 
+    // --- the diary's own files ------------------------------------------------------
+    // Whether path names the open diary or a file it keeps beside it: its
+    // working copy, lock-info file, documents database, backups, and the
+    // logs SQLite keeps beside them. No output and no save under another
+    // name may replace one. Compared as entries of their folder, not as text.
+    bool isOwnFile(const QString& path) const;
+    // Why no diary can be kept under diaryPath: the files it gets beside it
+    // would carry its own name or one another's (a name ending in ".udf",
+    // ".bdd" or ".workingcopy"). A message naming it; empty when none.
+    static QString companionClashText(const QString& diaryPath);
+    // Why the open diary cannot be saved as newPath: companionClashText, or
+    // newPath or a file it gets beside it is one of the open diary's files.
+    // A message naming the file; empty when it can.
+    QString saveAsRefusalText(const QString& newPath) const;
+
     // --- backup files ----------------------------------------------------------------
     // Slot 0 "<diary>.bak", 1..9 "<diary>.01.bak" … "<diary>.09.bak", from 10 "<diary>.10.bak";
     // the diary's part shortened where the name would pass the file system's limit.
@@ -675,8 +690,11 @@ public:
     static constexpr qint64 MaxDecodedPixels = kMaxDecodedPixels;
     static QImage decodeStoredImage(QByteArray bytes);
     QPixmap getThumbnailPixmap(int imageId) const;
-    // 0 saved, 1 no picture for the id, 2 writing failed.
-    int saveImageToFile(int imageId, const QString& path) const;
+    // 0 saved, 1 no picture for the id, 2 writing failed. Written beside path
+    // and renamed into its place (a link there is replaced); refusal, when
+    // given, receives the message when the name was refused (a folder, a file
+    // of the open diary), else is emptied.
+    int saveImageToFile(int imageId, const QString& path, QString* refusal = nullptr) const;
     QList<int> getImageIds() const;
     bool getImageMetadata(int imageId, QVariantMap& metadata) const;
     // Files "image-<id>.jpg" and "image-<id>-thumbnail.jpg" in the temporary
@@ -796,6 +814,9 @@ private slots:
 
 private:
     static void deleteFiles(const QStringList& paths);
+    // Lets the writers of chosen files ask isOwnFile while this document lives.
+    void installOwnFileCheck();
+    static void removeOwnFileCheck();
     // Deletes the files waiting for a save; a file that cannot go is named in a warning.
     void deleteFilesAfterSave();
 

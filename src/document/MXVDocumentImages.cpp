@@ -4,6 +4,7 @@
 #include "document/MXVDocument.h"
 
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/SettingsKeys.h"
 #include "document/ExifOrientation.h"
 #include "document/NamedConnection.h"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -382,22 +382,18 @@ QPixmap MXVDocument::getThumbnailPixmap(int imageId) const
     return QPixmap::fromImage(decode(getThumbnailData(imageId)));
 }
 
-int MXVDocument::saveImageToFile(int imageId, const QString& path) const
+int MXVDocument::saveImageToFile(int imageId, const QString& path, QString* refusal) const
 {
     const QImage picture = decode(getImageData(imageId));
     if (picture.isNull())
         return 1;
-    // Written beside the target and renamed over it, so a failed write leaves
-    // neither a broken file nor a lost older one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return 2;
-    }
-    return file.commit() ? 0 : 2;
+    const ChosenFile::Result result = ChosenFile::write(path, [&](QIODevice* device) {
+        QImageWriter writer(device, QFileInfo(path).suffix().toLatin1());
+        return writer.write(picture);
+    });
+    if (refusal)
+        *refusal = result.refusal;
+    return result.ok ? 0 : 2;
 }
 
 QList<int> MXVDocument::getImageIds() const

@@ -524,6 +524,17 @@ bool MXVDocument::open(const QString& chosenPath, bool* reportError)
     bool ignored = true;
     if (!reportError)
         reportError = &ignored;
+    // A diary is opened as the file behind a link: that file's name decides
+    // the names of the files kept beside it.
+    const QFileInfo chosen(chosenPath);
+    const QString clash = m_stateValid
+                              ? QString()
+                              : companionClashText(chosen.exists() ? chosen.canonicalFilePath() : chosenPath);
+    if (!clash.isEmpty()) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), clash);
+        *reportError = false;
+        return false;
+    }
     // Another instance may take, release or change the diary while this one
     // looks at it or waits for the user's answer: the open then begins again
     // on the files as they are now. Only a few times: a diary that changes

@@ -380,6 +380,15 @@ int MXVDocument::save(const QString& requestedPath)
     QString path = requestedPath;
     if (!path.isEmpty() && samePath(path, m_filepath))
         path.clear();
+    // Another name must be no file of the open diary, and a name the diary's
+    // own files can live beside; nothing is touched otherwise.
+    if (!path.isEmpty()) {
+        const QString refusal = saveAsRefusalText(path);
+        if (!refusal.isEmpty()) {
+            MXVMessageBox::warning(g_mainWindowWidget, tr("Speichern"), refusal);
+            return SaveNotSaved;
+        }
+    }
 
     // Compaction hint.
     if (m_deletedImageCount >= 5 || m_deletedDictationCount >= 3) {

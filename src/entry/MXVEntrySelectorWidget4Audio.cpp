@@ -1,6 +1,7 @@
 #include "entry/MXVEntrySelectorWidget4Audio.h"
 
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/FileNamePart.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVFileExistsDialog.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -317,10 +317,10 @@ void MXVEntrySelectorWidget4Audio::on_pbExportDictations_clicked()
                 continue;
             }
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(recording) != recording.size() || !file.commit()) {
+        const ChosenFile::Result written = ChosenFile::write(path, recording);
+        if (!written.ok) {
             MXVMessageBox::critical(this, tr("Diktate exportieren"),
-                                    tr("Fehler beim Export der Datei\n%1").arg(path));
+                                    written.message(tr("Fehler beim Export der Datei\n%1").arg(path)));
             continue;
         }
         ++count;

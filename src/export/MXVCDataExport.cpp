@@ -1,5 +1,6 @@
 #include "export/MXVCDataExport.h"
 
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
@@ -7,9 +8,7 @@
 #include "document/CompanyFormat.h"
 #include "document/MXVDocument.h"
 #include "export/CsvFields.h"
-#include "platform/DurableFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QMap>
 #include <QSqlError>
@@ -304,19 +303,15 @@ bool MXVCDataExport::exportTable(const ExportTable& table, const ExportSelection
 
 bool MXVCDataExport::writeFile(const ExportTable& table, const QString& fileName)
 {
-    // The file is replaced only once all of it is written, so a full disk
-    // leaves the old one as it was; a link at the name is replaced, never
-    // written through.
-    QBuffer text;
-    const bool written =
-        text.open(QIODevice::WriteOnly) &&
-        CsvFields::writeCsv(&text, table.titles, rows, table.writtenOrder) &&
-        DurableFile::writeRegenerated(fileName, text.data().constData(), text.data().size()).ok;
-    if (!written) {
+    const ChosenFile::Result result = ChosenFile::write(fileName, [&](QIODevice* device) {
+        return CsvFields::writeCsv(device, table.titles, rows, table.writtenOrder);
+    });
+    if (!result.ok) {
         MXVMessageBox::warning(
             messageParent(), tr("Fehler"),
-            tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName)),
+            result.message(
+                tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName))),
             QMessageBox::Ok);
     }
-    return written;
+    return result.ok;
 }

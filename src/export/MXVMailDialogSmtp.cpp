@@ -1,5 +1,6 @@
 #include "export/MXVMailDialog.h"
 
+#include "common/ChosenFile.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
 #include "export/MXVMailServerDialog.h"
@@ -168,20 +169,14 @@ bool MXVMailDialog::finishSmtpSend(const MXVMailServerDialog& server, const Mail
         return false;
     }
     const QString path = MailReceipt::freeFilePath(folder, base, mail.number, now);
-    QFile file(path);
-    QString outcome;
-    if (file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-        const QByteArray bytes = MailReceipt::text(content, now).toUtf8();
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        outcome =
-            written ? tr("Der Versandbeleg wurde als Datei %1 gespeichert.").arg(path)
-                    : tr("Der Versandbeleg (%1) konnte aufgrund eines Dateifehlers nicht gespeichert werden.")
-                          .arg(path);
-    } else {
-        outcome = tr("Der Versandbeleg (%1) konnte aufgrund eines Dateifehlers nicht gespeichert werden.")
-                      .arg(path);
-    }
+    // A new file at a free name, whole or not at all.
+    const ChosenFile::Result written = ChosenFile::writeNew(path, MailReceipt::text(content, now).toUtf8());
+    const QString outcome =
+        written.ok
+            ? tr("Der Versandbeleg wurde als Datei %1 gespeichert.").arg(path)
+            : written.message(
+                  tr("Der Versandbeleg (%1) konnte aufgrund eines Dateifehlers nicht gespeichert werden.")
+                      .arg(path));
 
     MXVMessageBox::Request box;
     box.icon = MXVMessageBox::Information;

@@ -1,12 +1,11 @@
 #include "masterdata/CompanyListExport.h"
 
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
-#include "platform/DurableFile.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
@@ -185,16 +184,15 @@ QString askExportFile(QWidget* parent, const QString& caption, const QString& fi
 
 int writeFile(QWidget* parent, const QString& fileName, const std::function<void(QIODevice*)>& writer)
 {
-    // Written beside the name and renamed over it: a full disk leaves an
-    // older file as it was, and a link at the name is replaced, never
-    // written through.
-    QBuffer text;
-    text.open(QIODevice::WriteOnly);
-    writer(&text);
-    if (!DurableFile::writeRegenerated(fileName, text.data().constData(), text.data().size()).ok) {
+    const ChosenFile::Result result = ChosenFile::write(fileName, [&](QIODevice* device) {
+        writer(device);
+        return true;
+    });
+    if (!result.ok) {
         MXVMessageBox::warning(
             parent, tr("Fehler"),
-            tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName)));
+            result.message(
+                tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName))));
         return -1;
     }
     return 1;

@@ -1036,8 +1036,11 @@ void MXVImageManagerWidget::exportOnePhoto(int row)
         return;
     setImageExportPath(QFileInfo(file).absolutePath());
     const int imageId = m_photoModel->dataByRow(row, kImageId, Qt::EditRole).toInt();
-    if (m_document->saveImageToFile(imageId, file) != 0)
-        MXVMessageBox::critical(this, tr("Bilder Export"), tr("Fehler beim Export der Datei\n%1").arg(file));
+    QString refusal;
+    if (m_document->saveImageToFile(imageId, file, &refusal) != 0)
+        MXVMessageBox::critical(this, tr("Bilder Export"),
+                                refusal.isEmpty() ? tr("Fehler beim Export der Datei\n%1").arg(file)
+                                                  : refusal);
 }
 
 void MXVImageManagerWidget::exportPhotos(const QList<int>& rows)
@@ -1080,8 +1083,11 @@ void MXVImageManagerWidget::exportPhotos(const QList<int>& rows)
             }
         }
         const int imageId = m_photoModel->dataByRow(row, kImageId, Qt::EditRole).toInt();
-        if (m_document->saveImageToFile(imageId, target) != 0)
-            MXVMessageBox::critical(this, title, tr("Fehler beim Export der Datei\n%1").arg(target));
+        QString refusal;
+        if (m_document->saveImageToFile(imageId, target, &refusal) != 0)
+            MXVMessageBox::critical(this, title,
+                                    refusal.isEmpty() ? tr("Fehler beim Export der Datei\n%1").arg(target)
+                                                      : refusal);
         else
             ++exported;
     }

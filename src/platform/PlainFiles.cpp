@@ -1,5 +1,6 @@
 #include "platform/PlainFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,6 +33,31 @@ bool isRegularFileNoFollow(const QString& path)
 {
     struct stat st;
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool namesSameEntry(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    struct stat first;
+    struct stat second;
+    const bool firstThere = ::lstat(QFile::encodeName(a).constData(), &first) == 0;
+    const bool secondThere = ::lstat(QFile::encodeName(b).constData(), &second) == 0;
+    if (firstThere && secondThere)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (firstThere != secondThere)
+        return false;
+    const QFileInfo firstInfo(a);
+    const QFileInfo secondInfo(b);
+    if (firstInfo.fileName() != secondInfo.fileName())
+        return false;
+    // Neither is there: the same name in the same folder, however reached.
+    struct stat firstFolder;
+    struct stat secondFolder;
+    if (::stat(QFile::encodeName(firstInfo.absolutePath()).constData(), &firstFolder) == 0 &&
+        ::stat(QFile::encodeName(secondInfo.absolutePath()).constData(), &secondFolder) == 0)
+        return firstFolder.st_dev == secondFolder.st_dev && firstFolder.st_ino == secondFolder.st_ino;
+    return QDir::cleanPath(firstInfo.absoluteFilePath()) == QDir::cleanPath(secondInfo.absoluteFilePath());
 }
 
 bool removeWithLogFiles(const QString& path)

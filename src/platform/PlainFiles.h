@@ -21,6 +21,12 @@ bool existsNoFollow(const QString& path);
 // Whether path itself is a regular file; a link to one is not.
 bool isRegularFileNoFollow(const QString& path);
 
+// Whether a and b name the same entry of a folder, links at the names
+// themselves not followed: the same file where something lies at both
+// (whatever the spelling of the path, a linked folder on the way, or the
+// case rules of the file system), else the same name in the same folder.
+bool namesSameEntry(const QString& a, const QString& b);
+
 // The first of the files SQLite reads beside a database file as soon as it
 // opens it ("-journal", "-wal", "-shm") that is there but no regular file;
 // empty when there is none. SQLite would block on a named pipe there for good.

@@ -12,6 +12,7 @@
 #include "print/PrintSettingsKeys.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,8 +189,7 @@ bool CBtPrintout::setupOutput(const QString& fileName, bool askName)
     }
     if (!acceptPdfName(name))
         return false;
-    usePdfFile(name);
-    return true;
+    return usePdfFile(name);
 }
 
 bool CBtPrintout::setupPdfOutput(const QString& fileName, bool askName, int pdfKind, QString pdfDir)
@@ -228,40 +228,45 @@ bool CBtPrintout::setupPdfOutput(const QString& fileName, bool askName, int pdfK
             return false;
     }
     settings.endGroup();
-    usePdfFile(name);
-    return true;
+    return usePdfFile(name);
 }
 
-// Adds ".pdf" when the name has another suffix and makes room for the file.
-// False for an empty name or an existing file that cannot be removed.
+// Adds ".pdf" when the name has another suffix. False for an empty name or a
+// name no file may be written at (a folder, a file of the open diary).
 bool CBtPrintout::acceptPdfName(QString& name)
 {
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().toLower() != QLatin1String("pdf"))
         name += QStringLiteral(".pdf");
-    const QFileInfo info(name);
-    if (!info.exists() && !info.isSymLink())
+    const QString refusal = ChosenFile::refusal(name);
+    if (refusal.isEmpty())
         return true;
-    if (!info.isDir() && QFile::remove(name))
-        return true;
-    MXVMessageBox::critical(
-        g_mainWindowWidget, tr("Dateifehler"),
-        tr("Die Datei\n%1\nexistiert bereits und kann nicht überschrieben werden.\nÜberprüfen Sie\n- ob die "
-           "Datei bereits geöffnet ist\n- Ihre Schreibrechte für die Datei.")
-            .arg(QDir::toNativeSeparators(name)));
+    MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"), refusal);
     return false;
 }
 
-void CBtPrintout::usePdfFile(const QString& name)
+// The printer writes beside the chosen name; an older file there stays until
+// the PDF is complete.
+bool CBtPrintout::usePdfFile(const QString& name)
 {
     pdfDirectory = QFileInfo(name).absolutePath();
     pdfFileName = name;
+    const ChosenFile::Result begun = m_pdf.begin(name);
+    if (!begun.ok) {
+        MXVMessageBox::critical(
+            g_mainWindowWidget, tr("Dateifehler"),
+            begun.message(tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie "
+                             "Ihre Schreibrechte für den Ordner.")
+                              .arg(QDir::toNativeSeparators(name))));
+        return false;
+    }
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(name);
+    printer->setOutputFileName(m_pdf.temporaryPath());
     printer->setResolution(kPdfDpi);
     printer->setPageSize(QPageSize(QPageSize::A4));
     computePageGeometry();
+    return true;
 }
 
 void CBtPrintout::computePageGeometry()
@@ -376,10 +381,10 @@ bool CBtPrintout::savePreviewPage()
     return true;
 }
 
-void CBtPrintout::finishPrinting()
+bool CBtPrintout::finishPrinting()
 {
     if (!printer)
-        return;
+        return true;
     QElapsedTimer waited;
     waited.start();
     while (printer->printerState() == QPrinter::Active && waited.elapsed() < kFinishWaitMs)
@@ -391,7 +396,19 @@ void CBtPrintout::finishPrinting()
         m_waitCursor = false;
     }
 
-    if (outputMode == OutputPdf && openPdfWhenFinished && !pdfFileName.isEmpty()) {
+    bool placed = true;
+    if (outputMode == OutputPdf && m_pdf.isActive()) {
+        const ChosenFile::Result result = m_pdf.commit();
+        placed = result.ok;
+        if (!placed) {
+            qWarning() << "PDF not put in place:" << result.errorText;
+            MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
+                                    tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
+                                       "Schreibrechte für den Ordner.")
+                                        .arg(QDir::toNativeSeparators(pdfFileName)));
+        }
+    }
+    if (outputMode == OutputPdf && openPdfWhenFinished && placed && !pdfFileName.isEmpty()) {
         DesktopServices::openLocalFile(pdfFileName);
     } else if (outputMode == OutputPreview) {
         if (!m_pageSaved && (pageCount > 0 || !pageFiles.isEmpty()))
@@ -405,6 +422,7 @@ void CBtPrintout::finishPrinting()
         // The dialog has removed the pages and their folder.
         pageFiles.clear();
     }
+    return placed;
 }
 
 void CBtPrintout::abortPrinting(QPainter* painter)
@@ -415,9 +433,8 @@ void CBtPrintout::abortPrinting(QPainter* painter)
             painter->end();
         delete printer;
         printer = nullptr;
-        // The file was made free before the run started, so what stands there now is ours.
-        if (outputMode == OutputPdf && !pdfFileName.isEmpty())
-            QFile::remove(pdfFileName);
+        // Only the unfinished file beside the name goes; the name keeps what it held.
+        m_pdf.discard();
     }
     if (m_waitCursor) {
         stopWaitCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ChosenFile.h"
 #include "print/PrintTypes.h"
 
 #include <QFont>
@@ -87,7 +88,8 @@ public:
     void newPage(QPainter* painter);
     void resetClip(QPainter* painter);
     bool savePreviewPage();
-    void finishPrinting();
+    // False when a PDF could not be put in place at its name (the user has been told).
+    bool finishPrinting();
     // Ends a run that painted nothing: the job is aborted, a PDF file it made is
     // removed, nothing is opened or shown, and the wait cursor is restored.
     void abortPrinting(QPainter* painter);
@@ -177,6 +179,8 @@ public:
     bool printSignatureLine = false;
     QString pdfDirectory;
     QString pdfFileName;
+    // The file the printer writes: beside pdfFileName until the run ends.
+    QString pdfOutputPath() const { return m_pdf.isActive() ? m_pdf.temporaryPath() : pdfFileName; }
     QRect paperRect;
     QImage pageImage;
     QStringList pageFiles;
@@ -193,7 +197,7 @@ public:
 private:
     int layoutHeaderTexts(QPainter* painter);
     bool acceptPdfName(QString& name);
-    void usePdfFile(const QString& name);
+    bool usePdfFile(const QString& name);
     QString previewFolder();
 
     // The preview page in pageImage has been written since the last newPage.
@@ -201,4 +205,6 @@ private:
     // The private folder of this run's preview pages (made on the first page).
     QString m_previewFolder;
     bool m_waitCursor = false;
+    // The PDF of the run, written beside its name and put in place at the end.
+    ChosenFile::Pending m_pdf;
 };

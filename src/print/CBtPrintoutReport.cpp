@@ -136,11 +136,10 @@ bool CBtPrintoutReport::printRun(int mode, const QString& fileName, bool askName
     }
 
     const bool ended = painter.end();
-    const bool written = ended && (outputMode != OutputPdf || QFileInfo(pdfFileName).size() > 0);
+    const bool written = ended && (outputMode != OutputPdf || QFileInfo(pdfOutputPath()).size() > 0);
     if (!written)
         openPdfWhenFinished = false;
-    finishPrinting();
-    return written;
+    return finishPrinting() && written;
 }
 
 // --- one report --------------------------------------------------------------------

@@ -3,8 +3,10 @@
 
 #include "script/MXVScriptEnv.h"
 
+#include "common/ChosenFile.h"
 #include "common/FileNamePart.h"
 #include "common/MXVFileDialog.h"
+#include "common/MXVMessageBox.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
@@ -15,6 +17,7 @@
 #include "script/print/ScriptPrint.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QPicture>
 #include <QPrinter>
@@ -201,11 +204,20 @@ bool MXVScriptEnv::runPrintScript(int mode, int kind, MXVDocument* document, con
             getSaveFileName4Purpose(nullptr, tr("PDF erzeugen"), proposedPdfName(kind, document, entryIds),
                                     tr("PDF (*.pdf)"), nullptr, QFileDialog::Options(), 0);
     }
+    // The printer writes beside the chosen name; the file takes the name once complete.
+    ChosenFile::Pending pdf;
     if (mode == ModePdf || mode == ModeAskedPdf) {
         if (fileName.isEmpty())
             return false;
+        const ChosenFile::Result begun = pdf.begin(fileName);
+        if (!begun.ok) {
+            MXVMessageBox::critical(nullptr, tr("Fehler"),
+                                    begun.message(tr("Die Datei %1 konnte nicht geschrieben werden.")
+                                                      .arg(QDir::toNativeSeparators(fileName))));
+            return false;
+        }
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(fileName);
+        printer->setOutputFileName(pdf.temporaryPath());
     }
     // 4. The printer.
     if (mode == ModePrinter) {
@@ -286,6 +298,12 @@ bool MXVScriptEnv::runPrintScript(int mode, int kind, MXVDocument* document, con
         picture.reset();
     } else {
         printer.reset();
+    }
+    if (pdf.isActive() && !pdf.commit().ok) {
+        MXVMessageBox::critical(
+            nullptr, tr("Fehler"),
+            tr("Die Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName)));
+        return false;
     }
 
     // 12. The chosen PDF file in the desktop's viewer.

@@ -1,5 +1,9 @@
 #include "script/MXVScriptIoAPI.h"
 
+#include "common/ChosenFile.h"
+
+#include <QBuffer>
+#include <QDebug>
 #include <QFile>
 #include <QScriptEngine>
 #include <QTextCodec>
@@ -14,20 +18,47 @@ MXVScriptIoStream::~MXVScriptIoStream()
 {
     // The text stream writes out what it still holds before the file closes.
     m_stream.reset();
+    if (m_text && (!m_textPut || m_textChanged))
+        putInPlace();
     m_file->close();
+}
+
+void MXVScriptIoStream::putInPlace()
+{
+    if (m_stream)
+        m_stream->flush();
+    const ChosenFile::Result result = ChosenFile::write(m_file->fileName(), m_text->data());
+    if (!result.ok)
+        qWarning() << "script file not written:" << result.message(result.errorText);
+    m_textPut = true;
+    m_textChanged = false;
 }
 
 bool MXVScriptIoStream::open(int mode)
 {
-    if (!m_file->open(QIODevice::OpenMode(mode & 0xff)))
+    const QIODevice::OpenMode openMode(mode & 0xff);
+    QIODevice* device = m_file;
+    if ((openMode & QIODevice::ReadWrite) == QIODevice::WriteOnly && !(openMode & QIODevice::Append)) {
+        // A name that is refused, or a folder no file can be made in, does
+        // not open: the script tells the user, as it does of any file that
+        // does not open.
+        ChosenFile::Pending probe;
+        if (!probe.begin(m_file->fileName()).ok)
+            return false;
+        m_text = new QBuffer(this);
+        if (!m_text->open(openMode))
+            return false;
+        device = m_text;
+    } else if (!m_file->open(openMode)) {
         return false;
-    m_stream = std::make_unique<QTextStream>(m_file);
+    }
+    m_stream = std::make_unique<QTextStream>(device);
     // UTF-8 unless the file begins with a Unicode byte-order mark.
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec* codec = m_file->isReadable() ? QTextCodec::codecForUtfText(m_file->peek(4), utf8) : utf8;
+    QTextCodec* codec = device->isReadable() ? QTextCodec::codecForUtfText(device->peek(4), utf8) : utf8;
     m_stream->setCodec(codec);
     m_stream->setAutoDetectUnicode(false);
-    m_hasByteOrderMark = m_file->isReadable() && QTextCodec::codecForUtfText(m_file->peek(4), nullptr);
+    m_hasByteOrderMark = device->isReadable() && QTextCodec::codecForUtfText(device->peek(4), nullptr);
     m_byteOrderMarkPending = m_hasByteOrderMark;
     return true;
 }
@@ -47,6 +78,7 @@ void MXVScriptIoStream::write(QString text)
 {
     if (m_stream)
         *m_stream << text;
+    m_textChanged = m_text != nullptr;
 }
 
 QString MXVScriptIoStream::read(int maxlen)
@@ -90,7 +122,9 @@ bool MXVScriptIoStream::atEnd()
 
 void MXVScriptIoStream::flush()
 {
-    if (m_stream)
+    if (m_text)
+        putInPlace();
+    else if (m_stream)
         m_stream->flush();
 }
 

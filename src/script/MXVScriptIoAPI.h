@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QBuffer;
 class QFile;
 class QScriptEngine;
 class QTextStream;
@@ -13,7 +14,11 @@ class QTextStream;
 // A text file opened by a script. The text is UTF-8 unless the file starts
 // with a Unicode byte-order mark. There is no close: the stream is written
 // out and its file closed when the stream goes, at the end of the run at
-// the latest.
+// the latest. A file opened for writing alone (not appending) is a new
+// file at a chosen name: its text is kept and, at every flush and at the
+// end, put whole in place of the name (a link there is replaced, never
+// written through); a folder or a file of the open diary at the name does
+// not open.
 class MXVScriptIoStream : public QObject, protected QScriptable
 {
     Q_OBJECT
@@ -35,8 +40,14 @@ public:
 
 private:
     QString withoutByteOrderMark(QString text);
+    // Puts the text written so far in place of the file.
+    void putInPlace();
 
     QFile* m_file;
+    // The text of a file written anew, until it is put in place.
+    QBuffer* m_text = nullptr;
+    bool m_textPut = false;
+    bool m_textChanged = false;
     bool m_hasByteOrderMark = false;
     bool m_byteOrderMarkPending = false;
     std::unique_ptr<QTextStream> m_stream;

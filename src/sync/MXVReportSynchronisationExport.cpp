@@ -4,6 +4,7 @@
 #include "sync/MXVReportSynchronisation.h"
 
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "document/MXVDocument.h"
@@ -272,6 +273,12 @@ bool MXVReportSynchronisation::writeMasterDataToSdCard()
     const QString path = answer.paths.first();
     CBtSettings().setValue(QStringLiteral("manualSynch/sdCardExportDir"), QFileInfo(path).absolutePath());
 
+    // Never into a folder, nor over one of the open diary's own files.
+    const QString refusal = ChosenFile::refusal(path);
+    if (!refusal.isEmpty()) {
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Fehler"), refusal);
+        return false;
+    }
     const QString failed = tr("Der Stammdaten-Export konnte nicht durchgeführt werden!");
     const QFileInfo existing(path);
     if ((existing.exists() || existing.isSymLink()) && !existing.isFile()) {

@@ -3,6 +3,7 @@
 #include "sync/MXVReportSynchronisation.h"
 
 #include "common/CBtSettings.h"
+#include "common/ChosenFile.h"
 #include "common/MXVFileDialog.h"
 #include "common/MXVMessageBox.h"
 #include "common/WaitCursor.h"
@@ -72,6 +73,12 @@ bool MXVReportSynchronisation::copyDatabaseToSdCard()
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbank-Export"),
                                tr("Das Rivuvoroziz kann nicht auf sich selbst kopiert werden.\nBitte wählen "
                                   "Sie einen anderen Export-Ordner."));
+        return false;
+    }
+    // Nor over a file the open diary keeps beside it, nor into a folder.
+    const QString refusal = ChosenFile::refusal(target);
+    if (!refusal.isEmpty()) {
+        MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbank-Export"), refusal);
         return false;
     }
     DurableFile::Result copied;

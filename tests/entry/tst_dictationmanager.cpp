@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -392,9 +393,13 @@ private slots:
         manager.on_pbExportDictations_clicked();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.requests().at(0).icon, MXVMessageBox::Critical);
-        QCOMPARE(boxes.requests().at(0).text,
-                 QStringLiteral("Fehler beim Export der Datei\n%1")
-                     .arg(out.filePath("Bericht_005_Leistungsstand_Diktat.mp3")));
+        // The folder is named and stays.
+        QCOMPARE(
+            boxes.requests().at(0).text,
+            QStringLiteral("Die Datei\n%1\nkann nicht gespeichert werden, da sich unter diesem Namen ein "
+                           "Ordner befindet.")
+                .arg(out.filePath("Bericht_005_Leistungsstand_Diktat.mp3")));
+        QVERIFY(QFileInfo(out.filePath("Bericht_005_Leistungsstand_Diktat.mp3")).isDir());
         QCOMPARE(boxes.last().text, QStringLiteral("Es wurden 1 Diktate exportiert."));
         QVERIFY(QFile::exists(out.filePath("Bericht_012a-AB_Leistungsstand_Diktat.mp3")));
     }

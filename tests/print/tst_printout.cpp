@@ -159,6 +159,7 @@ private slots:
             printout.setOutputMode(OutputPdf);
             QVERIFY(printout.createPrinter());
             const QString name = given.isEmpty() ? QString() : outPath(given);
+            const bool heldBefore = !written.isEmpty() && QFileInfo::exists(outPath(written));
             const bool ok = printout.setupPdfOutput(name, false, kind, out.path());
             QCOMPARE(ok, !written.isEmpty());
             QCOMPARE(boxRecorder.count(), boxes);
@@ -170,11 +171,16 @@ private slots:
             if (!ok)
                 continue;
             QCOMPARE(printout.pdfFileName, outPath(written));
-            QCOMPARE(printout.printer->outputFileName(), outPath(written));
+            // The printer writes beside the name, which keeps what it held
+            // until the PDF is complete.
+            const QString beside = printout.printer->outputFileName();
+            QCOMPARE(QFileInfo(beside).absolutePath(), out.path());
+            QVERIFY(beside != outPath(written));
             QCOMPARE(printout.pdfDirectory, out.path());
-            QVERIFY(!QFile::exists(outPath(written))); // room was made, nothing written yet
+            QCOMPARE(QFileInfo::exists(outPath(written)), heldBefore);
             printout.paintReports({1});
             QCOMPARE(pdfPageCount(outPath(written)), 1);
+            QVERIFY(!QFileInfo::exists(beside));
             QVERIFY(desktop.urls.isEmpty()); // a name given by the caller is never opened
             QFile::remove(outPath(written));
         }

@@ -610,6 +610,36 @@ private slots:
         QCOMPARE(readFile(dir + QStringLiteral("/mängel.txt")), QByteArray("M\xc3\xa4ngel"));
     }
 
+    // A file written anew does not open where no file can be put: a folder
+    // at the name, a folder that is not there. Nothing is left behind.
+    void writeStreamsThatCannotBePut()
+    {
+        QVERIFY(putScript(QStringLiteral("common.js"), ""));
+        const QString dir = m_scripts->path();
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("ordner.txt")));
+        QVERIFY(putScript(QStringLiteral("upload.js"), QStringLiteral(R"(
+            var r = [];
+            var d = "%1/";
+            r.push(io.api.openFileStream(d + "ordner.txt", io.flags.WriteOnly) === null);
+            r.push(io.api.openFileStream(d + "fehlt/x.txt", io.flags.WriteOnly | io.flags.Truncate) === null);
+            var result = io.api.openFileStream(d + "result.txt", io.flags.WriteOnly);
+            result.write(r.join("|"));
+        )")
+                                                           .arg(dir)
+                                                           .toUtf8()));
+        const QStringList before =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        MXVScriptEnv env;
+        ErrorLog log(env);
+        env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
+        QCOMPARE(log.errors.size(), 0);
+        QCOMPARE(readFile(dir + "/result.txt"), QByteArray("true|true"));
+        QVERIFY(QDir(dir + "/ordner.txt").isEmpty());
+        QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        after.removeOne(QStringLiteral("result.txt"));
+        QCOMPARE(after, before);
+    }
+
     // Scripts that delete the objects they were given get script errors, never a crash.
     void hostileScripts()
     {
