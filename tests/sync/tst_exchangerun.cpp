@@ -121,6 +121,22 @@ class TestExchangeRun : public QObject
         return q.next() ? q.value(0).toInt() - 1 : -1;
     }
 
+    // The next run imports the report that came into the kept file (author
+    // B, weather "nachgetragen"), and its save removes the file.
+    void lateReportArrivesWithTheNextRun()
+    {
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QCOMPARE(reports(), 2);
+        QSqlQuery late(*MXVDocument::getDatabase());
+        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
+        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
+        late.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     QStringList run(bool* masterData = nullptr)
     {
         MXVReportSynchronisation engine(m_doc.get());
@@ -602,16 +618,7 @@ private slots:
             coarse.reset();
         }
 
-        m_boxes->clear();
-        run();
-        QVERIFY(!box("Synchronisationsfehler"));
-        QCOMPARE(reports(), 2);
-        QSqlQuery late(*MXVDocument::getDatabase());
-        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
-        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
-        late.finish();
-        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+        lateReportArrivesWithTheNextRun();
     }
 
     // A write the app begins while the user reads the result: its journal,
@@ -748,15 +755,7 @@ private slots:
         QVERIFY(!box("Dateifehler"));
         QVERIFY2(QFileInfo(path).isFile(), "the version that came as the read ended went with the save");
 
-        m_boxes->clear();
-        run();
-        QCOMPARE(reports(), 2);
-        QSqlQuery late(*MXVDocument::getDatabase());
-        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
-        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
-        late.finish();
-        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+        lateReportArrivesWithTheNextRun();
     }
 
     // What a cloud client or a virus scanner does to a file without changing
