@@ -34,8 +34,10 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -1449,6 +1451,28 @@ void TestEntryWidget::clickThatOpensTheTimeRecordingStaysOutOfIt_data()
     QTest::newRow("a double click of its own, then OK") << "double click" << 1;
 }
 
+namespace {
+
+// Counts the releases the window system delivers to one window.
+class ReleaseCounter : public QObject
+{
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+
+    QPointer<QWindow> window;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && window && watched == window)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 // The user double-clicks the staffing row's persons, as any cell is opened.
 // The first press opens the time recording; the rest of that double click
 // lands in the dialog, which stands over the cell, and must not act there:
@@ -1477,27 +1501,51 @@ void TestEntryWidget::clickThatOpensTheTimeRecordingStaysOutOfIt()
     const QModelIndex persons = staffing->model()->index(0, staffing->columnOfField("person_count"));
     const QPoint pointer = staffing->viewport()->mapToGlobal(staffing->visualRect(persons).center());
 
+    // On an X display the pointer really moves and clicks: the server sends
+    // the second click to the dialog once it is mapped over the cell. The two
+    // clicks are as far apart as the dialog takes to show, so the interval is
+    // widened to keep them one double click on a loaded machine.
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (onX)
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    const auto restoreInterval =
+        qScopeGuard([interval] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval); });
     SystemMouse mouse;
+    ReleaseCounter releases;
+    bool done = false;
     int recordsAfterOpening = -1;
     int recordsAfterOwnClicks = -1;
     ModalDriver::whenModal<MXVTimeRecordingWidget>([&](MXVTimeRecordingWidget* dialog) {
+        const auto finished = qScopeGuard([&done] { done = true; });
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        releases.window = dialog->windowHandle();
         // The dialog stands with its empty table under the pointer.
         QWidget* table = dialog->tableView()->viewport();
         dialog->move(dialog->pos() + pointer - table->mapToGlobal(table->rect().center()));
         QCoreApplication::processEvents();
         QCOMPARE(table->mapToGlobal(table->rect().center()), pointer);
         // The rest of the double click that opened it.
-        mouse.release(pointer);
-        mouse.press(pointer);
-        mouse.release(pointer);
+        if (onX) {
+            QVERIFY(clickOnScreen(pointer));
+            QTRY_COMPARE_WITH_TIMEOUT(releases.count, 1, 10000);
+        } else {
+            mouse.release(pointer);
+            mouse.press(pointer);
+            mouse.release(pointer);
+        }
         QCoreApplication::processEvents();
         recordsAfterOpening = dialog->tableView()->model()->rowCount();
         if (then == QLatin1String("double click")) {
-            mouse.pause();
-            for (int half = 0; half < 2; ++half) {
-                mouse.press(pointer);
-                mouse.release(pointer);
+            if (onX) {
+                QVERIFY(doubleClickOnScreen(pointer));
+                QTRY_COMPARE_WITH_TIMEOUT(releases.count, 3, 10000);
+            } else {
+                mouse.pause();
+                for (int half = 0; half < 2; ++half) {
+                    mouse.press(pointer);
+                    mouse.release(pointer);
+                }
             }
             QCoreApplication::processEvents();
             recordsAfterOwnClicks = dialog->tableView()->model()->rowCount();
@@ -1505,10 +1553,20 @@ void TestEntryWidget::clickThatOpensTheTimeRecordingStaysOutOfIt()
         const char* button = then == QLatin1String("Abbrechen") ? "pushButtonCancel" : "pushButtonOk";
         auto* close = dialog->findChild<QPushButton*>(QLatin1String(button));
         QVERIFY(close);
-        mouse.click(close->mapToGlobal(close->rect().center()));
+        if (onX) {
+            QVERIFY(clickOnScreen(close->mapToGlobal(close->rect().center())));
+            QTRY_VERIFY2_WITH_TIMEOUT(!dialog->isVisible(), "the dialog did not close", 10000);
+        } else
+            mouse.click(close->mapToGlobal(close->rect().center()));
     });
-    mouse.press(pointer);
-    mouse.release(pointer);
+    if (onX) {
+        QVERIFY(clickOnScreen(pointer));
+        QTRY_VERIFY2_WITH_TIMEOUT(done && !QApplication::activeModalWidget(),
+                                  "the time recording did not open and close", 20000);
+    } else {
+        mouse.press(pointer);
+        mouse.release(pointer);
+    }
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(recordsAfterOpening, 0);

@@ -14,10 +14,10 @@
 
 namespace {
 
-// Moves the pointer and presses and releases the first button through a
-// connection of its own; the program's connection then receives the events
-// from the server like those of a real mouse.
-bool clickOnX(const QPoint& global)
+// Moves the pointer and presses and releases the first button, clicks times,
+// through a connection of its own; the program's connection then receives the
+// events from the server like those of a real mouse.
+bool clickOnX(const QPoint& global, int clicks)
 {
     int screenNumber = 0;
     xcb_connection_t* raw = xcb_connect(nullptr, &screenNumber);
@@ -43,19 +43,23 @@ bool clickOnX(const QPoint& global)
     const auto x = static_cast<int16_t>(global.x());
     const auto y = static_cast<int16_t>(global.y());
     xcb_test_fake_input(raw, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, x, y, 0);
-    xcb_test_fake_input(raw, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(raw, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    // Sent together, the clicks are a few milliseconds apart in the server's
+    // time: well within any double-click interval.
+    for (int i = 0; i < clicks; ++i) {
+        xcb_test_fake_input(raw, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_test_fake_input(raw, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root, 0, 0, 0);
+    }
     // A round trip: the server has handled the input before the connection closes.
     free(xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));
     return !xcb_connection_has_error(raw);
 }
 
-} // namespace
-
-bool clickOnScreen(const QPoint& global)
+// One or two clicks at the point: where no window system takes part, to the
+// open popup, else to the window under the point.
+bool clicksOnScreen(const QPoint& global, int clicks)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return clickOnX(global);
+        return clickOnX(global, clicks);
     QWidget* receiver = QApplication::activePopupWidget();
     if (!receiver)
         receiver = QApplication::topLevelAt(global);
@@ -64,6 +68,22 @@ bool clickOnScreen(const QPoint& global)
         qWarning() << "clickOnScreen: no window at" << global;
         return false;
     }
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));
+    const QPoint local = window->mapFromGlobal(global);
+    if (clicks == 2)
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, local);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, local);
     return true;
+}
+
+} // namespace
+
+bool clickOnScreen(const QPoint& global)
+{
+    return clicksOnScreen(global, 1);
+}
+
+bool doubleClickOnScreen(const QPoint& global)
+{
+    return clicksOnScreen(global, 2);
 }

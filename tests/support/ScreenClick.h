@@ -10,3 +10,6 @@
 // the press goes to the open popup, else to the window under the point.
 // Returns false, with a warning, when the click could not be given.
 bool clickOnScreen(const QPoint& global);
+
+// A double click there: two such clicks within the double-click interval.
+bool doubleClickOnScreen(const QPoint& global);
