@@ -1,5 +1,6 @@
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
+#include "FolderFiles.h"
 #include "MessageBoxRecorder.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
@@ -30,16 +31,10 @@ class TestPocketPcScripts : public QObject
 
     MXVDocument* doc() const { return m_diary->document(); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
+    static QByteArray readFile(const QString& path) { return FolderFiles::bytesOf(path); }
     static bool writeFile(const QString& path, const QByteArray& content)
     {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+        return FolderFiles::put(path, content);
     }
 
     // Report 1000 with every section filled; two live companies and a frozen copy.

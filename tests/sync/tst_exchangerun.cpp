@@ -177,6 +177,14 @@ class TestExchangeRun : public QObject
                  byHand);
     }
 
+    // Imports as importAs does and saves the diary where the import did not.
+    void importAndSave(const QString& import, const QString& path)
+    {
+        importAs(import, path);
+        if (!QTest::currentTestFailed() && import != "by hand, saved at once")
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+    }
+
     const MXVMessageBox::Request* box(const QString& title) const
     {
         for (const auto& request : m_boxes->requests())
@@ -590,11 +598,9 @@ private slots:
                                                                                        : "commit";
             changed = writer.start(mode, path);
         });
-        importAs(import, path);
+        importAndSave(import, path);
         if (QTest::currentTestFailed())
             return;
-        if (import != "by hand, saved at once")
-            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         m_boxes->setObserver({});
         QVERIFY(!box("Dateifehler"));
         QCOMPARE(reports(), 1);
@@ -648,11 +654,9 @@ private slots:
             QVERIFY(written.open(QIODevice::ReadOnly));
             journal = written.readAll();
         });
-        importAs(import, path);
+        importAndSave(import, path);
         if (QTest::currentTestFailed())
             return;
-        if (import != "by hand, saved at once")
-            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         m_boxes->setObserver({});
         QCOMPARE(reports(), 1);
         QVERIFY(!box("Dateifehler"));
@@ -743,11 +747,9 @@ private slots:
                 changed = writer.start("replace", path);
         });
         QVERIFY(hook.isActive());
-        importAs(import, path);
+        importAndSave(import, path);
         if (QTest::currentTestFailed())
             return;
-        if (import != "by hand, saved at once")
-            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QCOMPARE(closes, 2);
         QVERIFY(changed);
         QCOMPARE(writer.finish(), 0);
