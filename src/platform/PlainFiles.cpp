@@ -9,10 +9,15 @@
 #include <xxh_x86dispatch.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <functional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 bool isRegularFile(const QString& path)
@@ -125,6 +130,12 @@ constexpr qint64 DigestBlockSize = 64 * 1024;
 // Read at once where the file holds data: hashed while the bytes are still
 // in the processor's cache.
 constexpr qint64 DigestChunkSize = 4 * DigestBlockSize;
+// Stretches of data this long are read and hashed a chunk at a time by a
+// few threads at once, so that judging a large file costs about what reading
+// it does; their blocks' digests then go into the file's in order.
+constexpr qint64 DigestWindowSize = 256 * DigestChunkSize;
+// Below this much, the threads would cost more than they save.
+constexpr qint64 SpreadMinimum = 8 * DigestChunkSize;
 // The first bytes of a log that SQLite does not read: its header, which
 // tells SQLite whether to read it, and more.
 constexpr qint64 LogHeadSize = 4096;
@@ -180,9 +191,9 @@ public:
     BlockDigest& operator=(const BlockDigest&) = delete;
 
     void addZeroBlocks(qint64 count) { m_zeroBlocks += count; }
-    void addBlock(const char* data, qint64 length)
+    // A block of length bytes whose own digest is hash.
+    void addBlock(const XXH128_hash_t& hash, qint64 length)
     {
-        const XXH128_hash_t hash = XXH3_128bits(data, size_t(length));
         if (length == DigestBlockSize && XXH128_isEqual(hash, zeroBlockDigest())) {
             ++m_zeroBlocks;
             return;
@@ -223,6 +234,77 @@ void pieceDigest(const void* data, qint64 length, quint64* digest)
     digest[1] = hash.high64;
 }
 
+// The processors this process may run on (at least one).
+qint64 usableProcessors()
+{
+    static const qint64 count = [] {
+        cpu_set_t set;
+        if (::sched_getaffinity(0, sizeof set, &set) == 0)
+            return qMax<qint64>(1, CPU_COUNT(&set));
+        return qMax<qint64>(1, std::thread::hardware_concurrency());
+    }();
+    return count;
+}
+
+// Runs work(0) … work(count - 1), each once, on the calling thread and, where
+// there are at least minimum of them, on up to three more; each thread passes
+// its own buffer. False as soon as one returns false (the rest are then
+// skipped) or a buffer cannot be had.
+bool spreadWork(qint64 count, qint64 minimum, qint64 bufferSize,
+                const std::function<bool(qint64 index, char* buffer)>& work)
+{
+    std::atomic<qint64> next(0);
+    std::atomic<bool> ok(true);
+    auto worker = [&] {
+        std::vector<char> buffer;
+        try {
+            buffer.resize(size_t(bufferSize));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            return;
+        }
+        for (qint64 index = next++; ok && index < count; index = next++) {
+            if (!work(index, buffer.data()))
+                ok = false;
+        }
+    };
+    const qint64 processors = usableProcessors();
+    const qint64 wanted = count >= minimum ? qMin<qint64>(processors, 4) - 1 : 0;
+    std::vector<std::thread> helpers;
+    for (qint64 i = 0; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones there do the work.
+            break;
+        }
+    }
+    worker();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return ok;
+}
+
+// The digests of the blocks of length bytes from at (where a block starts),
+// in order; false when they cannot all be read.
+bool blockDigests(int fd, qint64 at, qint64 length, std::vector<XXH128_hash_t>* digests)
+{
+    const qint64 chunks = (length + DigestChunkSize - 1) / DigestChunkSize;
+    digests->resize(size_t((length + DigestBlockSize - 1) / DigestBlockSize));
+    return spreadWork(
+        chunks, SpreadMinimum / DigestChunkSize, DigestChunkSize, [&](qint64 chunk, char* buffer) {
+            const qint64 from = chunk * DigestChunkSize;
+            const qint64 chunkLength = qMin(DigestChunkSize, length - from);
+            if (!preadFully(fd, buffer, at + from, chunkLength))
+                return false;
+            // Hashed while the bytes are still in this processor's cache.
+            for (qint64 block = 0; block < chunkLength; block += DigestBlockSize)
+                (*digests)[size_t((from + block) / DigestBlockSize)] =
+                    XXH3_128bits(buffer + block, size_t(qMin(DigestBlockSize, chunkLength - block)));
+            return true;
+        });
+}
+
 } // namespace
 
 QByteArray contentDigest(int fd, qint64 size)
@@ -232,7 +314,7 @@ QByteArray contentDigest(int fd, qint64 size)
     // Looking for holes moves the offset; it is put back.
     const off_t offset = ::lseek(fd, 0, SEEK_CUR);
     BlockDigest digest;
-    QByteArray buffer(int(DigestChunkSize), Qt::Uninitialized);
+    std::vector<XXH128_hash_t> digests;
     // Whole blocks only go as zeros unread; the last, shorter one is read.
     const qint64 wholeBlocksEnd = size - size % DigestBlockSize;
     qint64 at = 0;
@@ -253,13 +335,18 @@ QByteArray contentDigest(int fd, qint64 size)
             const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
             dataEnd = hole < 0 ? size : qMax<qint64>(hole, at + 1);
         }
-        const qint64 length = qMin(DigestChunkSize, size - at);
-        if (!preadFully(fd, buffer.data(), at, length)) {
+        // The data up to the hole (or a window of it), in whole blocks:
+        // each block is digested alike wherever a stretch ends.
+        const qint64 stretchEnd = qMin(dataEnd, at + DigestWindowSize);
+        const qint64 blocksEnd = qMax(at + DigestChunkSize,
+                                      (stretchEnd + DigestBlockSize - 1) / DigestBlockSize * DigestBlockSize);
+        const qint64 length = qMin(blocksEnd, size) - at;
+        if (!blockDigests(fd, at, length, &digests)) {
             complete = false;
             break;
         }
-        for (qint64 block = 0; block < length; block += DigestBlockSize)
-            digest.addBlock(buffer.constData() + block, qMin(DigestBlockSize, length - block));
+        for (size_t block = 0; block < digests.size(); ++block)
+            digest.addBlock(digests[block], qMin(DigestBlockSize, length - qint64(block) * DigestBlockSize));
         at += length;
     }
     if (offset >= 0)
@@ -388,10 +475,17 @@ bool DatabaseFileState::Part::isHeldAt(const QString& path) const
     if (!fromPieces) {
         held = (bytes == Bytes::All ? contentDigest(fd, size) : headDigest(fd, size)) == digest;
     } else {
-        // The pieces in the order of the file, read a stretch at a time.
-        QByteArray buffer;
-        auto piece = pieces.cbegin();
-        while (held && piece != pieces.cend()) {
+        // The pieces in the order of the file, read a stretch at a time
+        // (several stretches at once where there are many).
+        struct Stretch
+        {
+            qint64 from;
+            qint64 to;
+            std::vector<ReadPieces::Piece>::const_iterator first;
+            std::vector<ReadPieces::Piece>::const_iterator last;
+        };
+        std::vector<Stretch> stretches;
+        for (auto piece = pieces.cbegin(); held && piece != pieces.cend();) {
             const qint64 from = piece->offset;
             qint64 to = from + piece->length;
             auto last = std::next(piece);
@@ -400,18 +494,31 @@ bool DatabaseFileState::Part::isHeldAt(const QString& path) const
                 to = qMax(to, last->offset + last->length);
                 ++last;
             }
-            if (to > size)
-                break;
-            buffer.resize(int(to - from));
-            held = preadFully(fd, buffer.data(), from, to - from);
-            for (; held && piece != last; ++piece) {
-                quint64 digest[2];
-                pieceDigest(buffer.constData() + (piece->offset - from), piece->length, digest);
-                held = digest[0] == piece->digest[0] && digest[1] == piece->digest[1];
-            }
+            held = to <= size;
+            stretches.push_back({from, to, piece, last});
+            piece = last;
         }
+        held = held &&
+               spreadWork(qint64(stretches.size()), SpreadMinimum / DigestChunkSize, DigestChunkSize,
+                          [&](qint64 index, char* buffer) {
+                              const Stretch& stretch = stretches[size_t(index)];
+                              std::vector<char> longer;
+                              if (stretch.to - stretch.from > DigestChunkSize) {
+                                  longer.resize(size_t(stretch.to - stretch.from));
+                                  buffer = longer.data();
+                              }
+                              if (!preadFully(fd, buffer, stretch.from, stretch.to - stretch.from))
+                                  return false;
+                              for (auto piece = stretch.first; piece != stretch.last; ++piece) {
+                                  quint64 digest[2];
+                                  pieceDigest(buffer + (piece->offset - stretch.from), piece->length, digest);
+                                  if (digest[0] != piece->digest[0] || digest[1] != piece->digest[1])
+                                      return false;
+                              }
+                              return true;
+                          });
         struct stat now;
-        held = held && piece == pieces.cend() && ::fstat(fd, &now) == 0 && qint64(now.st_size) == size;
+        held = held && ::fstat(fd, &now) == 0 && qint64(now.st_size) == size;
     }
     ::close(fd);
     return held;
