@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <functional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -338,8 +338,7 @@ QByteArray contentDigest(int fd, qint64 size)
         // The data up to the hole (or a window of it), in whole blocks:
         // each block is digested alike wherever a stretch ends.
         const qint64 stretchEnd = qMin(dataEnd, at + DigestWindowSize);
-        const qint64 blocksEnd = qMax(at + DigestChunkSize,
-                                      (stretchEnd + DigestBlockSize - 1) / DigestBlockSize * DigestBlockSize);
+        const qint64 blocksEnd = (stretchEnd + DigestBlockSize - 1) / DigestBlockSize * DigestBlockSize;
         const qint64 length = qMin(blocksEnd, size) - at;
         if (!blockDigests(fd, at, length, &digests)) {
             complete = false;
