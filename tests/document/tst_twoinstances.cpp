@@ -76,6 +76,14 @@ class TestTwoInstances : public QObject, protected DiaryFiles::Fixture
         return said + process.readAllStandardOutput();
     }
 
+    // Starts the other instance on the diary in mode: what it says until it
+    // holds the diary or fails to open it (nothing when it does not start).
+    static QByteArray startOther(QProcess& process, const QString& mode, const QString& path)
+    {
+        process.start(helperPath(), {mode, path});
+        return process.waitForStarted() ? readUntil(process, {"ready", "open failed"}) : QByteArray();
+    }
+
     // The other instance closes its diary and ends once its input ends.
     static bool finish(QProcess& process)
     {
@@ -116,9 +124,7 @@ private slots:
             if (!request.text.contains(QStringLiteral("nicht ordnungsgemäß abgeschlossen")) ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
             finish(other);
         });
         const bool opened = openDiary(path);
@@ -345,9 +351,7 @@ private slots:
             if (!request.text.contains(QStringLiteral("umbenannt in")) ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
         });
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
@@ -397,9 +401,7 @@ private slots:
                 // The first close of the working copy only.
                 if (other.state() != QProcess::NotRunning || !said.isEmpty())
                     return;
-                other.start(helperPath(), {QStringLiteral("hold"), path});
-                if (other.waitForStarted())
-                    said = readUntil(other, {"ready", "open failed"});
+                said = startOther(other, QStringLiteral("hold"), path);
             });
             QVERIFY(hook.isActive());
             if (failedOpen) {
@@ -442,9 +444,7 @@ private slots:
             if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("holdasis"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("holdasis"), path);
         });
         m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
         bool reportError = true;
@@ -522,11 +522,8 @@ private slots:
         bool reportError = true;
         bool opened = false;
         {
-            BeforeTheFirstCopy otherOpensFirst([&] {
-                other.start(helperPath(), {QStringLiteral("hold"), path});
-                if (other.waitForStarted())
-                    said = readUntil(other, {"ready", "open failed"});
-            });
+            BeforeTheFirstCopy otherOpensFirst(
+                [&] { said = startOther(other, QStringLiteral("hold"), path); });
             opened = m_doc->open(path, &reportError);
         }
         QVERIFY2(said.contains("ready"), said.constData());
@@ -590,9 +587,7 @@ private slots:
         MXVDocument::setWorkingCopyReleasedHook([&] {
             if (other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
         });
         QVERIFY(m_doc->close());
         MXVDocument::setWorkingCopyReleasedHook({});
