@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/LockInfoFile.h"
 #include "platform/DurableFile.h"
 #include "platform/ImageBounds.h"
 #include "platform/PlainFiles.h"
@@ -1095,7 +1096,9 @@ private:
     DatabaseFileState m_judgedDiary;
     // Triggers the open removed from the working copy, to be told once.
     QStringList m_removedTriggers;
-    // The open wrote the lock-info file (a failed open removes only its own).
-    bool m_lockInfoWritten = false;
+    // The lock-info file this instance wrote and left at m_lockFilePath: only
+    // that one goes when it lets go of the diary (another instance that
+    // opened the diary meanwhile wrote its own).
+    LockInfoFile::Seen m_lockInfo;
     QList<QPair<QString, DatabaseFileState>> m_filesToDeleteAfterSave;
 };

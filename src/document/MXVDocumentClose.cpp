@@ -61,11 +61,9 @@ bool MXVDocument::close()
     // left there: another instance that opens the diary the moment the
     // working copy has gone writes its own, which stays.
     const bool ownWorkingCopy = DurableFile::identityOf(m_filepathWorkingCopy) == m_workingCopyIdentity;
-    const LockInfoFile::Seen lockInfo =
-        m_lockFilePath.isEmpty() ? LockInfoFile::Seen() : LockInfoFile::seenAt(m_lockFilePath);
     const bool removed = !ownWorkingCopy || QFile::remove(m_filepathWorkingCopy);
     if (removed && !m_lockFilePath.isEmpty())
-        LockInfoFile::removeIfSeen(m_lockFilePath, lockInfo);
+        LockInfoFile::removeIfSeen(m_lockFilePath, m_lockInfo);
     closeDiaryConnection();
     if (workingCopyReleasedHook())
         workingCopyReleasedHook()();
@@ -76,6 +74,7 @@ bool MXVDocument::close()
         return false;
     }
     m_lockFilePath.clear();
+    m_lockInfo = LockInfoFile::Seen();
 
     // After a save whose documents commit failed, the saved diary may name
     // documents that are still pending: those are kept, never reverted.

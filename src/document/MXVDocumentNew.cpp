@@ -51,6 +51,7 @@ bool MXVDocument::newDocument(bool hideSyncButton)
     m_sampleProject = false;
     m_tempFiles.clear();
     m_lockFilePath.clear();
+    m_lockInfo = LockInfoFile::Seen();
 
     const QString name = makeTempFileName();
     if (name.isEmpty()) {

@@ -581,7 +581,7 @@ bool MXVDocument::openOnce(const QString& chosenPath, bool* reportError, bool* s
 
     m_tempFiles.clear();
     m_removedTriggers.clear();
-    m_lockInfoWritten = false;
+    m_lockInfo = LockInfoFile::Seen();
     m_lockFilePath = LockInfoFile::pathFor(path);
     WaitCursorGuard cursor;
     QString workingCopy = workingCopyPath(path);
@@ -1232,8 +1232,7 @@ bool MXVDocument::takeLock(const QString& path, const QString& workingCopy, Lock
     removeStaleDiaryTemporaries(path);
 
     // Opening goes on without the lock-info file.
-    m_lockInfoWritten = LockInfoFile::write(m_lockFilePath);
-    if (!m_lockInfoWritten)
+    if (!LockInfoFile::write(m_lockFilePath, &m_lockInfo))
         qWarning() << "open: lock-info file not written:" << m_lockFilePath;
     return true;
 }
@@ -1346,9 +1345,9 @@ bool MXVDocument::abandonOpen(const QString& workingCopy, bool madeWorkingCopy)
     // unheld and takes it for a crash leftover, and one that opens the
     // diary the moment it has gone keeps the lock-info file it writes.
     if (madeWorkingCopy) {
-        if (m_lockInfoWritten && !m_lockFilePath.isEmpty())
+        if (m_lockInfo.isValid() && !m_lockFilePath.isEmpty())
             LockInfoFile::remove(m_lockFilePath);
-        m_lockInfoWritten = false;
+        m_lockInfo = LockInfoFile::Seen();
         QFile::remove(workingCopy);
     }
     if (getDatabase()->isValid() || QSqlDatabase::contains(QString::fromLatin1(ConnectionName)))

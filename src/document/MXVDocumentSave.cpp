@@ -564,23 +564,21 @@ int MXVDocument::saveAs(const QString& newPath)
     // target after the claim was removed behind the program's back wrote
     // its own).
     bool wroteLockFile = false;
-    DurableFile::FileIdentity lockFileWritten;
+    LockInfoFile::Seen newLockInfo;
     auto takeBack = [&]() {
-        if (wroteLockFile && newLockFile != m_lockFilePath &&
-            DurableFile::identityOf(newLockFile) == lockFileWritten)
-            LockInfoFile::remove(newLockFile);
+        if (wroteLockFile && newLockFile != m_lockFilePath)
+            LockInfoFile::removeIfSeen(newLockFile, newLockInfo);
         claim.release(true);
     };
 
     // The lock-info file under the new name names the holder to anyone who
     // opens the target meanwhile.
-    if (!LockInfoFile::write(newLockFile)) {
+    if (!LockInfoFile::write(newLockFile, &newLockInfo)) {
         takeBack();
         return fail(MXVMessageBox::Critical, tr("Dateifehler"),
                     tr("Fehler beim Kopieren der User Data Datei."));
     }
     wroteLockFile = true;
-    lockFileWritten = DurableFile::identityOf(newLockFile);
 
     // The new diary, then its documents database.
     DurableFile::PendingCopy diary;
@@ -684,12 +682,16 @@ int MXVDocument::saveAs(const QString& newPath)
     QFile::remove(aside);
 
     // Everything is in place: the document moves to the new file.
+    // The old lock-info file only while it is the one this instance left
+    // there: another instance may have opened the old diary the moment its
+    // working copy left its name.
     if (!m_lockFilePath.isEmpty() && m_lockFilePath != newLockFile)
-        LockInfoFile::remove(m_lockFilePath);
+        LockInfoFile::removeIfSeen(m_lockFilePath, m_lockInfo);
     m_filepath = newPath;
     m_openedPath.clear();
     m_filepathWorkingCopy = newWorkingCopy;
     m_lockFilePath = newLockFile;
+    m_lockInfo = newLockInfo;
 
     // The old file keeps its documents as they were at its last save (or,
     // when that save could not commit them, all of them).
@@ -895,7 +897,7 @@ int MXVDocument::finishSave(const QString& notSynced)
     // A diary made by new gets its lock-info file now.
     if (m_lockFilePath.isEmpty()) {
         m_lockFilePath = LockInfoFile::pathFor(m_filepath);
-        LockInfoFile::write(m_lockFilePath);
+        LockInfoFile::write(m_lockFilePath, &m_lockInfo);
     }
 
     m_stateSaved = true;

@@ -76,6 +76,14 @@ class TestTwoInstances : public QObject, protected DiaryFiles::Fixture
         return said + process.readAllStandardOutput();
     }
 
+    // Starts the other instance on the diary in mode: what it says until it
+    // holds the diary or fails to open it (nothing when it does not start).
+    static QByteArray startOther(QProcess& process, const QString& mode, const QString& path)
+    {
+        process.start(helperPath(), {mode, path});
+        return process.waitForStarted() ? readUntil(process, {"ready", "open failed"}) : QByteArray();
+    }
+
     // The other instance closes its diary and ends once its input ends.
     static bool finish(QProcess& process)
     {
@@ -116,9 +124,7 @@ private slots:
             if (!request.text.contains(QStringLiteral("nicht ordnungsgemäß abgeschlossen")) ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
             finish(other);
         });
         const bool opened = openDiary(path);
@@ -345,9 +351,7 @@ private slots:
             if (!request.text.contains(QStringLiteral("umbenannt in")) ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
         });
         bool reportError = true;
         const bool opened = m_doc->open(path, &reportError);
@@ -397,9 +401,7 @@ private slots:
                 // The first close of the working copy only.
                 if (other.state() != QProcess::NotRunning || !said.isEmpty())
                     return;
-                other.start(helperPath(), {QStringLiteral("hold"), path});
-                if (other.waitForStarted())
-                    said = readUntil(other, {"ready", "open failed"});
+                said = startOther(other, QStringLiteral("hold"), path);
             });
             QVERIFY(hook.isActive());
             if (failedOpen) {
@@ -423,6 +425,62 @@ private slots:
         QCOMPARE(marker(path), QStringLiteral("datei"));
     }
 
+    // This instance lets go of a diary another instance has opened
+    // meanwhile: its working copy was removed behind the program's back
+    // before the close, or it moved to another name by a save under that
+    // name (the other instance opens the diary the moment SQLite lets go of
+    // the old working copy). The other instance's lock-info file stays.
+    void othersLockInfoStaysWhenLettingGo_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("a close after the working copy was removed") << false;
+        QTest::newRow("a save under another name") << true;
+    }
+
+    void othersLockInfoStaysWhenLettingGo()
+    {
+        QFETCH(bool, saveAs);
+        const QString path = file(QStringLiteral("Bau.bb2"));
+        const QString workingCopy = MXVDocument::workingCopyPath(path);
+        const QString lockInfo = LockInfoFile::pathFor(path);
+        const QString newPath = file(QStringLiteral("Neu.bb2"));
+        QVERIFY(makeDiary(path, QStringLiteral("datei")));
+
+        QProcess other;
+        const auto ended = qScopeGuard([&] { finish(other); });
+        QByteArray said;
+        {
+            SqliteCloseHook hook(QStringLiteral(".workingcopy"), [&](const QString& name) {
+                if (!saveAs || QFileInfo(name).fileName() != QFileInfo(workingCopy).fileName() ||
+                    other.state() != QProcess::NotRunning)
+                    return;
+                said = startOther(other, QStringLiteral("hold"), path);
+            });
+            QVERIFY(hook.isActive());
+            QVERIFY2(openDiary(path), qPrintable(boxTexts()));
+            if (saveAs) {
+                QCOMPARE(m_doc->save(newPath), int(MXVDocument::SaveDone));
+                QVERIFY2(hook.ran(), "SQLite never closed the working copy");
+            } else {
+                QVERIFY(QFile::remove(workingCopy));
+                said = startOther(other, QStringLiteral("hold"), path);
+            }
+        }
+        QVERIFY2(said.contains("ready"), said.constData());
+        const DurableFile::FileIdentity others = DurableFile::identityOf(lockInfo);
+        QVERIFY2(others.valid, "no lock-info file of the other instance");
+        const QByteArray othersBytes = readAll(lockInfo);
+
+        QVERIFY(m_doc->close());
+        QVERIFY2(DurableFile::identityOf(lockInfo) == others, "the other instance's lock-info file is gone");
+        QCOMPARE(readAll(lockInfo), othersBytes);
+        QVERIFY2(MXVDocument::isWorkingCopyHeld(workingCopy), "the other instance's working copy is gone");
+        if (saveAs)
+            QVERIFY(!QFileInfo::exists(LockInfoFile::pathFor(newPath)));
+        QVERIFY(finish(other));
+        QCOMPARE(other.exitCode(), 0);
+    }
+
     // While the damaged-file question waits, another instance opens the
     // damaged diary as it is and holds it; its bytes stay those asked about.
     // The late "Backup wiederherstellen" neither restores nor keeps an error
@@ -442,9 +500,7 @@ private slots:
             if (request.title != QStringLiteral("Beschädigte Datenbank-Datei") ||
                 other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("holdasis"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("holdasis"), path);
         });
         m_boxes->enqueue(QMessageBox::Ok); // "Backup wiederherstellen"
         bool reportError = true;
@@ -522,11 +578,8 @@ private slots:
         bool reportError = true;
         bool opened = false;
         {
-            BeforeTheFirstCopy otherOpensFirst([&] {
-                other.start(helperPath(), {QStringLiteral("hold"), path});
-                if (other.waitForStarted())
-                    said = readUntil(other, {"ready", "open failed"});
-            });
+            BeforeTheFirstCopy otherOpensFirst(
+                [&] { said = startOther(other, QStringLiteral("hold"), path); });
             opened = m_doc->open(path, &reportError);
         }
         QVERIFY2(said.contains("ready"), said.constData());
@@ -590,9 +643,7 @@ private slots:
         MXVDocument::setWorkingCopyReleasedHook([&] {
             if (other.state() != QProcess::NotRunning)
                 return;
-            other.start(helperPath(), {QStringLiteral("hold"), path});
-            if (other.waitForStarted())
-                said = readUntil(other, {"ready", "open failed"});
+            said = startOther(other, QStringLiteral("hold"), path);
         });
         QVERIFY(m_doc->close());
         MXVDocument::setWorkingCopyReleasedHook({});
