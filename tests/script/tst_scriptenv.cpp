@@ -3,6 +3,7 @@
 #include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "ScriptErrorLog.h"
+#include "SpecialFiles.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
 
@@ -638,6 +639,29 @@ private slots:
         QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         after.removeOne(QStringLiteral("result.txt"));
         QCOMPARE(after, before);
+    }
+
+    // A named pipe is no file: a stream on one does not open (as a file that
+    // is not there does not), where its open or first read would wait for
+    // another program for good.
+    void streamOnANamedPipeDoesNotOpen()
+    {
+        QVERIFY(putScript(QStringLiteral("common.js"), ""));
+        const QString dir = m_scripts->path();
+        SpecialFiles::WatchedPipe pipe(dir + "/pipe.txt");
+        QVERIFY(pipe.isValid());
+        QVERIFY(putScript(QStringLiteral("upload.js"), QStringLiteral(R"(
+            var opened = io.api.openFileStream("%1/pipe.txt", io.flags.ReadOnly) !== null;
+            io.api.openFileStream("%1/result.txt", io.flags.WriteOnly).write(opened ? "opened" : "refused");
+        )")
+                                                           .arg(dir)
+                                                           .toUtf8()));
+        MXVScriptEnv env;
+        ErrorLog log(env);
+        env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
+        QVERIFY2(!pipe.stopAndTellWhetherOpened(), "the named pipe was opened");
+        QCOMPARE(log.errors.size(), 0);
+        QCOMPARE(readFile(dir + "/result.txt"), QByteArray("refused"));
     }
 
     // Scripts that delete the objects they were given get script errors, never a crash.
