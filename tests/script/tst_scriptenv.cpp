@@ -1,6 +1,7 @@
 #include "DesktopRecorder.h"
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
+#include "FolderFiles.h"
 #include "MessageBoxRecorder.h"
 #include "ScriptErrorLog.h"
 #include "SpecialFiles.h"
@@ -628,15 +629,14 @@ private slots:
         )")
                                                            .arg(dir)
                                                            .toUtf8()));
-        const QStringList before =
-            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before = FolderFiles::entriesOf(dir);
         MXVScriptEnv env;
         ErrorLog log(env);
         env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
         QCOMPARE(log.errors.size(), 0);
         QCOMPARE(readFile(dir + "/result.txt"), QByteArray("true|true"));
         QVERIFY(QDir(dir + "/ordner.txt").isEmpty());
-        QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList after = FolderFiles::entriesOf(dir);
         after.removeOne(QStringLiteral("result.txt"));
         QCOMPARE(after, before);
     }
