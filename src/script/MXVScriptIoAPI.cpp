@@ -1,13 +1,27 @@
 #include "script/MXVScriptIoAPI.h"
 
 #include "common/ChosenFile.h"
+#include "platform/PlainFiles.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QScriptEngine>
 #include <QTextCodec>
 #include <QTextStream>
+
+namespace {
+
+// Whether a file opened in place may be opened: nothing at the name yet, or
+// a regular file. A named pipe would keep the open or the first read waiting
+// for another program for good, a device never ends.
+bool opensAsFile(const QString& path)
+{
+    return !QFileInfo::exists(path) || isRegularFile(path);
+}
+
+} // namespace
 
 MXVScriptIoStream::MXVScriptIoStream(const QString& path, QObject* parent)
     : QObject(parent), m_file(new QFile(path, this))
@@ -49,7 +63,7 @@ bool MXVScriptIoStream::open(int mode)
         if (!m_text->open(openMode))
             return false;
         device = m_text;
-    } else if (!m_file->open(openMode)) {
+    } else if (!opensAsFile(m_file->fileName()) || !m_file->open(openMode)) {
         return false;
     }
     m_stream = std::make_unique<QTextStream>(device);

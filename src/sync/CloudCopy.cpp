@@ -5,6 +5,7 @@
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "document/MXVMainWindowInterface.h"
+#include "platform/FileNameFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,12 +151,15 @@ QString cloudBackupFileName(const QString& folder, const QString& fileName)
 {
     QString base = fileName;
     base.remove(QStringLiteral(".bb2"), Qt::CaseSensitive);
-    base = QDir(folder).filePath(base + QStringLiteral(".cloud_backup"));
+    base = QDir(folder).filePath(base);
+    const QString mark = QStringLiteral(".cloud_backup");
     const QString suffix = QStringLiteral(".bb2");
-    QString candidate = base + suffix;
+    // Within the file system's limit for a name: the diary's part is shortened.
+    QString candidate = FileNameFit::fittedPath(base, mark + suffix);
     // Concatenated: the folder or name may hold "%1" itself.
     for (int i = 1; QFileInfo::exists(candidate); ++i)
-        candidate = base + QLatin1Char('.') + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + suffix;
+        candidate = FileNameFit::fittedPath(
+            base, mark + QLatin1Char('.') + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + suffix);
     return QDir::toNativeSeparators(candidate);
 }
 

@@ -98,6 +98,10 @@ bool MXVReportSynchronisation::exportMasterData(QSqlDatabase target)
     if (!target.open())
         return cannotCreate();
     QSqlQuery(target).exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // The file is a temporary, put in place only once complete: it needs no
+    // journal beside it, whose name is 8 bytes longer than the file's and
+    // may be more than the folder takes.
+    QSqlQuery(target).exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
 
     if (!target.transaction())
         return cannotCreate();
@@ -216,10 +220,8 @@ bool MXVReportSynchronisation::writeMasterDataFile(const QString& path)
             ok = false;
         }
     }
-    if (!ok) {
+    if (!ok)
         QFile::remove(temporary);
-        QFile::remove(temporary + QStringLiteral("-journal"));
-    }
     return ok;
 }
 

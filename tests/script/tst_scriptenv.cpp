@@ -1,8 +1,10 @@
 #include "DesktopRecorder.h"
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
+#include "FolderFiles.h"
 #include "MessageBoxRecorder.h"
 #include "ScriptErrorLog.h"
+#include "SpecialFiles.h"
 #include "StatementTrace.h"
 #include "TestMain.h"
 
@@ -108,6 +110,23 @@ class TestScriptEnv : public QObject
     }
 
     MXVDocument* doc() const { return m_diary->document(); }
+
+    // An upload script that works with files of the script folder, which it
+    // names %1; an empty common.js beside it.
+    bool putFolderScript(const char* text) const
+    {
+        return putScript(QStringLiteral("common.js"), "") &&
+               putScript(QStringLiteral("upload.js"),
+                         QString::fromUtf8(text).arg(m_scripts->path()).toUtf8());
+    }
+    // Runs upload.js; the errors it met ("file:line:message").
+    QStringList runUpload()
+    {
+        MXVScriptEnv env;
+        ErrorLog log(env);
+        env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
+        return log.messages();
+    }
 
 private slots:
     void init()
@@ -569,7 +588,6 @@ private slots:
 
     void streams()
     {
-        QVERIFY(putScript(QStringLiteral("common.js"), ""));
         const QString dir = m_scripts->path();
         // 100,000 characters on one line, then a second line.
         QVERIFY(writeFile(dir + "/lang.txt", QByteArray(100000, 'x') + "\r\nzwei\n"));
@@ -578,7 +596,7 @@ private slots:
         QVERIFY(writeFile(dir + "/utf16.txt",
                           QByteArray("\xff\xfe", 2) + utf16->fromUnicode(QStringLiteral("Größe\n"))));
         QVERIFY(writeFile(dir + "/abc.txt", "abcdef"));
-        QVERIFY(putScript(QStringLiteral("upload.js"), QStringLiteral(R"(
+        QVERIFY(putFolderScript(R"(
             var r = [];
             var d = "%1/";
             r.push(io.api.openFileStream(d, io.flags.ReadOnly) === null);
@@ -597,13 +615,8 @@ private slots:
             r.push(check.readAll());
             var result = io.api.openFileStream(d + "result.txt", io.flags.WriteOnly);
             result.write(r.join("|"));
-        )")
-                                                           .arg(dir)
-                                                           .toUtf8()));
-        MXVScriptEnv env;
-        ErrorLog log(env);
-        env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
-        QCOMPARE(log.errors.size(), 0);
+        )"));
+        QCOMPARE(runUpload(), QStringList());
         // Neither the result nor the umlauts were flushed: the end of the run wrote them.
         QCOMPARE(QString::fromUtf8(readFile(dir + "/result.txt")),
                  QStringLiteral("true|true|100000|zwei|true|Größe|ab|2|true|ef|true|a"));
@@ -614,30 +627,41 @@ private slots:
     // at the name, a folder that is not there. Nothing is left behind.
     void writeStreamsThatCannotBePut()
     {
-        QVERIFY(putScript(QStringLiteral("common.js"), ""));
         const QString dir = m_scripts->path();
         QVERIFY(QDir(dir).mkdir(QStringLiteral("ordner.txt")));
-        QVERIFY(putScript(QStringLiteral("upload.js"), QStringLiteral(R"(
+        QVERIFY(putFolderScript(R"(
             var r = [];
             var d = "%1/";
             r.push(io.api.openFileStream(d + "ordner.txt", io.flags.WriteOnly) === null);
             r.push(io.api.openFileStream(d + "fehlt/x.txt", io.flags.WriteOnly | io.flags.Truncate) === null);
             var result = io.api.openFileStream(d + "result.txt", io.flags.WriteOnly);
             result.write(r.join("|"));
-        )")
-                                                           .arg(dir)
-                                                           .toUtf8()));
-        const QStringList before =
-            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        MXVScriptEnv env;
-        ErrorLog log(env);
-        env.runUploadScript(doc(), QStringLiteral("upload.js"), QString());
-        QCOMPARE(log.errors.size(), 0);
+        )"));
+        const QStringList before = FolderFiles::entriesOf(dir);
+        QCOMPARE(runUpload(), QStringList());
         QCOMPARE(readFile(dir + "/result.txt"), QByteArray("true|true"));
         QVERIFY(QDir(dir + "/ordner.txt").isEmpty());
-        QStringList after = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList after = FolderFiles::entriesOf(dir);
         after.removeOne(QStringLiteral("result.txt"));
         QCOMPARE(after, before);
+    }
+
+    // A named pipe is no file: a stream on one does not open (as a file that
+    // is not there does not), where its open or first read would wait for
+    // another program for good.
+    void streamOnANamedPipeDoesNotOpen()
+    {
+        const QString dir = m_scripts->path();
+        SpecialFiles::WatchedPipe pipe(dir + "/pipe.txt");
+        QVERIFY(pipe.isValid());
+        QVERIFY(putFolderScript(R"(
+            var opened = io.api.openFileStream("%1/pipe.txt", io.flags.ReadOnly) !== null;
+            io.api.openFileStream("%1/result.txt", io.flags.WriteOnly).write(opened ? "opened" : "refused");
+        )"));
+        const QStringList errors = runUpload();
+        QVERIFY2(!pipe.stopAndTellWhetherOpened(), "the named pipe was opened");
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(readFile(dir + "/result.txt"), QByteArray("refused"));
     }
 
     // Scripts that delete the objects they were given get script errors, never a crash.

@@ -232,6 +232,30 @@ private slots:
                  QDir::toNativeSeparators(local(QStringLiteral("Bau.cloud_backup.10.bb2"))));
     }
 
+    // A diary whose name takes all the bytes a file system allows for a name
+    // still gets its backups beside it, each under a name of its own.
+    void cloudBackupNamesOfTheLongestNamesFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("255 bytes") << QString(251, QLatin1Char('B')) + ".bb2";
+        QTest::newRow("255 bytes with umlauts") << QString(125, QChar(0xfc)) + "B.bb2";
+    }
+    void cloudBackupNamesOfTheLongestNamesFit()
+    {
+        QFETCH(QString, name);
+        QStringList made;
+        for (const QString tail : {".cloud_backup.bb2", ".cloud_backup.01.bb2", ".cloud_backup.02.bb2"}) {
+            const QString backup = QDir::fromNativeSeparators(CloudCopy::cloudBackupFileName(m_local, name));
+            QVERIFY2(backup.startsWith(m_local + "/") && backup.endsWith(tail), qPrintable(backup));
+            QVERIFY2(!made.contains(backup), qPrintable(backup));
+            writeFile(backup, "x");
+            if (QTest::currentTestFailed())
+                return;
+            made << backup;
+        }
+        QCOMPARE(readFile(made.first()), QByteArray("x"));
+    }
+
     // Placeholders of Qt's arg() in a path are plain characters of the name.
     void cloudBackupNameKeepsThePath_data()
     {

@@ -696,9 +696,9 @@ private slots:
                     ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, block.size());
             ::close(fd);
         }
-        struct stat sparse;
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &sparse) == 0);
-        if (qint64(sparse.st_blocks) * 512 >= qint64(sparse.st_size))
+        const qint64 sparse = FileLook::storedBytes(path);
+        QVERIFY(sparse >= 0);
+        if (sparse >= QFileInfo(path).size())
             QSKIP("The file system keeps no holes.");
         const QByteArray content = fingerprint(path);
         bool delivered = false;
@@ -712,9 +712,7 @@ private slots:
             QVERIFY(download.open(QIODevice::WriteOnly));
             QCOMPARE(download.write(file.readAll()), file.size());
             download.close();
-            struct stat dense;
-            QVERIFY(::stat(QFile::encodeName(download.fileName()).constData(), &dense) == 0);
-            QVERIFY(qint64(dense.st_blocks) > qint64(sparse.st_blocks));
+            QVERIFY(FileLook::storedBytes(download.fileName()) > sparse);
             QVERIFY(::rename(QFile::encodeName(download.fileName()).constData(),
                              QFile::encodeName(path).constData()) == 0);
             QCOMPARE(fingerprint(path), content);

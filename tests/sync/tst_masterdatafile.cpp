@@ -422,6 +422,32 @@ private slots:
         QVERIFY(MasterDataFileReader(cloud.filePath("Nord.mdd")).isValid());
     }
 
+    // A diary whose name takes (nearly) all the bytes a file system allows
+    // for a name gets its file as any other: nothing written beside the
+    // file on the way takes a name longer than that.
+    void longDiaryNamesReachTheCloud_data()
+    {
+        QTest::addColumn<QString>("diaryName");
+        QTest::newRow("255 bytes") << QString(251, QLatin1Char('N')) + ".bb2";
+        QTest::newRow("255 bytes with umlauts") << QString(125, QChar(0xfc)) + "N.bb2";
+        QTest::newRow("240 bytes") << QString(236, QLatin1Char('N')) + ".bb2";
+    }
+    void longDiaryNamesReachTheCloud()
+    {
+        QFETCH(QString, diaryName);
+        QCOMPARE(QFile::encodeName(diaryName).size() <= 255, true);
+        Nord nord(1, diaryName);
+        QTemporaryDir cloud;
+        MXVReportSynchronisation engine(nord.document());
+        QVERIFY(engine.writeMasterDataToCloud(cloud.path()));
+        QVERIFY(nord.boxes.isEmpty());
+        const QString fileName = MXVReportSynchronisation::masterDataFileName(diaryName);
+        QCOMPARE(entries(cloud.path()), QStringList{fileName});
+        MasterDataFileReader file(cloud.filePath(fileName));
+        QVERIFY2(file.isValid(), qPrintable(file.error()));
+        QCOMPARE(file.rows("locked_reports").size(), 1);
+    }
+
     // A writer killed anywhere inside leaves the previous file or the new one,
     // never a part of one.
     void killedWritersLeaveAWholeFile()
