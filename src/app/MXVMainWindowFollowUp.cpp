@@ -10,6 +10,7 @@
 #include "document/NamedConnection.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 #include "sync/FollowUpDiary.h"
 #include "sync/MXVReportSynchronisation.h"
 #include "sync/SameFile.h"
@@ -172,8 +173,19 @@ void MXVMainWindow::on_actionExportMasterData_triggered()
         QFile::remove(temporary);
         return;
     }
-    // Copied beside the target and renamed over it: a failure leaves the old file as it was.
-    const DurableFile::Result copied = DurableFile::copy(temporary, target);
+    // Copied beside the target and renamed over it: a failure leaves the old
+    // file as it was. A log or journal of the old file would be rolled into
+    // the new diary when it is opened.
+    DurableFile::Result copied;
+    {
+        DurableFile::PendingCopy copy;
+        copied = copy.prepare(temporary, target);
+        QString staleLog;
+        if (copied.ok && !removeLogsBeside(target, &staleLog))
+            copied.ok = false;
+        if (copied.ok)
+            copied = copy.commit();
+    }
     QFile::remove(temporary);
     if (!copied.ok) {
         cannotCreate();

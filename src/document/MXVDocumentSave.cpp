@@ -111,24 +111,7 @@ private:
     std::future<void> m_worker;
 };
 
-// A log (and its index) or a rollback journal that another tool left beside a
-// diary belongs to the version being replaced: SQLite would read the log into
-// the new one, or write the journal's pages over it. False when one stays;
-// failed then names it.
-bool removeLogBeside(const QString& path, QString* failed)
-{
-    for (const QString& beside : {RollbackCopy::logPath(path), RollbackCopy::journalPath(path)}) {
-        if (QFileInfo::exists(beside) && !QFile::remove(beside)) {
-            *failed = beside;
-            return false;
-        }
-    }
-    // Without its log the index is of no use to anyone.
-    QFile::remove(RollbackCopy::indexPath(path));
-    return true;
-}
-
-// Whether removeLogBeside can remove what lies there, asked before anything
+// Whether removeLogsBeside can remove what lies there, asked before anything
 // is changed: a folder under such a name never goes. failed names it.
 bool logBesideRemovable(const QString& path, QString* failed)
 {
@@ -589,7 +572,7 @@ int MXVDocument::saveAs(const QString& newPath)
         return SaveFailed;
     }
     QString staleLog;
-    if (!removeLogBeside(newPath, &staleLog)) {
+    if (!removeLogsBeside(newPath, &staleLog)) {
         diary.discard();
         takeBack();
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
@@ -800,7 +783,7 @@ int MXVDocument::saveInPlace()
     if (dropped)
         dropped->release();
 
-    if (!removeLogBeside(path, &staleLog)) {
+    if (!removeLogsBeside(path, &staleLog)) {
         diary.discard();
         return fail(MXVMessageBox::Warning, tr("Dateifehler"),
                     tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(DurableFile::nativePath(staleLog)));

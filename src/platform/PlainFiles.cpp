@@ -77,6 +77,20 @@ bool removeWithLogFiles(const QString& path)
     return true;
 }
 
+bool removeLogsBeside(const QString& path, QString* failed)
+{
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QString log = path + QLatin1String(suffix);
+        if (existsNoFollow(log) && !QFile::remove(log)) {
+            *failed = log;
+            return false;
+        }
+    }
+    // Without its log the index is of no use to anyone.
+    QFile::remove(path + QStringLiteral("-shm"));
+    return true;
+}
+
 QString irregularCompanion(const QString& path)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {

@@ -27,6 +27,12 @@ bool isRegularFileNoFollow(const QString& path);
 // case rules of the file system), else the same name in the same folder.
 bool namesSameEntry(const QString& a, const QString& b);
 
+// Removes the logs SQLite would read into a database file put at path
+// ("-wal", "-journal", and the log's index "-shm"): they belong to the file
+// that was there before, and SQLite would roll them into the new one. False
+// when one stays; failed then names it.
+bool removeLogsBeside(const QString& path, QString* failed);
+
 // The first of the files SQLite reads beside a database file as soon as it
 // opens it ("-journal", "-wal", "-shm") that is there but no regular file;
 // empty when there is none. SQLite would block on a named pipe there for good.

@@ -84,7 +84,18 @@ bool MXVReportSynchronisation::copyDatabaseToSdCard()
     DurableFile::Result copied;
     {
         WaitCursorGuard wait;
-        copied = DurableFile::copy(diary, target);
+        DurableFile::PendingCopy copy;
+        copied = copy.prepare(diary, target);
+        // A log or journal of the file replaced would be rolled into the copy
+        // when it is opened.
+        QString staleLog;
+        if (copied.ok && !removeLogsBeside(target, &staleLog)) {
+            copied.ok = false;
+            copied.errorText =
+                tr("Löschen der Datei\n%1\n fehlgeschlagen.").arg(QDir::toNativeSeparators(staleLog));
+        }
+        if (copied.ok)
+            copied = copy.commit();
     }
     if (!copied.ok) {
         MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbank-Export"),

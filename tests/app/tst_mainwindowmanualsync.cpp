@@ -23,6 +23,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "PermissionsEnforced.h"
+#include "RollbackJournal.h"
 #include "SpecialFiles.h"
 #include "TestMain.h"
 
@@ -379,6 +380,62 @@ private slots:
         QCOMPARE(readAll(path("karte/Nord.bb2")), QByteArray("alte Kopie"));
         QCOMPARE(QDir(path("karte")).entryList(QDir::Files | QDir::Hidden), QStringList{"Nord.bb2"});
         QVERIFY(doc()->isCompanyOrderChanged());
+    }
+
+    // The copy replaces an older one at the name that was left with its log
+    // or rollback journal beside it: SQLite would roll them into the new
+    // copy when it opens it. They go with the old copy.
+    void cardCopyReplacesTheOldCopysLogs_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::newRow("hot journal") << "-journal";
+        QTest::newRow("log not yet written back") << "-wal";
+    }
+    void cardCopyReplacesTheOldCopysLogs()
+    {
+        QFETCH(QString, log);
+        QVERIFY(savedDiary(nord()));
+        QTemporaryDir scratch;
+        const QString card = path("karte/Nord.bb2");
+        QDir().mkpath(path("karte"));
+        // The old copy, and what its log holds: a weather the diary never had again.
+        if (log == QLatin1String("-journal")) {
+            QVERIFY(RollbackJournal::interruptedTransaction(
+                nord(), {QStringLiteral("UPDATE entry SET env_weather1 = 'Schnee'")}, card, card + log,
+                scratch.path()));
+        } else {
+            QVERIFY(QFile::copy(nord(), card));
+            NamedConnection connection(QStringLiteral("OLD_CARD_COPY"), card);
+            QSqlQuery query(connection.db());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(query.exec(QStringLiteral("UPDATE entry SET env_weather1 = 'Schnee'")));
+            // The log as a crash leaves it; the close writes it back and removes it.
+            QVERIFY(QFile::copy(card + log, scratch.filePath(QStringLiteral("log"))));
+            query.finish();
+            connection.close();
+            QVERIFY(QFile::remove(card) && QFile::copy(nord(), card));
+            QVERIFY(QFile::rename(scratch.filePath(QStringLiteral("log")), card + log));
+        }
+        QVERIFY(QFileInfo::exists(card + log));
+        editWeather(QStringLiteral("Sonne"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(card);
+        trigger("actionExportDatabaseBySdCard");
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Das Rivuvoroziz wurde erfolgreich in den Export-Ordner kopiert."));
+        {
+            // The copy opens as the diary was saved.
+            NamedConnection connection(QStringLiteral("NEW_CARD_COPY"), card);
+            QSqlQuery query(connection.db());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY(query.exec(QStringLiteral("SELECT env_weather1 FROM entry")) && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("Sonne"));
+        }
+        QCOMPARE(QDir(path("karte")).entryList(QDir::Files | QDir::Hidden), QStringList{"Nord.bb2"});
     }
 
     void cardFolderIsRememberedForBothKinds()
