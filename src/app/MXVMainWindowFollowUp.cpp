@@ -115,8 +115,9 @@ void MXVMainWindow::on_actionExportMasterData_triggered()
         return;
     }
     // Nor one of the files the open diary keeps beside it, nor a name whose
-    // own companions would collide.
-    QString refusal = MXVDocument::companionClashText(target);
+    // own companions would collide or be such files: the follow-up is opened
+    // in its place, as a save under that name would be.
+    QString refusal = m_document->saveAsRefusalText(target);
     if (refusal.isEmpty())
         refusal = ChosenFile::refusal(target);
     if (!refusal.isEmpty()) {

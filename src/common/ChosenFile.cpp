@@ -57,24 +57,6 @@ Result done()
     return result;
 }
 
-// The whole of bytes into the open descriptor.
-int writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
 } // namespace
 
 void setOwnFileCheck(OwnFileCheck check)
@@ -148,61 +130,49 @@ void Pending::discard()
 
 namespace {
 
-// Fills the pending temporary with bytes; 0 or an errno value.
-int fill(const Pending& pending, const QByteArray& bytes)
-{
-    const int fd = ::open(encoded(pending.temporaryPath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = writeAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
+using Writer = std::function<bool(QIODevice*)>;
 
-// A temporary beside path that holds bytes, or why there is none.
-Result prepare(Pending& pending, const QString& path, const QByteArray& bytes)
+// A temporary beside path that writer filled, or why there is none.
+Result prepare(Pending& pending, const QString& path, const Writer& writer)
 {
-    const Result begun = pending.begin(path);
-    if (!begun.ok)
-        return begun;
-    if (const int error = fill(pending, bytes))
-        return failed(path, error);
-    return begun;
-}
-
-} // namespace
-
-Result write(const QString& path, const QByteArray& bytes)
-{
-    Pending pending;
-    const Result filled = prepare(pending, path, bytes);
-    return filled.ok ? pending.commit() : filled;
-}
-
-Result write(const QString& path, const std::function<bool(QIODevice*)>& writer)
-{
-    Pending pending;
     const Result begun = pending.begin(path);
     if (!begun.ok)
         return begun;
     QFile file(pending.temporaryPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(path, EIO);
-    const bool written = writer(&file) && file.flush() && file.error() == QFileDevice::NoError;
+    const bool written = writer(&file) && file.flush();
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        Result result;
-        result.errorText = path + QStringLiteral(": ") + file.errorString();
-        return result;
-    }
-    return pending.commit();
+    if (written && file.error() == QFileDevice::NoError)
+        return begun;
+    Result result;
+    result.errorText = path + QStringLiteral(": ") + file.errorString();
+    return result;
+}
+
+Writer bytesWriter(const QByteArray& bytes)
+{
+    return [bytes](QIODevice* device) { return device->write(bytes) == bytes.size(); };
+}
+
+} // namespace
+
+Result write(const QString& path, const QByteArray& bytes)
+{
+    return write(path, bytesWriter(bytes));
+}
+
+Result write(const QString& path, const std::function<bool(QIODevice*)>& writer)
+{
+    Pending pending;
+    const Result filled = prepare(pending, path, writer);
+    return filled.ok ? pending.commit() : filled;
 }
 
 Result writeNew(const QString& path, const QByteArray& bytes)
 {
     Pending pending;
-    const Result filled = prepare(pending, path, bytes);
+    const Result filled = prepare(pending, path, bytesWriter(bytes));
     if (!filled.ok)
         return filled;
     // link(2) refuses a name that is taken, whatever lies there.

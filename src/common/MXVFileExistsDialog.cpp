@@ -3,6 +3,7 @@
 #include "ui_MXVFileExistsDialog.h"
 
 #include "common/ProgressBox.h"
+#include "common/WaitCursor.h"
 
 MXVFileExistsDialog::MXVFileExistsDialog(QWidget* parent, const QString& title, const QString& message)
     : QDialog(parent), ui(new Ui::MXVFileExistsDialogClass)
@@ -23,6 +24,8 @@ MXVFileExistsDialog::~MXVFileExistsDialog()
 
 int MXVFileExistsDialog::exec()
 {
+    // As every question: the normal pointer, and no progress box of the work over it.
+    const CursorStandAside aside;
     const QuestionShown question;
     return QDialog::exec();
 }

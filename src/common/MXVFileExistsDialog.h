@@ -17,7 +17,8 @@ public:
     MXVFileExistsDialog(QWidget* parent, const QString& title, const QString& message);
     ~MXVFileExistsDialog() override;
 
-    // Asks; no progress box of the exporting work stands over the question.
+    // Asks with the normal pointer; no progress box of the exporting work
+    // stands over the question.
     int exec() override;
 
     // The check box state at the moment one of the two buttons was pressed;

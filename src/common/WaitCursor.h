@@ -6,8 +6,9 @@
 class QWidget;
 
 // Wait cursor for long operations. A start while the wait cursor already shows
-// pushes nothing, so one stop ends nested starts. Message boxes and file
-// dialogs set it aside by themselves while they are up (CursorStandAside).
+// pushes nothing, so one stop ends nested starts. Message boxes, file dialogs
+// and the file-exists question set it aside by themselves while they are up
+// (CursorStandAside).
 void startWaitCursor();
 void stopWaitCursor();
 // As above, and the widget does not repaint until the stop.

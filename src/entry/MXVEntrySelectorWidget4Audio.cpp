@@ -304,7 +304,6 @@ void MXVEntrySelectorWidget4Audio::on_pbExportDictations_clicked()
         if (!replaceAll && QFileInfo::exists(path)) {
             if (keepAll)
                 continue;
-            CursorStandAside normalCursor;
             MXVFileExistsDialog dialog(
                 this, tr("Diktate exportieren"),
                 tr("Es existiert bereits eine Datei\n%1\nim Zielordner.\nSoll die Datei "

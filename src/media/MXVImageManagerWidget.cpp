@@ -1070,7 +1070,6 @@ void MXVImageManagerWidget::exportPhotos(const QList<int>& rows)
         if (!replaceAll && QFileInfo::exists(target)) {
             if (keepAll)
                 continue;
-            CursorStandAside normalCursor;
             MXVFileExistsDialog ask(
                 this, title,
                 tr("Es existiert bereits eine Datei\n%1\nim Zielordner.\nMöchten Sie die Datei ersetzen?")

@@ -262,6 +262,35 @@ private slots:
         QVERIFY(valueInDiary(ExportedTo).isNull());
     }
 
+    // Nor one of the files the open diary keeps beside it, nor a name whose
+    // own companions would be such files or one another: refused with a
+    // message that names it, nothing written, the diary stays open.
+    void ownFilesAndTheirCompanionsAreNoFollowUp_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("its documents database") << "p/Nord.bdd";
+        QTest::newRow("its lock-info file") << "p/Nord.udf";
+        QTest::newRow("its backup") << "p/Nord.bb2.bak";
+        QTest::newRow("a name that shares its documents database") << "p/Nord.bb3";
+    }
+    void ownFilesAndTheirCompanionsAreNoFollowUp()
+    {
+        QFETCH(QString, target);
+        QVERIFY(savedDiary(nord()));
+        const QStringList before = QDir(path("p")).entryList(QDir::Files | QDir::Hidden);
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(path(target));
+        window()->on_actionExportMasterData_triggered();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MXVMessageBox::Critical);
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(path(target))),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(QDir(path("p")).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(doc()->filepath(), nord());
+        QVERIFY(valueInDiary(ExportedTo).isNull());
+    }
+
     void failedCopyLeavesNoFollowUpBehind()
     {
         QVERIFY(savedDiary(nord()));

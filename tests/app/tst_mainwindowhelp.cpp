@@ -14,6 +14,7 @@
 #include "DiaryFixture.h"
 #include "FileDialogRecorder.h"
 #include "FileExistsAnswerer.h"
+#include "FolderFiles.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "ProgressQuestion.h"
@@ -94,12 +95,6 @@ private:
     QByteArray m_extraHeaders;
     QByteArray m_received;
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
 
 } // namespace
 
@@ -853,11 +848,7 @@ private slots:
         QCOMPARE(names, (QStringList{"Neubau_Bericht_012_Behinderungen_0009.png",
                                      "Neubau_Bericht_012_Leistungsstand_0007.png"}));
         const QString own = folder.filePath(names[1]);
-        {
-            QFile file(own);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write("the user's own picture"), qint64(22));
-        }
+        QVERIFY(FolderFiles::put(own, "the user's own picture"));
 
         m_window->move(180, 120);
         m_window->show();
@@ -894,9 +885,10 @@ private slots:
         QVERIFY(shownAfterwards);
         QVERIFY2(shownAfterwards->count > 0, "the progress box did not come back after the question");
         QCOMPARE(filesIn(folder.path()), names);
-        QCOMPARE(fileBytes(folder.filePath(names[0])), fileBytes(written.filePath(names[0])));
-        QCOMPARE(fileBytes(own),
-                 replaced ? fileBytes(written.filePath(names[1])) : QByteArray("the user's own picture"));
+        QCOMPARE(FolderFiles::bytesOf(folder.filePath(names[0])),
+                 FolderFiles::bytesOf(written.filePath(names[0])));
+        QCOMPARE(FolderFiles::bytesOf(own), replaced ? FolderFiles::bytesOf(written.filePath(names[1]))
+                                                     : QByteArray("the user's own picture"));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, replaced ? QStringLiteral("2 Bilder wurden exportiert.")
                                              : QStringLiteral("1 Bilder wurden exportiert."));

@@ -2,8 +2,10 @@
 #include "TestMain.h"
 
 #include "common/MXVFileExistsDialog.h"
+#include "common/WaitCursor.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -81,6 +83,23 @@ private slots:
         });
         QCOMPARE(got, result);
         QCOMPARE(dialog.isForAll(), forAll);
+    }
+
+    // The question shows the normal pointer whatever the asking work has
+    // running, and the work's wait cursor is back once it has its answer.
+    void asksWithTheNormalPointer()
+    {
+        WaitCursorGuard wait;
+        MXVFileExistsDialog dialog(nullptr, QString(), QString());
+        bool cursorOverQuestion = true;
+        const int got = ModalDriver::exec(dialog, [&] {
+            cursorOverQuestion = QGuiApplication::overrideCursor() != nullptr;
+            ModalDriver::click(dialog, "pushButtonKeepFile");
+        });
+        QCOMPARE(got, int(QDialog::Rejected));
+        QVERIFY2(!cursorOverQuestion, "the wait cursor stands over the question");
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
 };
 
