@@ -17,6 +17,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "PermissionRows.h"
+#include "RollbackJournal.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -289,6 +290,30 @@ private slots:
         QCOMPARE(QDir(path("p")).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(doc()->filepath(), nord());
         QVERIFY(valueInDiary(ExportedTo).isNull());
+    }
+
+    // An older file at the chosen name, left with a hot journal beside it:
+    // the journal goes with it, or SQLite would roll the old file's pages
+    // into the follow-up diary when it opens it.
+    void oldFilesJournalGoesWithIt()
+    {
+        QVERIFY(savedDiary(nord()));
+        QTemporaryDir scratch;
+        QVERIFY(RollbackJournal::interruptedTransaction(nord(),
+                                                        {QStringLiteral("UPDATE mxv SET name = 'Altbau'"),
+                                                         QStringLiteral("UPDATE meta SET value = value")},
+                                                        next(), next() + QStringLiteral("-journal"),
+                                                        scratch.path()));
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(next());
+        window()->on_actionExportMasterData_triggered();
+        QCOMPARE(doc()->filepath(), next());
+        QVERIFY(!QFileInfo::exists(next() + QStringLiteral("-journal")));
+        QCOMPARE(valueInDiary("SELECT value FROM meta WHERE key = 'exportedFrom'").toString(), nord());
+        QCOMPARE(valueInDiary("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QCOMPARE(valueInFile(next(), "SELECT value FROM meta WHERE key = 'exportedFrom'").toString(), nord());
     }
 
     void failedCopyLeavesNoFollowUpBehind()
