@@ -12,7 +12,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTextOption>
 
 #include <functional>
 
@@ -126,20 +125,10 @@ public:
     // splitIntoLines for a text that does not fit width whole (or starts with a blank).
     static QStringList splitWords(const QString& text, QPainter* painter, int width,
                                   TextWidths* known = nullptr);
-    // The lines of a text in width in the painter's font: broken between words,
-    // and inside a word only where the word alone is wider than width.
-    static QStringList breakLines(QPainter* painter, const QString& text, int width);
-    // The text with every paragraph that has a word wider than width (laid out
-    // with flags in the painter's font) broken into lines of that width, so
-    // that it stays inside its cell; other paragraphs stay as they are.
-    static QString wideWordsBroken(QPainter* painter, const QString& text, int width, int flags);
     // The lines of a caption in width: each of its paragraphs word-wrapped,
     // an empty one kept as an empty line, and a word wider than width broken
     // inside it as in the table cells, so that no line runs out of its box.
     static QStringList captionLines(QPainter* painter, const QString& text, int width);
-    // The lines the painter's text layout makes of a text in width with that wrap mode.
-    static QStringList layoutLines(QPainter* painter, const QString& text, int width,
-                                   QTextOption::WrapMode mode);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);
