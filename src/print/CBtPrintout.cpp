@@ -254,11 +254,7 @@ bool CBtPrintout::usePdfFile(const QString& name)
     pdfFileName = name;
     const ChosenFile::Result begun = m_pdf.begin(name);
     if (!begun.ok) {
-        MXVMessageBox::critical(
-            g_mainWindowWidget, tr("Dateifehler"),
-            begun.message(tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie "
-                             "Ihre Schreibrechte für den Ordner.")
-                              .arg(QDir::toNativeSeparators(name))));
+        tellPdfNotWritten(g_mainWindowWidget, begun.refusal);
         return false;
     }
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -402,10 +398,7 @@ bool CBtPrintout::finishPrinting()
         placed = result.ok;
         if (!placed) {
             qWarning() << "PDF not put in place:" << result.errorText;
-            MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                    tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
-                                       "Schreibrechte für den Ordner.")
-                                        .arg(QDir::toNativeSeparators(pdfFileName)));
+            tellPdfNotWritten(g_mainWindowWidget);
         }
     }
     if (outputMode == OutputPdf && openPdfWhenFinished && placed && !pdfFileName.isEmpty()) {
@@ -423,6 +416,16 @@ bool CBtPrintout::finishPrinting()
         pageFiles.clear();
     }
     return placed;
+}
+
+void CBtPrintout::tellPdfNotWritten(QWidget* parent, const QString& refusal) const
+{
+    MXVMessageBox::critical(parent, tr("Dateifehler"),
+                            !refusal.isEmpty()
+                                ? refusal
+                                : tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
+                                     "Schreibrechte für den Ordner.")
+                                      .arg(QDir::toNativeSeparators(pdfFileName)));
 }
 
 void CBtPrintout::abortPrinting(QPainter* painter)

@@ -18,6 +18,7 @@
 class QDate;
 class QPainter;
 class QPrinter;
+class QWidget;
 
 // Where a printout goes.
 enum OutputMode
@@ -92,6 +93,9 @@ public:
     // Ends a run that painted nothing: the job is aborted, a PDF file it made is
     // removed, nothing is opened or shown, and the wait cursor is restored.
     void abortPrinting(QPainter* painter);
+    // Tells the user that no PDF can be written at pdfFileName; a refusal of
+    // the name, when given, is told instead.
+    void tellPdfNotWritten(QWidget* parent, const QString& refusal = QString()) const;
 
     // --- page furniture -----------------------------------------------------------
     void read_page_info();

@@ -101,13 +101,9 @@ bool CBtPrintoutReport::printRun(int mode, const QString& fileName, bool askName
     const bool begun = outputMode == OutputPreview ? painter.begin(&pageImage) : painter.begin(printer);
     if (!begun) {
         // The PDF file could not be created (missing folder, no write permission).
-        const QString name = pdfFileName;
         delete printer;
         printer = nullptr;
-        MXVMessageBox::critical(g_mainWindowWidget, CBtPrintout::tr("Dateifehler"),
-                                tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
-                                   "Schreibrechte für den Ordner.")
-                                    .arg(QDir::toNativeSeparators(name)));
+        tellPdfNotWritten(g_mainWindowWidget);
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

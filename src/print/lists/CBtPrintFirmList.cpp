@@ -1,12 +1,10 @@
 #include "print/lists/CBtPrintFirmList.h"
 
-#include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
 #include "platform/WordBreaking.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -207,12 +205,8 @@ void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName
         return;
     QPainter painter;
     if (!painter.begin(printer)) {
-        const QString name = this->pdfFileName; // the file chosen
         abortPrinting(&painter);
-        MXVMessageBox::critical(nullptr, CBtPrintout::tr("Dateifehler"),
-                                tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen "
-                                   "Sie Ihre Schreibrechte für den Ordner.")
-                                    .arg(QDir::toNativeSeparators(name)));
+        tellPdfNotWritten(nullptr);
         return;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
