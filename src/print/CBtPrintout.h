@@ -172,8 +172,6 @@ public:
     bool printSignatureLine = false;
     QString pdfDirectory;
     QString pdfFileName;
-    // The file the printer writes: beside pdfFileName until the run ends.
-    QString pdfOutputPath() const { return m_pdf.isActive() ? m_pdf.temporaryPath() : pdfFileName; }
     QRect paperRect;
     QImage pageImage;
     QStringList pageFiles;

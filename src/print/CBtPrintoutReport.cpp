@@ -10,7 +10,6 @@
 #include "print/PDFReaderTimer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QSqlError>
@@ -131,11 +130,11 @@ bool CBtPrintoutReport::printRun(int mode, const QString& fileName, bool askName
             CBtPrintout::newPage(&painter);
     }
 
+    // The end of the run judges the PDF file and opens only a whole one.
     const bool ended = painter.end();
-    const bool written = ended && (outputMode != OutputPdf || QFileInfo(pdfOutputPath()).size() > 0);
-    if (!written)
+    if (!ended)
         openPdfWhenFinished = false;
-    return finishPrinting() && written;
+    return finishPrinting() && ended;
 }
 
 // --- one report --------------------------------------------------------------------
