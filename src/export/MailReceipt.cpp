@@ -1,6 +1,7 @@
 #include "export/MailReceipt.h"
 
 #include "common/FileNamePart.h"
+#include "platform/FileNameFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,18 +40,21 @@ QString folder(const QString& basePath)
 {
     const QFileInfo base(basePath);
     return QDir::toNativeSeparators(base.absolutePath()) + QDir::separator() +
-           fileNamePart(base.completeBaseName()) + QStringLiteral("-Mail Logs") + QDir::separator();
+           FileNameFit::fitted(fileNamePart(base.completeBaseName()), QStringLiteral("-Mail Logs")) +
+           QDir::separator();
 }
 
 QString freeFilePath(const QString& folder, const QString& basePath, const QString& number,
                      const QDateTime& when)
 {
-    const QString stem = folder + fileNamePart(QFileInfo(basePath).completeBaseName()) +
-                         QStringLiteral(" - ") + fileNamePart(number) + QStringLiteral(" - ") +
+    // Within the file system's limit for a name, the base's part is
+    // shortened; number, time and count stay whole.
+    const QString head = fileNamePart(QFileInfo(basePath).completeBaseName());
+    const QString tail = QStringLiteral(" - ") + fileNamePart(number) + QStringLiteral(" - ") +
                          when.toString(QStringLiteral("yyyy-MM-dd'T'hh-mm"));
-    QString path = stem + QStringLiteral(".txt");
+    QString path = folder + FileNameFit::fitted(head, tail + QStringLiteral(".txt"));
     for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = stem + QStringLiteral(" (%1).txt").arg(n);
+        path = folder + FileNameFit::fitted(head, tail + QStringLiteral(" (%1).txt").arg(n));
     return path;
 }
 

@@ -24,7 +24,9 @@ struct Content
 // The path the receipts of a diary are named after: the diary, else the
 // documents folder, else the home folder.
 QString basePath(const QString& diaryPath);
-// "<folder of the base>/<base name>-Mail Logs/" with native separators.
+// "<folder of the base>/<base name>-Mail Logs/" with native separators. Here
+// and in the receipts' names the base name is shortened where the whole name
+// would pass the file system's limit.
 QString folder(const QString& basePath);
 // "<base name> - <number> - yyyy-MM-ddThh-mm.txt", or " (n).txt" for the first
 // n that is free in the folder. Base name and number stay file name parts.

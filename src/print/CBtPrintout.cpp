@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 constexpr double kInchPerMm = 0.03937007874015748;
 constexpr int kPdfDpi = 150;
@@ -49,6 +51,17 @@ QString proposedPath(const QString& folder, const QString& fileName)
         path += name;
     }
     return QDir::toNativeSeparators(path);
+}
+
+// Whether the printer wrote the whole of a PDF, judged by its last line:
+// the PDF writer reports no error of its own, and a full disk leaves a file
+// cut short or empty.
+bool isWholePdf(const QString& path)
+{
+    QFile file(path);
+    const qint64 tail = 32;
+    return file.open(QIODevice::ReadOnly) && file.seek(std::max<qint64>(0, file.size() - tail)) &&
+           file.read(tail).trimmed().endsWith("%%EOF");
 }
 
 QString folderOf(const QString& fileName)
@@ -118,7 +131,10 @@ CBtPrintout::~CBtPrintout()
     CBtConfig* config = CBtConfig::instance();
     config->pdfDirectory = pdfDirectory;
     config->save();
-    if (printer)
+    // A PDF run left unfinished leaves the name as it was and opens nothing.
+    if (printer && outputMode == OutputPdf)
+        abortPrinting(nullptr);
+    else if (printer)
         finishPrinting();
     // Pages of a run that never reached the preview.
     for (const QString& file : qAsConst(pageFiles))
@@ -254,11 +270,7 @@ bool CBtPrintout::usePdfFile(const QString& name)
     pdfFileName = name;
     const ChosenFile::Result begun = m_pdf.begin(name);
     if (!begun.ok) {
-        MXVMessageBox::critical(
-            g_mainWindowWidget, tr("Dateifehler"),
-            begun.message(tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie "
-                             "Ihre Schreibrechte für den Ordner.")
-                              .arg(QDir::toNativeSeparators(name))));
+        tellPdfNotWritten(g_mainWindowWidget, begun.refusal);
         return false;
     }
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -398,14 +410,15 @@ bool CBtPrintout::finishPrinting()
 
     bool placed = true;
     if (outputMode == OutputPdf && m_pdf.isActive()) {
-        const ChosenFile::Result result = m_pdf.commit();
+        // A PDF cut short never takes the place of what the name holds.
+        const bool whole = isWholePdf(m_pdf.temporaryPath());
+        const ChosenFile::Result result = whole ? m_pdf.commit() : ChosenFile::Result();
         placed = result.ok;
         if (!placed) {
-            qWarning() << "PDF not put in place:" << result.errorText;
-            MXVMessageBox::critical(g_mainWindowWidget, tr("Dateifehler"),
-                                    tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
-                                       "Schreibrechte für den Ordner.")
-                                        .arg(QDir::toNativeSeparators(pdfFileName)));
+            m_pdf.discard();
+            qWarning() << "PDF not put in place:"
+                       << (whole ? result.errorText : QStringLiteral("incomplete"));
+            tellPdfNotWritten(g_mainWindowWidget);
         }
     }
     if (outputMode == OutputPdf && openPdfWhenFinished && placed && !pdfFileName.isEmpty()) {
@@ -423,6 +436,16 @@ bool CBtPrintout::finishPrinting()
         pageFiles.clear();
     }
     return placed;
+}
+
+void CBtPrintout::tellPdfNotWritten(QWidget* parent, const QString& refusal) const
+{
+    MXVMessageBox::critical(parent, tr("Dateifehler"),
+                            !refusal.isEmpty()
+                                ? refusal
+                                : tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
+                                     "Schreibrechte für den Ordner.")
+                                      .arg(QDir::toNativeSeparators(pdfFileName)));
 }
 
 void CBtPrintout::abortPrinting(QPainter* painter)

@@ -12,13 +12,13 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTextOption>
 
 #include <functional>
 
 class QDate;
 class QPainter;
 class QPrinter;
+class QWidget;
 
 // Where a printout goes.
 enum OutputMode
@@ -93,6 +93,9 @@ public:
     // Ends a run that painted nothing: the job is aborted, a PDF file it made is
     // removed, nothing is opened or shown, and the wait cursor is restored.
     void abortPrinting(QPainter* painter);
+    // Tells the user that no PDF can be written at pdfFileName; a refusal of
+    // the name, when given, is told instead.
+    void tellPdfNotWritten(QWidget* parent, const QString& refusal = QString()) const;
 
     // --- page furniture -----------------------------------------------------------
     void read_page_info();
@@ -126,20 +129,10 @@ public:
     // splitIntoLines for a text that does not fit width whole (or starts with a blank).
     static QStringList splitWords(const QString& text, QPainter* painter, int width,
                                   TextWidths* known = nullptr);
-    // The lines of a text in width in the painter's font: broken between words,
-    // and inside a word only where the word alone is wider than width.
-    static QStringList breakLines(QPainter* painter, const QString& text, int width);
-    // The text with every paragraph that has a word wider than width (laid out
-    // with flags in the painter's font) broken into lines of that width, so
-    // that it stays inside its cell; other paragraphs stay as they are.
-    static QString wideWordsBroken(QPainter* painter, const QString& text, int width, int flags);
     // The lines of a caption in width: each of its paragraphs word-wrapped,
     // an empty one kept as an empty line, and a word wider than width broken
     // inside it as in the table cells, so that no line runs out of its box.
     static QStringList captionLines(QPainter* painter, const QString& text, int width);
-    // The lines the painter's text layout makes of a text in width with that wrap mode.
-    static QStringList layoutLines(QPainter* painter, const QString& text, int width,
-                                   QTextOption::WrapMode mode);
     static QString joinLines(const QList<PrintTextCell>& cells);
     static QString dfcyCaptionText(const QList<PrintTextCell>& cells, bool colon);
     static QString compactCaptionText(const QList<PrintTextCell>& cells);
@@ -179,8 +172,6 @@ public:
     bool printSignatureLine = false;
     QString pdfDirectory;
     QString pdfFileName;
-    // The file the printer writes: beside pdfFileName until the run ends.
-    QString pdfOutputPath() const { return m_pdf.isActive() ? m_pdf.temporaryPath() : pdfFileName; }
     QRect paperRect;
     QImage pageImage;
     QStringList pageFiles;

@@ -16,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextOption>
 
 #include <algorithm>
 
@@ -119,7 +118,7 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     // neither over the text beside it nor past the margins.
     if (!centre.text.isEmpty()) {
         const int column = (printableWidth - gap) / 3;
-        centre.text = wideWordsBroken(painter, centre.text, column, BlockFlags);
+        centre.text = WordBreaking::wideWordsBroken(painter, centre.text, column, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, column, 0), centre.text, BlockFlags);
         centre.width = std::min(r.width(), column);
         centre.height = r.height();
@@ -127,14 +126,14 @@ int CBtPrintout::layoutHeaderTexts(QPainter* painter)
     }
     const int side = (printableWidth - gap - centre.width) / 2;
     if (!left.text.isEmpty()) {
-        left.text = wideWordsBroken(painter, left.text, side, BlockFlags);
+        left.text = WordBreaking::wideWordsBroken(painter, left.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), left.text, BlockFlags);
         left.width = r.width();
         left.height = r.height();
         left.x = leftMarginPx;
     }
     if (!right.text.isEmpty()) {
-        right.text = wideWordsBroken(painter, right.text, side, BlockFlags);
+        right.text = WordBreaking::wideWordsBroken(painter, right.text, side, BlockFlags);
         const QRect r = boundingRect(painter, QRect(0, 0, side, 0), right.text, BlockFlags);
         right.width = r.width();
         right.height = r.height();
@@ -419,16 +418,6 @@ QStringList CBtPrintout::splitWords(const QString& text, QPainter* painter, int 
     return lines;
 }
 
-QStringList CBtPrintout::breakLines(QPainter* painter, const QString& text, int width)
-{
-    return WordBreaking::breakLines(painter, text, width);
-}
-
-QString CBtPrintout::wideWordsBroken(QPainter* painter, const QString& text, int width, int flags)
-{
-    return WordBreaking::wideWordsBroken(painter, text, width, flags);
-}
-
 QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, int width)
 {
     QStringList lines;
@@ -437,15 +426,9 @@ QStringList CBtPrintout::captionLines(QPainter* painter, const QString& text, in
         if (wrapped.isEmpty())
             lines << QString();
         for (const QString& line : wrapped)
-            lines += wideWordsBroken(painter, line, width, BlockFlags).split(QLatin1Char('\n'));
+            lines += WordBreaking::wideWordsBroken(painter, line, width, BlockFlags).split(QLatin1Char('\n'));
     }
     return lines;
-}
-
-QStringList CBtPrintout::layoutLines(QPainter* painter, const QString& text, int width,
-                                     QTextOption::WrapMode mode)
-{
-    return WordBreaking::layoutLines(painter, text, width, mode);
 }
 
 QString CBtPrintout::joinLines(const QList<PrintTextCell>& cells)

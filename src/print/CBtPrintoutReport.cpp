@@ -10,7 +10,6 @@
 #include "print/PDFReaderTimer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QSqlError>
@@ -101,13 +100,9 @@ bool CBtPrintoutReport::printRun(int mode, const QString& fileName, bool askName
     const bool begun = outputMode == OutputPreview ? painter.begin(&pageImage) : painter.begin(printer);
     if (!begun) {
         // The PDF file could not be created (missing folder, no write permission).
-        const QString name = pdfFileName;
         delete printer;
         printer = nullptr;
-        MXVMessageBox::critical(g_mainWindowWidget, CBtPrintout::tr("Dateifehler"),
-                                tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen Sie Ihre "
-                                   "Schreibrechte für den Ordner.")
-                                    .arg(QDir::toNativeSeparators(name)));
+        tellPdfNotWritten(g_mainWindowWidget);
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -135,11 +130,11 @@ bool CBtPrintoutReport::printRun(int mode, const QString& fileName, bool askName
             CBtPrintout::newPage(&painter);
     }
 
+    // The end of the run judges the PDF file and opens only a whole one.
     const bool ended = painter.end();
-    const bool written = ended && (outputMode != OutputPdf || QFileInfo(pdfOutputPath()).size() > 0);
-    if (!written)
+    if (!ended)
         openPdfWhenFinished = false;
-    return finishPrinting() && written;
+    return finishPrinting() && ended;
 }
 
 // --- one report --------------------------------------------------------------------

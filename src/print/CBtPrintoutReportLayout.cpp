@@ -4,6 +4,8 @@
 // one-column and rich-text sections and the separator between section groups.
 #include "print/CBtPrintoutReport.h"
 
+#include "platform/WordBreaking.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -47,7 +49,7 @@ QStringList wrappedLines(QPainter* painter, const QString& text, int width, int 
         mode = QTextOption::WrapAnywhere;
     else if (flags & Qt::TextWordWrap)
         mode = QTextOption::WordWrap;
-    return CBtPrintout::layoutLines(painter, text, width, mode);
+    return WordBreaking::layoutLines(painter, text, width, mode);
 }
 } // namespace
 

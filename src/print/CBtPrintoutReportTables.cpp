@@ -5,6 +5,7 @@
 #include "print/CBtPrintoutReport.h"
 
 #include "common/MXVMessageBox.h"
+#include "platform/WordBreaking.h"
 
 #include <QPainter>
 #include <QScopeGuard>
@@ -56,7 +57,7 @@ ReportColumn CBtPrintoutReport::breakWideWords(QPainter* painter, const QFont& f
     for (QList<PrintTextCell>& row : fitted) {
         for (PrintTextCell& cell : row) {
             painter->setFont(cell.useOwnFont ? cell.font : font);
-            cell.text = wideWordsBroken(painter, cell.text, width, flags);
+            cell.text = WordBreaking::wideWordsBroken(painter, cell.text, width, flags);
         }
     }
     painter->restore();

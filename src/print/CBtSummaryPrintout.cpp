@@ -1,11 +1,9 @@
 #include "print/CBtSummaryPrintout.h"
 
-#include "common/MXVMessageBox.h"
 #include "document/CompanyFilter.h"
 #include "document/MXVDocument.h"
 #include "print/CBtTexts.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -85,13 +83,8 @@ bool CBtSummaryPrintout::beginRun(QPainter& painter, int mode, const QString& fi
     if (!startOutput(mode != 0 ? OutputPdf : OutputPrinter, pdfDir, fileName, true, PdfKindList))
         return false;
     if (!painter.begin(printer)) {
-        const QString name = pdfFileName;
         abortPrinting(&painter);
-        MXVMessageBox::critical(
-            nullptr, CBtPrintout::tr("Dateifehler"),
-            CBtPrintoutReport::tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen "
-                                  "Sie Ihre Schreibrechte für den Ordner.")
-                .arg(QDir::toNativeSeparators(name)));
+        tellPdfNotWritten(nullptr);
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

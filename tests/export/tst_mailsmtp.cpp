@@ -729,6 +729,60 @@ private slots:
         QVERIFY(!boxes.hasTitle(QStringLiteral("Mailversand")));
     }
 
+    // Beside a diary whose name takes nearly all of the file system's 255
+    // bytes, the receipts' folder and the receipts are named within them:
+    // the diary's part is shortened, what tells the receipts apart stays.
+    void receiptOfALongDiaryName_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("the receipt fits as it is") << QString(200, QLatin1Char('d'));
+        QTest::newRow("the receipt too long") << QString(230, QLatin1Char('d'));
+        QTest::newRow("the folder too long") << QString(251, QLatin1Char('d'));
+        QTest::newRow("umlauts, two bytes each") << QString(125, QChar(0xFC));
+    }
+    void receiptOfALongDiaryName()
+    {
+        QFETCH(QString, base);
+        const QString diary = m_mail->folder() + QLatin1Char('/') + base + QStringLiteral(".bb2");
+        QVERIFY(QFile::copy(m_mail->diary().path(), diary));
+        m_mail->document()->setFilepath(diary);
+        MessageBoxRecorder boxes;
+        const QString tail = QStringLiteral(" - 012-3 - 2025-03-03T09-05");
+        QStringList receipts;
+        for (const QString& ending : {QStringLiteral(".txt"), QStringLiteral(" (1).txt")}) {
+            QVERIFY(send({input(0)}));
+            const QStringList folders =
+                QDir(m_mail->folder()).entryList({QStringLiteral("*-Mail Logs")}, QDir::Dirs);
+            QCOMPARE(folders.size(), 1);
+            const QString wholeFolder = base + QStringLiteral("-Mail Logs");
+            if (wholeFolder.toUtf8().size() <= 255)
+                QCOMPARE(folders.first(), wholeFolder);
+            QVERIFY(folders.first().toUtf8().size() <= 255);
+            QVERIFY(base.startsWith(folders.first().left(100)));
+            const QString logs = m_mail->folder() + QLatin1Char('/') + folders.first();
+            const QStringList found = QDir(logs).entryList(QDir::Files);
+            QCOMPARE(found.size(), receipts.size() + 1);
+            QString receipt;
+            for (const QString& name : found)
+                if (!receipts.contains(name))
+                    receipt = name;
+            receipts << receipt;
+            QVERIFY2(receipt.endsWith(tail + ending), qPrintable(receipt));
+            const QString wholeReceipt = base + tail + ending;
+            if (wholeReceipt.toUtf8().size() <= 255)
+                QCOMPARE(receipt, wholeReceipt);
+            QVERIFY2(receipt.toUtf8().size() <= 255, qPrintable(QString::number(receipt.toUtf8().size())));
+            QVERIFY(base.startsWith(receipt.left(100)));
+            const QString path = logs + QLatin1Char('/') + receipt;
+            QVERIFY(readFile(path).startsWith("Versendet am 03.03.25 um 09:05 Uhr\r\n"));
+            QCOMPARE(boxes.last().title, QStringLiteral("Mailversand"));
+            QCOMPARE(boxes.last().text,
+                     QStringLiteral("Die Nachricht wurde erfolgreich versandt.\n\nDer Versandbeleg "
+                                    "wurde als Datei %1 gespeichert.")
+                         .arg(QDir::toNativeSeparators(path)));
+        }
+    }
+
     void receiptStaysInItsFolder()
     {
         QVERIFY(QSqlQuery(m_mail->diary().db()).exec("UPDATE entry SET user_id = '../x' WHERE id = 1"));

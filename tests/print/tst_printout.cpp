@@ -298,6 +298,36 @@ private slots:
         QCOMPARE(printout.logoHeightPx, int(25 * 150 / 25.4));
     }
 
+    // A PDF run that ends before its painting is done leaves the file at
+    // the name as it was, nothing beside it, and opens and asks nothing.
+    void unfinishedPdfRunLeavesTheName()
+    {
+        const QString pdf = outPath(QStringLiteral("unfertig/bericht.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+        const QByteArray old("%PDF-1.4 alter Bericht\n%%EOF\n");
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        MessageBoxRecorder boxes;
+        FileDialogRecorder dialogs;
+        DesktopRecorder desktop;
+        dialogs.enqueue(pdf);
+        {
+            FurniturePrintout printout(nullptr, QString());
+            QVERIFY(printout.startOutput(OutputPdf, pdf, true));
+            QVERIFY(printout.openPdfWhenFinished);
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("bericht.pdf")});
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(desktop.urls.isEmpty());
+    }
+
     void printerModeGoesThroughThePrintDialog()
     {
         QList<int> seenResolutions;

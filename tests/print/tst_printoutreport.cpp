@@ -2,9 +2,11 @@
 
 #include "DesktopRecorder.h"
 #include "DiaryFixture.h"
+#include "FileDialogRecorder.h"
 #include "MessageBoxRecorder.h"
 #include "PrintTestSupport.h"
 #include "ReportFixture.h"
+#include "TmpfsMounts.h"
 #include "document/MXVDocument.h"
 #include "print/CBtConfig.h"
 #include "print/CBtPrintPreview.h"
@@ -17,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -527,6 +530,60 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QVERIFY(desktop.urls.isEmpty());
+    }
+
+    // A PDF the disk cannot take whole never takes the place of the file at
+    // its name: that one keeps its bytes, nothing is left beside it, the
+    // user is told and nothing is opened.
+    void pdfOnAFullDiskLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("room"); // bytes left free on the disk
+        QTest::newRow("no room") << 0;
+        QTest::newRow("room for a part") << 8192;
+    }
+    void pdfOnAFullDiskLeavesTheOldFile()
+    {
+        QFETCH(int, room);
+        TmpfsMounts tmpfs;
+        const QString where = tmpfs.mount(out.filePath(QStringLiteral("klein")), QStringLiteral("16k"));
+        if (where.isEmpty())
+            QSKIP("this machine does not allow mounting a file system");
+        const QString pdf = where + QStringLiteral("/bericht.pdf");
+        const QByteArray old("%PDF-1.4 alter Bericht\n%%EOF\n");
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+            QVERIFY(file.flush());
+            const QByteArray fill(int(QStorageInfo(where).bytesAvailable() - room), 'f');
+            QFile filler(where + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            QCOMPARE(filler.write(fill), fill.size());
+            QVERIFY(filler.flush());
+            QCOMPARE(QStorageInfo(where).bytesAvailable(), qint64(room));
+        }
+        const int id = reports->addReport();
+        MessageBoxRecorder boxes;
+        DesktopRecorder desktop;
+        FileDialogRecorder dialogs;
+        dialogs.enqueue(pdf);
+        {
+            ComposedReport printout(nullptr, {id});
+            printout.pagesPerReport = {{id, 2}};
+            printout.print(OutputPdf, pdf, 1, QString());
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("bericht.pdf"), QStringLiteral("filler")}));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Dateifehler"));
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen "
+                                "Sie Ihre Schreibrechte für den Ordner.")
+                     .arg(pdf));
         QVERIFY(desktop.urls.isEmpty());
     }
 

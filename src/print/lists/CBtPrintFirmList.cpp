@@ -1,11 +1,10 @@
 #include "print/lists/CBtPrintFirmList.h"
 
-#include "common/MXVMessageBox.h"
 #include "common/SqlErrorBox.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "platform/WordBreaking.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -164,18 +163,19 @@ CBtPrintFirmList::Card CBtPrintFirmList::layoutCard(QPainter* painter, const QSt
         return height;
     };
     painter->setFont(cardBoldFont);
-    card.type = breakLines(painter, row.value(Type), column1);
-    card.company = breakLines(painter, row.value(Company), column2);
-    card.name = breakLines(painter, personName(row), column3);
+    card.type = WordBreaking::breakLines(painter, row.value(Type), column1);
+    card.company = WordBreaking::breakLines(painter, row.value(Company), column2);
+    card.name = WordBreaking::breakLines(painter, personName(row), column3);
     card.boldLine = lineHeight({&card.type, &card.company, &card.name});
     card.ruleRoom = painter->fontMetrics().descent();
     painter->setFont(cardFont);
-    card.street = breakLines(painter, row.value(Street), column2);
-    card.place = breakLines(painter, placeLine(row), column2);
-    card.telephone = breakLines(painter, labelled(tr("Telefon:"), row.value(Telephone)), column3);
-    card.telefax = breakLines(painter, labelled(tr("Telefax:"), row.value(Telefax)), column3);
-    card.mobile = breakLines(painter, labelled(tr("Handy:"), row.value(Mobile)), column3);
-    card.email = breakLines(painter, labelled(tr("E-mail:"), row.value(Email)), column3);
+    card.street = WordBreaking::breakLines(painter, row.value(Street), column2);
+    card.place = WordBreaking::breakLines(painter, placeLine(row), column2);
+    card.telephone =
+        WordBreaking::breakLines(painter, labelled(tr("Telefon:"), row.value(Telephone)), column3);
+    card.telefax = WordBreaking::breakLines(painter, labelled(tr("Telefax:"), row.value(Telefax)), column3);
+    card.mobile = WordBreaking::breakLines(painter, labelled(tr("Handy:"), row.value(Mobile)), column3);
+    card.email = WordBreaking::breakLines(painter, labelled(tr("E-mail:"), row.value(Email)), column3);
     card.bodyLine =
         lineHeight({&card.street, &card.place, &card.telephone, &card.telefax, &card.mobile, &card.email});
     painter->restore();
@@ -205,12 +205,8 @@ void CBtPrintFirmList::print(bool separateLists, bool toPdf, QString pdfFileName
         return;
     QPainter painter;
     if (!painter.begin(printer)) {
-        const QString name = this->pdfFileName; // the file chosen
         abortPrinting(&painter);
-        MXVMessageBox::critical(nullptr, CBtPrintout::tr("Dateifehler"),
-                                tr("Die Datei\n%1\nkann nicht geschrieben werden.\nÜberprüfen "
-                                   "Sie Ihre Schreibrechte für den Ordner.")
-                                    .arg(QDir::toNativeSeparators(name)));
+        tellPdfNotWritten(nullptr);
         return;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

@@ -5,6 +5,7 @@
 #include "common/WaitCursor.h"
 #include "document/CompanyFilter.h"
 #include "document/MXVDocument.h"
+#include "platform/WordBreaking.h"
 #include "print/CBtTexts.h"
 
 #include <QBuffer>
@@ -270,7 +271,7 @@ bool CBtTablePrintout::fitColumns(QPainter* painter, const QVector<double>& frac
     setWidths(widths);
     for (QStringList& row : rows)
         for (int c = 0; c < columns && c < row.size(); ++c)
-            row[c] = wideWordsBroken(painter, row.at(c), columnWidths[c], BlockFlags);
+            row[c] = WordBreaking::wideWordsBroken(painter, row.at(c), columnWidths[c], BlockFlags);
     return true;
 }
 
