@@ -1,8 +1,11 @@
 #include "platform/PlainFiles.h"
 
+#include "platform/DurableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <xxhash.h>
 // The fastest code the processor runs, chosen as the program runs.
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -65,18 +69,6 @@ bool namesSameEntry(const QString& a, const QString& b)
     return QDir::cleanPath(firstInfo.absoluteFilePath()) == QDir::cleanPath(secondInfo.absoluteFilePath());
 }
 
-bool removeWithLogFiles(const QString& path)
-{
-    if (!QFile::remove(path))
-        return false;
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString log = path + QLatin1String(suffix);
-        if (QFileInfo::exists(log) || QFileInfo(log).isSymLink())
-            QFile::remove(log);
-    }
-    return true;
-}
-
 bool removeLogsBeside(const QString& path, QString* failed)
 {
     for (const char* suffix : {"-wal", "-journal"}) {
@@ -111,6 +103,11 @@ QString irregularDatabaseFile(const QString& path)
 int FileStatus::read(const QString& path, struct stat* status)
 {
     return ::stat(QFile::encodeName(path).constData(), status) == 0 ? 0 : errno;
+}
+
+int FileStatus::readOpen(int fd, struct stat* status)
+{
+    return ::fstat(fd, status) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -366,7 +363,7 @@ QByteArray contentDigest(int fd, qint64 size)
         ::lseek(fd, offset, SEEK_SET);
     // A file that grew or shrank while it was read holds other bytes than either look.
     struct stat now;
-    if (!complete || ::fstat(fd, &now) != 0 || qint64(now.st_size) != size)
+    if (!complete || fileStatus().readOpen(fd, &now) != 0 || qint64(now.st_size) != size)
         return QByteArray();
     return digest.result(size);
 }
@@ -530,8 +527,10 @@ bool DatabaseFileState::Part::isHeldAt(const QString& path) const
                               }
                               return true;
                           });
+        // Looked at after the read whatever it found.
         struct stat now;
-        held = held && ::fstat(fd, &now) == 0 && qint64(now.st_size) == size;
+        const bool sameSize = fileStatus().readOpen(fd, &now) == 0 && qint64(now.st_size) == size;
+        held = held && sameSize;
     }
     ::close(fd);
     return held;
@@ -589,9 +588,114 @@ bool DatabaseFileState::isHeldAt(const QString& path) const
            m_journal.isHeldAt(path + QStringLiteral("-journal"));
 }
 
+namespace {
+
+// Moves the entry at from to to, never replacing one there; false (errno
+// set, EEXIST where to is taken) otherwise.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename that way: a second name made only
+    // where there is none, then the first removed.
+    if (::link(from.constData(), to.constData()) == 0)
+        return ::unlink(from.constData()) == 0 || errno == ENOENT;
+    if (errno == EEXIST || errno == ENOENT)
+        return false;
+    // Nor keeps links (FAT, exFAT): looked at just before.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) const
+{
+    if (!isValid())
+        return Removal::Changed;
+    // Another kind of file or another size tells without a move or a read.
+    struct stat st;
+    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != m_file.size)
+        return Removal::Changed;
+
+    // What was taken from its name, in the order taken: the file first.
+    struct Taken
+    {
+        QByteArray name;
+        QByteArray aside;
+    };
+    std::vector<Taken> taken;
+    // A log goes back only beside its own file: once one cannot, the rest
+    // stays aside with it.
+    const auto putBack = [&taken] {
+        for (const Taken& file : taken) {
+            if (!renameNoReplace(file.aside, file.name)) {
+                qWarning() << "kept aside, its name was taken meanwhile:" << QFile::decodeName(file.aside);
+                break;
+            }
+        }
+    };
+    // Takes the file at name aside and judges it there by part.
+    enum class Look
+    {
+        Held,
+        Changed,
+        Failed
+    };
+    const auto take = [&taken](const QString& name, const Part& part) {
+        const QByteArray from = QFile::encodeName(name);
+        const QByteArray aside =
+            QFile::encodeName(DurableFile::uniqueSiblingName(name, QStringLiteral("rvz-aside")));
+        if (!renameNoReplace(from, aside))
+            return errno == ENOENT ? Look::Changed : Look::Failed;
+        taken.push_back({from, aside});
+        return part.isHeldAt(QFile::decodeName(aside)) ? Look::Held : Look::Changed;
+    };
+
+    Look look = take(path, m_file);
+    // The log in write-ahead mode belongs to the file alone; a rollback
+    // journal SQLite took in goes with it too, or the next file of the name
+    // would be rolled back with it. A journal SQLite left aside is no part
+    // of the file: it stays where it is, as it was.
+    const struct
+    {
+        const Part& part;
+        const char* suffix;
+        bool goes;
+    } logs[] = {{m_wal, "-wal", true}, {m_journal, "-journal", m_journal.bytes == Bytes::All}};
+    for (const auto& log : logs) {
+        if (look != Look::Held)
+            break;
+        const QString name = path + QLatin1String(log.suffix);
+        if (log.goes && log.part.exists)
+            look = take(name, log.part);
+        else if (!log.part.isHeldAt(name))
+            look = Look::Changed;
+    }
+    if (look != Look::Held) {
+        putBack();
+        return look == Look::Changed ? Removal::Changed : Removal::Failed;
+    }
+
+    if (::unlink(taken.front().aside.constData()) != 0) {
+        putBack();
+        return Removal::Failed;
+    }
+    for (size_t i = 1; i < taken.size(); ++i)
+        ::unlink(taken[i].aside.constData());
+    // Without its log the index is of no use to anyone.
+    if (!existsNoFollow(path + QStringLiteral("-wal")))
+        QFile::remove(path + QStringLiteral("-shm"));
+    return Removal::Removed;
+}
+
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
 {
-    if (!state.isHeldAt(path))
-        return RemoveResult::Changed;
-    return removeWithLogFiles(path) ? RemoveResult::Removed : RemoveResult::Failed;
+    return state.removeAt(path);
 }

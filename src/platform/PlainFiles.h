@@ -43,11 +43,6 @@ QString irregularCompanion(const QString& path);
 // SQLite may open it.
 QString irregularDatabaseFile(const QString& path);
 
-// Removes the database file at path and then, once it is gone, the log files
-// SQLite keeps beside it ("-wal", "-shm"), which belong to it alone. False
-// (the log files untouched) when the file itself stays.
-bool removeWithLogFiles(const QString& path);
-
 // A digest of all the bytes of the open file fd, read from its start without
 // moving its offset (nor opening the file again, which would drop the
 // process's locks on it when closed); empty when they cannot be read, or are
@@ -95,6 +90,8 @@ public:
     virtual ~FileStatus() = default;
     // Fills in status for path, links followed; 0 or an errno value.
     virtual int read(const QString& path, struct stat* status);
+    // The same for the open file fd, looked at once its bytes have been read.
+    virtual int readOpen(int fd, struct stat* status);
 };
 
 // The one in use; the system's unless replaced.
@@ -154,6 +151,15 @@ public:
     // (inode) holds them. Another size differs without a read; else the
     // bytes are read.
     bool isHeldAt(const QString& path) const;
+    // Removes the file at path with the logs that belong to it, only while
+    // they hold these bytes (see removeIfUnchanged).
+    enum class Removal
+    {
+        Removed,
+        Changed,
+        Failed
+    };
+    Removal removeAt(const QString& path) const;
 
 private:
     struct Part
@@ -183,13 +189,14 @@ private:
     Part m_journal;
 };
 
-// Removes the database file at path with its log files (removeWithLogFiles)
-// only when the name still holds the bytes of the state given; a file that
-// changed since, or another one in its place, stays with its log files.
-enum class RemoveResult
-{
-    Removed,
-    Changed,
-    Failed
-};
+// Removes the database file at path with its log files ("-wal", "-shm", and
+// a rollback journal SQLite took in, which would roll a later file of that
+// name back) only when the name still holds the bytes of the state given. A
+// file that changed since, or another one in its place, stays with its log
+// files. Each file is first taken from its name in one step and judged under
+// a name of its own beside it: a newer version a cloud client renames to the
+// name meanwhile is never the one removed. What is not removed goes back to
+// its name, unless something has taken the name meanwhile: then it stays
+// under the name it was taken to.
+using RemoveResult = DatabaseFileState::Removal;
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -22,8 +23,10 @@ namespace ReadNotes {
 constexpr const char* Name = "rvz-exchange-reads";
 
 // The reads the next main database file opened through this layer goes
-// to, set while a connection opens (in the thread that opens it).
+// to, set while a connection opens (in the thread that opens it), and
+// whether its pieces are noted (a file read in place).
 thread_local ExchangeFileReads* t_next = nullptr;
+thread_local bool t_notePieces = false;
 
 sqlite3_vfs* s_lower = nullptr;
 
@@ -34,6 +37,7 @@ struct Extra
     sqlite3_io_methods methods;
     const sqlite3_io_methods* lower;
     ExchangeFileReads* reads;
+    bool notePieces;
 };
 
 int extraOffset()
@@ -46,16 +50,60 @@ Extra* extraOf(sqlite3_file* file)
     return reinterpret_cast<Extra*>(reinterpret_cast<char*>(file) + extraOffset());
 }
 
+quint32 bigEndian(const unsigned char* bytes)
+{
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+const char Magic[] = "SQLite format 3";
+
+// Whether the length bytes at the start of a file are those SQLite's files begin with.
+bool beginsAsDatabase(const unsigned char* bytes, qint64 length)
+{
+    return std::memcmp(bytes, Magic, size_t(qMin<qint64>(length, sizeof Magic))) == 0;
+}
+
+// Whether a database file of size bytes whose header is header (its first
+// 100 bytes) holds all of its pages: a whole number of them, and at least
+// as many as the header counts where SQLite keeps that count (the change
+// counter and the number it is valid for agree). A header SQLite refuses
+// is left to SQLite.
+bool isWhole(const unsigned char* header, qint64 size)
+{
+    if (!beginsAsDatabase(header, sizeof Magic))
+        return true;
+    const quint32 pageSize =
+        header[16] == 0 && header[17] == 1 ? 65536u : quint32(header[16]) << 8 | header[17];
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return true;
+    if (size % pageSize != 0)
+        return false;
+    const quint32 pages = bigEndian(header + 28);
+    const bool countKept = bigEndian(header + 24) == bigEndian(header + 92);
+    return !countKept || pages == 0 || size >= qint64(pages) * pageSize;
+}
+
 int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     Extra* extra = extraOf(file);
     const int rc = extra->lower->xRead(file, buffer, amount, offset);
-    if (extra->reads) {
-        if (rc == SQLITE_OK)
-            extra->reads->pieces.add(offset, buffer, amount);
-        else if (rc == SQLITE_IOERR_SHORT_READ && offset < extra->reads->size)
-            extra->reads->pieces.add(offset, buffer, qMin<qint64>(amount, extra->reads->size - offset));
+    ExchangeFileReads* reads = extra->reads;
+    if (!reads)
+        return rc;
+    // SQLite fills what a read did not find with zeros and goes on. An
+    // empty file it takes for empty, and one that does not begin as its
+    // files do it refuses; any other one is not whole.
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    const bool cut =
+        rc == SQLITE_IOERR_SHORT_READ
+            ? offset > 0 || (reads->size > 0 && beginsAsDatabase(bytes, qMin<qint64>(amount, reads->size)))
+            : rc == SQLITE_OK && offset == 0 && amount >= 100 && !isWhole(bytes, reads->size);
+    if (cut) {
+        reads->cut = true;
+        return SQLITE_IOERR_READ;
     }
+    if (rc == SQLITE_OK && extra->notePieces)
+        reads->pieces.add(offset, buffer, amount);
     return rc;
 }
 
@@ -73,12 +121,14 @@ int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     extra->methods.iVersion = 1;
     extra->methods.xRead = read;
     extra->reads = nullptr;
+    extra->notePieces = false;
     file->pMethods = &extra->methods;
     if ((flags & SQLITE_OPEN_MAIN_DB) && t_next) {
         sqlite3_int64 size = 0;
         if (extra->lower->xFileSize(file, &size) == SQLITE_OK) {
             extra->reads = t_next;
-            extra->reads->inPlace = true;
+            extra->notePieces = t_notePieces;
+            extra->reads->inPlace = t_notePieces;
             extra->reads->size = size;
         }
         t_next = nullptr;
@@ -109,15 +159,15 @@ bool registered()
 
 } // namespace ReadNotes
 
-// The address of the file to read; for a file read in place with its reads
-// noted, through the layer that notes them.
+// The address of the file to read; with reads given, through the layer that
+// notes them (the pieces only of a file read in place).
 QString uriOf(const RollbackCopy& copy, const QString& path, ExchangeFileReads* reads)
 {
     QString uri = MXVDocument::existingFileUri(copy.fileToRead(), true);
     ReadNotes::t_next = nullptr;
-    if (reads && copy.status() == RollbackCopy::Status::AsItIs && copy.fileToRead() == path &&
-        ReadNotes::registered()) {
+    if (reads && !copy.fileToRead().isEmpty() && ReadNotes::registered()) {
         ReadNotes::t_next = reads;
+        ReadNotes::t_notePieces = copy.status() == RollbackCopy::Status::AsItIs && copy.fileToRead() == path;
         uri += QStringLiteral("&vfs=") + QLatin1String(ReadNotes::Name);
     }
     return uri;

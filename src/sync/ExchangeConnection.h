@@ -15,6 +15,12 @@ struct ExchangeFileReads
     bool inPlace = false;
     qint64 size = -1;
     ReadPieces pieces;
+    // The file SQLite read (in place or the private copy) was not whole: its
+    // last page cut short, fewer pages than its header counts, or a read
+    // that found the file ended. A client still writes it, or it was cut
+    // short: such a read fails instead of giving SQLite zeros for the bytes
+    // that are not there.
+    bool cut = false;
 };
 
 // An exchange file opened for reading only, with its schema distrusted: it is
@@ -31,7 +37,8 @@ public:
     static constexpr qint64 DefaultStepLimit = 1000000000;
 
     // With reads given, what SQLite reads of a file it reads in place is
-    // noted there as it reads it, for as long as the connection is open.
+    // noted there as it reads it, for as long as the connection is open,
+    // and whether the file it reads (in place or the copy) is whole.
     explicit ExchangeConnection(const QString& path, qint64 stepLimit = DefaultStepLimit,
                                 ExchangeFileReads* reads = nullptr);
     ~ExchangeConnection();

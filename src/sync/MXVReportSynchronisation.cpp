@@ -14,9 +14,13 @@ MXVReportSynchronisationResult::MXVReportSynchronisationResult(const QString& ex
 {
 }
 
+const ExchangeFileReads* MXVReportSynchronisation::s_reading = nullptr;
+
 void MXVReportSynchronisation::showTableError(const QString& table, const QString& exchangeFilePath,
                                               const QString& errorText)
 {
+    if (fileBeingImportedIsCut())
+        return;
     MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"),
                             tr("Die Tabelle '%1' der Datei\n%2\n konnte nicht importiert werden.\n%3")
                                 .arg(table, exchangeFilePath, errorText));

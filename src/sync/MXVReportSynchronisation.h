@@ -100,7 +100,14 @@ public:
     // Always 0.
     int importExchangeFiles(const QString& folder, const QStringList& fileNames, bool* masterDataImported);
     // Imports one file: 0 read and merged (see results()), 1 not opened,
-    // 2 master data not merged, 3 not a valid exchange file or reports unreadable.
+    // 2 master data not merged, 3 not a valid exchange file or reports
+    // unreadable, 4 not whole yet (a client still writes it, or it was cut
+    // short): none of its reports was stored, nothing was said, and the file
+    // stays for a later import.
+    enum
+    {
+        NotWhole = 4
+    };
     int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
                             bool* masterDataImported);
     // The bytes of the file at path (with its logs) that processExchangeFile
@@ -356,6 +363,12 @@ private:
     QString m_progressText;
     QStringList m_progressTexts;
     qint64 m_statementStepLimit = ExchangeConnection::DefaultStepLimit;
+    // What SQLite has read of the file being imported, while it is (one at
+    // a time in the program).
+    static const ExchangeFileReads* s_reading;
+    // Whether the file being imported turned out not whole: what failed to
+    // be read of it is no error to tell of, only a reason to wait.
+    static bool fileBeingImportedIsCut() { return s_reading && s_reading->cut; }
     QHash<QString, DatabaseFileState> m_readStates;
     std::unique_ptr<ReportIndex> m_index;
     // The section tables of the file being merged, each read once and grouped

@@ -180,6 +180,16 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
     }
     m_progressBox.reset();
     waitCursor.stop();
+    if (processed == NotWhole) {
+        MXVMessageBox::information(
+            g_mainWindowWidget, tr("Import einer Austauschdatei"),
+            tr("Die Austauschdatei\n%1\nist noch nicht vollständig: sie wird noch geschrieben oder "
+               "wurde nicht ganz übertragen.\nSie wurde nicht importiert. Bitte importieren Sie sie "
+               "später noch einmal.")
+                .arg(path));
+        clearResults();
+        return masterData ? -1 : 0;
+    }
 
     // A report that ended in a database error exists only in the file: it stays.
     bool complete = processed == 0;

@@ -392,6 +392,12 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
     auto run = std::make_unique<TransactionGuard>(m_document);
     int resultsOfRun = m_results.size();
     auto commitRun = [&]() {
+        // A file found cut short gave none of its reports whole: they wait
+        // for the whole file.
+        if (fileBeingImportedIsCut()) {
+            run->rollback();
+            return;
+        }
         if (run->commit())
             return;
         // Nothing of the run since its begin reached the diary.
@@ -415,7 +421,7 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             reportList->setDateUpdatesHeld(false);
     });
     const QSqlRecord layout = query.record();
-    while (query.next()) {
+    while (!fileBeingImportedIsCut() && query.next()) {
         ++*reportsDone;
         setProgressText(tr("Baubericht %1 von %2 wird importiert ...")
                             .arg(reportsBefore + *reportsDone)

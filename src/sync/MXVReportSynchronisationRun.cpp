@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -195,8 +196,18 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
         RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
     DatabaseFileState read = DatabaseFileState::of(path, reading);
     ExchangeFileReads reads;
+    const int resultsBefore = m_results.size();
     const int result =
         readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported, &reads);
+    if (result == NotWhole) {
+        // Nothing of it is told: its reports come with the whole file.
+        qInfo() << "not imported, not whole yet:" << path;
+        while (m_results.size() > resultsBefore)
+            delete m_results.takeLast();
+        *reportsDone = 0;
+        m_readStates.remove(path);
+        return result;
+    }
     if (inPlace && reads.inPlace)
         read.setFileRead(reads.size, reads.pieces);
     else if (inPlace || reads.inPlace || !read.isHeldAt(path))
@@ -211,11 +222,24 @@ int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalRep
                                                ExchangeFileReads* reads)
 {
     ExchangeConnection connection(path, m_statementStepLimit, reads);
+    // A file a client is still writing is left alone without a word: its
+    // header, read first, tells most of them.
+    if (reads->cut)
+        return NotWhole;
     if (!connection.isOpen()) {
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(path, connection.errorText()));
         return 1;
     }
+    s_reading = reads;
+    const auto doneReading = qScopeGuard([] { s_reading = nullptr; });
+    {
+        QSqlQuery first(connection.db());
+        first.setForwardOnly(true);
+        first.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
+    if (fileBeingImportedIsCut())
+        return NotWhole;
     // A statement the file makes endless is stopped at the limit: the file is not imported and stays.
     const int result = [&]() -> int {
         QSqlDatabase db = connection.db();
@@ -271,6 +295,8 @@ int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalRep
         m_document->setDeletedCounts(deletedImages, deletedDictations);
         return merged != 0 ? 3 : 0;
     }();
+    if (fileBeingImportedIsCut())
+        return NotWhole;
     if (connection.limitReached()) {
         showWarning(tr("Synchronisationsfehler"),
                     tr("Der Import der Austauschdatei \n%1\nwurde abgebrochen, da das Lesen der Datei zu "
@@ -341,7 +367,10 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
             processExchangeFile(path, totalReports, reportsBefore, &reportsDone, &fileMasterData);
         if (fileMasterData)
             *masterDataImported = true;
-        if (result == 1) {
+        if (result == NotWhole) {
+            // Imported by a later run, once the client has written all of it.
+            reportsBefore += counts.at(i);
+        } else if (result == 1) {
             showWarning(
                 tr("Synchronisationsfehler"),
                 tr("Aufgrund von Fehlern beim Import der Austauschdatei \n%1.\nwurde die Synchronisation "

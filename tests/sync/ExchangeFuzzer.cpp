@@ -415,6 +415,34 @@ QString ExchangeFuzzer::run(quint32 seed, bool byteLevel)
     return broken.isEmpty() ? checkDiary() : broken;
 }
 
+namespace {
+
+quint32 bigEndianAt(const QByteArray& bytes, int at)
+{
+    return quint32(quint8(bytes.at(at))) << 24 | quint32(quint8(bytes.at(at + 1))) << 16 |
+           quint32(quint8(bytes.at(at + 2))) << 8 | quint8(bytes.at(at + 3));
+}
+
+// Whether the database file at path lacks some of the pages its header
+// tells of: a part of a page at its end, or fewer pages than counted.
+bool isCutShort(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    const qint64 size = file.size();
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16)))
+        return size > 0 && QByteArray("SQLite format 3", 16).startsWith(header.left(16));
+    const qint64 pageSize = header.at(16) == 0 && header.at(17) == 1
+                                ? 65536
+                                : qint64(quint8(header.at(16))) << 8 | quint8(header.at(17));
+    const bool countKept = bigEndianAt(header, 24) == bigEndianAt(header, 92);
+    return size % pageSize != 0 || (countKept && size < qint64(bigEndianAt(header, 28)) * pageSize);
+}
+
+} // namespace
+
 QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) const
 {
     if (!QFileInfo::exists(path))
@@ -425,6 +453,15 @@ QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) 
     for (const auto& request : m_boxes->requests())
         if (request.title == QLatin1String("Ergebnis der Synchronisation"))
             result = request.text;
+    // A file cut short is left for a later run, when a client has written
+    // the rest of it, without a word.
+    if (isCutShort(path)) {
+        if (goesWithSave)
+            return QStringLiteral("a file cut short would go with the save");
+        if (!result.isEmpty())
+            return QStringLiteral("a file cut short was told of");
+        return QString();
+    }
     const bool databaseError =
         result.contains(QLatin1String("aufgrund von Datenbankfehlern nicht importiert"));
     const bool listedAsFailed =

@@ -15,16 +15,22 @@
 #include "document/MXVDocument.h"
 #include "document/MXVSqlTableModel.h"
 #include "document/NamedConnection.h"
+#include "platform/PlainFiles.h"
+#include "sync/ExchangeConnection.h"
 #include "sync/MXVReportSynchronisation.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -75,6 +81,66 @@ public:
 
 private:
     const QByteArray m_before;
+};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A photo as a phone takes it: noise that no compression makes small, and
+// its end-of-image marker as the last bytes.
+QByteArray noisePicture()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// While it lives, the first time a check has read the bytes of the file
+// that is at path when it is made (under whatever name), the callback runs:
+// a cloud client acting in the middle of the save's check of the file.
+class WhenItsBytesAreChecked : public FileStatus
+{
+public:
+    WhenItsBytesAreChecked(const QString& path, std::function<void()> callback)
+        : m_callback(std::move(callback))
+    {
+        struct stat st;
+        m_valid = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        setFileStatus(this);
+    }
+    ~WhenItsBytesAreChecked() override { setFileStatus(nullptr); }
+    WhenItsBytesAreChecked(const WhenItsBytesAreChecked&) = delete;
+    WhenItsBytesAreChecked& operator=(const WhenItsBytesAreChecked&) = delete;
+
+    int readOpen(int fd, struct stat* status) override
+    {
+        const int error = FileStatus::readOpen(fd, status);
+        if (error == 0 && m_valid && !m_ran && status->st_dev == m_device && status->st_ino == m_inode) {
+            m_ran = true;
+            m_callback();
+        }
+        return error;
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    std::function<void()> m_callback;
+    bool m_valid = false;
+    bool m_ran = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 } // namespace
@@ -756,6 +822,343 @@ private slots:
         QVERIFY2(QFileInfo(path).isFile(), "the version that came as the read ended went with the save");
 
         lateReportArrivesWithTheNextRun();
+    }
+
+    // A cloud client delivers a newer version of the file the way clients
+    // do (written under another name in the folder and renamed over the
+    // file) while the save checks the bytes the import read: the newer
+    // version is none of them. It stays at the name, and the next run brings
+    // its report in.
+    void versionRenamedInWhileTheSaveChecksStays_data() { importRows(); }
+    void versionRenamedInWhileTheSaveChecksStays()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1);
+        // The client's download, ready under a name of its own.
+        const QString download = m_cloud + "/.download-" + name(1);
+        QVERIFY(QFile::copy(path, download));
+        {
+            ExchangeFileChange newer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+            QVERIFY(newer.start("replace", download));
+            QCOMPARE(newer.finish(), 0);
+        }
+        bool delivered = false;
+        WhenItsBytesAreChecked client(path, [&] {
+            delivered =
+                ::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) == 0;
+        });
+        const QByteArray newerContent = contentOf(download);
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(client.ran());
+        QVERIFY(delivered);
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(QFileInfo(path).isFile(),
+                 "the version renamed in during the save's check went with the save");
+        QCOMPARE(contentOf(path), newerContent);
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList{name(1)});
+
+        lateReportArrivesWithTheNextRun();
+    }
+
+    // The file changed after the import read it, and a newer version is
+    // renamed in while the save checks it: the changed file cannot go back
+    // to its name without replacing the newer one. The newer one keeps the
+    // name; the changed one is kept beside it, not removed.
+    void changedFileMeetsANewerVersionAtItsName()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1);
+        const QString download = m_cloud + "/.download-" + name(1);
+        QVERIFY(QFile::copy(path, download));
+        {
+            ExchangeFileChange newer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+            QVERIFY(newer.start("replace", download));
+            QCOMPARE(newer.finish(), 0);
+        }
+        const QByteArray newerContent = contentOf(download);
+        run();
+        QCOMPARE(reports(), 1);
+        {
+            ExchangeFileChange rewrite(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+            QVERIFY(rewrite.start("rewrite", path));
+            QCOMPARE(rewrite.finish(), 0);
+        }
+        const QByteArray changedContent = contentOf(path);
+        WhenItsBytesAreChecked client(path, [&] {
+            QVERIFY(::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) ==
+                    0);
+        });
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(client.ran());
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(contentOf(path), newerContent);
+        const QStringList files = QDir(m_cloud).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 2);
+        const QString kept = files.at(files.at(0) == name(1) ? 1 : 0);
+        QVERIFY(kept.startsWith("." + name(1)));
+        QCOMPARE(contentOf(m_cloud + "/" + kept), changedContent);
+    }
+
+    // SQLite reads a page of the file a second time (its cache let go of
+    // it) after a client wrote other bytes into it in place: the file is not
+    // what the import read, whatever it holds when the save looks, and
+    // stays.
+    void pageReadAgainWithOtherBytes_data()
+    {
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("rewritten") << false;
+        QTest::newRow("rewritten and put back") << true;
+    }
+    void pageReadAgainWithOtherBytes()
+    {
+        QFETCH(bool, putBack);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {{"env_weather1", "Sonnenschein"}});
+        const QByteArray before = contentOf(path);
+        const int at = before.indexOf("Sonnenschein");
+        QVERIFY(at > 0);
+        QCOMPARE(before.indexOf("Sonnenschein", at + 1), -1);
+        const auto writeAt = [&](const QByteArray& bytes) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, bytes.constData(), size_t(bytes.size()), at), ssize_t(bytes.size()));
+            ::close(fd);
+        };
+
+        // Taken as the import takes it: the file's logs before, its bytes as SQLite reads them.
+        DatabaseFileState::Reading reading;
+        reading.file = DatabaseFileState::Bytes::None;
+        reading.wal = DatabaseFileState::Bytes::Head;
+        reading.journal = DatabaseFileState::Bytes::Head;
+        DatabaseFileState state = DatabaseFileState::of(path, reading);
+        ExchangeFileReads reads;
+        {
+            ExchangeConnection connection(path, ExchangeConnection::DefaultStepLimit, &reads);
+            QVERIFY(connection.isOpen());
+            QSqlQuery query(connection.db());
+            QVERIFY(query.exec("SELECT env_weather1 FROM entry") && query.next());
+            QCOMPARE(query.value(0).toString(), QString("Sonnenschein"));
+            query.finish();
+            writeAt("Regenschauer");
+            QVERIFY(query.exec("PRAGMA shrink_memory"));
+            QVERIFY(query.exec("SELECT env_weather1 FROM entry") && query.next());
+            QCOMPARE(query.value(0).toString(), QString("Regenschauer"));
+        }
+        QVERIFY(reads.inPlace);
+        QVERIFY(!reads.cut);
+        state.setFileRead(reads.size, reads.pieces);
+        if (putBack)
+            writeAt("Sonnenschein");
+        QCOMPARE(removeIfUnchanged(path, state), RemoveResult::Changed);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(contentOf(path).indexOf(putBack ? "Sonnenschein" : "Regenschauer"), at);
+    }
+
+    // A file a client still writes in place, or one cut short, lacks the
+    // last bytes of its last page (or its last pages): SQLite would read the
+    // missing bytes as zeros. Such a file is left as it is, as one still
+    // being written: no report of it is stored, nothing is said as success,
+    // and the save keeps it. Once it is whole it is imported and goes.
+    void fileNotWholeWaitsUntilItIs_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<qint64>("missing");
+        QTest::addColumn<bool>("whileImported");
+        for (const char* import : kImports) {
+            QTest::addRow("%s, photo, its last 100 bytes missing", import)
+                << import << "photo" << 100ll << false;
+            QTest::addRow("%s, photo, its last 4095 bytes missing", import)
+                << import << "photo" << 4095ll << false;
+            QTest::addRow("%s, text, its last 1478 bytes missing", import)
+                << import << "text" << 1478ll << false;
+            // Whole pages, fewer than the header counts.
+            QTest::addRow("%s, photo, its last page missing", import) << import << "photo" << -1ll << false;
+            QTest::addRow("%s, photo, cut while it is imported", import)
+                << import << "photo" << 100ll << true;
+        }
+    }
+    void fileNotWholeWaitsUntilItIs()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, ending);
+        QFETCH(qint64, missing);
+        QFETCH(bool, whileImported);
+        const QString path = m_cloud + "/" + name(1);
+        const QByteArray picture = noisePicture();
+        QVERIFY(picture.size() > 8192);
+        QString text;
+        for (int i = 0; text.size() < 6000; ++i)
+            text += QStringLiteral("Zeile %1 der Bemerkung zum Bauablauf.\n").arg(i);
+        writeFile(1, 1);
+        {
+            std::unique_ptr<ExchangeFileWriter> file = ExchangeFileWriter::reopen(path);
+            QVERIFY(file);
+            const int report = file->addReport({{"id", 500},
+                                                {"number", "050"},
+                                                {"inspection_date", "2015-03-30"},
+                                                {"user_id", "A"},
+                                                {"creation_date", "2015-03-30T08:00:00"},
+                                                {"notice", ending == "text" ? text : QString("kurz")}});
+            QVERIFY(report > 0);
+            if (ending == "photo")
+                QVERIFY(file->addPhoto(report, 1,
+                                       file->insert("image", {{"image", picture},
+                                                              {"image_ct", "image/jpeg"},
+                                                              {"image_width", 160},
+                                                              {"image_height", 120},
+                                                              {"thumbnail", picture},
+                                                              {"thumbnail_ct", "image/jpeg"},
+                                                              {"thumbnail_width", 160},
+                                                              {"thumbnail_height", 120}})) > 0);
+        }
+        const QByteArray whole = contentOf(path);
+        const qint64 pageSize = qint64(quint8(whole.at(16))) << 8 | quint8(whole.at(17));
+        QCOMPARE(whole.size() % pageSize, 0);
+        // The bytes missing are those that end the picture or the text, in
+        // the file's last page; or that whole page.
+        const QByteArray end = ending == "photo" ? picture.right(64) : text.right(64).toUtf8();
+        const qint64 dataEnd = whole.lastIndexOf(end) + end.size();
+        QVERIFY(dataEnd > whole.size() - pageSize);
+        const qint64 cutSize = missing < 0 ? whole.size() - pageSize : dataEnd - missing;
+        const auto cut = [&] { QVERIFY(::truncate(QFile::encodeName(path).constData(), cutSize) == 0); };
+        int closes = 0;
+        std::optional<SqliteCloseHook> hook;
+        if (whileImported) {
+            // Once the count of its reports is done, the next look at the
+            // window (the first report's progress) finds the file cut.
+            hook.emplace(name(1), [&](const QString&) {
+                if (++closes == 1)
+                    QTimer::singleShot(0, [&] { cut(); });
+            });
+            QVERIFY(hook->isActive());
+        } else {
+            cut();
+        }
+        importAs(import, path, 0);
+        if (QTest::currentTestFailed())
+            return;
+        hook.reset();
+        QCOMPARE(QFileInfo(path).size(), cutSize);
+        QCOMPARE(reports(), 0);
+        // Besides the import's notice, only the import by hand says why nothing came in.
+        QStringList said;
+        for (const auto& request : m_boxes->requests())
+            if (!request.text.endsWith("läuft."))
+                said << request.text;
+        if (import == "run") {
+            QCOMPARE(said, QStringList());
+        } else {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.front().contains("noch nicht vollständig"), qPrintable(said.front()));
+        }
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(contentOf(path), whole.left(int(cutSize)));
+
+        // The client writes the rest: the whole file is imported and goes.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(whole.mid(int(cutSize))), whole.size() - cutSize);
+        }
+        m_boxes->clear();
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 2);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(!QFileInfo::exists(path));
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        if (ending == "photo") {
+            QVERIFY(stored.exec("SELECT image FROM image WHERE image_width = 160") && stored.next());
+            QCOMPARE(stored.value(0).toByteArray(), picture);
+        } else {
+            QVERIFY(stored.exec("SELECT notice FROM entry WHERE inspection_date = '2015-03-30'") &&
+                    stored.next());
+            QCOMPARE(stored.value(0).toString(), MXVDocument::text2Html(text));
+        }
+    }
+
+    // A rollback journal a writer that crashed in a commit left beside the
+    // file is rolled into what the import reads. It goes with the file: the
+    // next file of that name (the app sends it again with one more report)
+    // is read as it is, not rolled back with the old journal. A journal
+    // SQLite leaves aside is no part of the file and stays.
+    void journalGoesWithTheFile_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("journal");
+        for (const char* import : kImports)
+            for (const char* journal : {"hot", "first byte zero"})
+                QTest::addRow("%s, %s", import, journal) << import << journal;
+    }
+    void journalGoesWithTheFile()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, journal);
+        const QString written = m_dir->filePath("app.bed");
+        const QString path = m_cloud + "/" + name(1);
+        const QString journalPath = path + "-journal";
+        writeFile(1, 1, {{"env_weather1", "Sonne"}});
+        QVERIFY(QFile::copy(path, m_dir->filePath("sent-before.bed")));
+        QVERIFY(QFile::rename(path, written));
+        QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
+                                                        path, journalPath, m_dir->path()));
+        QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        const QByteArray journalBytes = contentOf(journalPath);
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY(!QFileInfo::exists(path));
+        if (journal == "hot") {
+            QVERIFY2(!QFileInfo::exists(journalPath), "the journal the import took stayed behind");
+            QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QCOMPARE(contentOf(journalPath), journalBytes);
+            QVERIFY(QFile::remove(journalPath));
+        }
+
+        // The user goes on with the imported report on the desktop.
+        QSqlQuery imported(*MXVDocument::getDatabase());
+        QVERIFY(imported.exec("SELECT id, env_weather1 FROM entry WHERE user_id = 'A'") && imported.next());
+        const int id = imported.value(0).toInt();
+        QCOMPARE(imported.value(1).toString(), QString(journal == "hot" ? "Sonne" : "Regen"));
+        imported.finish();
+        QVERIFY(m_doc->modelEntryAll()->setDataById(id, "env_weather1", "Desktop"));
+        QVERIFY(m_doc->modelEntryAll()->submitAllAndFetch());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+
+        // The app sends the file again with one more report.
+        QVERIFY(QFile::copy(m_dir->filePath("sent-before.bed"), path));
+        {
+            std::unique_ptr<ExchangeFileWriter> file = ExchangeFileWriter::reopen(path);
+            QVERIFY(file);
+            QVERIFY(file->exec("DELETE FROM entry"));
+            QVERIFY(file->addReport({{"id", 900},
+                                     {"number", "090"},
+                                     {"inspection_date", "2015-03-20"},
+                                     {"user_id", "B"},
+                                     {"creation_date", "2015-03-20T10:00:00"},
+                                     {"env_weather1", "nachgetragen"}}) > 0);
+        }
+        m_boxes->clear();
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 2);
+        QSqlQuery kept(*MXVDocument::getDatabase());
+        QVERIFY(kept.exec("SELECT user_id, env_weather1 FROM entry WHERE user_id <> '' ORDER BY user_id"));
+        QStringList rows;
+        while (kept.next())
+            rows << kept.value(0).toString() + ": " + kept.value(1).toString();
+        QCOMPARE(rows, (QStringList{"A: Desktop", "B: nachgetragen"}));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // What a cloud client or a virus scanner does to a file without changing
