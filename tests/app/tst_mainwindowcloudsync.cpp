@@ -15,6 +15,7 @@
 #include "MessageBoxRecorder.h"
 #include "PermissionsEnforced.h"
 #include "TestMain.h"
+#include "WhenBytesAreChecked.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,6 +25,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -678,6 +682,68 @@ private slots:
         // The saved diary went on into the cloud.
         QCOMPARE(readAll(cloudCopy()), readAll(local()));
         QVERIFY(window()->isAutoSyncFile(local()));
+    }
+
+    // Opening imports only what is as it is read: a file the app is still
+    // writing (its last page cut short) stays as it is without a word, and
+    // a newer version a client renames over an imported file while the save
+    // checks it stays too. The next opening brings both in.
+    void openingLeavesFilesThatAreNotAsRead()
+    {
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        QVERIFY(window()->closeDocument(false));
+        QVERIFY(twoExchangeFiles());
+        const QString first = cloud() + "/" + exchangeName(1);
+        const QString second = cloud() + "/" + exchangeName(2);
+        const QByteArray secondWhole = readAll(second);
+        const QByteArray secondSoFar = secondWhole.left(secondWhole.size() - 100);
+        QVERIFY(::truncate(QFile::encodeName(second).constData(), secondSoFar.size()) == 0);
+        // The client's download of a newer version of the first, one report more.
+        const QString download = cloud() + "/.download";
+        QVERIFY(QFile::copy(first, download));
+        {
+            std::unique_ptr<ExchangeFileWriter> newer = ExchangeFileWriter::reopen(download);
+            QVERIFY(newer);
+            QVERIFY(newer->addReport({{"id", 503},
+                                      {"number", "703"},
+                                      {"inspection_date", "2030-01-03"},
+                                      {"user_id", "App"},
+                                      {"env_weather1", "App 3"},
+                                      {"creation_date", "2030-01-03T08:00:00"}}) > 0);
+        }
+        const QByteArray newerContent = readAll(download);
+        boxes.clear();
+        {
+            WhenBytesAreChecked client(first, [&] {
+                QVERIFY(::rename(QFile::encodeName(download).constData(),
+                                 QFile::encodeName(first).constData()) == 0);
+            });
+            QCOMPARE(window()->openDocument(local(), true, true), 0);
+            QVERIFY(client.ran());
+        }
+        QCOMPARE(readAll(first), newerContent);
+        QCOMPARE(readAll(second), secondSoFar);
+        QStringList saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "", "App 1"}));
+        for (const auto& request : boxes.requests())
+            QVERIFY2(!request.text.contains(exchangeName(2)), qPrintable(request.text));
+
+        // The app has written the rest of the second.
+        {
+            QFile rest(second);
+            QVERIFY(rest.open(QIODevice::Append));
+            QCOMPARE(rest.write(secondWhole.mid(secondSoFar.size())), qint64(100));
+        }
+        QVERIFY(window()->closeDocument(false));
+        QCOMPARE(window()->openDocument(local(), true, true), 0);
+        saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "", "App 1", "App 2", "App 3"}));
+        QVERIFY(exchangeFilesGone());
     }
 
     // --- closing --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "RollbackJournal.h"
 #include "SqliteCloseHook.h"
 #include "TestMain.h"
+#include "WhenBytesAreChecked.h"
 
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
@@ -104,44 +105,6 @@ QByteArray noisePicture()
     image.save(&buffer, "JPEG", 95);
     return bytes;
 }
-
-// While it lives, the first time a check has read the bytes of the file
-// that is at path when it is made (under whatever name), the callback runs:
-// a cloud client acting in the middle of the save's check of the file.
-class WhenItsBytesAreChecked : public FileStatus
-{
-public:
-    WhenItsBytesAreChecked(const QString& path, std::function<void()> callback)
-        : m_callback(std::move(callback))
-    {
-        struct stat st;
-        m_valid = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-        m_device = st.st_dev;
-        m_inode = st.st_ino;
-        setFileStatus(this);
-    }
-    ~WhenItsBytesAreChecked() override { setFileStatus(nullptr); }
-    WhenItsBytesAreChecked(const WhenItsBytesAreChecked&) = delete;
-    WhenItsBytesAreChecked& operator=(const WhenItsBytesAreChecked&) = delete;
-
-    int readOpen(int fd, struct stat* status) override
-    {
-        const int error = FileStatus::readOpen(fd, status);
-        if (error == 0 && m_valid && !m_ran && status->st_dev == m_device && status->st_ino == m_inode) {
-            m_ran = true;
-            m_callback();
-        }
-        return error;
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    std::function<void()> m_callback;
-    bool m_valid = false;
-    bool m_ran = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-};
 
 } // namespace
 
@@ -844,7 +807,7 @@ private slots:
             QCOMPARE(newer.finish(), 0);
         }
         bool delivered = false;
-        WhenItsBytesAreChecked client(path, [&] {
+        WhenBytesAreChecked client(path, [&] {
             delivered =
                 ::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) == 0;
         });
@@ -888,7 +851,7 @@ private slots:
             QCOMPARE(rewrite.finish(), 0);
         }
         const QByteArray changedContent = contentOf(path);
-        WhenItsBytesAreChecked client(path, [&] {
+        WhenBytesAreChecked client(path, [&] {
             QVERIFY(::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) ==
                     0);
         });
