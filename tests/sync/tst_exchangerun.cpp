@@ -214,6 +214,23 @@ class TestExchangeRun : public QObject
             QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
     }
 
+    // A newer version of the file at path (with the late report), as a
+    // cloud client downloads it: under a name of its own in the folder.
+    // Empty when it could not be made.
+    QString newerVersionDownloaded(const QString& path)
+    {
+        const QString download = QFileInfo(path).absolutePath() + "/.download-" + QFileInfo(path).fileName();
+        if (!QFile::copy(path, download))
+            return QString();
+        ExchangeFileChange newer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        return newer.start("replace", download) && newer.finish() == 0 ? download : QString();
+    }
+    // The client puts its download in place.
+    static bool renamedOver(const QString& download, const QString& path)
+    {
+        return ::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+
     const MXVMessageBox::Request* box(const QString& title) const
     {
         for (const auto& request : m_boxes->requests())
@@ -798,19 +815,10 @@ private slots:
         QFETCH(QString, import);
         const QString path = m_cloud + "/" + name(1);
         writeFile(1, 1);
-        // The client's download, ready under a name of its own.
-        const QString download = m_cloud + "/.download-" + name(1);
-        QVERIFY(QFile::copy(path, download));
-        {
-            ExchangeFileChange newer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
-            QVERIFY(newer.start("replace", download));
-            QCOMPARE(newer.finish(), 0);
-        }
+        const QString download = newerVersionDownloaded(path);
+        QVERIFY(!download.isEmpty());
         bool delivered = false;
-        WhenBytesAreChecked client(path, [&] {
-            delivered =
-                ::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) == 0;
-        });
+        WhenBytesAreChecked client(path, [&] { delivered = renamedOver(download, path); });
         const QByteArray newerContent = contentOf(download);
         importAndSave(import, path);
         if (QTest::currentTestFailed())
@@ -835,13 +843,8 @@ private slots:
     {
         const QString path = m_cloud + "/" + name(1);
         writeFile(1, 1);
-        const QString download = m_cloud + "/.download-" + name(1);
-        QVERIFY(QFile::copy(path, download));
-        {
-            ExchangeFileChange newer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
-            QVERIFY(newer.start("replace", download));
-            QCOMPARE(newer.finish(), 0);
-        }
+        const QString download = newerVersionDownloaded(path);
+        QVERIFY(!download.isEmpty());
         const QByteArray newerContent = contentOf(download);
         run();
         QCOMPARE(reports(), 1);
@@ -851,10 +854,7 @@ private slots:
             QCOMPARE(rewrite.finish(), 0);
         }
         const QByteArray changedContent = contentOf(path);
-        WhenBytesAreChecked client(path, [&] {
-            QVERIFY(::rename(QFile::encodeName(download).constData(), QFile::encodeName(path).constData()) ==
-                    0);
-        });
+        WhenBytesAreChecked client(path, [&] { QVERIFY(renamedOver(download, path)); });
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QVERIFY(client.ran());
         QVERIFY(!box("Dateifehler"));
