@@ -13,6 +13,7 @@
 #include "TestMain.h"
 
 #include "app/MXVExchangeSettingsDialog.h"
+#include "document/LockInfoFile.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "document/MXVDocument.h"
 #include "entry/MXVEntrySelectorWidget4Audio.h"
@@ -67,7 +68,9 @@ enum class AtTheName
 {
     Link,
     Folder,
-    OwnFile
+    OwnFile,
+    // A link beside the diary that the diary was opened through.
+    OpeningLink
 };
 
 const QByteArray Letter("Ein Brief, der kein Bild werden soll.\n");
@@ -375,6 +378,10 @@ private slots:
             << Writer::MasterDataForCard << AtTheName::OwnFile << "Neubau.bb2";
         QTest::newRow("diary for the memory card: its documents database")
             << Writer::DiaryForCard << AtTheName::OwnFile << "Neubau.bdd";
+        // The name the diary was opened by is one of its own, though the
+        // link is another entry than the diary.
+        QTest::newRow("table export: the link the diary was opened through")
+            << Writer::TableExport << AtTheName::OpeningLink << "Verweis.bb2";
     }
 
     void writers()
@@ -403,6 +410,12 @@ private slots:
             else if (!QFileInfo::exists(path))
                 QVERIFY(QFile::copy(m_diary, path));
             break;
+        case AtTheName::OpeningLink:
+            path = m_dir.filePath(ownFile);
+            QVERIFY(QFile::link(m_diary, path));
+            QCOMPARE(m_window->openDocument(path, true, true), 0);
+            QCOMPARE(doc()->filepath(), m_diary);
+            break;
         }
         const QByteArray ownBefore = atTheName == AtTheName::OwnFile ? bytesOf(path) : QByteArray();
         const QByteArray diaryBefore = bytesOf(m_diary);
@@ -425,6 +438,9 @@ private slots:
         case AtTheName::OwnFile:
             QCOMPARE(bytesOf(path), ownBefore);
             break;
+        case AtTheName::OpeningLink:
+            QCOMPARE(QFileInfo(path).symLinkTarget(), m_diary);
+            break;
         }
         if (atTheName != AtTheName::Link) {
             bool named = false;
@@ -434,6 +450,27 @@ private slots:
         }
         QCOMPARE(bytesOf(m_diary), diaryBefore);
         QVERIFY(doc()->isValid());
+
+        if (atTheName == AtTheName::OpeningLink) {
+            // "Speichern unter" at that name names the diary itself, as its
+            // own name does: the diary is saved in place, and the link stays
+            // the link to it, with no files of its own beside it.
+            boxes.clear();
+            FileDialogRecorder dialogs;
+            dialogs.enqueue(path);
+            QCOMPARE(m_window->saveDocument(true, true), 0);
+            QCOMPARE(dialogs.count(), 1);
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.last().text));
+            QCOMPARE(QFileInfo(path).symLinkTarget(), m_diary);
+            // The diary as it was is the first backup now.
+            QCOMPARE(bytesOf(MXVDocument::backupSlotPath(m_diary, 0)), diaryBefore);
+            QCOMPARE(doc()->filepath(), m_diary);
+            QVERIFY(doc()->isValid());
+            for (const QString& beside :
+                 {MXVDocument::workingCopyPath(path), MXVDocument::documentsDatabasePath(path),
+                  LockInfoFile::pathFor(path)})
+                QVERIFY2(!QFileInfo::exists(beside) && !QFileInfo(beside).isSymLink(), qPrintable(beside));
+        }
     }
 
     // After all the writers the diary closes and opens with what it held.

@@ -35,12 +35,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStyleHints>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -1298,36 +1300,60 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<QString>("next");
+    // What else hides while the list shows, before the click: "scroll bar"
+    // (the list's own, as typing narrows a long list), "tool tip", or nothing.
+    QTest::addColumn<QString>("hides");
 
     const QStringList weather{"sonnig, warm", "sonnig, windstill", "heiter"};
     QTest::newRow("Wetter") << "env_weather1"
                             << "Witterung Bewölkung" << QString() << weather << QString() << "sonn"
                             << "progress"
-                            << "Samstagsarbeit Bewehrung.";
+                            << "Samstagsarbeit Bewehrung." << QString();
     QTest::newRow("Wetter, nachdem die Liste gelernt hat")
         << "env_weather1"
         << "Witterung Bewölkung" << QString() << weather << "Nebel"
         << "sonn"
         << "progress"
-        << "Samstagsarbeit Bewehrung.";
+        << "Samstagsarbeit Bewehrung." << QString();
     QTest::newRow("Niederschlag, nachdem die Liste gelernt hat")
         << "env_weather2"
         << "Witterung Niederschlag" << QString() << QStringList{"Regen", "Regenschauer", "trocken"} << "Nebel"
         << "Reg"
         << "progress"
-        << "Decke betoniert.";
+        << "Decke betoniert." << QString();
     QTest::newRow("Leistungsstand, nachdem die Liste gelernt hat")
         << "progress"
         << "Leistungsstand" << QString() << QStringList{"Schalung Decke", "Schalung Wand"} << "Abbruch"
         << "Schal"
         << "env_weather1"
-        << "bedeckt";
+        << "bedeckt" << QString();
     QTest::newRow("Zelle der Abnahmen")
         << "acceptance"
         << "Abnahmen"
         << "Beschreibung" << QStringList{"Rohbau abgenommen", "Rohbau Teil 2"} << QString() << "Roh"
         << "progress"
-        << "Abnahme vereinbart.";
+        << "Abnahme vereinbart." << QString();
+    // A list that learned many texts opens with its scroll bar at the first
+    // letter and loses it as the typing narrows it to a few.
+    const QStringList formwork{"Schalung Decke",        "Schalung Decke EG",  "Schalung Wand",
+                               "Schalung Wand Achse 3", "Schalung Stützen",   "Schalung Unterzug",
+                               "Schalung Treppe",       "Schalung Attika",    "Schalung Fundament",
+                               "Schalung Bodenplatte",  "Schalung Aufzug",    "Schalung Brüstung",
+                               "Schalung Sturz",        "Schalung Ringbalken"};
+    QTest::newRow("Leistungsstand, lange gelernte Liste, beim Tippen enger")
+        << "progress"
+        << "Leistungsstand" << QString() << formwork << "Abbruch"
+        << "Schalung De"
+        << "env_weather1"
+        << "bedeckt"
+        << "scroll bar";
+    QTest::newRow("Wetter, nachdem die Liste gelernt hat, ein Tooltip verschwindet")
+        << "env_weather1"
+        << "Witterung Bewölkung" << QString() << weather << "Nebel"
+        << "sonn"
+        << "progress"
+        << "Samstagsarbeit Bewehrung."
+        << "tool tip";
 }
 
 void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
@@ -1340,6 +1366,7 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QFETCH(QString, typed);
     QFETCH(QString, clicked);
     QFETCH(QString, next);
+    QFETCH(QString, hides);
     CellKeys::forgetLearnedSuggestions();
     writeCompleterDefaults(false);
     saveCompleterValues(0, list, listField, entries);
@@ -1400,7 +1427,15 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     QCOMPARE(completer->table(), list);
     // A cell's editor goes, with its list, once the cell is left.
     const QPointer<QAbstractItemView> popup = completer->popup();
-    CellKeys::typeWhereFocused(typed);
+    if (hides == QLatin1String("scroll bar")) {
+        CellKeys::typeWhereFocused(typed.left(1));
+        QTRY_VERIFY(popup->isVisible());
+        QTRY_VERIFY(popup->verticalScrollBar()->isVisible());
+        CellKeys::typeWhereFocused(typed.mid(1));
+        QTRY_VERIFY(!popup->verticalScrollBar()->isVisible());
+    } else {
+        CellKeys::typeWhereFocused(typed);
+    }
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(popup.data()));
     // The offscreen platform activates every window it shows, the popup too;
@@ -1408,6 +1443,15 @@ void TestEntryWidget::clickOutsideSuggestionsReachesTheClickedField()
     // then, not left to arrive once the popup has closed.
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.editor.get()));
+    if (hides == QLatin1String("tool tip")) {
+        // A tip comes up over another field and goes again while the list shows.
+        QToolTip::showText(centreOf(elsewhere), QStringLiteral("Temperatur"), elsewhere);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(popup->isVisible());
 
     QVERIFY(clickOnScreen(centreOf(target)));
     QTRY_VERIFY(!popup || !popup->isVisible());

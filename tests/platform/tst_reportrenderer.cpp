@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -65,6 +67,45 @@ QStringList pdfPages(const QString& path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// Where each word stands on page 1 of a PDF: the box around all its places,
+// in points from the page's top left, as pdftotext -bbox finds the words.
+QMap<QString, QRectF> pdfWordSpans(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), path, QStringLiteral("-")});
+    QMap<QString, QRectF> spans;
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return spans;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(process.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        QRectF& span = spans[m.captured(5)];
+        span = span.isNull() ? box : span.united(box);
+    }
+    return spans;
+}
+
+// The first page of a PDF as pdftoppm draws it, at dpi.
+QImage pdfFirstPage(const QString& path, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QStringLiteral("-singlefile"), path, prefix});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
 }
 
 int pdfImageCount(const QString& path)
@@ -254,6 +295,59 @@ private slots:
                 lineY = y;
         // 120 words in a 60 mm column need far more than the 5 mm the band asks for.
         QVERIFY2(lineY > int((10 + 30) * pxPerMm), qPrintable(QString::number(lineY / pxPerMm)));
+    }
+
+    // Two wrapped texts stacked in one band both grow: the lower one moves
+    // down by the first one's growth, and the line below them by the growth
+    // of both, so that it runs under the second text, not through it.
+    void stackedWrappedTextsMoveWhatLiesBelow()
+    {
+        m_data.sets[QStringLiteral("notes")] = {
+            {{QStringLiteral("text"), QStringLiteral("Aushub ").repeated(40).trimmed()},
+             {QStringLiteral("more"), QStringLiteral("Mauerwerk ").repeated(40).trimmed()}}};
+        const QString path = write(QStringLiteral("stacked.xml"), R"(<report top="10" bottom="10">
+  <band height="12">
+    <text x="0" y="0" width="60" height="5" wrap="true">{notes.text}</text>
+    <text x="0" y="5" width="60" height="5" wrap="true">{notes.more}</text>
+    <line x1="0" y1="11" x2="100" y2="11" width="1"/>
+  </band>
+</report>)");
+        ReportRenderer report;
+        report.setReportFile(path);
+        report.setData(&m_data);
+        const QString pdf = m_dir.filePath(QStringLiteral("stacked.pdf"));
+        QVERIFY2(report.runReportToPDF(pdf), qPrintable(report.lastErrorMsg()));
+        QCOMPARE(report.pageCount(), 1);
+
+        const QMap<QString, QRectF> spans = pdfWordSpans(pdf);
+        const QRectF first = spans.value(QStringLiteral("Aushub"));
+        const QRectF second = spans.value(QStringLiteral("Mauerwerk"));
+        QVERIFY2(!first.isNull() && !second.isNull(),
+                 qPrintable(QStringList(spans.keys()).join(QLatin1Char(' '))));
+        // 40 words in a 60 mm column take several lines each, far more than 5 mm.
+        QVERIFY2(first.height() > 10 * 72 / 25.4 && second.height() > 10 * 72 / 25.4,
+                 qPrintable(QStringLiteral("%1 and %2 pt high").arg(first.height()).arg(second.height())));
+        QVERIFY2(second.top() > first.bottom(),
+                 qPrintable(QStringLiteral("the second text from %1 pt, the first down to %2 pt")
+                                .arg(second.top())
+                                .arg(first.bottom())));
+        // The line alone reaches past the texts' 60 mm: its first ink at 80 mm
+        // from the left margin is where it runs.
+        const int dpi = 150;
+        const QImage page = pdfFirstPage(pdf, dpi);
+        QVERIFY(!page.isNull());
+        const int x = qRound((20 + 80) / 25.4 * dpi);
+        int lineY = -1;
+        for (int y = 0; y < page.height() && lineY < 0; ++y)
+            if (page.pixelColor(x, y).value() < 128)
+                lineY = y;
+        QVERIFY(lineY >= 0);
+        const double lineAt = lineY * 72.0 / dpi;
+        QVERIFY2(lineAt > second.bottom(),
+                 qPrintable(QStringLiteral("the line at %1 pt, the second text from %2 down to %3 pt")
+                                .arg(lineAt)
+                                .arg(second.top())
+                                .arg(second.bottom())));
     }
 
     // Every fault of a template is found by the trial run and named with its line.
