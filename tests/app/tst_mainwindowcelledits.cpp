@@ -143,9 +143,14 @@ class TestMainWindowCellEdits : public QObject
             const int row = (doc()->*s.append)(entryId);
             if (row < 0)
                 return false;
-            m_rowIds.insert(
-                QLatin1String(s.table),
-                doc()->modelEntrySection(s.section, entryId)->dataByRow(row, "id", Qt::EditRole).toInt());
+            MXVSqlTableModel* rows = doc()->modelEntrySection(s.section, entryId);
+            m_rowIds.insert(QLatin1String(s.table), rows->dataByRow(row, "id", Qt::EditRole).toInt());
+            // The call came in the morning, not at the minute the test runs:
+            // a time typed over the one shown changes the row at any hour
+            // (leaving the shown minute keeps the stored seconds).
+            if (s.section == MXVDocument::SectionTelephoneNotice &&
+                !rows->setDataByRow(row, "time", QTime(9, 15)))
+                return false;
         }
         if (!editor()->actionSubmit())
             return false;
