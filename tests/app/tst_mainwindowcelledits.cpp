@@ -349,8 +349,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, road);
         QFETCH(bool, weatherFirst);
-        // The temperature stays a pending edit until the road, as when the
-        // user goes on at once, however slowly the test runs.
+        // No store on its own meanwhile: what is pending stays pending until
+        // the road, as when the user goes on at once, however slowly the test runs.
         const int idleDelay = MXVEntryWidget::idleStoreDelay();
         MXVEntryWidget::setIdleStoreDelay(3600000);
         const auto restoreDelay = qScopeGuard([idleDelay] { MXVEntryWidget::setIdleStoreDelay(idleDelay); });
