@@ -24,9 +24,11 @@
 #include "TestMain.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,9 +143,14 @@ class TestMainWindowCellEdits : public QObject
             const int row = (doc()->*s.append)(entryId);
             if (row < 0)
                 return false;
-            m_rowIds.insert(
-                QLatin1String(s.table),
-                doc()->modelEntrySection(s.section, entryId)->dataByRow(row, "id", Qt::EditRole).toInt());
+            MXVSqlTableModel* rows = doc()->modelEntrySection(s.section, entryId);
+            m_rowIds.insert(QLatin1String(s.table), rows->dataByRow(row, "id", Qt::EditRole).toInt());
+            // The call came in the morning, not at the minute the test runs:
+            // a time typed over the one shown changes the row at any hour
+            // (leaving the shown minute keeps the stored seconds).
+            if (s.section == MXVDocument::SectionTelephoneNotice &&
+                !rows->setDataByRow(row, "time", QTime(9, 15)))
+                return false;
         }
         if (!editor()->actionSubmit())
             return false;
@@ -268,6 +275,29 @@ class TestMainWindowCellEdits : public QObject
         return plan.save(path) ? path : QString();
     }
 
+    // A field of a row as the road left it: in the saved diary, or, for a road
+    // that does not save, in the open diary read on its own connection (it
+    // holds the file locked).
+    QVariantList storedValue(bool savedByRoad, const char* table, const char* field, int id) const
+    {
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(QLatin1String(field), QLatin1String(table));
+        if (savedByRoad)
+            return rowInFile(m_diary, sql, {id});
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVariantList row;
+        if (!stored.prepare(sql)) {
+            qWarning() << stored.lastError().text();
+            return row;
+        }
+        stored.addBindValue(id);
+        if (stored.exec() && stored.next())
+            row << stored.value(0);
+        else
+            qWarning() << stored.lastError().text();
+        return row;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -290,6 +320,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("road");
+        // The report has another edit pending when the cell is edited, as a
+        // day's entry does: the temperature typed first.
+        QTest::addColumn<bool>("weatherFirst");
         // The kinds of cell editors of the section tables, and one of the report's own fields.
         const QStringList kinds = {"text",    "number",   "time",       "date",
                                    "company", "document", "suggestion", "field"};
@@ -304,14 +337,23 @@ private slots:
                                    "Per E-Mail versenden",
                                    "Synchronisation"};
         for (const QString& kind : kinds)
-            for (const QString& road : roads)
-                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(road)) << kind << road;
+            for (const QString& road : roads) {
+                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(road)) << kind << road << false;
+                QTest::addRow("%s, %s, weather typed first", qPrintable(kind), qPrintable(road))
+                    << kind << road << true;
+            }
     }
 
     void editReachesItsRowOnEveryRoad()
     {
         QFETCH(QString, kind);
         QFETCH(QString, road);
+        QFETCH(bool, weatherFirst);
+        // No store on its own meanwhile: what is pending stays pending until
+        // the road, as when the user goes on at once, however slowly the test runs.
+        const int idleDelay = MXVEntryWidget::idleStoreDelay();
+        MXVEntryWidget::setIdleStoreDelay(3600000);
+        const auto restoreDelay = qScopeGuard([idleDelay] { MXVEntryWidget::setIdleStoreDelay(idleDelay); });
         QVERIFY(openWindowOnDiary());
         const QString plan = planFile();
         QVERIFY(!plan.isEmpty());
@@ -336,6 +378,17 @@ private slots:
             {"field", {"entrydataEnvWeather1", "entry", "env_weather1", "Nebel", "Nebel"}},
         };
         const Cell cell = cells.value(kind);
+
+        if (weatherFirst) {
+            auto* temperature = editor()->findChild<QLineEdit*>(QStringLiteral("entrydataEnvTemperature"));
+            QVERIFY(temperature);
+            clickTab(tabOf(temperature));
+            settle();
+            QTest::mouseClick(temperature, Qt::LeftButton);
+            QTRY_VERIFY(temperature->hasFocus());
+            QTest::keyClick(temperature, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(temperature, QStringLiteral("7"));
+        }
 
         QWidget* place = nullptr; // the table or the field
         QWidget* cellEditor = nullptr;
@@ -381,6 +434,10 @@ private slots:
             QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(cellEditor, cell.typed);
         }
+
+        // The temperature went to the report's row when the user left its field.
+        if (weatherFirst)
+            QVERIFY(editor()->pendingChanges());
 
         MessageBoxRecorder boxes;
         FileDialogRecorder dialogs;
@@ -431,24 +488,20 @@ private slots:
             return;
 
         // Read back from the saved diary; a road that does not save has stored
-        // into the open diary, read on its own connection (it holds the file locked).
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = %3")
-                                .arg(QLatin1String(cell.field), QLatin1String(cell.table))
-                                .arg(m_rowIds.value(QLatin1String(cell.table)));
-        QVariantList row;
-        if (savedByRoad) {
-            row = rowInFile(m_diary, sql);
-        } else {
-            QSqlQuery stored(*MXVDocument::getDatabase());
-            QVERIFY2(stored.exec(sql), qPrintable(stored.lastError().text()));
-            if (stored.next())
-                row << stored.value(0);
-        }
+        // into the open diary.
+        const QVariantList row =
+            storedValue(savedByRoad, cell.table, cell.field, m_rowIds.value(QLatin1String(cell.table)));
         QCOMPARE(row.size(), 1);
         if (cell.stored.type() == QVariant::Double)
             QCOMPARE(row.first().toDouble(), cell.stored.toDouble());
         else
             QCOMPARE(row.first().toString(), cell.stored.toString());
+        if (weatherFirst) {
+            const QVariantList weather =
+                storedValue(savedByRoad, "entry", "env_temperature", m_rowIds.value(QStringLiteral("entry")));
+            QCOMPARE(weather.size(), 1);
+            QCOMPARE(weather.first().toString(), QStringLiteral("7"));
+        }
 
         if (kind == QLatin1String("document")) {
             // The documents database knows the file under the row's record: settled by a save, pending
@@ -456,9 +509,8 @@ private slots:
             const QVariantList document = rowInFile(
                 MXVDocument::documentsDatabasePath(m_diary),
                 QStringLiteral(
-                    "SELECT documentname, status FROM documents WHERE tablename = '%1' AND record_id = %2")
-                    .arg(QLatin1String(cell.table))
-                    .arg(m_rowIds.value(QLatin1String(cell.table))));
+                    "SELECT documentname, status FROM documents WHERE tablename = ? AND record_id = ?"),
+                {QLatin1String(cell.table), m_rowIds.value(QLatin1String(cell.table))});
             QCOMPARE(document.value(0).toString(), QStringLiteral("Grundriss_OG.png"));
             QCOMPARE(document.value(1).toInt(),
                      int(savedByRoad ? MXVDocument::DocumentSaved : MXVDocument::DocumentAdded));

@@ -10,13 +10,17 @@
 #include <QVariantList>
 
 // The first row the statement finds in the diary file on disk, through a
-// connection of its own; empty when it finds none.
-inline QVariantList rowInFile(const QString& path, const QString& sql)
+// connection of its own, with the values bound to its placeholders in turn;
+// empty when it finds none.
+inline QVariantList rowInFile(const QString& path, const QString& sql, const QVariantList& values = {})
 {
     NamedConnection file(QStringLiteral("readBack"), path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     QSqlQuery query(file.db());
     QVariantList row;
-    if (!query.exec(sql) || !query.next()) {
+    const bool prepared = query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!prepared || !query.exec() || !query.next()) {
         qWarning() << "no row in" << path << (file.isOpen() ? query.lastError().text() : file.errorText());
         return row;
     }

@@ -128,6 +128,24 @@ bool MailFixture::replaceDocuments(const QStringList& names)
     return true;
 }
 
+bool MailFixture::keepOutOfReach(const QStringList& names)
+{
+    QSqlQuery remove(m_diary.db());
+    if (!remove.prepare(
+            QStringLiteral("DELETE FROM entry_scheduleddelivery WHERE entry_id = ? AND document = ?")))
+        return false;
+    for (const QString& name : outOfReach()) {
+        if (names.contains(name))
+            continue;
+        remove.bindValue(0, EntryId);
+        remove.bindValue(1, name);
+        if (!remove.exec())
+            return false;
+    }
+    MXVSqlTableModel* rows = document()->modelEntryScheduleddelivery(EntryId);
+    return !rows || rows->select();
+}
+
 bool MailFixture::setProjectName(const QString& name)
 {
     QSqlQuery update(m_diary.db());

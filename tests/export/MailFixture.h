@@ -33,6 +33,11 @@ public:
     bool setProjectName(const QString& name);
     // The question that names the documents a mail cannot take along.
     static QString notAttachedText(const QStringList& names);
+    // The report's documents that no send can reach: one outside the diary's
+    // folder, one nowhere.
+    static QStringList outOfReach() { return {QStringLiteral("../geheim.txt"), QStringLiteral("Fehlt.pdf")}; }
+    // Of those, only the named stay in the report; the others' rows go.
+    bool keepOutOfReach(const QStringList& names);
 
     // Test rows of report documents and the names they go out under, also
     // where names meet once cleaned or meet the report's PDF

@@ -623,30 +623,46 @@ private slots:
     void unattachableDocumentsAreNamed_data()
     {
         QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QStringList>("outOfReach"); // those of the fixture the report keeps
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("named");
         QTest::addColumn<QStringList>("attached");
-        const QStringList outOfReach{"../geheim.txt", "Fehlt.pdf"};
+        const QStringList outOfReach = MailFixture::outOfReach();
         QTest::newRow("missing or outside the folder, sent without")
-            << "" << int(QMessageBox::Yes) << outOfReach << QStringList{"Plan_17.pdf", "Altplan_3.pdf"};
+            << "" << outOfReach << int(QMessageBox::Yes) << outOfReach
+            << QStringList{"Plan_17.pdf", "Altplan_3.pdf"};
         QTest::newRow("missing or outside the folder, not sent")
-            << "" << int(QMessageBox::No) << outOfReach << QStringList();
+            << "" << outOfReach << int(QMessageBox::No) << outOfReach << QStringList();
         QTest::newRow("unreadable legacy file")
-            << "unreadable legacy file" << int(QMessageBox::Yes) << QStringList{"Altplan_3.pdf"} + outOfReach
-            << QStringList{"Plan_17.pdf"};
+            << "unreadable legacy file" << outOfReach << int(QMessageBox::Yes)
+            << QStringList{"Altplan_3.pdf"} + outOfReach << QStringList{"Plan_17.pdf"};
         QTest::newRow("damaged documents database")
-            << "damaged documents database" << int(QMessageBox::Yes)
+            << "damaged documents database" << outOfReach << int(QMessageBox::Yes)
             << QStringList{"Plan_17.pdf"} + outOfReach << QStringList{"Altplan_3.pdf"};
         QTest::newRow("diary without a path")
-            << "no diary path" << int(QMessageBox::Yes)
+            << "no diary path" << outOfReach << int(QMessageBox::Yes)
             << QStringList{"Plan_17.pdf", "Altplan_3.pdf"} + outOfReach << QStringList();
+        // One document alone out of reach, the usual case.
+        QTest::newRow("one missing, sent without")
+            << "" << QStringList{"Fehlt.pdf"} << int(QMessageBox::Yes) << QStringList{"Fehlt.pdf"}
+            << QStringList{"Plan_17.pdf", "Altplan_3.pdf"};
+        QTest::newRow("one missing, not sent") << "" << QStringList{"Fehlt.pdf"} << int(QMessageBox::No)
+                                               << QStringList{"Fehlt.pdf"} << QStringList();
+        QTest::newRow("one outside the folder, not sent")
+            << "" << QStringList{"../geheim.txt"} << int(QMessageBox::No) << QStringList{"../geheim.txt"}
+            << QStringList();
+        QTest::newRow("only an unreadable legacy file, sent without")
+            << "unreadable legacy file" << QStringList() << int(QMessageBox::Yes)
+            << QStringList{"Altplan_3.pdf"} << QStringList{"Plan_17.pdf"};
     }
     void unattachableDocumentsAreNamed()
     {
         QFETCH(QString, spoil);
+        QFETCH(QStringList, outOfReach);
         QFETCH(int, answer);
         QFETCH(QStringList, named);
         QFETCH(QStringList, attached);
+        QVERIFY(m_mail->keepOutOfReach(outOfReach));
         QVERIFY(m_mail->spoilDocuments(spoil));
         PermissionsEnforced permissions;
         QVERIFY(permissions.isActive());

@@ -463,13 +463,19 @@ private slots:
     // the user sends without it or not at all.
     void unattachableDocumentsAreNamed_data()
     {
+        QTest::addColumn<QStringList>("outOfReach"); // those of the fixture the report keeps
         QTest::addColumn<int>("answer");
-        QTest::newRow("sent without") << int(QMessageBox::Yes);
-        QTest::newRow("not sent") << int(QMessageBox::No);
+        QTest::newRow("sent without") << MailFixture::outOfReach() << int(QMessageBox::Yes);
+        QTest::newRow("not sent") << MailFixture::outOfReach() << int(QMessageBox::No);
+        // One document alone out of reach, the usual case.
+        QTest::newRow("one missing, sent without") << QStringList{"Fehlt.pdf"} << int(QMessageBox::Yes);
+        QTest::newRow("one missing, not sent") << QStringList{"Fehlt.pdf"} << int(QMessageBox::No);
     }
     void unattachableDocumentsAreNamed()
     {
+        QFETCH(QStringList, outOfReach);
         QFETCH(int, answer);
+        QVERIFY(m_mail->keepOutOfReach(outOfReach));
         attachAndListDocuments();
         const int before = m_plain->mailCount();
         MessageBoxRecorder boxes;
@@ -483,7 +489,7 @@ private slots:
         QCOMPARE(mailsWhenAsked, before);
         const MXVMessageBox::Request question = boxes.requests().first();
         QCOMPARE(question.title, QStringLiteral("Hinweis"));
-        QCOMPARE(question.text, MailFixture::notAttachedText({"../geheim.txt", "Fehlt.pdf"}));
+        QCOMPARE(question.text, MailFixture::notAttachedText(outOfReach));
         if (answer == QMessageBox::No) {
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(m_plain->mailCount(), before);
