@@ -166,6 +166,18 @@ class TestExchangeRun : public QObject
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The app's writer crashed while it committed the weather "Regen" into
+    // the file at path: the file holds part of the commit, and its journal
+    // (shaped as journal names, see RollbackJournal::reshape) lies beside it.
+    void writerCrashedInACommit(const QString& path, const QString& journal)
+    {
+        const QString written = m_dir->filePath("app.bed");
+        QVERIFY(QFile::rename(path, written));
+        QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
+                                                        path, path + "-journal", m_dir->path()));
+        QVERIFY(RollbackJournal::reshape(path + "-journal", journal));
+    }
+
     QStringList run(bool* masterData = nullptr)
     {
         MXVReportSynchronisation engine(m_doc.get());
@@ -1063,15 +1075,11 @@ private slots:
     {
         QFETCH(QString, import);
         QFETCH(QString, journal);
-        const QString written = m_dir->filePath("app.bed");
         const QString path = m_cloud + "/" + name(1);
         const QString journalPath = path + "-journal";
         writeFile(1, 1, {{"env_weather1", "Sonne"}});
         QVERIFY(QFile::copy(path, m_dir->filePath("sent-before.bed")));
-        QVERIFY(QFile::rename(path, written));
-        QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
-                                                        path, journalPath, m_dir->path()));
-        QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        writerCrashedInACommit(path, journal);
         const QByteArray journalBytes = contentOf(journalPath);
         importAndSave(import, path);
         if (QTest::currentTestFailed())
@@ -1408,14 +1416,10 @@ private slots:
     {
         QFETCH(QString, journal);
         QFETCH(QString, weather);
-        const QString written = m_dir->filePath("app.bed");
         const QString path = m_cloud + "/" + name(1);
         const QString journalPath = path + "-journal";
         writeFile(1, 1, {{"env_weather1", "Sonne"}});
-        QVERIFY(QFile::rename(path, written));
-        QVERIFY(RollbackJournal::interruptedTransaction(written, {"UPDATE entry SET env_weather1 = 'Regen'"},
-                                                        path, journalPath, m_dir->path()));
-        QVERIFY(RollbackJournal::reshape(journalPath, journal));
+        writerCrashedInACommit(path, journal);
         const QByteArray before = fingerprint(path) + fingerprint(journalPath);
 
         MXVReportSynchronisation engine(m_doc.get());
