@@ -615,14 +615,17 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
 
 } // namespace
 
-DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) const
+RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
 {
-    if (!isValid())
-        return Removal::Changed;
+    using Part = DatabaseFileState::Part;
+    using Bytes = DatabaseFileState::Bytes;
+    const Part& file = state.m_file;
+    if (!state.isValid())
+        return RemoveResult::Changed;
     // Another kind of file or another size tells without a move or a read.
     struct stat st;
-    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != m_file.size)
-        return Removal::Changed;
+    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != file.size)
+        return RemoveResult::Changed;
 
     // What was taken from its name, in the order taken: the file first.
     struct Taken
@@ -634,9 +637,9 @@ DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) cons
     // A log goes back only beside its own file: once one cannot, the rest
     // stays aside with it.
     const auto putBack = [&taken] {
-        for (const Taken& file : taken) {
-            if (!renameNoReplace(file.aside, file.name)) {
-                qWarning() << "kept aside, its name was taken meanwhile:" << QFile::decodeName(file.aside);
+        for (const Taken& moved : taken) {
+            if (!renameNoReplace(moved.aside, moved.name)) {
+                qWarning() << "kept aside, its name was taken meanwhile:" << QFile::decodeName(moved.aside);
                 break;
             }
         }
@@ -658,7 +661,7 @@ DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) cons
         return part.isHeldAt(QFile::decodeName(aside)) ? Look::Held : Look::Changed;
     };
 
-    Look look = take(path, m_file);
+    Look look = take(path, file);
     // The log in write-ahead mode belongs to the file alone; a rollback
     // journal SQLite took in goes with it too, or the next file of the name
     // would be rolled back with it. A journal SQLite left aside is no part
@@ -668,7 +671,8 @@ DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) cons
         const Part& part;
         const char* suffix;
         bool goes;
-    } logs[] = {{m_wal, "-wal", true}, {m_journal, "-journal", m_journal.bytes == Bytes::All}};
+    } logs[] = {{state.m_wal, "-wal", true},
+                {state.m_journal, "-journal", state.m_journal.bytes == Bytes::All}};
     for (const auto& log : logs) {
         if (look != Look::Held)
             break;
@@ -680,22 +684,17 @@ DatabaseFileState::Removal DatabaseFileState::removeAt(const QString& path) cons
     }
     if (look != Look::Held) {
         putBack();
-        return look == Look::Changed ? Removal::Changed : Removal::Failed;
+        return look == Look::Changed ? RemoveResult::Changed : RemoveResult::Failed;
     }
 
     if (::unlink(taken.front().aside.constData()) != 0) {
         putBack();
-        return Removal::Failed;
+        return RemoveResult::Failed;
     }
     for (size_t i = 1; i < taken.size(); ++i)
         ::unlink(taken[i].aside.constData());
     // Without its log the index is of no use to anyone.
     if (!existsNoFollow(path + QStringLiteral("-wal")))
         QFile::remove(path + QStringLiteral("-shm"));
-    return Removal::Removed;
-}
-
-RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
-{
-    return state.removeAt(path);
+    return RemoveResult::Removed;
 }

@@ -99,6 +99,14 @@ FileStatus& fileStatus();
 // Replaces it (not owned); nullptr restores the system's.
 void setFileStatus(FileStatus* replacement);
 
+// What removeIfUnchanged did.
+enum class RemoveResult
+{
+    Removed,
+    Changed,
+    Failed
+};
+
 // What a database file and the logs SQLite reads with it ("-wal", "-journal")
 // held: for each, whether it was there, its size and a digest of its bytes.
 // Taken when a file is read, it tells whether the name still holds the bytes
@@ -151,15 +159,7 @@ public:
     // (inode) holds them. Another size differs without a read; else the
     // bytes are read.
     bool isHeldAt(const QString& path) const;
-    // Removes the file at path with the logs that belong to it, only while
-    // they hold these bytes (see removeIfUnchanged).
-    enum class Removal
-    {
-        Removed,
-        Changed,
-        Failed
-    };
-    Removal removeAt(const QString& path) const;
+    friend RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);
 
 private:
     struct Part
@@ -198,5 +198,4 @@ private:
 // name meanwhile is never the one removed. What is not removed goes back to
 // its name, unless something has taken the name meanwhile: then it stays
 // under the name it was taken to.
-using RemoveResult = DatabaseFileState::Removal;
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);

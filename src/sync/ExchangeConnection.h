@@ -8,8 +8,9 @@
 
 #include <memory>
 
-// What SQLite read of an exchange file it read in place (not from a private
-// copy): the file's size when SQLite opened it and the pieces it read.
+// What SQLite read of an exchange file: the size of the file it read when
+// it opened it, and, where it read the exchange file in place (inPlace; not
+// a private copy), the pieces it read.
 struct ExchangeFileReads
 {
     bool inPlace = false;
