@@ -124,7 +124,8 @@ bool RollbackCopy::hasHotJournal(const QString& path)
     return !isRegularFile(journal) || journalHot(journal);
 }
 
-RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRead(path)
+RollbackCopy::RollbackCopy(const QString& path, const QString& tag, const WholeCheck& whole)
+    : m_fileToRead(path)
 {
     const bool refused = QFileInfo::exists(path) && !isRegularFile(path);
     if (!refused && !needsCopy(path))
@@ -184,6 +185,12 @@ RollbackCopy::RollbackCopy(const QString& path, const QString& tag) : m_fileToRe
     for (const QString& file : {copy, logPath(copy), journalPath(copy)})
         if (QFileInfo::exists(file))
             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (whole && !whole(copy, withLog ? logPath(copy) : QString())) {
+        qInfo() << "not whole as it lies:" << path;
+        m_status = Status::NotWhole;
+        m_fileToRead = unreadable;
+        return;
+    }
     // The copy takes in its log (or rolls back its journal on the first
     // read) and leaves the log's mode.
     sqlite3* handle = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -19,20 +20,30 @@ class RollbackCopy
 public:
     enum class Status
     {
-        AsItIs,   // read in place, nothing copied
-        Copied,   // read from the private copy
-        NoRoom,   // the private folder has too little room for the copy
-        NotCopied // the copy failed otherwise
+        AsItIs,    // read in place, nothing copied
+        Copied,    // read from the private copy
+        NoRoom,    // the private folder has too little room for the copy
+        NotCopied, // the copy failed otherwise
+        NotWhole   // the copy as it lay before its log was taken in was not whole
     };
 
-    // Copies only a file read with a log or journal; tag names the private folder.
-    RollbackCopy(const QString& path, const QString& tag);
+    // Judges the copy of the file, and of the log SQLite takes in with it
+    // (empty without one), as they lie before SQLite takes the log in or
+    // rolls the journal back: false when either is not whole. What SQLite
+    // makes of them afterwards no longer tells (a missing page comes back
+    // as zeros, a log cut short is read up to its last whole commit).
+    using WholeCheck = std::function<bool(const QString& file, const QString& log)>;
+
+    // Copies only a file read with a log or journal; tag names the private
+    // folder. With whole given, a copy it finds not whole is not read.
+    RollbackCopy(const QString& path, const QString& tag, const WholeCheck& whole = {});
     ~RollbackCopy();
     RollbackCopy(const RollbackCopy&) = delete;
     RollbackCopy& operator=(const RollbackCopy&) = delete;
 
-    // The file to read: the copy, or the file itself. Where the copy failed,
-    // a name that does not open: the file is never read without its log.
+    // The file to read: the copy, or the file itself. Where the copy failed
+    // or was not whole, a name that does not open: the file is never read
+    // without its log.
     QString fileToRead() const { return m_fileToRead; }
     Status status() const { return m_status; }
     bool failed() const { return m_status == Status::NoRoom || m_status == Status::NotCopied; }

@@ -3,7 +3,9 @@
 #include "document/MXVDocument.h"
 #include "sync/ExchangeFileRules.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -38,6 +40,8 @@ struct Extra
     const sqlite3_io_methods* lower;
     ExchangeFileReads* reads;
     bool notePieces;
+    // The bytes of the pages the header counts as SQLite last read it (countedBytes).
+    qint64 counted;
 };
 
 int extraOffset()
@@ -63,24 +67,46 @@ bool beginsAsDatabase(const unsigned char* bytes, qint64 length)
     return std::memcmp(bytes, Magic, size_t(qMin<qint64>(length, sizeof Magic))) == 0;
 }
 
-// Whether a database file of size bytes whose header is header (its first
-// 100 bytes) holds all of its pages: a whole number of them, and at least
-// as many as the header counts where SQLite keeps that count (the change
-// counter and the number it is valid for agree). A header SQLite refuses
-// is left to SQLite.
+// The page size a database file's header (its first 100 bytes) gives; 0
+// where SQLite would refuse it.
+quint32 pageSizeOf(const unsigned char* header)
+{
+    const quint32 size = header[16] == 0 && header[17] == 1 ? 65536u : quint32(header[16]) << 8 | header[17];
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+}
+
+// The bytes of the pages a database file's header counts, where SQLite
+// keeps that count (the change counter and the number it is valid for
+// agree) and goes by it; 0 where it does not.
+qint64 countedBytes(const unsigned char* header)
+{
+    if (!beginsAsDatabase(header, sizeof Magic) || bigEndian(header + 24) != bigEndian(header + 92))
+        return 0;
+    return qint64(bigEndian(header + 28)) * pageSizeOf(header);
+}
+
+// Whether a database file of size bytes whose header is header holds all
+// of its pages: at least as many as the header counts where SQLite goes by
+// that count (what lies after them, such as the rest of the chunk a writer
+// with a chunk size grew the file by, is no page of it), else a whole
+// number of pages. A header SQLite refuses is left to SQLite.
 bool isWhole(const unsigned char* header, qint64 size)
 {
-    if (!beginsAsDatabase(header, sizeof Magic))
+    if (!beginsAsDatabase(header, sizeof Magic) || pageSizeOf(header) == 0)
         return true;
-    const quint32 pageSize =
-        header[16] == 0 && header[17] == 1 ? 65536u : quint32(header[16]) << 8 | header[17];
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return true;
-    if (size % pageSize != 0)
-        return false;
-    const quint32 pages = bigEndian(header + 28);
-    const bool countKept = bigEndian(header + 24) == bigEndian(header + 92);
-    return !countKept || pages == 0 || size >= qint64(pages) * pageSize;
+    const qint64 counted = countedBytes(header);
+    return counted > 0 ? size >= counted : size % pageSizeOf(header) == 0;
+}
+
+// Whether a file SQLite reads as a database file, first bytes and size
+// taken from it, holds all of its pages (isWhole). An empty file SQLite
+// takes for empty, and one that does not begin as its files do it refuses;
+// one shorter than a header that begins as they do is not whole.
+bool isWholeFile(const unsigned char* bytes, qint64 length, qint64 size)
+{
+    if (length < 100)
+        return size == 0 || !beginsAsDatabase(bytes, length);
+    return isWhole(bytes, size);
 }
 
 int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
@@ -92,12 +118,18 @@ int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
         return rc;
     // SQLite fills what a read did not find with zeros and goes on. An
     // empty file it takes for empty, and one that does not begin as its
-    // files do it refuses; any other one is not whole.
+    // files do it refuses; past the pages the header counts lies no page of
+    // the file (the rest of a chunk, say), and as far as the file goes is all
+    // there is. Any other read that finds the file ended finds it not whole.
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    const bool cut =
-        rc == SQLITE_IOERR_SHORT_READ
-            ? offset > 0 || (reads->size > 0 && beginsAsDatabase(bytes, qMin<qint64>(amount, reads->size)))
-            : rc == SQLITE_OK && offset == 0 && amount >= 100 && !isWhole(bytes, reads->size);
+    if (rc == SQLITE_OK && offset == 0 && amount >= 100)
+        extra->counted = countedBytes(bytes);
+    const bool pastCountedPages = extra->counted > 0 && offset >= extra->counted;
+    const bool cut = rc == SQLITE_IOERR_SHORT_READ
+                         ? (offset > 0 && !pastCountedPages) ||
+                               (offset == 0 && reads->size > 0 &&
+                                beginsAsDatabase(bytes, qMin<qint64>(amount, reads->size)))
+                         : rc == SQLITE_OK && offset == 0 && amount >= 100 && !isWhole(bytes, reads->size);
     if (cut) {
         reads->cut = true;
         return SQLITE_IOERR_READ;
@@ -122,6 +154,7 @@ int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     extra->methods.xRead = read;
     extra->reads = nullptr;
     extra->notePieces = false;
+    extra->counted = 0;
     file->pMethods = &extra->methods;
     if ((flags & SQLITE_OPEN_MAIN_DB) && t_next) {
         sqlite3_int64 size = 0;
@@ -158,6 +191,33 @@ bool registered()
 }
 
 } // namespace ReadNotes
+
+// Whether the private copy of a file and the log SQLite takes in with it
+// (none when log is empty) are whole as they lie, before SQLite takes the
+// log in: the file as isWholeFile judges it by its header and size, the log
+// its 32-byte header and whole frames (a 24-byte header and a page each, of
+// the page size its header gives).
+bool wholeAsItLies(const QString& path, const QString& log)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // SQLite does not open it either, and says so
+    const QByteArray header = file.read(100);
+    if (!ReadNotes::isWholeFile(reinterpret_cast<const unsigned char*>(header.constData()), header.size(),
+                                file.size()))
+        return false;
+    if (log.isEmpty())
+        return true;
+    QFile wal(log);
+    const QByteArray walHeader = wal.open(QIODevice::ReadOnly) ? wal.read(32) : QByteArray();
+    if (walHeader.size() != 32)
+        return false;
+    // A header SQLite took a moment ago that gives no page size now is one a writer is changing.
+    const quint32 pageSize = qFromBigEndian<quint32>(walHeader.constData() + 8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    return (wal.size() - 32) % (qint64(pageSize) + 24) == 0;
+}
 
 // The address of the file to read; with reads given, through the layer that
 // notes them (the pieces only of a file read in place).
@@ -221,12 +281,14 @@ struct ExchangeConnection::Budget
 };
 
 ExchangeConnection::ExchangeConnection(const QString& path, qint64 stepLimit, ExchangeFileReads* reads)
-    : RollbackCopy(path, QStringLiteral("exchange")),
+    : RollbackCopy(path, QStringLiteral("exchange"), reads ? WholeCheck(wholeAsItLies) : WholeCheck()),
       NamedConnection(QString::fromLatin1(ExchangeFile::ConnectionName), uriOf(*this, path, reads),
                       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")),
       m_budget(std::make_unique<Budget>())
 {
     ReadNotes::t_next = nullptr;
+    if (reads && status() == Status::NotWhole)
+        reads->cut = true;
     m_budget->limit = stepLimit;
     if (!isOpen())
         return;

@@ -16,11 +16,15 @@ struct ExchangeFileReads
     bool inPlace = false;
     qint64 size = -1;
     ReadPieces pieces;
-    // The file SQLite read (in place or the private copy) was not whole: its
-    // last page cut short, fewer pages than its header counts, or a read
-    // that found the file ended. A client still writes it, or it was cut
-    // short: such a read fails instead of giving SQLite zeros for the bytes
-    // that are not there.
+    // The file SQLite read (in place or the private copy) was not whole:
+    // fewer pages than its header counts, its last page cut short (where
+    // SQLite does not go by that count), or a read within its pages that
+    // found the file ended; or, read from a private copy,
+    // the file or the log SQLite takes in with it was not whole as it lay
+    // before the log was taken in (a log whose last frame is cut short). A
+    // client still writes it, or it was cut short: such a read fails
+    // instead of giving SQLite zeros for the bytes that are not there, and
+    // such a copy is not read.
     bool cut = false;
 };
 
@@ -29,7 +33,9 @@ struct ExchangeFileReads
 // cloud folder. No single statement may run past a number of steps of the
 // database engine: a query the file makes endless stops with an error
 // instead of hanging the program. A file read with its write-ahead log is
-// read from a private copy (made before the connection opens).
+// read from a private copy (made before the connection opens); with reads
+// given, the copy and its log are judged whole as they lie before the log
+// is taken in.
 class ExchangeConnection : private RollbackCopy, public NamedConnection
 {
 public:

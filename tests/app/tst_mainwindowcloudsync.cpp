@@ -685,11 +685,19 @@ private slots:
     }
 
     // Opening imports only what is as it is read: a file the app is still
-    // writing (its last page cut short) stays as it is without a word, and
-    // a newer version a client renames over an imported file while the save
-    // checks it stays too. The next opening brings both in.
+    // writing (its last page cut short, or the last bytes of the write-ahead
+    // log that holds its report) stays as it is without a word, and a newer
+    // version a client renames over an imported file while the save checks
+    // it stays too. The next opening brings both in.
+    void openingLeavesFilesThatAreNotAsRead_data()
+    {
+        QTest::addColumn<bool>("inItsLog");
+        QTest::newRow("its last page cut short") << false;
+        QTest::newRow("its log cut short") << true;
+    }
     void openingLeavesFilesThatAreNotAsRead()
     {
+        QFETCH(bool, inItsLog);
         useGoogleDrive();
         QVERIFY(savedDiary(local()));
         MessageBoxRecorder boxes;
@@ -698,9 +706,25 @@ private slots:
         QVERIFY(twoExchangeFiles());
         const QString first = cloud() + "/" + exchangeName(1);
         const QString second = cloud() + "/" + exchangeName(2);
-        const QByteArray secondWhole = readAll(second);
+        if (inItsLog) {
+            // The second as the app writes it in write-ahead mode: its report in the log.
+            QVERIFY(QFile::remove(second));
+            QVERIFY(QDir().mkpath(path("app")));
+            ExchangeFileWriter file(path("app/" + exchangeName(2)), "Bau.bb2");
+            QVERIFY(file.isValid() && file.useWriteAheadLog());
+            QVERIFY(file.addReport({{"id", 502},
+                                    {"number", "702"},
+                                    {"inspection_date", "2030-01-02"},
+                                    {"user_id", "App"},
+                                    {"env_weather1", "App 2"},
+                                    {"creation_date", "2030-01-02T08:00:00"}}) > 0);
+            QVERIFY(file.copyWithLog(second));
+        }
+        const QString cutShort = inItsLog ? second + "-wal" : second;
+        const QByteArray secondWhole = readAll(cutShort);
         const QByteArray secondSoFar = secondWhole.left(secondWhole.size() - 100);
-        QVERIFY(::truncate(QFile::encodeName(second).constData(), secondSoFar.size()) == 0);
+        const QByteArray secondFile = readAll(second);
+        QVERIFY(::truncate(QFile::encodeName(cutShort).constData(), secondSoFar.size()) == 0);
         // The client's download of a newer version of the first, one report more.
         const QString download = cloud() + "/.download";
         QVERIFY(QFile::copy(first, download));
@@ -725,7 +749,9 @@ private slots:
             QVERIFY(client.ran());
         }
         QCOMPARE(readAll(first), newerContent);
-        QCOMPARE(readAll(second), secondSoFar);
+        QCOMPARE(readAll(cutShort), secondSoFar);
+        if (inItsLog)
+            QCOMPARE(readAll(second), secondFile);
         QStringList saved = savedWeather(local());
         saved.sort();
         QCOMPARE(saved, (QStringList{"", "", "App 1"}));
@@ -734,7 +760,7 @@ private slots:
 
         // The app has written the rest of the second.
         {
-            QFile rest(second);
+            QFile rest(cutShort);
             QVERIFY(rest.open(QIODevice::Append));
             QCOMPARE(rest.write(secondWhole.mid(secondSoFar.size())), qint64(100));
         }
@@ -744,6 +770,7 @@ private slots:
         saved.sort();
         QCOMPARE(saved, (QStringList{"", "", "App 1", "App 2", "App 3"}));
         QVERIFY(exchangeFilesGone());
+        QVERIFY(!QFileInfo::exists(second + "-wal"));
     }
 
     // --- closing --------------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -1035,6 +1036,63 @@ private slots:
         QCOMPARE(valueInFile(nord(), "SELECT env_weather1 FROM entry WHERE user_id = 'B'").toString(),
                  QString("nachgetragen"));
         QVERIFY(!QFileInfo::exists(bed()));
+    }
+
+    // A file whose write-ahead log the client has not written whole yet
+    // (the second of its two reports in the log's last bytes) is not
+    // imported, not even as of its first report: nothing comes into the
+    // diary, no success is told, and the file and its log stay through the
+    // save. Once the rest is there, the next import brings both reports and
+    // its save takes the file and its log away.
+    void fileWithItsLogCutShortWaits()
+    {
+        QVERIFY(savedDiary(nord()));
+        QVERIFY(QDir().mkpath(path("app")) && QDir().mkpath(path("in")));
+        {
+            ExchangeFileWriter writer(path("app/app.bed"), "Nord.bb2");
+            QVERIFY(writer.isValid() && writer.useWriteAheadLog());
+            for (int i = 0; i < 2; ++i)
+                QVERIFY(writer.addReport({{"id", 200 + i},
+                                          {"number", QString::number(50 + i).rightJustified(3, '0')},
+                                          {"inspection_date", QDate(2030, 1, 1 + i).toString(Qt::ISODate)},
+                                          {"user_id", "APP"},
+                                          {"creation_date", QDateTime(QDate(2030, 1, 1), QTime(8, i))},
+                                          {"env_weather1", QString("Bericht %1").arg(i + 1)}}) > 0);
+            QVERIFY(writer.copyWithLog(bed()));
+        }
+        const QString log = bed() + "-wal";
+        const QByteArray file = readAll(bed());
+        const QByteArray logWhole = readAll(log);
+        const QByteArray logSoFar = logWhole.left(logWhole.size() - 100);
+        QVERIFY(::truncate(QFile::encodeName(log).constData(), logSoFar.size()) == 0);
+        MessageBoxRecorder boxes;
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        for (const auto& request : boxes.requests())
+            QVERIFY2(!request.text.contains("erfolgreich"), qPrintable(request.text));
+        QCOMPARE(window()->saveDocument(false, true), 0);
+        QCOMPARE(valueInFile(nord(), "SELECT COUNT(*) FROM entry").toInt(), 1);
+        QCOMPARE(readAll(bed()), file);
+        QCOMPARE(readAll(log), logSoFar);
+
+        // The client writes the rest of the log.
+        {
+            QFile rest(log);
+            QVERIFY(rest.open(QIODevice::Append));
+            QCOMPARE(rest.write(logWhole.mid(logSoFar.size())), qint64(100));
+        }
+        boxes.clear();
+        boxes.setCheckBoxAnswer(true);
+        boxes.enqueue(QMessageBox::Save);
+        window()->importReportExchangeFile(bed());
+        QVERIFY(boxes.hasTitle("Ergebnis der Synchronisation"));
+        QCOMPARE(valueInFile(nord(), "SELECT group_concat(env_weather1, ', ') FROM "
+                                     "(SELECT env_weather1 FROM entry WHERE user_id = 'APP' ORDER BY id)")
+                     .toString(),
+                 QString("Bericht 1, Bericht 2"));
+        QVERIFY(!QFileInfo::exists(bed()));
+        QVERIFY(!QFileInfo::exists(log));
     }
 
     // A file that cannot go is named after the save; something else that

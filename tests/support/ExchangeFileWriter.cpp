@@ -1,6 +1,9 @@
 #include "ExchangeFileWriter.h"
 
 #include "document/MXVSqlScript.h"
+#include "document/NamedConnection.h"
+
+#include <QFile>
 
 #include <QBuffer>
 #include <QImage>
@@ -8,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -186,6 +191,26 @@ bool ExchangeFileWriter::exec(const QString& sql)
         return false;
     }
     return true;
+}
+
+bool ExchangeFileWriter::useWriteAheadLog()
+{
+    QSqlQuery pragma(db());
+    return pragma.exec(QStringLiteral("PRAGMA journal_mode = wal")) && pragma.next() &&
+           pragma.value(0).toString() == QLatin1String("wal") &&
+           pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+}
+
+bool ExchangeFileWriter::copyWithLog(const QString& to) const
+{
+    return QFile::copy(m_path, to) &&
+           QFile::copy(m_path + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+}
+
+bool ExchangeFileWriter::setChunkSize(int bytes)
+{
+    sqlite3* handle = sqliteHandleOf(db());
+    return handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_CHUNK_SIZE, &bytes) == SQLITE_OK;
 }
 
 QByteArray ExchangeFileWriter::jpeg(int width, int height, Qt::GlobalColor color)

@@ -47,6 +47,18 @@ public:
     // Runs any statement on the file (to break it on purpose).
     bool exec(const QString& sql);
 
+    // Switches the file to SQLite's write-ahead mode, the log never written
+    // back on its own: what is committed from now on stays in the log beside
+    // it ("-wal") until a checkpoint.
+    bool useWriteAheadLog();
+    // Copies the file and its log to to and to's "-wal", as a cloud client
+    // delivers them while the app still holds the file open.
+    bool copyWithLog(const QString& to) const;
+    // SQLite grows (and shrinks) the file by whole chunks of bytes from now
+    // on (SQLITE_FCNTL_CHUNK_SIZE): its size is then a whole number of
+    // chunks, not of pages.
+    bool setChunkSize(int bytes);
+
     // A small JPEG of that colour.
     static QByteArray jpeg(int width = 8, int height = 6, Qt::GlobalColor color = Qt::red);
     // A small JPEG whose frame header claims width x height: decoded as it

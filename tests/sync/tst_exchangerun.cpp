@@ -32,8 +32,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cmath>
@@ -1441,6 +1444,247 @@ private slots:
 
     // A statement into an exchange file is stopped at its limit of engine
     // steps; the next statement has a limit of its own.
+    // --- a file and its log, whole as they lie ----------------------------------------------------
+private:
+    // The app's exchange file at path: the first report (weather "Sonne"),
+    // then in one commit the report 050 with the photo picture, read with
+    // what beside names: "log", both commits in the file's write-ahead log;
+    // "log after a write-back", both written back into the file and a later
+    // commit (the first report's weather "Wolken") in its log; "hot
+    // journal", a writer that crashed in a commit left its journal beside it.
+    void writePhotoFile(const QString& path, const QString& beside, const QByteArray& picture)
+    {
+        const bool journal = beside == "hot journal";
+        {
+            ExchangeFileWriter file(journal ? path : m_dir->filePath("app.bed"), "Projekt.bb2");
+            QVERIFY(file.isValid());
+            if (!journal)
+                QVERIFY(file.useWriteAheadLog());
+            QVERIFY(file.addReport({{"id", 101},
+                                    {"number", "001"},
+                                    {"inspection_date", "2015-03-02"},
+                                    {"user_id", "A"},
+                                    {"creation_date", "2015-03-01T00:00:01"},
+                                    {"env_weather1", "Sonne"}}) > 0);
+            QVERIFY(file.db().transaction());
+            const int report = file.addReport({{"id", 500},
+                                               {"number", "050"},
+                                               {"inspection_date", "2015-03-30"},
+                                               {"user_id", "A"},
+                                               {"creation_date", "2015-03-30T08:00:00"}});
+            QVERIFY(report > 0);
+            QVERIFY(file.addPhoto(report, 1,
+                                  file.insert("image", {{"image", picture},
+                                                        {"image_ct", "image/jpeg"},
+                                                        {"image_width", 160},
+                                                        {"image_height", 120},
+                                                        {"thumbnail", picture},
+                                                        {"thumbnail_ct", "image/jpeg"},
+                                                        {"thumbnail_width", 160},
+                                                        {"thumbnail_height", 120}})) > 0);
+            QVERIFY(file.db().commit());
+            if (beside == "log after a write-back") {
+                QVERIFY(file.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+                QVERIFY(file.exec("UPDATE entry SET env_weather1 = 'Wolken' WHERE id = 101"));
+            }
+            if (!journal)
+                QVERIFY(file.copyWithLog(path));
+        }
+        if (journal)
+            writerCrashedInACommit(path, "hot");
+    }
+
+private slots:
+    // A file SQLite reads with its write-ahead log or a hot journal is
+    // judged as it lies, before the log is taken in: a log whose last bytes
+    // the client has not written yet (SQLite would read the file as of an
+    // earlier commit), or a file without its last page while its header
+    // counts it (taking the log in would give that page as zeros), waits
+    // like any file not whole: no report of it is stored, no success is
+    // told, and the save keeps the file and its log. Once the rest is
+    // written it is imported whole and goes with its log.
+    void fileOrItsLogNotWholeWaits_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("logCut");
+        QTest::addColumn<qint64>("missing");
+        for (const char* import : kImports) {
+            QTest::addRow("%s, its log's last 100 bytes missing", import) << import << "log" << true << 100ll;
+            QTest::addRow("%s, its log's last 4096 bytes missing", import)
+                << import << "log" << true << 4096ll;
+            // Whole pages, fewer than the header counts.
+            QTest::addRow("%s, its last page missing, its log beside", import)
+                << import << "log after a write-back" << false << -1ll;
+            QTest::addRow("%s, its last page missing, a hot journal beside", import)
+                << import << "hot journal" << false << -1ll;
+        }
+    }
+    void fileOrItsLogNotWholeWaits()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, beside);
+        QFETCH(bool, logCut);
+        QFETCH(qint64, missing);
+        const QString path = m_cloud + "/" + name(1);
+        const QString log = path + (beside == "hot journal" ? "-journal" : "-wal");
+        const QByteArray picture = noisePicture();
+        writePhotoFile(path, beside, picture);
+        if (QTest::currentTestFailed())
+            return;
+        const QString cutPath = logCut ? log : path;
+        const QByteArray whole = contentOf(cutPath);
+        qint64 cutSize = 0;
+        if (logCut) {
+            // A whole log: its 32-byte header, then frames of a 24-byte header and a page each.
+            const qint64 pageSize = qFromBigEndian<quint32>(whole.constData() + 8);
+            QCOMPARE((whole.size() - 32) % (pageSize + 24), 0ll);
+            cutSize = whole.size() - missing;
+        } else {
+            // The header counts every page; the last one holds the photo's
+            // end, and nothing beside the file holds that page.
+            const qint64 pageSize = qint64(quint8(whole.at(16))) << 8 | quint8(whole.at(17));
+            QCOMPARE(whole.size() % pageSize, 0ll);
+            QCOMPARE(qFromBigEndian<quint32>(whole.constData() + 28) * pageSize, qint64(whole.size()));
+            QCOMPARE(qFromBigEndian<quint32>(whole.constData() + 24),
+                     qFromBigEndian<quint32>(whole.constData() + 92));
+            const QByteArray end = picture.right(64);
+            QVERIFY(whole.lastIndexOf(end) + end.size() > whole.size() - pageSize);
+            QCOMPARE(contentOf(log).indexOf(end), -1);
+            cutSize = whole.size() - pageSize;
+        }
+        QVERIFY(::truncate(QFile::encodeName(cutPath).constData(), cutSize) == 0);
+        const QByteArray fileSoFar = contentOf(path);
+        const QByteArray logSoFar = contentOf(log);
+        QVERIFY(!logSoFar.isEmpty());
+
+        importAs(import, path, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 0);
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.text.contains("erfolgreich"), qPrintable(request.text));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(contentOf(path), fileSoFar);
+        QCOMPARE(contentOf(log), logSoFar);
+
+        // The client writes the rest: the whole file is imported and goes with its log.
+        {
+            QFile file(cutPath);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(whole.mid(int(cutSize))), whole.size() - cutSize);
+        }
+        m_boxes->clear();
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 2);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")->text.contains("erfolgreich importiert"));
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT image FROM image WHERE image_width = 160") && stored.next());
+        QCOMPARE(stored.value(0).toByteArray(), picture);
+        stored.finish();
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A writer that grows its file by whole chunks (SQLITE_FCNTL_CHUNK_SIZE)
+    // leaves bytes after the pages its header counts: the file is no whole
+    // number of pages, yet sound. It is imported by every way and goes with
+    // the save.
+    void fileWrittenInChunksIsImported_data() { importRows(); }
+    void fileWrittenInChunksIsImported()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        const QByteArray picture = noisePicture();
+        writeFile(1, 1);
+        {
+            std::unique_ptr<ExchangeFileWriter> file = ExchangeFileWriter::reopen(path);
+            QVERIFY(file);
+            QVERIFY(file->setChunkSize(1000000));
+            const int report = file->addReport({{"id", 500},
+                                                {"number", "050"},
+                                                {"inspection_date", "2015-03-30"},
+                                                {"user_id", "A"},
+                                                {"creation_date", "2015-03-30T08:00:00"}});
+            QVERIFY(report > 0);
+            QVERIFY(file->addPhoto(report, 1, file->addImage(0, picture)) > 0);
+        }
+        const QByteArray bytes = contentOf(path);
+        const qint64 pageSize = qint64(quint8(bytes.at(16))) << 8 | quint8(bytes.at(17));
+        QCOMPARE(bytes.size(), 1000000);
+        QVERIFY(bytes.size() % pageSize != 0);
+        // The header's page count is kept, and counts fewer pages than the file has room for.
+        QCOMPARE(qFromBigEndian<quint32>(bytes.constData() + 24),
+                 qFromBigEndian<quint32>(bytes.constData() + 92));
+        QVERIFY(qFromBigEndian<quint32>(bytes.constData() + 28) * pageSize < bytes.size() - pageSize);
+        {
+            NamedConnection check("chunks", path, "QSQLITE_OPEN_READONLY");
+            QSqlQuery integrity(check.db());
+            QVERIFY(integrity.exec("PRAGMA integrity_check") && integrity.next());
+            QCOMPARE(integrity.value(0).toString(), QString("ok"));
+        }
+        QCOMPARE(contentOf(path), bytes);
+
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(reports(), 2);
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QVERIFY(box("Ergebnis der Synchronisation")->text.contains("erfolgreich importiert"));
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT image FROM image WHERE image_width = 8") && stored.next());
+        QCOMPARE(stored.value(0).toByteArray(), picture);
+        stored.finish();
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // SQLite reading past the pages the header counts, into the bytes a
+    // chunk size left, reads as far as the file goes: that is no cut. A read
+    // within the counted pages that finds the file ended is one.
+    void readPastTheCountedPagesIsNoCut()
+    {
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1);
+        {
+            std::unique_ptr<ExchangeFileWriter> file = ExchangeFileWriter::reopen(path);
+            QVERIFY(file);
+            QVERIFY(file->setChunkSize(1000000));
+            QVERIFY(file->addImage(0, noisePicture()) > 0);
+        }
+        const QByteArray bytes = contentOf(path);
+        const qint64 pageSize = qint64(quint8(bytes.at(16))) << 8 | quint8(bytes.at(17));
+        const qint64 counted = qFromBigEndian<quint32>(bytes.constData() + 28) * pageSize;
+        QVERIFY(bytes.size() % pageSize != 0);
+        QVERIFY(counted < bytes.size() - pageSize);
+        ExchangeFileReads reads;
+        ExchangeConnection connection(path, ExchangeConnection::DefaultStepLimit, &reads);
+        QVERIFY(connection.isOpen());
+        QSqlQuery query(connection.db());
+        QVERIFY(query.exec("SELECT count(*) FROM entry") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        query.finish();
+        QVERIFY(!reads.cut);
+        // SQLite's read of the last page there is room for, through the connection's own file.
+        sqlite3_file* file = nullptr;
+        QCOMPARE(
+            sqlite3_file_control(sqliteHandleOf(connection.db()), "main", SQLITE_FCNTL_FILE_POINTER, &file),
+            SQLITE_OK);
+        QVERIFY(file && file->pMethods);
+        QByteArray page(int(pageSize), 'x');
+        const qint64 lastPage = bytes.size() / pageSize * pageSize;
+        QCOMPARE(file->pMethods->xRead(file, page.data(), int(pageSize), lastPage), SQLITE_IOERR_SHORT_READ);
+        QCOMPARE(page.left(int(bytes.size() - lastPage)), bytes.mid(int(lastPage)));
+        QVERIFY(!reads.cut);
+        QCOMPARE(file->pMethods->xRead(file, page.data(), int(pageSize), counted - pageSize), SQLITE_OK);
+        QVERIFY(!reads.cut);
+        // Cut short within the counted pages.
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), counted - pageSize / 2) == 0);
+        QVERIFY(file->pMethods->xRead(file, page.data(), int(pageSize), counted - pageSize) != SQLITE_OK);
+        QVERIFY(reads.cut);
+    }
+
     void endlessStatementIsStopped()
     {
         writeFile(1, 1);
