@@ -15,11 +15,18 @@
 
 namespace {
 
-qint64 countOf(QSqlDatabase db, const QString& sql)
+// The count a query of the file gives; false (error: the driver's text)
+// when it failed, which tells nothing of how many rows there are.
+bool countOf(QSqlDatabase db, const QString& sql, qint64* count, QString* error)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    return query.exec(sql) && query.next() ? query.value(0).toLongLong() : 0;
+    if (!query.exec(sql) || !query.next()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    *count = query.value(0).toLongLong();
+    return true;
 }
 
 int frozenCopies(MXVSqlTableModel* model)
@@ -47,9 +54,24 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     if (!list1 || !list2 || !project)
         return 2;
 
+    // The counts decide what is merged: one that failed stops the merge.
+    qint64 frozenInFile = 0;
+    qint64 projects = 0;
+    qint64 companies = 0;
+    QString countError;
+    if (!countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company WHERE category < 0"), &frozenInFile,
+                 &countError) ||
+        !countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company"), &companies, &countError)) {
+        showTableError(QStringLiteral("company"), exchangeFilePath, countError);
+        return 2;
+    }
+    if (!countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM mxv"), &projects, &countError)) {
+        showTableError(QStringLiteral("mxv"), exchangeFilePath, countError);
+        return 2;
+    }
+
     // A file with fewer frozen copies predates reports locked in the diary.
-    if (countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company WHERE category < 0")) <
-        frozenCopies(list1) + frozenCopies(list2)) {
+    if (frozenInFile < frozenCopies(list1) + frozenCopies(list2)) {
         MXVMessageBox::critical(g_mainWindowWidget, syncError,
                                 tr("Der Import ist nicht möglich, da nach dem Abschließen von Berichten der "
                                    "Stammdatenexport an das mobile Gerät nicht durchgeführt wurde.\nBitte "
@@ -58,8 +80,6 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         return 1;
     }
 
-    const qint64 projects = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM mxv"));
-    const qint64 companies = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company"));
     if (projects == 0) {
         if (companies == 0)
             return 0;
@@ -94,7 +114,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         list2->revertAll();
         // What was submitted is gone with the rollback, which reads the models again.
         guard.rollback();
-        MXVMessageBox::critical(g_mainWindowWidget, title, text);
+        // What failed to be read of a file found cut short is no error to tell of, only a reason to wait.
+        if (!fileBeingImportedIsCut())
+            MXVMessageBox::critical(g_mainWindowWidget, title, text);
         return 2;
     };
     const auto tableError = [&](const char* table, const QString& errorText) {
@@ -133,6 +155,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                               created.isNull() ? QVariant(QVariant::DateTime) : created);
         if (!project->submitAllAndFetch(&error))
             return fail(databaseError, tableError("mxv", error));
+    } else if (mxv.lastError().isValid()) {
+        // A failed read is no project row missing.
+        return fail(databaseError, tableError("mxv", mxv.lastError().text()));
     }
     mxv.finish();
     if (keepCompanies) {
@@ -203,6 +228,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                                        .arg(exchangeFilePath));
         highestId = qMax(highestId, id);
     }
+    // A failed read is no end of the list: the diary keeps its companies.
+    if (rows.lastError().isValid())
+        return fail(databaseError, tableError("company", rows.lastError().text()));
     rows.finish();
 
     // The counter never goes down: ids the diary handed out stay taken.
@@ -210,7 +238,13 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     QSqlQuery read(diary);
     read.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
     read.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
+    const QString counterFailed =
+        tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
+           "nicht importiert.\n\n%2");
     const bool hasCounter = read.exec() && read.next();
+    // A read that failed is no counter missing.
+    if (!hasCounter && read.lastError().isValid())
+        return fail(databaseError, counterFailed.arg(exchangeFilePath, read.lastError().text()));
     const qint64 counter = hasCounter ? read.value(0).toLongLong() : 0;
     read.finish();
     QSqlQuery update(diary);
@@ -222,9 +256,6 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     // The diary hands out the next company id from the counter: it never goes past what the diary can hold.
     const qint64 newCounter = qMax(highestId, counter);
     update.bindValue(QStringLiteral(":id"), newCounter);
-    const QString counterFailed =
-        tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
-           "nicht importiert.\n\n%2");
     if (!ExchangeFile::fitsDiaryCounter(newCounter))
         return fail(databaseError, counterFailed.arg(exchangeFilePath, outOfRange.arg(newCounter)));
     if (!update.exec())

@@ -1,3 +1,4 @@
+#include "DamagedPage.h"
 #include "DiaryFixture.h"
 #include "ExchangeFileWriter.h"
 #include "MessageBoxRecorder.h"
@@ -355,6 +356,43 @@ private slots:
         QCOMPARE(m.merge(&imported), 0);
         QCOMPARE(m.ids(), QString("7"));
         QCOMPARE(m.diary.value("SELECT category FROM company WHERE id = 7").toInt(), inDiary);
+    }
+
+    // A read of the file that fails is neither an empty table nor the end
+    // of one: nothing is merged, nothing is asked, the diary stays as it
+    // was, and the table that could not be read is named.
+    void readErrorLeavesTheDiaryAsBefore_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a damaged company page") << "company";
+        QTest::newRow("a damaged project page") << "mxv";
+    }
+    void readErrorLeavesTheDiaryAsBefore()
+    {
+        QFETCH(QString, table);
+        MasterData m;
+        m.project();
+        for (int id = 30; id < 130; ++id)
+            m.company(id, 2, QString("Firma %1").arg(id));
+        m.file->close();
+        QVERIFY(DamagedPage::damageLastLeafOf(m.file->path(), table));
+        const QString before = m.diary.dump();
+        bool imported = true;
+        int result = -1;
+        {
+            NamedConnection file(QStringLiteral("DAMAGED"), m.file->path(),
+                                 QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(file.isOpen());
+            MXVReportSynchronisation engine(m.diary.document());
+            result = engine.importMasterData(file.db(), m.file->path(), &imported);
+        }
+        QCOMPARE(result, 2);
+        QVERIFY(!imported);
+        QCOMPARE(m.diary.dump(), before);
+        QCOMPARE(m.boxes.count(), 1);
+        QCOMPARE(m.boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(m.boxes.last().text.startsWith("Die Tabelle '" + table + "' der Datei\n" + m.file->path()),
+                 qPrintable(m.boxes.last().text));
     }
 
     // A failure after the project row leaves the diary as it was: project
