@@ -307,6 +307,9 @@ private:
                          bool* masterDataImported, ExchangeFileReads* reads);
     // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
     static bool hasPlainSchema(QSqlDatabase exchangeDb);
+    // The count a query of the file gives; false (error: the driver's text)
+    // when it failed, which tells nothing of how many rows there are.
+    static bool countOf(QSqlDatabase exchangeDb, const QString& sql, qint64* count, QString* error);
     void showWarning(const QString& title, const QString& text);
     struct ReportIndex;
     struct FileReport;

@@ -15,20 +15,6 @@
 
 namespace {
 
-// The count a query of the file gives; false (error: the driver's text)
-// when it failed, which tells nothing of how many rows there are.
-bool countOf(QSqlDatabase db, const QString& sql, qint64* count, QString* error)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql) || !query.next()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    *count = query.value(0).toLongLong();
-    return true;
-}
-
 int frozenCopies(MXVSqlTableModel* model)
 {
     int count = 0;
@@ -41,6 +27,19 @@ int frozenCopies(MXVSqlTableModel* model)
 }
 
 } // namespace
+
+bool MXVReportSynchronisation::countOf(QSqlDatabase exchangeDb, const QString& sql, qint64* count,
+                                       QString* error)
+{
+    QSqlQuery query(exchangeDb);
+    query.setForwardOnly(true);
+    if (!query.exec(sql) || !query.next()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    *count = query.value(0).toLongLong();
+    return true;
+}
 
 int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath,
                                                bool* masterDataImported)
@@ -155,9 +154,6 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                               created.isNull() ? QVariant(QVariant::DateTime) : created);
         if (!project->submitAllAndFetch(&error))
             return fail(databaseError, tableError("mxv", error));
-    } else if (mxv.lastError().isValid()) {
-        // A failed read is no project row missing.
-        return fail(databaseError, tableError("mxv", mxv.lastError().text()));
     }
     mxv.finish();
     if (keepCompanies) {
@@ -238,13 +234,7 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     QSqlQuery read(diary);
     read.prepare(QStringLiteral("SELECT id_counter FROM id_generator WHERE id_table = :tablename"));
     read.bindValue(QStringLiteral(":tablename"), QStringLiteral("company"));
-    const QString counterFailed =
-        tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
-           "nicht importiert.\n\n%2");
     const bool hasCounter = read.exec() && read.next();
-    // A read that failed is no counter missing.
-    if (!hasCounter && read.lastError().isValid())
-        return fail(databaseError, counterFailed.arg(exchangeFilePath, read.lastError().text()));
     const qint64 counter = hasCounter ? read.value(0).toLongLong() : 0;
     read.finish();
     QSqlQuery update(diary);
@@ -256,6 +246,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     // The diary hands out the next company id from the counter: it never goes past what the diary can hold.
     const qint64 newCounter = qMax(highestId, counter);
     update.bindValue(QStringLiteral(":id"), newCounter);
+    const QString counterFailed =
+        tr("Update der Tabelle 'id_generator' ist fehlgeschlagen. (Import-Datei %1)\nDie Firmenliste wurde "
+           "nicht importiert.\n\n%2");
     if (!ExchangeFile::fitsDiaryCounter(newCounter))
         return fail(databaseError, counterFailed.arg(exchangeFilePath, outOfRange.arg(newCounter)));
     if (!update.exec())

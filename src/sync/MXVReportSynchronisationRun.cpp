@@ -33,20 +33,6 @@ qint64 firstValue(QSqlDatabase db, const QString& sql, qint64 fallback = 0)
     return query.value(0).toLongLong();
 }
 
-// The rows of a table of the file; false (error: the driver's text) when
-// they could not be counted, which tells nothing of how many there are.
-bool countRows(QSqlDatabase db, const char* table, qint64* count, QString* error)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Count(*) FROM %1").arg(QLatin1String(table))) || !query.next()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    *count = query.value(0).toLongLong();
-    return true;
-}
-
 // Whether nothing is at the path any more (not even a link).
 bool isGone(const QString& path)
 {
@@ -69,9 +55,6 @@ QString metaValue(QSqlDatabase db, const QString& key, bool* ok)
 
 void MXVReportSynchronisation::showWarning(const QString& title, const QString& text)
 {
-    // What failed to be read of a file found cut short is no error of the file.
-    if (fileBeingImportedIsCut())
-        return;
     MXVMessageBox::warning(g_mainWindowWidget, title, text);
 }
 
@@ -286,7 +269,8 @@ int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalRep
         for (const char* table : {"mxv", "company"}) {
             qint64 rows = 0;
             QString error;
-            if (!countRows(db, table, &rows, &error)) {
+            if (!countOf(db, QStringLiteral("SELECT Count(*) FROM %1").arg(QLatin1String(table)), &rows,
+                         &error)) {
                 showTableError(QLatin1String(table), path, error);
                 return 2;
             }

@@ -8,9 +8,8 @@
 #include <QString>
 
 // A database file with one page damaged as a failing disk or a broken copy
-// leaves it: the last leaf page of a table's tree overwritten with bytes no
-// page holds. A step that reaches it fails with SQLite's "malformed"; the
-// table's other pages read as before.
+// leaves it: overwritten with bytes no page holds. A step that reaches it
+// fails with SQLite's "malformed"; the other pages read as before.
 namespace DamagedPage {
 
 // Damages the table's last leaf page in the file (closed); false when the
@@ -47,6 +46,25 @@ inline bool damageLastLeafOf(const QString& path, const QString& table)
     if (page < 2 || byteAt((page - 1) * pageSize) != 0x0d)
         return false;
     return file.seek((page - 1) * pageSize) && file.write(QByteArray(int(pageSize), '\xff')) == pageSize;
+}
+
+// Damages the page of the file (closed) that holds the bytes given (found
+// once): for bytes early in a long text, a page of the chain that holds the
+// text, which only a read of that very row reaches; its link to the next
+// page of the chain goes too. False when the bytes were not found once.
+inline bool damagePageHolding(const QString& path, const QByteArray& bytesInPage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const int at = bytes.indexOf(bytesInPage);
+    if (bytes.size() < 100 || at < 0 || bytes.indexOf(bytesInPage, at + 1) >= 0)
+        return false;
+    const qint64 pageSize = qint64(quint8(bytes.at(16))) << 8 | quint8(bytes.at(17));
+    const qint64 page = at / pageSize;
+    return page > 0 && file.seek(page * pageSize) &&
+           file.write(QByteArray(int(pageSize), '\xff')) == pageSize;
 }
 
 } // namespace DamagedPage

@@ -2013,8 +2013,8 @@ private slots:
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("fault");
         for (const char* import : kImports)
-            for (const char* fault :
-                 {"cut while its companies are read", "a damaged company page", "a damaged project page"})
+            for (const char* fault : {"cut while its companies are read", "a damaged company page",
+                                      "a damaged project page", "a damaged project page, no companies"})
                 QTest::addRow("%s, %s", import, fault) << import << fault;
     }
     void masterDataReadErrorChangesNoCompany()
@@ -2026,10 +2026,17 @@ private slots:
             return;
         const QStringList companies = diaryCompanies();
         const QString path = m_cloud + "/" + name(1);
-        fileWithCompanies(1);
+        if (fault.endsWith("no companies"))
+            writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+                QVERIFY(file.insert("mxv",
+                                    {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) > 0);
+            });
+        else
+            fileWithCompanies(1);
         const QByteArray whole = contentOf(path);
         const bool cut = fault.startsWith("cut");
         qint64 cutSize = whole.size();
+        int closes = 0;
         std::optional<SqliteCloseHook> hook;
         if (cut) {
             // Before the 24th company's street ends; the file's counts are read by then.
@@ -2040,8 +2047,7 @@ private slots:
             QVERIFY(whole.indexOf(QString("Ende der Firma 23.").toUtf8()) < cutSize);
             // Once the count of its reports is done, the next look at the
             // window (the notice of the master data) finds the file cut.
-            int closes = 0;
-            hook.emplace(name(1), [&, path](const QString&) {
+            hook.emplace(name(1), [&closes, path, cutSize](const QString&) {
                 if (++closes == 1)
                     QTimer::singleShot(0, [path, cutSize] {
                         QVERIFY(::truncate(QFile::encodeName(path).constData(), cutSize) == 0);
@@ -2049,8 +2055,7 @@ private slots:
             });
             QVERIFY(hook->isActive());
         } else {
-            QVERIFY(
-                DamagedPage::damageLastLeafOf(path, fault == "a damaged company page" ? "company" : "mxv"));
+            QVERIFY(DamagedPage::damageLastLeafOf(path, fault.contains("company page") ? "company" : "mxv"));
         }
         const QByteArray before = contentOf(path);
         importAs(import, path, cut ? 0 : -1);
