@@ -954,7 +954,8 @@ private slots:
     // last bytes of its last page (or its last pages): SQLite would read the
     // missing bytes as zeros. Such a file is left as it is, as one still
     // being written: no report of it is stored, nothing is said as success
-    // (only that it waits), and the save keeps it. Once it is whole it is imported and goes.
+    // (only that it waits), and the save keeps it. Once it is whole it is
+    // imported and goes.
     void fileNotWholeWaitsUntilItIs_data()
     {
         QTest::addColumn<QString>("import");
@@ -2004,7 +2005,8 @@ private:
 private slots:
     // The company rows of a file are read after its project row and its
     // counts. A file cut while they are read (a client still writes it), or
-    // one with a damaged company page, changes no company of the diary: no
+    // one with a damaged company or project page (whose count fails; with
+    // companies in the file or none), changes no company of the diary: no
     // question about an empty list, no report told as imported; the file
     // stays after the save, said to be incomplete or (damaged) named as not
     // imported. Once the cut file is whole its companies come in.
