@@ -57,6 +57,11 @@ bool MXVMainWindow::importReportExchangeFile(const QString& requestedPath)
 
     const MXVReportSynchronisation::ExchangeFileProbe probe =
         MXVReportSynchronisation::probeExchangeFile(path);
+    // Still being copied or written: what it reads as is no judgement of it.
+    if (probe.notWhole) {
+        MXVReportSynchronisation::showNotWholeFile(nativePath);
+        return false;
+    }
     if (!probe.opened && probe.regularFile) {
         MXVMessageBox::warning(this, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(nativePath, probe.errorText));

@@ -95,18 +95,21 @@ public:
     // The names (no folder) of the diary's exchange files in the folder, in name order.
     static QStringList getExchangeFiles(const QString& diaryPath, const QString& folder);
     // Imports the named files of the folder in order and shows what became of
-    // their reports. Files whose reports all reached the diary are deleted
-    // after the diary's next save. masterDataImported is only ever set true.
-    // Always 0.
+    // them and their reports, the files not yet whole among them; a file no
+    // longer there is passed over. Files whose reports all reached the diary
+    // are deleted after the diary's next save. masterDataImported is only
+    // ever set true. Always 0.
     int importExchangeFiles(const QString& folder, const QStringList& fileNames, bool* masterDataImported);
     // Imports one file: 0 read and merged (see results()), 1 not opened,
     // 2 master data not merged, 3 not a valid exchange file or reports
     // unreadable, 4 not whole yet (a client still writes it, or it was cut
-    // short): none of its reports was stored, nothing was said, and the file
-    // stays for a later import.
+    // short): none of its reports or master data was stored, nothing was
+    // said, and the file stays for a later import; 5 no longer there
+    // (another computer imported and removed it): nothing was said.
     enum
     {
-        NotWhole = 4
+        NotWhole = 4,
+        Gone = 5
     };
     int processExchangeFile(const QString& path, int totalReports, int reportsBefore, int* reportsDone,
                             bool* masterDataImported);
@@ -125,9 +128,11 @@ public:
     // 1 refused, 2 failed, 3 the diary has no project row of the file's id.
     int importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath, bool* masterDataImported);
     // The text of the result dialog over the files and report results of a
-    // run; empty when there is nothing to tell.
+    // run, with the files left to wait until they are whole; empty when
+    // there is nothing to tell.
     static QString resultText(const QStringList& imported, const QStringList& failed,
-                              const QList<MXVReportSynchronisationResult*>& results);
+                              const QList<MXVReportSynchronisationResult*>& results,
+                              const QStringList& waiting = {});
 
     // --- merge of the reports of an open exchange file ---------------------------
     // Merges every unlocked report of the file, each whole or not at all, in
@@ -270,16 +275,22 @@ public:
         QString database;
         bool hasCompanies = false;
         bool hasProject = false;
+        // The file is not whole (a client still copies or writes it): what
+        // was read of it tells nothing, and it is not to be imported yet.
+        bool notWhole = false;
     };
     static ExchangeFileProbe probeExchangeFile(const QString& path);
+    // Tells that the file at path is not yet whole and was not imported.
+    static void showNotWholeFile(const QString& path);
     // Runs the import of one file into the open diary with its notice and
     // result box. saveNow saves the diary at once ("Jetzt speichern"; its
     // argument: master data came in) and tells whether it was saved. A ticked
     // request to delete the file is carried out only once the diary is saved;
     // a file with a report that could not be written is not offered for deletion.
-    // 1 reports read without master data; 0 the file was refused or its
-    // reports unreadable; -1 not opened, master data refused, or master data
-    // came in (*masterDataImported then stays true unless saved at once).
+    // 1 reports read without master data; 0 the file was refused, not yet
+    // whole or its reports unreadable; -1 not opened or no longer there,
+    // master data refused, or master data came in (*masterDataImported then
+    // stays true unless saved at once).
     int importExchangeFile(const QString& path, bool* masterDataImported,
                            const std::function<bool(bool masterData)>& saveNow);
 
@@ -296,6 +307,9 @@ private:
                          bool* masterDataImported, ExchangeFileReads* reads);
     // Whether the file's schema is plain tables only (no views, triggers or virtual tables).
     static bool hasPlainSchema(QSqlDatabase exchangeDb);
+    // The count a query of the file gives; false (error: the driver's text)
+    // when it failed, which tells nothing of how many rows there are.
+    static bool countOf(QSqlDatabase exchangeDb, const QString& sql, qint64* count, QString* error);
     void showWarning(const QString& title, const QString& text);
     struct ReportIndex;
     struct FileReport;

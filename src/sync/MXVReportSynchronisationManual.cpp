@@ -127,13 +127,28 @@ bool MXVReportSynchronisation::exportDatabaseForUsb()
     return true;
 }
 
+void MXVReportSynchronisation::showNotWholeFile(const QString& path)
+{
+    MXVMessageBox::information(
+        g_mainWindowWidget, tr("Import einer Austauschdatei"),
+        tr("Die Austauschdatei\n%1\nist noch nicht vollständig: sie wird noch geschrieben oder "
+           "wurde nicht ganz übertragen.\nSie wurde nicht importiert. Bitte importieren Sie sie "
+           "später noch einmal.")
+            .arg(path));
+}
+
 MXVReportSynchronisation::ExchangeFileProbe MXVReportSynchronisation::probeExchangeFile(const QString& path)
 {
     ExchangeFileProbe probe;
     probe.regularFile = isRegularFile(path) || !QFileInfo::exists(path);
     if (!probe.regularFile)
         return probe;
-    ExchangeConnection connection(path);
+    // A file still being copied or written reads as damaged; its reads tell it.
+    ExchangeFileReads reads;
+    ExchangeConnection connection(path, ExchangeConnection::DefaultStepLimit, &reads);
+    probe.notWhole = reads.cut;
+    if (probe.notWhole)
+        return probe;
     if (!connection.isOpen()) {
         probe.errorText = connection.errorText();
         return probe;
@@ -149,6 +164,7 @@ MXVReportSynchronisation::ExchangeFileProbe MXVReportSynchronisation::probeExcha
     probe.valid = !probe.database.isEmpty() && ExchangeFile::isBareDiaryFileName(probe.database);
     probe.hasCompanies = rowCount(db, "company") > 0;
     probe.hasProject = rowCount(db, "mxv") > 0;
+    probe.notWhole = reads.cut;
     return probe;
 }
 
@@ -181,14 +197,18 @@ int MXVReportSynchronisation::importExchangeFile(const QString& path, bool* mast
     m_progressBox.reset();
     waitCursor.stop();
     if (processed == NotWhole) {
-        MXVMessageBox::information(
-            g_mainWindowWidget, tr("Import einer Austauschdatei"),
-            tr("Die Austauschdatei\n%1\nist noch nicht vollständig: sie wird noch geschrieben oder "
-               "wurde nicht ganz übertragen.\nSie wurde nicht importiert. Bitte importieren Sie sie "
-               "später noch einmal.")
-                .arg(path));
+        showNotWholeFile(path);
         clearResults();
         return masterData ? -1 : 0;
+    }
+    if (processed == Gone) {
+        MXVMessageBox::information(
+            g_mainWindowWidget, tr("Import einer Austauschdatei"),
+            tr("Die Austauschdatei\n%1\nist nicht mehr vorhanden: sie wurde inzwischen verschoben oder "
+               "gelöscht, etwa nach ihrem Import auf einem anderen Computer.\nSie wurde nicht importiert.")
+                .arg(path));
+        clearResults();
+        return -1;
     }
 
     // A report that ended in a database error exists only in the file: it stays.

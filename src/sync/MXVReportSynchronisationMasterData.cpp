@@ -15,13 +15,6 @@
 
 namespace {
 
-qint64 countOf(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    return query.exec(sql) && query.next() ? query.value(0).toLongLong() : 0;
-}
-
 int frozenCopies(MXVSqlTableModel* model)
 {
     int count = 0;
@@ -35,6 +28,19 @@ int frozenCopies(MXVSqlTableModel* model)
 
 } // namespace
 
+bool MXVReportSynchronisation::countOf(QSqlDatabase exchangeDb, const QString& sql, qint64* count,
+                                       QString* error)
+{
+    QSqlQuery query(exchangeDb);
+    query.setForwardOnly(true);
+    if (!query.exec(sql) || !query.next()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    *count = query.value(0).toLongLong();
+    return true;
+}
+
 int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath,
                                                bool* masterDataImported)
 {
@@ -47,9 +53,24 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
     if (!list1 || !list2 || !project)
         return 2;
 
+    // The counts decide what is merged: one that failed stops the merge.
+    qint64 frozenInFile = 0;
+    qint64 projects = 0;
+    qint64 companies = 0;
+    QString countError;
+    if (!countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company WHERE category < 0"), &frozenInFile,
+                 &countError) ||
+        !countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company"), &companies, &countError)) {
+        showTableError(QStringLiteral("company"), exchangeFilePath, countError);
+        return 2;
+    }
+    if (!countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM mxv"), &projects, &countError)) {
+        showTableError(QStringLiteral("mxv"), exchangeFilePath, countError);
+        return 2;
+    }
+
     // A file with fewer frozen copies predates reports locked in the diary.
-    if (countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company WHERE category < 0")) <
-        frozenCopies(list1) + frozenCopies(list2)) {
+    if (frozenInFile < frozenCopies(list1) + frozenCopies(list2)) {
         MXVMessageBox::critical(g_mainWindowWidget, syncError,
                                 tr("Der Import ist nicht möglich, da nach dem Abschließen von Berichten der "
                                    "Stammdatenexport an das mobile Gerät nicht durchgeführt wurde.\nBitte "
@@ -58,8 +79,6 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         return 1;
     }
 
-    const qint64 projects = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM mxv"));
-    const qint64 companies = countOf(exchangeDb, QStringLiteral("SELECT Count(*) FROM company"));
     if (projects == 0) {
         if (companies == 0)
             return 0;
@@ -94,7 +113,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
         list2->revertAll();
         // What was submitted is gone with the rollback, which reads the models again.
         guard.rollback();
-        MXVMessageBox::critical(g_mainWindowWidget, title, text);
+        // What failed to be read of a file found cut short is no error to tell of, only a reason to wait.
+        if (!fileBeingImportedIsCut())
+            MXVMessageBox::critical(g_mainWindowWidget, title, text);
         return 2;
     };
     const auto tableError = [&](const char* table, const QString& errorText) {
@@ -203,6 +224,9 @@ int MXVReportSynchronisation::importMasterData(QSqlDatabase exchangeDb, const QS
                                        .arg(exchangeFilePath));
         highestId = qMax(highestId, id);
     }
+    // A failed read is no end of the list: the diary keeps its companies.
+    if (rows.lastError().isValid())
+        return fail(databaseError, tableError("company", rows.lastError().text()));
     rows.finish();
 
     // The counter never goes down: ids the diary handed out stay taken.

@@ -33,6 +33,13 @@ qint64 firstValue(QSqlDatabase db, const QString& sql, qint64 fallback = 0)
     return query.value(0).toLongLong();
 }
 
+// Whether nothing is at the path any more (not even a link).
+bool isGone(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
 // A meta value of the file; ok false when the query failed or found no row.
 QString metaValue(QSqlDatabase db, const QString& key, bool* ok)
 {
@@ -199,9 +206,10 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
     const int resultsBefore = m_results.size();
     const int result =
         readExchangeFile(path, totalReports, reportsBefore, reportsDone, masterDataImported, &reads);
-    if (result == NotWhole) {
-        // Nothing of it is told: its reports come with the whole file.
-        qInfo() << "not imported, not whole yet:" << path;
+    if (result == NotWhole || result == Gone) {
+        // None of its reports is told: they come with the whole file.
+        qInfo() << (result == Gone ? "not imported, no longer there:" : "not imported, not whole yet:")
+                << path;
         while (m_results.size() > resultsBefore)
             delete m_results.takeLast();
         *reportsDone = 0;
@@ -227,6 +235,9 @@ int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalRep
     if (reads->cut)
         return NotWhole;
     if (!connection.isOpen()) {
+        // Another computer imported and removed it since the folder was listed.
+        if (isGone(path))
+            return Gone;
         MXVMessageBox::warning(g_mainWindowWidget, tr("Datenbankfehler"),
                                tr("Fehler beim Öffnen der Datei\n%1:\n%2").arg(path, connection.errorText()));
         return 1;
@@ -253,8 +264,18 @@ int MXVReportSynchronisation::readExchangeFile(const QString& path, int totalRep
                "werden, da sie keine gültige Austauschdatei ist.\n")
                 .arg(path);
         QDateTime created;
-        const bool hasMasterData = firstValue(db, QStringLiteral("SELECT Count(*) FROM mxv")) != 0 ||
-                                   firstValue(db, QStringLiteral("SELECT Count(*) FROM company")) != 0;
+        // A count that failed is no empty table: the file's master data are not known.
+        bool hasMasterData = false;
+        for (const char* table : {"mxv", "company"}) {
+            qint64 rows = 0;
+            QString error;
+            if (!countOf(db, QStringLiteral("SELECT Count(*) FROM %1").arg(QLatin1String(table)), &rows,
+                         &error)) {
+                showTableError(QLatin1String(table), path, error);
+                return 2;
+            }
+            hasMasterData = hasMasterData || rows != 0;
+        }
         if (hasMasterData) {
             switch (checkMasterDataVersion(db, &created)) {
             case -1:
@@ -350,6 +371,7 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
 
     QStringList imported;
     QStringList failed;
+    QStringList waiting;
     int reportsBefore = 0;
     bool abort = false;
     for (int i = 0; i < fileNames.size(); ++i) {
@@ -369,6 +391,10 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
             *masterDataImported = true;
         if (result == NotWhole) {
             // Imported by a later run, once the client has written all of it.
+            waiting << name;
+            reportsBefore += counts.at(i);
+        } else if (result == Gone) {
+            // Imported elsewhere: nothing of it is this run's business.
             reportsBefore += counts.at(i);
         } else if (result == 1) {
             showWarning(
@@ -394,7 +420,7 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
     m_progressBox.reset();
     waitCursor.stop();
 
-    const QString text = resultText(imported, failed, m_results);
+    const QString text = resultText(imported, failed, m_results, waiting);
     if (!text.isEmpty()) {
         MXVMessageBox::Request request;
         request.icon = MXVMessageBox::Information;
@@ -414,12 +440,15 @@ int MXVReportSynchronisation::importExchangeFiles(const QString& folder, const Q
 }
 
 QString MXVReportSynchronisation::resultText(const QStringList& imported, const QStringList& failed,
-                                             const QList<MXVReportSynchronisationResult*>& results)
+                                             const QList<MXVReportSynchronisationResult*>& results,
+                                             const QStringList& waiting)
 {
     QString text;
-    if (!failed.isEmpty()) {
-        text +=
-            tr("Aufgrund eines Import-Fehlers konnten nicht alle Austauschdateien importiert werden.\n\n");
+    if (!failed.isEmpty() || !waiting.isEmpty()) {
+        text += failed.isEmpty()
+                    ? tr("Nicht alle Austauschdateien konnten importiert werden.\n\n")
+                    : tr("Aufgrund eines Import-Fehlers konnten nicht alle Austauschdateien importiert "
+                         "werden.\n\n");
         if (!imported.isEmpty()) {
             text += tr("Folgende Austauschdateien wurden importiert:\n\n");
             for (const QString& name : imported)
@@ -429,6 +458,11 @@ QString MXVReportSynchronisation::resultText(const QStringList& imported, const 
         text += tr("\nFolgende Austauschdateien wurden nicht oder nur teilweise importiert:\n\n");
         for (const QString& name : failed)
             text += QStringLiteral("%1\n").arg(name);
+        for (const QString& name : waiting)
+            text += tr("%1 (noch nicht vollständig)\n").arg(name);
+        if (!waiting.isEmpty())
+            text += tr("\nAustauschdateien, die noch nicht vollständig sind, werden noch geschrieben oder "
+                       "wurden nicht ganz übertragen. Sie werden importiert, sobald sie vollständig sind.\n");
         text += QStringLiteral("\n\n");
     }
     const struct

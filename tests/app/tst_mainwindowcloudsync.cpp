@@ -686,9 +686,9 @@ private slots:
 
     // Opening imports only what is as it is read: a file the app is still
     // writing (its last page cut short, or the last bytes of the write-ahead
-    // log that holds its report) stays as it is without a word, and a newer
-    // version a client renames over an imported file while the save checks
-    // it stays too. The next opening brings both in.
+    // log that holds its report) stays as it is, named in the result as not
+    // yet complete, and a newer version a client renames over an imported
+    // file while the save checks it stays too. The next opening brings both in.
     void openingLeavesFilesThatAreNotAsRead_data()
     {
         QTest::addColumn<bool>("inItsLog");
@@ -755,8 +755,16 @@ private slots:
         QStringList saved = savedWeather(local());
         saved.sort();
         QCOMPARE(saved, (QStringList{"", "", "App 1"}));
-        for (const auto& request : boxes.requests())
-            QVERIFY2(!request.text.contains(exchangeName(2)), qPrintable(request.text));
+        int naming = 0;
+        for (const auto& request : boxes.requests()) {
+            if (!request.text.contains(exchangeName(2)))
+                continue;
+            ++naming;
+            QCOMPARE(request.title, QStringLiteral("Ergebnis der Synchronisation"));
+            QVERIFY2(request.text.contains(exchangeName(2) + " (noch nicht vollständig)\n"),
+                     qPrintable(request.text));
+        }
+        QCOMPARE(naming, 1);
 
         // The app has written the rest of the second.
         {
@@ -771,6 +779,64 @@ private slots:
         QCOMPARE(saved, (QStringList{"", "", "App 1", "App 2", "App 3"}));
         QVERIFY(exchangeFilesGone());
         QVERIFY(!QFileInfo::exists(second + "-wal"));
+    }
+
+    // A file the app is still writing (its last page cut short) is named
+    // in the result of the start-up import and of the editor's button, with
+    // the reason it waits; so are the reports of a whole file beside it. The
+    // save after the import removes the whole file and keeps the other.
+    void notWholeFileIsTold_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("withWholeFile");
+        for (const char* road : {"opening", "the editor's button"}) {
+            QTest::addRow("%s, alone", road) << road << false;
+            QTest::addRow("%s, with a whole file", road) << road << true;
+        }
+    }
+    void notWholeFileIsTold()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, withWholeFile);
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        const int reportsBefore = doc()->modelEntryAll()->rowCount();
+        if (road == "opening")
+            QVERIFY(window()->closeDocument(false));
+        QVERIFY(twoExchangeFiles());
+        const QString whole = cloud() + "/" + exchangeName(1);
+        const QString waiting = cloud() + "/" + exchangeName(2);
+        if (!withWholeFile)
+            QVERIFY(QFile::remove(whole));
+        const QByteArray soFar = readAll(waiting).chopped(100);
+        QVERIFY(::truncate(QFile::encodeName(waiting).constData(), soFar.size()) == 0);
+        boxes.clear();
+        if (road == "opening")
+            QCOMPARE(window()->openDocument(local(), true, true), 0);
+        else
+            window()->synchroniseFromEditor();
+
+        QStringList results;
+        for (const auto& request : boxes.requests())
+            if (request.title == "Ergebnis der Synchronisation")
+                results << request.text;
+        QCOMPARE(results.size(), 1);
+        const QString& result = results.front();
+        QVERIFY2(result.contains("nicht oder nur teilweise importiert:\n\n" + exchangeName(2) +
+                                 " (noch nicht vollständig)\n"),
+                 qPrintable(result));
+        QVERIFY2(result.contains("Sie werden importiert, sobald sie vollständig sind."), qPrintable(result));
+        QCOMPARE(result.contains("Folgende Austauschdateien wurden importiert:\n\n" + exchangeName(1) + "\n"),
+                 withWholeFile);
+        QCOMPARE(result.contains("erfolgreich importiert:\n\nBericht 701-App als Bericht"), withWholeFile);
+        QVERIFY(!boxes.hasTitle("Synchronisationsfehler"));
+        QVERIFY(!boxes.hasTitle("Datenbankfehler"));
+        QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (withWholeFile ? 1 : 0));
+        QCOMPARE(savedWeather(local()).contains("App 1"), withWholeFile);
+        QVERIFY(!QFileInfo::exists(whole));
+        QCOMPARE(readAll(waiting), soFar);
     }
 
     // --- closing --------------------------------------------------------------------------------

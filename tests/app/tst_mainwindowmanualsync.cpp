@@ -932,6 +932,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("in/fehlt.bed")));
     }
 
+    // A file picked while it is still copied or written is no invalid file:
+    // the first look into it already says that it is not yet complete,
+    // before any diary is chosen for it. Nothing is imported and the file
+    // stays as it is.
+    void notWholeFileIsToldAtOnce_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("its last page cut short") << "cut short";
+        QTest::newRow("its last page missing") << "page missing";
+        QTest::newRow("its header counts more pages than it has") << "counts more";
+    }
+    void notWholeFileIsToldAtOnce()
+    {
+        QFETCH(QString, ending);
+        QVERIFY(savedDiary(nord()));
+        writeExchangeFile(bed(), "Nord.bb2", 2);
+        QByteArray bytes = readAll(bed());
+        const int pageSize = quint8(bytes.at(16)) << 8 | quint8(bytes.at(17));
+        QCOMPARE(bytes.size() % pageSize, 0);
+        // SQLite keeps the count of pages in the header while these agree.
+        QCOMPARE(bytes.mid(24, 4), bytes.mid(92, 4));
+        if (ending == "cut short") {
+            bytes.chop(100);
+        } else if (ending == "page missing") {
+            bytes.chop(pageSize);
+        } else {
+            const quint32 pages = quint32(bytes.size() / pageSize) + 1;
+            for (int i = 0; i < 4; ++i)
+                bytes[28 + i] = char(pages >> (24 - 8 * i));
+        }
+        QVERIFY(CloudTestFiles::write(bed(), bytes));
+        const QByteArray diaryBefore = readAll(nord());
+        MessageBoxRecorder boxes;
+        QVERIFY(!window()->importReportExchangeFile(bed()));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Import einer Austauschdatei"));
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(bed()) + "\nist noch nicht vollständig"),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(reportCount(), 1);
+        QCOMPARE(doc()->filepath(), nord());
+        QCOMPARE(readAll(nord()), diaryBefore);
+        QCOMPARE(readAll(bed()), bytes);
+    }
+
     void temporaryFolderFileOffersNoDeletion()
     {
         QVERIFY(savedDiary(nord()));

@@ -454,12 +454,16 @@ QString ExchangeFuzzer::checkDeletion(const QString& path, const QString& name) 
         if (request.title == QLatin1String("Ergebnis der Synchronisation"))
             result = request.text;
     // A file cut short is left for a later run, when a client has written
-    // the rest of it, without a word.
+    // the rest of it; the result names it as not yet complete, and nothing
+    // of it as imported.
     if (isCutShort(path)) {
         if (goesWithSave)
             return QStringLiteral("a file cut short would go with the save");
-        if (!result.isEmpty())
-            return QStringLiteral("a file cut short was told of");
+        if (!result.contains(QStringLiteral("nicht oder nur teilweise importiert:\n\n") + name +
+                             QStringLiteral(" (noch nicht vollständig)\n")))
+            return QStringLiteral("a file cut short was not named as not yet complete");
+        if (result.contains(QLatin1String("erfolgreich importiert")))
+            return QStringLiteral("a report of a file cut short was told as imported");
         return QString();
     }
     const bool databaseError =

@@ -1,4 +1,5 @@
 #include "CoarseFileTimes.h"
+#include "DamagedPage.h"
 #include "ExchangeFileChange.h"
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
@@ -412,38 +413,54 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
     }
 
-    // The second file vanishes after the listing: the run stops there.
+    // Another computer imported and removed the second file after this run
+    // listed the folder, before the run counted its reports or after: the
+    // run passes over it without a word and imports the others, whose save
+    // removes them. Nothing is made at its name.
+    void fileGoneAfterListing_data()
+    {
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("gone before it is counted") << false;
+        QTest::newRow("gone once it is counted") << true;
+    }
     void fileGoneAfterListing()
     {
+        QFETCH(bool, counted);
         writeFile(1, 1);
         writeFile(2, 1);
         writeFile(3, 1);
+        const QString gone = m_cloud + "/" + name(2);
         MXVReportSynchronisation engine(m_doc.get());
         const QStringList files = MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud);
-        QVERIFY(QFile::remove(m_cloud + "/" + name(2)));
+        QCOMPARE(files.size(), 3);
+        std::optional<SqliteCloseHook> hook;
+        if (counted) {
+            hook.emplace(name(2), [gone](const QString&) { QFile::remove(gone); });
+            QVERIFY(hook->isActive());
+        } else {
+            QVERIFY(QFile::remove(gone));
+        }
         bool flag = false;
         engine.importExchangeFiles(m_cloud, files, &flag);
+        QVERIFY(!hook || hook->ran());
+        hook.reset();
 
-        QVERIFY(box("Datenbankfehler"));
-        QVERIFY(box("Datenbankfehler")
-                    ->text.startsWith("Fehler beim Öffnen der Datei\n" +
-                                      QDir::toNativeSeparators(m_cloud + "/" + name(2))));
-        QVERIFY(box("Synchronisationsfehler"));
-        QVERIFY(box("Synchronisationsfehler")
-                    ->text.startsWith("Aufgrund von Fehlern beim Import der Austauschdatei"));
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.text.contains(name(2)), qPrintable(request.text));
+        QVERIFY(!box("Datenbankfehler"));
+        QVERIFY(!box("Synchronisationsfehler"));
         const auto* result = box("Ergebnis der Synchronisation");
         QVERIFY(result);
-        QVERIFY(result->text.contains("Folgende Austauschdateien wurden importiert:\n\n" + name(1) + "\n"));
-        QVERIFY(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(2) + "\n" + name(3) +
-                                      "\n"));
-        // Neither the missing file nor anything else was created; the third was not read.
-        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(2)));
-        QCOMPARE(reports(), 1);
-        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(1)));
+        QVERIFY2(
+            result->text.startsWith("Folgende Bauberichte wurden erfolgreich importiert:\n\nBericht 001-A "
+                                    "als Bericht"),
+            qPrintable(result->text));
+        QVERIFY(result->text.contains("Bericht 003-A als Bericht"));
+        QCOMPARE(reports(), 2);
+        QVERIFY(!QFileInfo::exists(gone));
 
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
-        QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(1)));
-        QVERIFY(QFileInfo::exists(m_cloud + "/" + name(3)));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void damagedFileIsKept_data()
@@ -939,8 +956,9 @@ private slots:
     // A file a client still writes in place, or one cut short, lacks the
     // last bytes of its last page (or its last pages): SQLite would read the
     // missing bytes as zeros. Such a file is left as it is, as one still
-    // being written: no report of it is stored, nothing is said as success,
-    // and the save keeps it. Once it is whole it is imported and goes.
+    // being written: no report of it is stored, nothing is said as success
+    // (only that it waits), and the save keeps it. Once it is whole it is
+    // imported and goes.
     void fileNotWholeWaitsUntilItIs_data()
     {
         QTest::addColumn<QString>("import");
@@ -1023,17 +1041,15 @@ private slots:
         hook.reset();
         QCOMPARE(QFileInfo(path).size(), cutSize);
         QCOMPARE(reports(), 0);
-        // Besides the import's notice, only the import by hand says why nothing came in.
+        // Besides the import's notice, one box says why nothing came in.
         QStringList said;
         for (const auto& request : m_boxes->requests())
             if (!request.text.endsWith("läuft."))
                 said << request.text;
-        if (import == "run") {
-            QCOMPARE(said, QStringList());
-        } else {
-            QCOMPARE(said.size(), 1);
-            QVERIFY2(said.front().contains("noch nicht vollständig"), qPrintable(said.front()));
-        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().contains("noch nicht vollständig"), qPrintable(said.front()));
+        if (import == "run")
+            QVERIFY2(said.front().contains(name(1) + " (noch nicht vollständig)"), qPrintable(said.front()));
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QCOMPARE(contentOf(path), whole.left(int(cutSize)));
 
@@ -1280,7 +1296,8 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), modified);
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files), QStringList{name(1)});
         // A file that is not there is not made.
-        QCOMPARE(engine.processExchangeFile(m_cloud + "/" + name(5), 1, 0, &done, &flag), 1);
+        QCOMPARE(engine.processExchangeFile(m_cloud + "/" + name(5), 1, 0, &done, &flag),
+                 int(MXVReportSynchronisation::Gone));
         QVERIFY(!QFileInfo::exists(m_cloud + "/" + name(5)));
     }
 
@@ -2167,6 +2184,247 @@ private slots:
         QVERIFY(box("Synchronisationsfehler"));
         QVERIFY(box("Synchronisationsfehler")->text.contains("keine gültige Austauschdatei"));
         QCOMPARE(reports(), 0);
+    }
+
+    // --- what a read error, a file not whole or a file gone leaves ----------------------
+
+private:
+    // The companies of the diary, one line each, in id order.
+    static QStringList diaryCompanies()
+    {
+        QStringList lines;
+        QSqlQuery q(*MXVDocument::getDatabase());
+        q.exec("SELECT id, category, company FROM company ORDER BY id");
+        while (q.next())
+            lines << q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString();
+        return lines;
+    }
+
+    // Fills the diary's lists up to 46 companies and saves it.
+    void diaryWith46Companies()
+    {
+        const int before = diaryCompanies().size();
+        QVERIFY(before < 46);
+        for (int i = before; i < 46; ++i) {
+            QHash<QString, QVariant> company{
+                {"category", 2}, {"company", QString("Firma %1").arg(i + 1)}, {"pos", i + 1}};
+            for (const char* field : {"type", "firstname", "lastname", "street", "plz", "city", "telephone",
+                                      "telefax", "mobile", "email"})
+                company.insert(field, QString(""));
+            QVERIFY(m_doc->modelCompany2()->appendRecord(company) >= 0);
+        }
+        QVERIFY(m_doc->modelCompany2()->submitAllAndFetch());
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(diaryCompanies().size(), 46);
+    }
+
+    // An exchange file with one report, the project row and 46 companies
+    // after it. The street of each company is long: its end lies in a page
+    // of its own, which only the reading of the company rows reads.
+    void fileWithCompanies(int n)
+    {
+        writeFile(n, 1, {}, [](ExchangeFileWriter& file) {
+            QVERIFY(file.insert("mxv", {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) >
+                    0);
+            for (int i = 1; i <= 46; ++i)
+                QVERIFY(file.insert("company", {{"id", 1000 + i},
+                                                {"category", 2},
+                                                {"company", QString("App-Firma %1").arg(i)},
+                                                {"street", QString("Straße %1 ").arg(i).repeated(400) +
+                                                               QString("Ende der Firma %1.").arg(i)},
+                                                {"pos", i}}) > 0);
+        });
+    }
+
+    // The texts of the boxes shown, besides the import's notice.
+    QStringList told() const
+    {
+        QStringList texts;
+        for (const auto& request : m_boxes->requests())
+            if (!request.text.endsWith("läuft."))
+                texts << request.text;
+        return texts;
+    }
+
+private slots:
+    // The company rows of a file are read after its project row and its
+    // counts. A file cut while they are read (a client still writes it), or
+    // one with a damaged company or project page (whose count fails; with
+    // companies in the file or none), changes no company of the diary: no
+    // question about an empty list, no report told as imported; the file
+    // stays after the save, said to be incomplete or (damaged) named as not
+    // imported. Once the cut file is whole its companies come in.
+    void masterDataReadErrorChangesNoCompany_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("fault");
+        for (const char* import : kImports)
+            for (const char* fault : {"cut while its companies are read", "a damaged company page",
+                                      "a damaged project page", "a damaged project page, no companies"})
+                QTest::addRow("%s, %s", import, fault) << import << fault;
+    }
+    void masterDataReadErrorChangesNoCompany()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, fault);
+        diaryWith46Companies();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList companies = diaryCompanies();
+        const QString path = m_cloud + "/" + name(1);
+        if (fault.endsWith("no companies"))
+            writeFile(1, 1, {}, [](ExchangeFileWriter& file) {
+                QVERIFY(file.insert("mxv",
+                                    {{"id", 1}, {"name", "App"}, {"createdate", "2015-01-01T00:00:00"}}) > 0);
+            });
+        else
+            fileWithCompanies(1);
+        const QByteArray whole = contentOf(path);
+        const bool cut = fault.startsWith("cut");
+        qint64 cutSize = whole.size();
+        int closes = 0;
+        std::optional<SqliteCloseHook> hook;
+        if (cut) {
+            // Before the 24th company's street ends; the file's counts are read by then.
+            const qint64 pageSize = qint64(quint8(whole.at(16))) << 8 | quint8(whole.at(17));
+            const int end = whole.indexOf(QString("Ende der Firma 24.").toUtf8());
+            QVERIFY(end > 0);
+            cutSize = end / pageSize * pageSize;
+            QVERIFY(whole.indexOf(QString("Ende der Firma 23.").toUtf8()) < cutSize);
+            // Once the count of its reports is done, the next look at the
+            // window (the notice of the master data) finds the file cut.
+            hook.emplace(name(1), [&closes, path, cutSize](const QString&) {
+                if (++closes == 1)
+                    QTimer::singleShot(0, [path, cutSize] {
+                        QVERIFY(::truncate(QFile::encodeName(path).constData(), cutSize) == 0);
+                    });
+            });
+            QVERIFY(hook->isActive());
+        } else {
+            QVERIFY(DamagedPage::damageLastLeafOf(path, fault.contains("company page") ? "company" : "mxv"));
+        }
+        const QByteArray before = contentOf(path);
+        importAs(import, path, cut ? 0 : -1);
+        if (QTest::currentTestFailed())
+            return;
+        hook.reset();
+        QCOMPARE(QFileInfo(path).size(), cutSize);
+        QCOMPARE(diaryCompanies(), companies);
+        QCOMPARE(reports(), 0);
+        for (const QString& text : told()) {
+            QVERIFY2(!text.contains("Firmenliste in der Importdatei ist leer"), qPrintable(text));
+            QVERIFY2(!text.contains("erfolgreich importiert"), qPrintable(text));
+        }
+        if (cut) {
+            QCOMPARE(told().size(), 1);
+            QVERIFY2(told().front().contains("noch nicht vollständig"), qPrintable(told().front()));
+        } else if (import == "run") {
+            QVERIFY(box("Ergebnis der Synchronisation"));
+            QVERIFY(box("Ergebnis der Synchronisation")
+                        ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1) + "\n"));
+        } else {
+            QVERIFY(box("Datenbankfehler"));
+            QVERIFY(box("Datenbankfehler")->text.contains(path + "\n konnte nicht importiert werden"));
+        }
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(contentOf(path), before.left(int(cutSize)));
+        QCOMPARE(diaryCompanies(), companies);
+        if (!cut)
+            return;
+
+        // The client writes the rest: the file's companies replace the diary's.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(whole.mid(int(cutSize))), whole.size() - cutSize);
+        }
+        m_boxes->clear();
+        importAs(import, path, -1);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(reports(), 1);
+        const QStringList merged = diaryCompanies();
+        QCOMPARE(merged.size(), 46);
+        QCOMPARE(merged.front(), QString("1001 2 App-Firma 1"));
+        QCOMPARE(merged.back(), QString("1046 2 App-Firma 46"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A file not whole is named in the run's result with the reason it
+    // waits: alone, or beside a whole file whose report is told as imported.
+    void notWholeFileIsToldOf_data()
+    {
+        QTest::addColumn<int>("wholeFile");
+        QTest::newRow("alone") << 0;
+        QTest::newRow("a whole file before it") << 1;
+        QTest::newRow("a whole file after it") << 3;
+    }
+    void notWholeFileIsToldOf()
+    {
+        QFETCH(int, wholeFile);
+        if (wholeFile == 1)
+            writeFile(1, 1);
+        writeFile(2, 1);
+        if (wholeFile == 3)
+            writeFile(3, 1);
+        const QString waiting = m_cloud + "/" + name(2);
+        const QByteArray whole = contentOf(waiting);
+        QVERIFY(::truncate(QFile::encodeName(waiting).constData(), whole.size() - 100) == 0);
+        run();
+        QCOMPARE(told().size(), 1);
+        const auto* result = box("Ergebnis der Synchronisation");
+        QVERIFY(result);
+        QVERIFY2(result->text.contains("nicht oder nur teilweise importiert:\n\n" + name(2) +
+                                       " (noch nicht vollständig)\n"),
+                 qPrintable(result->text));
+        QVERIFY2(result->text.contains("Sie werden importiert, sobald sie vollständig sind."),
+                 qPrintable(result->text));
+        QVERIFY(!result->text.contains("Import-Fehler"));
+        if (wholeFile != 0) {
+            QVERIFY(result->text.contains("Folgende Austauschdateien wurden importiert:\n\n" +
+                                          name(wholeFile) + "\n"));
+            const QString number = wholeFile == 1 ? "001" : "002";
+            QVERIFY2(result->text.contains("erfolgreich importiert:\n\nBericht " + number + "-A als Bericht"),
+                     qPrintable(result->text));
+        } else {
+            QVERIFY(!result->text.contains("erfolgreich importiert"));
+        }
+        QCOMPARE(reports(), wholeFile != 0 ? 1 : 0);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList{name(2)});
+        QCOMPARE(contentOf(waiting), whole.left(whole.size() - 100));
+    }
+
+    // A file picked for the import by hand that another computer imported
+    // and removed before this import read it is told as gone, not as an
+    // error for the support; nothing is imported or made.
+    void fileGoneBeforeTheImportByHand()
+    {
+        writeFile(1, 1);
+        const QString path = m_cloud + "/" + name(1);
+        // Gone once its reports are counted.
+        const SqliteCloseHook hook(name(1), [path](const QString&) { QFile::remove(path); });
+        QVERIFY(hook.isActive());
+        MXVReportSynchronisation engine(m_doc.get());
+        bool masterData = false;
+        int saves = 0;
+        QCOMPARE(engine.importExchangeFile(path, &masterData,
+                                           [&](bool) {
+                                               ++saves;
+                                               return true;
+                                           }),
+                 -1);
+        QVERIFY(hook.ran());
+        QVERIFY(!box("Datenbankfehler"));
+        QVERIFY(!box("Synchronisationsfehler"));
+        QCOMPARE(told().size(), 1);
+        QVERIFY2(told().front().contains(path + "\nist nicht mehr vorhanden"), qPrintable(told().front()));
+        QCOMPARE(saves, 0);
+        QVERIFY(!masterData);
+        QCOMPARE(reports(), 0);
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "DamagedPage.h"
 #include "DiaryFixture.h"
 #include "ExchangeFileWriter.h"
 #include "MessageBoxRecorder.h"
@@ -355,6 +356,71 @@ private slots:
         QCOMPARE(m.merge(&imported), 0);
         QCOMPARE(m.ids(), QString("7"));
         QCOMPARE(m.diary.value("SELECT category FROM company WHERE id = 7").toInt(), inDiary);
+    }
+
+    // A read of the file that fails is neither an empty table nor the end
+    // of one, nor a project row missing: a damaged page of a table (its
+    // count fails) or of the chain of pages that holds the middle of one
+    // row's long text (only the read of that row reaches it) merges nothing
+    // and asks nothing;
+    // the diary stays as it was, and the table that could not be read is
+    // named.
+    void readErrorLeavesTheDiaryAsBefore_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a damaged company page") << "company"
+                                                << "company";
+        QTest::newRow("a damaged project page") << "mxv"
+                                                << "mxv";
+        QTest::newRow("a damaged page of the last company's street") << "Mitte der Straße"
+                                                                     << "company";
+        QTest::newRow("a damaged page of the project's footer") << "Mitte der Fußzeile"
+                                                                << "mxv";
+    }
+    void readErrorLeavesTheDiaryAsBefore()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, table);
+        MasterData m;
+        QVERIFY(
+            m.file->insert("mxv", {{"id", 1},
+                                   {"name", "Neu"},
+                                   {"footer_left", QString("Fußzeile ").repeated(500) + "Mitte der Fußzeile" +
+                                                       QString("Fußzeile ").repeated(700)},
+                                   {"createdate", "2015-01-01T00:00:00"}}) > 0);
+        for (int id = 30; id < 130; ++id)
+            m.company(id, 2, QString("Firma %1").arg(id));
+        QVERIFY(m.file->insert("company", {{"id", 200},
+                                           {"category", 2},
+                                           {"company", "Lang"},
+                                           {"street", QString("Straße ").repeated(625) + "Mitte der Straße" +
+                                                          QString("Straße ").repeated(875)},
+                                           {"pos", 200}}) > 0);
+        m.file->close();
+        if (damage == table)
+            QVERIFY(DamagedPage::damageLastLeafOf(m.file->path(), table));
+        else
+            QVERIFY(DamagedPage::damagePageHolding(m.file->path(), damage.toUtf8()));
+        const QString before = m.diary.dump();
+        bool imported = true;
+        int result = -1;
+        {
+            NamedConnection file(QStringLiteral("DAMAGED"), m.file->path(),
+                                 QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(file.isOpen());
+            MXVReportSynchronisation engine(m.diary.document());
+            result = engine.importMasterData(file.db(), m.file->path(), &imported);
+        }
+        QCOMPARE(result, 2);
+        QVERIFY(!imported);
+        QCOMPARE(m.diary.dump(), before);
+        QCOMPARE(m.boxes.count(), 1);
+        QCOMPARE(m.boxes.last().title, QStringLiteral("Datenbankfehler"));
+        QVERIFY2(m.boxes.last().text.startsWith("Die Tabelle '" + table + "' der Datei\n" + m.file->path()),
+                 qPrintable(m.boxes.last().text));
+        // The models show the diary's state.
+        QCOMPARE(m.diary.document()->modelCompany2()->rowCount(), 2);
     }
 
     // A failure after the project row leaves the diary as it was: project
