@@ -2161,6 +2161,9 @@ private slots:
         QVERIFY(!box("Dateifehler"));
         if (then.startsWith("sent again"))
             QVERIFY(sentAgain(path, then.endsWith("its own log")));
+        else
+            // Back at its name, and only there.
+            QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud), QStringList{name(1)});
         nothingIsLostWithTheNextRun(then.startsWith("sent again") ? "zweite Fassung" : QString());
     }
 
@@ -2200,26 +2203,34 @@ private slots:
         nothingIsLostWithTheNextRun();
     }
 
-    // Where renameat2 refuses RENAME_NOREPLACE (and links are refused too),
-    // a newer version a client renames to the name once the file is aside
-    // stays there and comes in with the next run; an imported file goes with
-    // the save without a word; a changed one goes back to its name with its
-    // log, or, where a newer version holds the name, stays aside and comes in
-    // before it.
-    void removalWithoutRenameNoReplace_data()
+    // A newer version a client renames to the name once the file is aside,
+    // or as its log goes back to its name, stays there with no log of
+    // another file beside it, and comes in with the next run; an imported
+    // file goes with the save without a word; a changed one goes back to its
+    // name with its log, or, where a newer version holds the name, stays
+    // aside with its log and comes in before it. Also where renameat2
+    // refuses RENAME_NOREPLACE, and where links are refused too.
+    void removalNeverReplacesANewerVersion_data()
     {
         QTest::addColumn<int>("refusal");
         QTest::addColumn<bool>("links");
         QTest::addColumn<QString>("change");
-        for (const int refusal : {EINVAL, ENOSYS})
+        for (const int refusal : {0, EINVAL, ENOSYS})
             for (const bool links : {true, false})
                 for (const char* change : {"none", "newer version renamed in once it is aside", "changed",
-                                           "changed, newer version renamed in once it is aside"})
-                    QTest::addRow("%s%s, %s", refusal == EINVAL ? "EINVAL" : "ENOSYS",
+                                           "changed, newer version renamed in once it is aside",
+                                           "changed, newer version renamed in as its log goes back"}) {
+                    if (refusal == 0 && !links)
+                        continue;
+                    QTest::addRow("%s%s, %s",
+                                  refusal == 0        ? "RENAME_NOREPLACE"
+                                  : refusal == EINVAL ? "EINVAL"
+                                                      : "ENOSYS",
                                   links ? "" : ", no links", change)
                         << refusal << links << change;
+                }
     }
-    void removalWithoutRenameNoReplace()
+    void removalNeverReplacesANewerVersion()
     {
         QFETCH(int, refusal);
         QFETCH(bool, links);
@@ -2251,8 +2262,8 @@ private slots:
         const QByteArray log = contentOf(path + "-wal");
         const bool renamedIn = change.contains("newer version");
         if (renamedIn)
-            fileSystem.atStep(AsideStep::FileAside, 1, false,
-                              [&] { QVERIFY(delivered(newer, path, false)); });
+            fileSystem.atStep(change.endsWith("goes back") ? AsideStep::LogBack : AsideStep::FileAside, 1,
+                              false, [&] { QVERIFY(delivered(newer, path, false)); });
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QCOMPARE(fileSystem.reached(), renamedIn);
         QVERIFY(!box("Dateifehler"));
