@@ -757,8 +757,12 @@ bool writeSynced(const QString& path, const QByteArray& bytes)
         else if (put == 0 || errno != EINTR)
             error = put == 0 ? EIO : errno;
     }
-    if (error == 0)
+    if (error == 0) {
         error = DurableFile::operations().sync(fd, path);
+        // A file system that cannot sync a file keeps it as well as it can.
+        if (error == EINVAL || error == ENOTSUP || error == ENOSYS)
+            error = 0;
+    }
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
@@ -815,9 +819,9 @@ public:
     bool stopped() const { return m_stopped; }
 
     // Tells the step done; true when the removal is to stop there.
-    bool step(AsideStep step)
+    bool step(AsideStep done)
     {
-        m_stopped = m_stopped || fileStatus().stopsAt(step);
+        m_stopped = m_stopped || fileStatus().stopsAt(done);
         return m_stopped;
     }
 
@@ -915,7 +919,7 @@ public:
     // when the file stays.
     bool deleteHeld()
     {
-        if (!writeSynced(entry(HeldName), QByteArray()))
+        if (!existsNoFollow(entry(HeldName)) && !writeSynced(entry(HeldName), QByteArray()))
             return false;
         DurableFile::syncPath(m_folder);
         if (step(AsideStep::Held))
@@ -955,12 +959,17 @@ public:
     // folder warned of and kept) when it holds more than the manifest.
     bool dissolve()
     {
+        const QStringList entries =
+            QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : entries) {
+            if (name != ManifestName && name != ManifestDraftName) {
+                qWarning() << "aside folder kept, it holds more than a removal put there:" << m_folder;
+                return false;
+            }
+        }
         ::unlink(encoded(entry(ManifestName)).constData());
         ::unlink(encoded(entry(ManifestDraftName)).constData());
-        if (::rmdir(encoded(m_folder).constData()) == 0 || errno == ENOENT)
-            return true;
-        qWarning() << "aside folder kept, it holds more than a removal put there:" << m_folder;
-        return false;
+        return ::rmdir(encoded(m_folder).constData()) == 0 || errno == ENOENT;
     }
 
     // Puts the file and its logs back at their names, the logs first and the
@@ -983,6 +992,8 @@ public:
         // Named as they are now before any goes back, so that a crash from
         // here on finds each by its bytes.
         if (!marks.empty()) {
+            // A draft a crash left is of no use.
+            ::unlink(encoded(entry(ManifestDraftName)).constData());
             if (!writeSynced(entry(ManifestDraftName), manifestText(marks)) ||
                 ::rename(encoded(entry(ManifestDraftName)).constData(),
                          encoded(entry(ManifestName)).constData()) != 0) {
@@ -1175,7 +1186,8 @@ RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& 
             return RemoveResult::Changed;
         look = Look::Failed;
     }
-    group.putBack();
+    if (group.putBack() == AsideGroup::PutBack::Kept)
+        qInfo() << "kept aside, its name holds another file:" << group.aside();
     return look == Look::Failed ? RemoveResult::Failed : RemoveResult::Changed;
 }
 
