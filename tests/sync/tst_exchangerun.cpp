@@ -1953,7 +1953,7 @@ private:
                 {"creation_date", "2015-03-01T00:00:01"}};
     }
     // The report the app adds later.
-    static QVariantMap lateReport()
+    static QVariantMap reportAddedLater()
     {
         return {{"id", 900},
                 {"number", "090"},
@@ -2004,12 +2004,13 @@ private:
         QVariantMap report = appReport();
         report.insert("env_weather1", "zweite Fassung");
         if (withLog) {
-            const std::unique_ptr<ExchangeFileWriter> file = appFileWithLog(again, {report, lateReport()});
+            const std::unique_ptr<ExchangeFileWriter> file =
+                appFileWithLog(again, {report, reportAddedLater()});
             return file && delivered(again, path, true);
         }
         {
             ExchangeFileWriter file(again, "Projekt.bb2");
-            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(lateReport()) <= 0)
+            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(reportAddedLater()) <= 0)
                 return false;
         }
         return delivered(again, path, false);
@@ -2147,7 +2148,7 @@ private slots:
         if (then == "changed in place") {
             if (app) {
                 // A report more in its log, which the client writes in place.
-                QVERIFY(app->addReport(lateReport()) > 0);
+                QVERIFY(app->addReport(reportAddedLater()) > 0);
                 QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
             } else {
                 ExchangeFileChange rewrite(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
@@ -2189,7 +2190,7 @@ private slots:
         QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
         run();
         QCOMPARE(reports(), 1);
-        QVERIFY(app->addReport(lateReport()) > 0);
+        QVERIFY(app->addReport(reportAddedLater()) > 0);
         QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
         LimitedFileSystem fileSystem;
         fileSystem.atStep(AsideStep::Judging, 1, true);
@@ -2248,14 +2249,14 @@ private slots:
         const QString newer = m_dir->filePath("newer.bed");
         {
             ExchangeFileWriter file(newer, "Projekt.bb2");
-            QVERIFY(file.addReport(appReport()) > 0 && file.addReport(lateReport()) > 0);
+            QVERIFY(file.addReport(appReport()) > 0 && file.addReport(reportAddedLater()) > 0);
         }
         const QByteArray newerContent = contentOf(newer);
         run();
         QCOMPARE(reports(), 1);
         const bool changed = change.startsWith("changed");
         if (changed) {
-            QVERIFY(app->addReport(lateReport()) > 0);
+            QVERIFY(app->addReport(reportAddedLater()) > 0);
             QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
         }
         const QByteArray content = contentOf(path);
