@@ -645,8 +645,8 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// The name of an aside folder of fileName up to its random part; the file's
-// part is shortened where the whole would be too long for a name.
+// The name of an aside folder of fileName up to its random tail; the file
+// name is shortened where the whole would be too long for a name.
 QString asidePrefix(const QString& fileName)
 {
     const int tail = FileNameFit::bytes(AsideTag) + AsideRandomLength;
@@ -1090,7 +1090,7 @@ private:
     using Part = DatabaseFileState::Part;
     using Bytes = DatabaseFileState::Bytes;
 
-    static LogMark markOfPart(const Part& part, const char* suffix)
+    static LogMark markAsRead(const Part& part, const char* suffix)
     {
         LogMark mark;
         mark.suffix = QLatin1String(suffix);
@@ -1128,7 +1128,7 @@ RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& 
     std::vector<LogMark> marks;
     for (const auto& log : logs) {
         if (log.goes)
-            marks.push_back(markOfPart(log.part, log.suffix));
+            marks.push_back(markAsRead(log.part, log.suffix));
     }
 
     AsideGroup group(path);

@@ -238,7 +238,7 @@ private:
 // by takeUpSetAside) goes with the folder whole.
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);
 
-// Takes up what removals in folder that stopped part-way (a crash, a power
+// Takes up what removals in folder that stopped midway (a crash, a power
 // cut) left aside, for the files whose name ownsName accepts: a removal that
 // had judged the file as read is finished; a file is put back at its name
 // with its logs, and logs of its lying at their names are taken back to it.

@@ -93,7 +93,7 @@ public:
 
     // --- the import run ---------------------------------------------------------
     // The names (no folder) of the diary's exchange files in the folder, in
-    // name order, after what removals stopped part-way left aside is taken up
+    // name order, after what removals stopped midway left aside is taken up
     // (takeUpSetAside). A file that stays aside because a newer version holds
     // its name comes first, as a path relative to the folder, so that it is
     // read before the newer version.

@@ -75,7 +75,7 @@ QStringList MXVReportSynchronisation::getExchangeFiles(const QString& diaryPath,
 {
     if (diaryPath.isEmpty() || folder.isEmpty())
         return {};
-    // What a removal stopped part-way (a crash, a power cut) left aside is
+    // What a removal stopped midway (a crash, a power cut) left aside is
     // taken up first: put back at its name, or, where a newer version holds
     // the name, read before it.
     bool stopped = false;

@@ -616,7 +616,7 @@ private slots:
         QVERIFY(!window()->isAutoSyncFile(local()));
     }
 
-    // setAside: the first file lies aside where a removal stopped part-way
+    // setAside: the first file lies aside where a removal stopped midway
     // left it, a newer version of it (with the report "App 3") at its name.
     void switchingOffWithWaitingExchangeFiles_data()
     {

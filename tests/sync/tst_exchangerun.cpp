@@ -1941,7 +1941,7 @@ private slots:
         QCOMPARE(reports(), 0);
     }
 
-    // --- removals stopped part-way, and file systems without some calls -------------------
+    // --- removals stopped midway, and file systems without some calls -------------------
 private:
     // The app's first report, as writeFile(1, 1) writes it.
     static QVariantMap appReport()
