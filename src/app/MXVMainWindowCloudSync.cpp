@@ -12,6 +12,7 @@
 #include "document/MXVGlobals.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
+#include "platform/PlainFiles.h"
 #include "sync/CloudCopy.h"
 #include "sync/CloudFolders.h"
 #include "sync/CloudSyncRule.h"
@@ -726,8 +727,14 @@ bool MXVMainWindow::stopCloudSync(bool ask)
                 one ? tr("Soll die Austauschdatei wirklich aus dem Cloud-Ordner gelöscht werden?\n")
                     : tr("Sollen die Austauschdateien wirklich aus dem Cloud-Ordner gelöscht werden?\n");
             if (MXVMessageBox::question(this, title, question) == QMessageBox::Yes) {
-                for (const QString& file : waiting)
-                    QFile::remove(cloudFolder + QLatin1Char('/') + file);
+                for (const QString& file : waiting) {
+                    // One left aside by a stopped removal goes with its folder.
+                    const QString waitingPath = cloudFolder + QLatin1Char('/') + file;
+                    if (isSetAside(waitingPath))
+                        removeSetAside(waitingPath);
+                    else
+                        QFile::remove(waitingPath);
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/PlainFiles.h"
 
 #include "platform/DurableFile.h"
+#include "platform/FileNameFit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -110,6 +113,31 @@ int FileStatus::readOpen(int fd, struct stat* status)
     return ::fstat(fd, status) == 0 ? 0 : errno;
 }
 
+int FileStatus::renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                    : errno;
+}
+
+int FileStatus::link(const QByteArray& existing, const QByteArray& newName)
+{
+    return ::link(existing.constData(), newName.constData()) == 0 ? 0 : errno;
+}
+
+int FileStatus::seek(int fd, qint64 offset, int whence, qint64* found)
+{
+    const off_t at = ::lseek(fd, off_t(offset), whence);
+    if (at < 0)
+        return errno;
+    *found = qint64(at);
+    return 0;
+}
+
+bool FileStatus::stopsAt(AsideStep)
+{
+    return false;
+}
+
 namespace {
 
 FileStatus*& replacedFileStatus()
@@ -171,10 +199,12 @@ const XXH128_hash_t& zeroBlockDigest()
 // from itself where the file system cannot tell (its holes are then read).
 qint64 nextDataAt(int fd, qint64 from, qint64 size)
 {
-    const off_t data = ::lseek(fd, off_t(from), SEEK_DATA);
-    if (data >= 0)
-        return qMin<qint64>(data, size);
-    return errno == ENXIO ? size : from;
+    qint64 data = 0;
+    const int error = fileStatus().seek(fd, from, SEEK_DATA, &data);
+    if (error == 0)
+        return qMin(data, size);
+    // ENXIO: no data follows. Any other answer tells nothing of the bytes.
+    return error == ENXIO ? size : from;
 }
 
 // Reads length bytes at offset whole; false when the file ends before or a read fails.
@@ -343,8 +373,8 @@ QByteArray contentDigest(int fd, qint64 size)
             }
             // Looked for again past the next hole (where the file system
             // cannot tell, at its end).
-            const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
-            dataEnd = hole < 0 ? size : qMax<qint64>(hole, at + 1);
+            qint64 hole = 0;
+            dataEnd = fileStatus().seek(fd, at, SEEK_HOLE, &hole) != 0 ? size : qMax(hole, at + 1);
         }
         // The data up to the hole (or a window of it), in whole blocks:
         // each block is digested alike wherever a stretch ends.
@@ -482,8 +512,13 @@ bool DatabaseFileState::Part::isHeldAt(const QString& path) const
     if (fd < 0)
         return false;
     bool held = true;
-    if (!fromPieces) {
-        held = (bytes == Bytes::All ? contentDigest(fd, size) : headDigest(fd, size)) == digest;
+    if (!fromPieces && bytes == Bytes::All) {
+        held = contentDigest(fd, size) == digest;
+    } else if (!fromPieces) {
+        // Grown or cut while its head was read, it holds other bytes.
+        held = headDigest(fd, size) == digest;
+        struct stat now;
+        held = held && fileStatus().readOpen(fd, &now) == 0 && qint64(now.st_size) == size;
     } else {
         // The pieces in the order of the file, read a stretch at a time
         // (several stretches at once where there are many).
@@ -588,80 +623,497 @@ bool DatabaseFileState::isHeldAt(const QString& path) const
            m_journal.isHeldAt(path + QStringLiteral("-journal"));
 }
 
+// --- the removal of a file as it was read ----------------------------------------
+
 namespace {
 
-// Moves the entry at from to to, never replacing one there; false (errno
-// set, EEXIST where to is taken) otherwise.
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+// The aside folder of a file NAME: ".NAME.rvz-aside-" and six characters
+// mkdtemp(3) chooses. It holds the file as NAME, its logs as NAME-wal and
+// NAME-journal (a database path SQLite reads with its logs), the manifest
+// of the logs that go with the file, and, once the file is judged as read,
+// the mark that it is to be deleted.
+const QLatin1String AsideTag(".rvz-aside-");
+constexpr int AsideRandomLength = 6;
+const QLatin1String ManifestName("manifest");
+const QLatin1String ManifestDraftName("manifest.new");
+const QLatin1String HeldName("held");
+const QLatin1String ManifestHeader("rvz-aside 1");
+const char* const LogSuffixes[] = {"-wal", "-journal"};
+
+QByteArray encoded(const QString& path)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot rename that way: a second name made only
-    // where there is none, then the first removed.
-    if (::link(from.constData(), to.constData()) == 0)
-        return ::unlink(from.constData()) == 0 || errno == ENOENT;
-    if (errno == EEXIST || errno == ENOENT)
-        return false;
-    // Nor keeps links (FAT, exFAT): looked at just before.
+    return QFile::encodeName(path);
+}
+
+// The name of an aside folder of fileName up to its random tail; the file
+// name is shortened where the whole would be too long for a name.
+QString asidePrefix(const QString& fileName)
+{
+    const int tail = FileNameFit::bytes(AsideTag) + AsideRandomLength;
+    return QLatin1Char('.') + FileNameFit::shortened(fileName, FileNameFit::NameMax - 1 - tail) + AsideTag;
+}
+
+// Whether folderName is the name of an aside folder of fileName.
+bool isAsideFolderName(const QString& folderName, const QString& fileName)
+{
+    const QString prefix = asidePrefix(fileName);
+    return folderName.size() == prefix.size() + AsideRandomLength && folderName.startsWith(prefix);
+}
+
+bool isFolderNoFollow(const QString& path)
+{
     struct stat st;
-    if (::lstat(to.constData(), &st) == 0) {
-        errno = EEXIST;
+    return ::lstat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A log as the manifest names it: its size and a digest of its bytes (all
+// of them, or its head).
+struct LogMark
+{
+    QString suffix;
+    qint64 size = 0;
+    bool head = false;
+    QByteArray digest;
+};
+
+QByteArray manifestText(const std::vector<LogMark>& marks)
+{
+    QByteArray text = QByteArray(ManifestHeader.data(), ManifestHeader.size()) + '\n';
+    for (const LogMark& mark : marks)
+        text += mark.suffix.toLatin1() + ' ' + QByteArray::number(mark.size) + ' ' +
+                (mark.head ? "head" : "all") + ' ' + mark.digest.toHex() + '\n';
+    return text;
+}
+
+// The marks of the manifest at path; none where it cannot be read.
+std::vector<LogMark> readManifest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    if (lines.isEmpty() || lines.first() != QByteArray(ManifestHeader.data(), ManifestHeader.size()))
+        return {};
+    std::vector<LogMark> marks;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        if (fields.size() != 4)
+            continue;
+        LogMark mark;
+        mark.suffix = QString::fromLatin1(fields.at(0));
+        bool sized = false;
+        mark.size = fields.at(1).toLongLong(&sized);
+        mark.head = fields.at(2) == "head";
+        mark.digest = QByteArray::fromHex(fields.at(3));
+        const bool known =
+            std::any_of(std::begin(LogSuffixes), std::end(LogSuffixes),
+                        [&](const char* suffix) { return mark.suffix == QLatin1String(suffix); });
+        if (known && sized && mark.size >= 0 && !mark.digest.isEmpty())
+            marks.push_back(mark);
+    }
+    return marks;
+}
+
+// The mark of the log that lies at path now, all its bytes digested.
+bool markOf(const QString& path, const QString& suffix, LogMark* mark)
+{
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    mark->suffix = suffix;
+    mark->size = qint64(st.st_size);
+    mark->head = false;
+    const int fd = openRegularOfSize(path, mark->size);
+    mark->digest = fd < 0 ? QByteArray() : contentDigest(fd, mark->size);
+    if (fd >= 0)
+        ::close(fd);
+    return true;
+}
+
+// Whether the regular file at path (itself, not a link's target) holds the bytes mark names.
+bool holdsMark(const QString& path, const LogMark& mark)
+{
+    if (mark.digest.isEmpty() || !isRegularFileNoFollow(path))
+        return false;
+    const int fd = openRegularOfSize(path, mark.size);
+    if (fd < 0)
+        return false;
+    const QByteArray digest = mark.head ? headDigest(fd, mark.size) : contentDigest(fd, mark.size);
+    ::close(fd);
+    return digest == mark.digest;
+}
+
+// Writes a new file at path and syncs it; false (errno set) otherwise.
+bool writeSynced(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    int error = 0;
+    for (qint64 done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put > 0)
+            done += put;
+        else if (put == 0 || errno != EINTR)
+            error = put == 0 ? EIO : errno;
+    }
+    if (error == 0) {
+        error = DurableFile::operations().sync(fd, path);
+        // A file system that cannot sync a file keeps it as well as it can.
+        if (error == EINVAL || error == ENOTSUP || error == ENOSYS)
+            error = 0;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(encoded(path).constData());
+        errno = error;
         return false;
     }
-    return ::rename(from.constData(), to.constData()) == 0;
+    return true;
 }
+
+// Whether a and b are one file (two links, or the same entry) where both are there.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::lstat(encoded(a).constData(), &first) == 0 && ::lstat(encoded(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// One file's aside folder while a removal or a take-up works on it.
+class AsideGroup
+{
+public:
+    enum class Lock
+    {
+        Taken,
+        Busy,    // a removal or take-up of this or another process works on it
+        NoFolder // no folder of its own there (a link, or nothing)
+    };
+    enum class PutBack
+    {
+        Done,
+        Kept,
+        Stopped
+    };
+
+    // For the file at name; folder names its aside folder where there is one.
+    explicit AsideGroup(const QString& name, const QString& folder = QString())
+        : m_name(name), m_fileName(QFileInfo(name).fileName()), m_folder(folder)
+    {
+    }
+    ~AsideGroup()
+    {
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    AsideGroup(const AsideGroup&) = delete;
+    AsideGroup& operator=(const AsideGroup&) = delete;
+
+    QString aside(const char* suffix = "") const { return m_folder + QLatin1Char('/') + m_fileName + suffix; }
+    QString aside(const QString& suffix) const { return m_folder + QLatin1Char('/') + m_fileName + suffix; }
+    QString atName(const QString& suffix = QString()) const { return m_name + suffix; }
+    QString entry(const QLatin1String& name) const { return m_folder + QLatin1Char('/') + name; }
+    bool stopped() const { return m_stopped; }
+
+    // Tells the step done; true when the removal is to stop there.
+    bool step(AsideStep done)
+    {
+        m_stopped = m_stopped || fileStatus().stopsAt(done);
+        return m_stopped;
+    }
+
+    // Makes a new aside folder, locked, with the manifest of marks synced
+    // into it; false (errno set) otherwise.
+    bool make(const std::vector<LogMark>& marks)
+    {
+        const QString folder = QFileInfo(m_name).absolutePath();
+        QByteArray name = encoded(folder + QLatin1Char('/') + asidePrefix(m_fileName) +
+                                  QString(AsideRandomLength, QLatin1Char('X')));
+        if (!::mkdtemp(name.data()))
+            return false;
+        m_folder = QFile::decodeName(name);
+        if (lock() == Lock::NoFolder || !writeSynced(entry(ManifestName), manifestText(marks))) {
+            const int error = errno;
+            dissolve();
+            errno = error;
+            return false;
+        }
+        syncFolders();
+        return true;
+    }
+
+    // Locks the folder against every other removal or take-up; where the
+    // file system keeps no locks, it is worked on all the same.
+    Lock lock()
+    {
+        m_lock = ::open(encoded(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_lock < 0)
+            return Lock::NoFolder;
+        if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return Lock::Busy;
+        return Lock::Taken;
+    }
+
+    // The folder and the one that holds it synced, so that the moves so far
+    // survive a power cut before the next one: best effort, as some file
+    // systems refuse to sync a folder.
+    void syncFolders() const
+    {
+        DurableFile::syncPath(m_folder);
+        DurableFile::syncParentFolder(m_name);
+    }
+
+    // Moves the entry at from to to, never replacing one there; false (errno
+    // set, EEXIST where to is taken) otherwise, and when a step stopped it.
+    bool moveNoReplace(const QString& from, const QString& to)
+    {
+        FileStatus& system = fileStatus();
+        const QByteArray source = encoded(from);
+        const QByteArray target = encoded(to);
+        int error = system.renameNoReplace(source, target);
+        if (error == 0)
+            return true;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system that cannot rename that way: a second name made
+            // only where there is none, then the first one removed.
+            error = system.link(source, target);
+            if (error == 0) {
+                if (step(AsideStep::LinkedBack))
+                    return false;
+                ::unlink(source.constData());
+                return true;
+            }
+            if (error != EEXIST && error != ENOENT) {
+                // Nor keeps links (FAT, exFAT): looked at just before.
+                struct stat st;
+                if (::lstat(target.constData(), &st) == 0)
+                    error = EEXIST;
+                else
+                    return ::rename(source.constData(), target.constData()) == 0;
+            }
+        }
+        errno = error;
+        return false;
+    }
+
+    // Takes the log of mark lying at its name into the folder, where none
+    // lies yet; false when the name holds no such log.
+    bool reclaimLog(const LogMark& mark)
+    {
+        const QString there = atName(mark.suffix);
+        const QString here = aside(mark.suffix);
+        if (existsNoFollow(here) || !holdsMark(there, mark) ||
+            ::rename(encoded(there).constData(), encoded(here).constData()) != 0)
+            return false;
+        if (holdsMark(here, mark))
+            return true;
+        // Another file took the name between the look and the move: it goes back.
+        moveNoReplace(here, there);
+        return false;
+    }
+
+    // Marks the folder for deletion and deletes it with all it holds; false
+    // when the file stays.
+    bool deleteHeld()
+    {
+        if (!existsNoFollow(entry(HeldName)) && !writeSynced(entry(HeldName), QByteArray()))
+            return false;
+        DurableFile::syncPath(m_folder);
+        if (step(AsideStep::Held))
+            return false;
+        return finishDeletion();
+    }
+
+    // Deletes what a folder marked for deletion still holds, the logs first.
+    bool finishDeletion()
+    {
+        for (const char* suffix : LogSuffixes) {
+            if (!existsNoFollow(aside(suffix)))
+                continue;
+            if (::unlink(encoded(aside(suffix)).constData()) != 0 && errno != ENOENT)
+                return false;
+            if (step(AsideStep::Deleted))
+                return false;
+        }
+        if (::unlink(encoded(aside()).constData()) != 0 && errno != ENOENT)
+            return false;
+        if (step(AsideStep::Deleted))
+            return false;
+        ::unlink(encoded(entry(ManifestDraftName)).constData());
+        for (const QLatin1String& name : {ManifestName, HeldName}) {
+            if (::unlink(encoded(entry(name)).constData()) == 0 && step(AsideStep::Deleted))
+                return false;
+        }
+        if (::rmdir(encoded(m_folder).constData()) != 0)
+            qWarning() << "aside folder kept, it holds more than a removal put there:" << m_folder;
+        // Without its log the index is of no use to anyone.
+        if (!existsNoFollow(atName(QStringLiteral("-wal"))))
+            QFile::remove(atName(QStringLiteral("-shm")));
+        return true;
+    }
+
+    // Removes the folder once nothing of the file is in it; false (the
+    // folder warned of and kept) when it holds more than the manifest.
+    bool dissolve()
+    {
+        const QStringList entries =
+            QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : entries) {
+            if (name != ManifestName && name != ManifestDraftName) {
+                qWarning() << "aside folder kept, it holds more than a removal put there:" << m_folder;
+                return false;
+            }
+        }
+        ::unlink(encoded(entry(ManifestName)).constData());
+        ::unlink(encoded(entry(ManifestDraftName)).constData());
+        return ::rmdir(encoded(m_folder).constData()) == 0 || errno == ENOENT;
+    }
+
+    // Puts the file and its logs back at their names, the logs first and the
+    // file last, never replacing anything. Where the file cannot go back
+    // (its name taken meanwhile), the logs just put back go with it again:
+    // no log of it stays beside another file.
+    PutBack putBack()
+    {
+        if (existsNoFollow(atName()))
+            return PutBack::Kept;
+        std::vector<LogMark> marks;
+        for (const char* suffix : LogSuffixes) {
+            LogMark mark;
+            if (markOf(aside(suffix), QLatin1String(suffix), &mark)) {
+                if (existsNoFollow(atName(mark.suffix)))
+                    return PutBack::Kept;
+                marks.push_back(mark);
+            }
+        }
+        // Named as they are now before any goes back, so that a crash from
+        // here on finds each by its bytes.
+        if (!marks.empty()) {
+            // A draft a crash left is of no use.
+            ::unlink(encoded(entry(ManifestDraftName)).constData());
+            if (!writeSynced(entry(ManifestDraftName), manifestText(marks)) ||
+                ::rename(encoded(entry(ManifestDraftName)).constData(),
+                         encoded(entry(ManifestName)).constData()) != 0) {
+                ::unlink(encoded(entry(ManifestDraftName)).constData());
+                return PutBack::Kept;
+            }
+            DurableFile::syncPath(m_folder);
+        }
+        if (step(AsideStep::PuttingBack))
+            return PutBack::Stopped;
+        std::vector<LogMark> back;
+        bool logsBack = true;
+        for (const LogMark& mark : marks) {
+            if (!moveNoReplace(aside(mark.suffix), atName(mark.suffix))) {
+                logsBack = false;
+                break;
+            }
+            back.push_back(mark);
+            if (step(AsideStep::LogBack))
+                return PutBack::Stopped;
+        }
+        if (m_stopped)
+            return PutBack::Stopped;
+        if (logsBack) {
+            // The logs are back on disk before their file follows them.
+            if (!back.empty())
+                syncFolders();
+            if (moveNoReplace(aside(), atName())) {
+                if (step(AsideStep::FileBack))
+                    return PutBack::Stopped;
+                dissolve();
+                return PutBack::Done;
+            }
+            if (m_stopped)
+                return PutBack::Stopped;
+        }
+        for (const LogMark& mark : back)
+            reclaimLog(mark);
+        qWarning() << "kept aside, its name was taken meanwhile:" << aside();
+        return PutBack::Kept;
+    }
+
+    // Takes up the folder a stopped removal left: finishes a deletion,
+    // gathers the file's logs and puts it back where its name is free. True
+    // when the file stays aside (its name holds another file).
+    bool takeUp()
+    {
+        // Judged as read (and its reports saved) before the stop: it goes.
+        if (existsNoFollow(entry(HeldName))) {
+            finishDeletion();
+            return false;
+        }
+        if (!existsNoFollow(aside())) {
+            // Nothing of a file: only what a removal writes before it moves
+            // anything, or leaves once all is back.
+            dissolve();
+            return false;
+        }
+        // Back at its name by a link, its aside name not yet removed: the
+        // put-back had ended but for that.
+        if (sameFile(aside(), atName())) {
+            ::unlink(encoded(aside()).constData());
+            dissolve();
+            return false;
+        }
+        const std::vector<LogMark> marks = readManifest(entry(ManifestName));
+        for (const char* suffix : LogSuffixes) {
+            // A log linked back while its file was still aside lies at its name.
+            if (sameFile(aside(suffix), atName(QLatin1String(suffix))))
+                ::unlink(encoded(aside(suffix)).constData());
+        }
+        for (const LogMark& mark : marks)
+            reclaimLog(mark);
+        return putBack() == PutBack::Kept;
+    }
+
+private:
+    QString m_name;
+    QString m_fileName;
+    QString m_folder;
+    int m_lock = -1;
+    bool m_stopped = false;
+};
 
 } // namespace
 
-RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
+// What removeIfUnchanged reads of a state.
+class AsideRemoval
 {
+public:
+    static RemoveResult remove(const QString& path, const DatabaseFileState& state);
+
+private:
     using Part = DatabaseFileState::Part;
     using Bytes = DatabaseFileState::Bytes;
-    const Part& file = state.m_file;
+
+    static LogMark markAsRead(const Part& part, const char* suffix)
+    {
+        LogMark mark;
+        mark.suffix = QLatin1String(suffix);
+        mark.size = part.size;
+        mark.head = part.bytes == Bytes::Head;
+        mark.digest = part.digest;
+        return mark;
+    }
+    // A file that lies in its aside folder: the folder goes with it whole.
+    static RemoveResult removeSetAside(const QString& path, const DatabaseFileState& state);
+};
+
+RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& state)
+{
     if (!state.isValid())
         return RemoveResult::Changed;
+    if (isSetAside(path))
+        return removeSetAside(path, state);
     // Another kind of file or another size tells without a move or a read.
     struct stat st;
-    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != file.size)
+    if (fileStatus().read(path, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != state.m_file.size)
         return RemoveResult::Changed;
 
-    // What was taken from its name, in the order taken: the file first.
-    struct Taken
-    {
-        QByteArray name;
-        QByteArray aside;
-    };
-    std::vector<Taken> taken;
-    // A log goes back only beside its own file: once one cannot, the rest
-    // stays aside with it.
-    const auto putBack = [&taken] {
-        for (const Taken& moved : taken) {
-            if (!renameNoReplace(moved.aside, moved.name)) {
-                qWarning() << "kept aside, its name was taken meanwhile:" << QFile::decodeName(moved.aside);
-                break;
-            }
-        }
-    };
-    // Takes the file at name aside and judges it there by part.
-    enum class Look
-    {
-        Held,
-        Changed,
-        Failed
-    };
-    const auto take = [&taken](const QString& name, const Part& part) {
-        const QByteArray from = QFile::encodeName(name);
-        const QByteArray aside =
-            QFile::encodeName(DurableFile::uniqueSiblingName(name, QStringLiteral("rvz-aside")));
-        if (!renameNoReplace(from, aside))
-            return errno == ENOENT ? Look::Changed : Look::Failed;
-        taken.push_back({from, aside});
-        return part.isHeldAt(QFile::decodeName(aside)) ? Look::Held : Look::Changed;
-    };
-
-    Look look = take(path, file);
     // The log in write-ahead mode belongs to the file alone; a rollback
     // journal SQLite took in goes with it too, or the next file of the name
     // would be rolled back with it. A journal SQLite left aside is no part
@@ -671,30 +1123,134 @@ RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& sta
         const Part& part;
         const char* suffix;
         bool goes;
-    } logs[] = {{state.m_wal, "-wal", true},
-                {state.m_journal, "-journal", state.m_journal.bytes == Bytes::All}};
+    } logs[] = {{state.m_wal, "-wal", state.m_wal.exists},
+                {state.m_journal, "-journal", state.m_journal.exists && state.m_journal.bytes == Bytes::All}};
+    std::vector<LogMark> marks;
     for (const auto& log : logs) {
-        if (look != Look::Held)
-            break;
-        const QString name = path + QLatin1String(log.suffix);
-        if (log.goes && log.part.exists)
-            look = take(name, log.part);
-        else if (!log.part.isHeldAt(name))
-            look = Look::Changed;
-    }
-    if (look != Look::Held) {
-        putBack();
-        return look == Look::Changed ? RemoveResult::Changed : RemoveResult::Failed;
+        if (log.goes)
+            marks.push_back(markAsRead(log.part, log.suffix));
     }
 
-    if (::unlink(taken.front().aside.constData()) != 0) {
-        putBack();
+    AsideGroup group(path);
+    if (!group.make(marks))
         return RemoveResult::Failed;
+    // Stopped: left as a crash there leaves it.
+    if (group.step(AsideStep::GroupMade))
+        return RemoveResult::Changed;
+    // A plain rename takes whatever lies at the name and never removes
+    // anything: a newer version there now is judged, and put back.
+    if (::rename(encoded(path).constData(), encoded(group.aside()).constData()) != 0) {
+        const int error = errno;
+        group.dissolve();
+        return error == ENOENT ? RemoveResult::Changed : RemoveResult::Failed;
     }
-    for (size_t i = 1; i < taken.size(); ++i)
-        ::unlink(taken[i].aside.constData());
-    // Without its log the index is of no use to anyone.
-    if (!existsNoFollow(path + QStringLiteral("-wal")))
-        QFile::remove(path + QStringLiteral("-shm"));
-    return RemoveResult::Removed;
+    // The file is aside on disk before any log follows it.
+    if (!marks.empty())
+        group.syncFolders();
+    if (group.step(AsideStep::FileAside))
+        return RemoveResult::Changed;
+    enum class Look
+    {
+        Held,
+        Changed,
+        Failed
+    };
+    Look look = Look::Held;
+    for (const LogMark& mark : marks) {
+        if (::rename(encoded(group.atName(mark.suffix)).constData(),
+                     encoded(group.aside(mark.suffix)).constData()) != 0) {
+            // A log gone from its name: the file is no longer as it was read.
+            look = errno == ENOENT ? Look::Changed : Look::Failed;
+            break;
+        }
+        if (group.step(AsideStep::LogAside))
+            return RemoveResult::Changed;
+    }
+    // What does not go is as it was read (a log that was not there still is not).
+    for (const auto& log : logs) {
+        if (look == Look::Held && !log.goes && !log.part.isHeldAt(group.atName(QLatin1String(log.suffix))))
+            look = Look::Changed;
+    }
+    if (group.step(AsideStep::Judging))
+        return RemoveResult::Changed;
+    if (look == Look::Held) {
+        bool held = state.m_file.isHeldAt(group.aside());
+        for (const auto& log : logs)
+            held = held && (!log.goes || log.part.isHeldAt(group.aside(log.suffix)));
+        look = held ? Look::Held : Look::Changed;
+    }
+    if (look == Look::Held) {
+        if (group.deleteHeld())
+            return RemoveResult::Removed;
+        if (group.stopped())
+            return RemoveResult::Changed;
+        look = Look::Failed;
+    }
+    if (group.putBack() == AsideGroup::PutBack::Kept)
+        qInfo() << "kept aside, its name holds another file:" << group.aside();
+    return look == Look::Failed ? RemoveResult::Failed : RemoveResult::Changed;
+}
+
+RemoveResult AsideRemoval::removeSetAside(const QString& path, const DatabaseFileState& state)
+{
+    const QFileInfo info(path);
+    AsideGroup group(QFileInfo(info.absolutePath()).absolutePath() + QLatin1Char('/') + info.fileName(),
+                     info.absolutePath());
+    if (group.lock() != AsideGroup::Lock::Taken || !state.isHeldAt(path))
+        return RemoveResult::Changed;
+    if (group.deleteHeld())
+        return RemoveResult::Removed;
+    return group.stopped() ? RemoveResult::Changed : RemoveResult::Failed;
+}
+
+RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state)
+{
+    return AsideRemoval::remove(path, state);
+}
+
+QStringList takeUpSetAside(const QString& folder, const std::function<bool(const QString&)>& ownsName,
+                           bool* stopped)
+{
+    if (stopped)
+        *stopped = false;
+    QStringList stayed;
+    const QStringList entries = QDir(folder).entryList(
+        {QStringLiteral(".*") + AsideTag + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString& entry : entries) {
+        const int tag = entry.lastIndexOf(AsideTag);
+        const QString fileName = entry.mid(1, tag - 1);
+        if (tag < 1 || !isAsideFolderName(entry, fileName) || !ownsName(fileName))
+            continue;
+        AsideGroup group(folder + QLatin1Char('/') + fileName, folder + QLatin1Char('/') + entry);
+        // A removal running now (here or in another process) finishes its own.
+        if (group.lock() != AsideGroup::Lock::Taken)
+            continue;
+        const bool stays = group.takeUp();
+        if (group.stopped()) {
+            if (stopped)
+                *stopped = true;
+            return {};
+        }
+        if (stays)
+            stayed << entry + QLatin1Char('/') + fileName;
+    }
+    return stayed;
+}
+
+bool isSetAside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    return isAsideFolderName(QFileInfo(folder).fileName(), info.fileName()) && isFolderNoFollow(folder);
+}
+
+bool removeSetAside(const QString& path)
+{
+    if (!isSetAside(path))
+        return false;
+    const QFileInfo info(path);
+    AsideGroup group(QFileInfo(info.absolutePath()).absolutePath() + QLatin1Char('/') + info.fileName(),
+                     info.absolutePath());
+    return group.lock() == AsideGroup::Lock::Taken && group.deleteHeld();
 }

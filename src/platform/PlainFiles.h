@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct stat;
@@ -80,10 +81,30 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-// What the file system shows of a file's status (stat(2)) to
-// DatabaseFileState, in one replaceable place: tests stand in for a file
-// system that keeps coarse times (a FAT or exFAT stick, some network shares),
-// where a change within one tick leaves every time as it was.
+// The steps of removeIfUnchanged, and of takeUpSetAside, after each of which
+// the files lie as a crash there leaves them.
+enum class AsideStep
+{
+    GroupMade,   // the aside folder and its manifest are there, nothing moved yet
+    FileAside,   // the file lies in the aside folder
+    LogAside,    // one more of its logs lies there too
+    Judging,     // all that goes with the file lies aside; judging begins
+    Held,        // judged as read: the folder is marked to be deleted
+    Deleted,     // one more entry of the aside folder is deleted
+    PuttingBack, // the manifest names the logs as they lie aside now
+    LinkedBack,  // an entry is back at its name by a link; its aside name is still there
+    LogBack,     // one more log is back at its name
+    FileBack     // the file is back at its name
+};
+
+// What the file system shows of a file (stat(2)) to DatabaseFileState, and
+// offers to removeIfUnchanged (renames that never replace, hard links, looks
+// for the data past a hole), in one replaceable place: tests stand in for a
+// file system that keeps coarse times (a FAT or exFAT stick, some network
+// shares), where a change within one tick leaves every time as it was, or
+// that lacks such a call (NFS and FUSE refuse RENAME_NOREPLACE with EINVAL,
+// some kernels and sandboxes renameat2 with ENOSYS, FAT hard links with
+// EPERM, some file systems SEEK_DATA with EINVAL).
 class FileStatus
 {
 public:
@@ -92,6 +113,16 @@ public:
     virtual int read(const QString& path, struct stat* status);
     // The same for the open file fd, looked at once its bytes have been read.
     virtual int readOpen(int fd, struct stat* status);
+    // renameat2(2) with RENAME_NOREPLACE; 0 or an errno value.
+    virtual int renameNoReplace(const QByteArray& from, const QByteArray& to);
+    // link(2); 0 or an errno value.
+    virtual int link(const QByteArray& existing, const QByteArray& newName);
+    // lseek(2) of fd with whence SEEK_DATA or SEEK_HOLE: the offset found
+    // goes to found; 0 or an errno value.
+    virtual int seek(int fd, qint64 offset, int whence, qint64* found);
+    // Told each step of a removal as it is done; true stops the removal right
+    // there, with no further file operation, as a crash would (tests).
+    virtual bool stopsAt(AsideStep step);
 };
 
 // The one in use; the system's unless replaced.
@@ -159,7 +190,7 @@ public:
     // (inode) holds them. Another size differs without a read; else the
     // bytes are read.
     bool isHeldAt(const QString& path) const;
-    friend RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);
+    friend class AsideRemoval;
 
 private:
     struct Part
@@ -193,9 +224,36 @@ private:
 // a rollback journal SQLite took in, which would roll a later file of that
 // name back) only when the name still holds the bytes of the state given. A
 // file that changed since, or another one in its place, stays with its log
-// files. Each file is first taken from its name in one step and judged under
-// a name of its own beside it: a newer version a cloud client renames to the
-// name meanwhile is never the one removed. What is not removed goes back to
-// its name, unless something has taken the name meanwhile: then it stays
-// under the name it was taken to.
+// files.
+//
+// The file and the logs that go with it are first taken from their names
+// into a new hidden folder beside them (".NAME.rvz-aside-XXXXXX", holding
+// them under their own names and a manifest of the logs as they were read,
+// written before anything moves) and judged there: a newer version a cloud
+// client renames to the name meanwhile is never the one removed. What is not
+// removed goes back to its names, the logs first and the file last, never
+// replacing anything; where the file's name was taken meanwhile, all of it
+// stays in the folder for takeUpSetAside. A crash at any step leaves what
+// takeUpSetAside takes up. A file that lies in such a folder itself (listed
+// by takeUpSetAside) goes with the folder whole.
 RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& state);
+
+// Takes up what removals in folder that stopped midway (a crash, a power
+// cut) left aside, for the files whose name ownsName accepts: a removal that
+// had judged the file as read is finished; a file is put back at its name
+// with its logs, and logs of its lying at their names are taken back to it.
+// A file whose name holds a newer version stays aside: the list returned
+// names it (a path relative to folder), to be read before the newer version,
+// never over it. Folders that a removal running now (in any process) holds
+// are left to it. stopped, when given, tells that a step stopped the take-up
+// (FileStatus::stopsAt).
+QStringList takeUpSetAside(const QString& folder, const std::function<bool(const QString&)>& ownsName,
+                           bool* stopped = nullptr);
+
+// Whether path names a file that lies in a folder of its own set aside by
+// removeIfUnchanged (a name takeUpSetAside listed).
+bool isSetAside(const QString& path);
+
+// Removes the folder holding the file set aside at path whole; false when
+// path is no such file or something of it stays.
+bool removeSetAside(const QString& path);

@@ -92,7 +92,11 @@ public:
     void clearResults();
 
     // --- the import run ---------------------------------------------------------
-    // The names (no folder) of the diary's exchange files in the folder, in name order.
+    // The names (no folder) of the diary's exchange files in the folder, in
+    // name order, after what removals stopped midway left aside is taken up
+    // (takeUpSetAside). A file that stays aside because a newer version holds
+    // its name comes first, as a path relative to the folder, so that it is
+    // read before the newer version.
     static QStringList getExchangeFiles(const QString& diaryPath, const QString& folder);
     // Imports the named files of the folder in order and shows what became of
     // them and their reports, the files not yet whole among them; a file no
@@ -128,8 +132,8 @@ public:
     // 1 refused, 2 failed, 3 the diary has no project row of the file's id.
     int importMasterData(QSqlDatabase exchangeDb, const QString& exchangeFilePath, bool* masterDataImported);
     // The text of the result dialog over the files and report results of a
-    // run, with the files left to wait until they are whole; empty when
-    // there is nothing to tell.
+    // run, files named by their file name, with the files left to wait until
+    // they are whole; empty when there is nothing to tell.
     static QString resultText(const QStringList& imported, const QStringList& failed,
                               const QList<MXVReportSynchronisationResult*>& results,
                               const QStringList& waiting = {});

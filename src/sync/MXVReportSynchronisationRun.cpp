@@ -82,7 +82,15 @@ QStringList MXVReportSynchronisation::getExchangeFiles(const QString& diaryPath,
 {
     if (diaryPath.isEmpty() || folder.isEmpty())
         return {};
-    QStringList names;
+    // What a removal stopped midway (a crash, a power cut) left aside is
+    // taken up first: put back at its name, or, where a newer version holds
+    // the name, read before it.
+    bool stopped = false;
+    QStringList names = takeUpSetAside(
+        folder, [&](const QString& name) { return ExchangeFile::isExchangeFileName(diaryPath, name); },
+        &stopped);
+    if (stopped)
+        return {};
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : entries) {
         if (ExchangeFile::isExchangeFileName(diaryPath, name)) {
@@ -452,14 +460,14 @@ QString MXVReportSynchronisation::resultText(const QStringList& imported, const 
         if (!imported.isEmpty()) {
             text += tr("Folgende Austauschdateien wurden importiert:\n\n");
             for (const QString& name : imported)
-                text += QStringLiteral("%1\n").arg(name);
+                text += QStringLiteral("%1\n").arg(QFileInfo(name).fileName());
             text += QLatin1Char('\n');
         }
         text += tr("\nFolgende Austauschdateien wurden nicht oder nur teilweise importiert:\n\n");
         for (const QString& name : failed)
-            text += QStringLiteral("%1\n").arg(name);
+            text += QStringLiteral("%1\n").arg(QFileInfo(name).fileName());
         for (const QString& name : waiting)
-            text += tr("%1 (noch nicht vollständig)\n").arg(name);
+            text += tr("%1 (noch nicht vollständig)\n").arg(QFileInfo(name).fileName());
         if (!waiting.isEmpty())
             text += tr("\nAustauschdateien, die noch nicht vollständig sind, werden noch geschrieben oder "
                        "wurden nicht ganz übertragen. Sie werden importiert, sobald sie vollständig sind.\n");

@@ -5,12 +5,14 @@
 #include "common/SettingsKeys.h"
 #include "document/MXVAllEntryTableModel.h"
 #include "entry/MXVEntryWidget.h"
+#include "platform/PlainFiles.h"
 #include "resources/RvzResources.h"
 #include "sync/CloudCopy.h"
 #include "sync/SyncLists.h"
 
 #include "ExchangeFileWriter.h"
 #include "FileDialogRecorder.h"
+#include "LimitedFileSystem.h"
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "PermissionsEnforced.h"
@@ -120,6 +122,26 @@ private:
                 return false;
         }
         return true;
+    }
+    // A newer version of the exchange file at from, one report more
+    // ("App 3"), written to to.
+    static bool newerVersion(const QString& from, const QString& to)
+    {
+        if (!QFile::copy(from, to))
+            return false;
+        std::unique_ptr<ExchangeFileWriter> newer = ExchangeFileWriter::reopen(to);
+        return newer && newer->addReport({{"id", 503},
+                                          {"number", "703"},
+                                          {"inspection_date", "2030-01-03"},
+                                          {"user_id", "App"},
+                                          {"env_weather1", "App 3"},
+                                          {"creation_date", "2030-01-03T08:00:00"}}) > 0;
+    }
+    // The folders in folder where a removal left an exchange file aside.
+    static QStringList setAsideIn(const QString& folder)
+    {
+        return QDir(folder).entryList({".*.rvz-aside-*"},
+                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     bool exchangeFilesExist()
     {
@@ -594,41 +616,63 @@ private slots:
         QVERIFY(!window()->isAutoSyncFile(local()));
     }
 
+    // setAside: the first file lies aside where a removal stopped midway
+    // left it, a newer version of it (with the report "App 3") at its name.
     void switchingOffWithWaitingExchangeFiles_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("imported");
         QTest::addColumn<bool>("filesStay");
-        QTest::newRow("import") << int(QMessageBox::Yes) << true << false;
-        QTest::newRow("delete") << int(QMessageBox::No) << false << false;
-        QTest::newRow("leave for later") << int(QMessageBox::Cancel) << false << true;
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("import") << int(QMessageBox::Yes) << true << false << false;
+        QTest::newRow("delete") << int(QMessageBox::No) << false << false << false;
+        QTest::newRow("leave for later") << int(QMessageBox::Cancel) << false << true << false;
+        QTest::newRow("import, one set aside") << int(QMessageBox::Yes) << true << false << true;
+        QTest::newRow("delete, one set aside") << int(QMessageBox::No) << false << false << true;
+        QTest::newRow("leave for later, one set aside") << int(QMessageBox::Cancel) << false << true << true;
     }
     void switchingOffWithWaitingExchangeFiles()
     {
         QFETCH(int, answer);
         QFETCH(bool, imported);
         QFETCH(bool, filesStay);
+        QFETCH(bool, setAside);
         useGoogleDrive();
         QVERIFY(savedDiary(local()));
         MessageBoxRecorder boxes;
         QVERIFY(window()->startCloudSync(true));
         const int reportsBefore = doc()->modelEntryAll()->rowCount();
         QVERIFY(twoExchangeFiles());
+        const QString first = cloud() + "/" + exchangeName(1);
+        if (setAside) {
+            QVERIFY(newerVersion(first, path(".download")));
+            {
+                LimitedFileSystem fileSystem;
+                fileSystem.atStep(AsideStep::Judging, 1, true);
+                QCOMPARE(removeIfUnchanged(first, DatabaseFileState::of(first)), RemoveResult::Changed);
+                QVERIFY(fileSystem.reached());
+            }
+            QVERIFY(QFile::rename(path(".download"), first));
+            QCOMPARE(setAsideIn(cloud()).size(), 1);
+        }
         boxes.clear();
         boxes.enqueue(QMessageBox::StandardButton(answer));
         boxes.enqueue(QMessageBox::Yes); // deleting them: really
         QVERIFY(window()->stopCloudSync(false));
         const MXVMessageBox::Request question = boxes.requests().first();
-        QVERIFY2(question.text.startsWith("Es stehen noch 2 Austauschdateien zum Import an."),
+        QVERIFY2(question.text.startsWith(
+                     QString("Es stehen noch %1 Austauschdateien zum Import an.").arg(setAside ? 3 : 2)),
                  qPrintable(question.text));
         QCOMPARE(question.buttonTexts.value(QMessageBox::Yes),
                  QStringLiteral("Austauschdateien importieren"));
-        QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (imported ? 2 : 0));
+        QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (imported ? 2 + int(setAside) : 0));
         // What came in is in the diary file, not only in the open document.
         QCOMPARE(savedWeather(local()).contains("App 2"), imported);
+        QCOMPARE(savedWeather(local()).contains("App 3"), imported && setAside);
         QCOMPARE(exchangeFilesExist(), filesStay);
         if (!filesStay)
             QVERIFY(exchangeFilesGone());
+        QCOMPARE(setAsideIn(cloud()).size(), int(filesStay && setAside));
         QVERIFY(!window()->isAutoSyncFile(local()));
         QVERIFY(!QFileInfo::exists(cloudCopy()));
     }
@@ -837,6 +881,52 @@ private slots:
         QCOMPARE(savedWeather(local()).contains("App 1"), withWholeFile);
         QVERIFY(!QFileInfo::exists(whole));
         QCOMPARE(readAll(waiting), soFar);
+    }
+
+    // The removal of the files the opening imported is killed (a crash, a
+    // logout, a power cut) at a step, and the app sends the first file again
+    // with one more report. The next opening takes up what the removal left
+    // aside: every report comes in, and nothing is left behind.
+    void openingTakesUpAKilledRemoval_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("killed with the file aside") << int(AsideStep::FileAside);
+        QTest::newRow("killed once the file was judged as read") << int(AsideStep::Held);
+    }
+    void openingTakesUpAKilledRemoval()
+    {
+        QFETCH(int, step);
+        useGoogleDrive();
+        QVERIFY(savedDiary(local()));
+        MessageBoxRecorder boxes;
+        QVERIFY(window()->startCloudSync(true));
+        QVERIFY(window()->closeDocument(false));
+        QVERIFY(twoExchangeFiles());
+        const QString first = cloud() + "/" + exchangeName(1);
+        QVERIFY(newerVersion(first, path("sent-again.bed")));
+        {
+            LimitedFileSystem fileSystem;
+            fileSystem.atStep(AsideStep(step), 1, true);
+            QCOMPARE(window()->openDocument(local(), true, true), 0);
+            QVERIFY(fileSystem.reached());
+        }
+        QStringList saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "", "App 1", "App 2"}));
+        QCOMPARE(setAsideIn(cloud()).size(), 1);
+        QVERIFY(QFile::copy(path("sent-again.bed"), cloud() + "/.download"));
+        QVERIFY(QFile::rename(cloud() + "/.download", first));
+
+        QVERIFY(window()->closeDocument(false));
+        boxes.clear();
+        QCOMPARE(window()->openDocument(local(), true, true), 0);
+        for (const auto& request : boxes.requests())
+            QVERIFY2(!request.title.contains("fehler"), qPrintable(request.title + ": " + request.text));
+        saved = savedWeather(local());
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"", "", "App 1", "App 2", "App 3"}));
+        QVERIFY(exchangeFilesGone());
+        QCOMPARE(setAsideIn(cloud()), QStringList());
     }
 
     // --- closing --------------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "LimitedFileSystem.h"
 #include "TestMain.h"
 
 #include "platform/PlainFiles.h"
@@ -120,7 +121,8 @@ private slots:
         QTest::newRow("zeros only") << qint64(5 * MiB) << QList<Data>();
         QTest::newRow("megabytes of data around a hole") << LargeSize << largeData();
     }
-    // Written zeros and holes read alike, and so digest alike.
+    // Written zeros and holes read alike, and so digest alike, also where
+    // the file system cannot look for the data past a hole (all is read).
     void sameBytesSameDigest()
     {
         QFETCH(qint64, size);
@@ -131,6 +133,9 @@ private slots:
         QVERIFY(!written.isEmpty());
         QCOMPARE(digestOf(path("sparse")), written);
         QCOMPARE(digestOf(path("written")), written);
+        LimitedFileSystem noLooks;
+        noLooks.refuseSeekData();
+        QCOMPARE(digestOf(path("sparse")), written);
     }
 
     void changedBytesOtherDigest_data()
@@ -138,20 +143,29 @@ private slots:
         QTest::addColumn<qint64>("from");
         QTest::addColumn<qint64>("to");
         QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("looks");
         // from < 0: one byte at to is flipped; else length bytes at from and
-        // at to change places.
-        QTest::newRow("first byte") << qint64(-1) << qint64(0) << qint64(1);
-        QTest::newRow("a byte in the middle of the data") << qint64(-1) << qint64(33 * MiB + 5) << qint64(1);
+        // at to change places. looks: whether the file system can look for
+        // the data past a hole (lseek with SEEK_DATA).
+        QTest::newRow("first byte") << qint64(-1) << qint64(0) << qint64(1) << true;
+        QTest::newRow("a byte in the middle of the data")
+            << qint64(-1) << qint64(33 * MiB + 5) << qint64(1) << true;
         QTest::newRow("a byte past the first stretch hashed at once")
-            << qint64(-1) << qint64(69 * MiB + 1) << qint64(1);
-        QTest::newRow("a byte in the hole") << qint64(-1) << qint64(75 * MiB) << qint64(1);
-        QTest::newRow("last byte") << qint64(-1) << LargeSize - 1 << qint64(1);
+            << qint64(-1) << qint64(69 * MiB + 1) << qint64(1) << true;
+        QTest::newRow("a byte in the hole") << qint64(-1) << qint64(75 * MiB) << qint64(1) << true;
+        QTest::newRow("last byte") << qint64(-1) << LargeSize - 1 << qint64(1) << true;
         QTest::newRow("two blocks changed places")
-            << qint64(64 * KiB) << qint64(40 * MiB) << qint64(64 * KiB);
+            << qint64(64 * KiB) << qint64(40 * MiB) << qint64(64 * KiB) << true;
         QTest::newRow("two blocks a stretch apart changed places")
-            << qint64(2 * MiB) << qint64(78 * MiB) << qint64(64 * KiB);
+            << qint64(2 * MiB) << qint64(78 * MiB) << qint64(64 * KiB) << true;
         QTest::newRow("data and zeros changed places")
-            << qint64(3 * MiB) << qint64(74 * MiB) << qint64(64 * KiB);
+            << qint64(3 * MiB) << qint64(74 * MiB) << qint64(64 * KiB) << true;
+        QTest::newRow("a byte in the middle of the data, no looks for data")
+            << qint64(-1) << qint64(33 * MiB + 5) << qint64(1) << false;
+        QTest::newRow("a byte in the hole, no looks for data")
+            << qint64(-1) << qint64(75 * MiB) << qint64(1) << false;
+        QTest::newRow("data and zeros changed places, no looks for data")
+            << qint64(3 * MiB) << qint64(74 * MiB) << qint64(64 * KiB) << false;
     }
     // Any change of the bytes, their order included, gives another digest;
     // putting them back gives the first again.
@@ -160,6 +174,10 @@ private slots:
         QFETCH(qint64, from);
         QFETCH(qint64, to);
         QFETCH(qint64, length);
+        QFETCH(bool, looks);
+        LimitedFileSystem fileSystem;
+        if (!looks)
+            fileSystem.refuseSeekData();
         const QString file = path("changed");
         if (!QFile::exists(file))
             QVERIFY(writeFile(file, LargeSize, largeData(), true));

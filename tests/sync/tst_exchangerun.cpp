@@ -4,6 +4,8 @@
 #include "ExchangeFileWriter.h"
 #include "FakeMainWindow.h"
 #include "FileLook.h"
+#include "FolderFiles.h"
+#include "LimitedFileSystem.h"
 #include "MessageBoxRecorder.h"
 #include "ModalDriver.h"
 #include "PermissionsEnforced.h"
@@ -561,6 +563,12 @@ private slots:
                     "Folgende Bauberichte wurden nicht importiert, da der Baubericht abgeschlossen ist:\n\n"
                     "Bericht 007-B\n\n"));
         QCOMPARE(MXVReportSynchronisation::resultText({}, {}, {}), QString());
+        // A file read where a stopped removal left it aside goes by its own name.
+        const QString files = MXVReportSynchronisation::resultText(
+            {"." + name(1) + ".rvz-aside-a1b2c3/" + name(1)}, {name(2)}, {});
+        QVERIFY2(files.contains("Folgende Austauschdateien wurden importiert:\n\n" + name(1) + "\n"),
+                 qPrintable(files));
+        QVERIFY2(!files.contains("rvz-aside"), qPrintable(files));
     }
 
     // Imported files go only with a save of the diary that holds their reports.
@@ -870,7 +878,9 @@ private slots:
     // The file changed after the import read it, and a newer version is
     // renamed in while the save checks it: the changed file cannot go back
     // to its name without replacing the newer one. The newer one keeps the
-    // name; the changed one is kept beside it, not removed.
+    // name; the changed one is kept beside it in a folder of its own, not
+    // removed. The next run reads the changed one before the newer one, and
+    // its save leaves nothing behind.
     void changedFileMeetsANewerVersionAtItsName()
     {
         const QString path = m_cloud + "/" + name(1);
@@ -891,11 +901,17 @@ private slots:
         QVERIFY(client.ran());
         QVERIFY(!box("Dateifehler"));
         QCOMPARE(contentOf(path), newerContent);
-        const QStringList files = QDir(m_cloud).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(files.size(), 2);
-        const QString kept = files.at(files.at(0) == name(1) ? 1 : 0);
+        const QStringList entries = FolderFiles::entriesOf(m_cloud);
+        QCOMPARE(entries.size(), 2);
+        const QString kept = entries.at(entries.at(0) == name(1) ? 1 : 0);
         QVERIFY(kept.startsWith("." + name(1)));
-        QCOMPARE(contentOf(m_cloud + "/" + kept), changedContent);
+        QCOMPARE(FolderFiles::entriesOf(m_cloud + "/" + kept), (QStringList{name(1), "manifest"}));
+        QCOMPARE(contentOf(m_cloud + "/" + kept + "/" + name(1)), changedContent);
+        QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud),
+                 (QStringList{kept + "/" + name(1), name(1)}));
+
+        lateReportArrivesWithTheNextRun();
+        QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
     }
 
     // SQLite reads a page of the file a second time (its cache let go of
@@ -2425,6 +2441,384 @@ private slots:
         QVERIFY(!masterData);
         QCOMPARE(reports(), 0);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // --- removals stopped midway, and file systems without some calls -------------------
+private:
+    // The app's first report, as writeFile(1, 1) writes it.
+    static QVariantMap appReport()
+    {
+        return {{"id", 101},
+                {"number", "001"},
+                {"inspection_date", "2015-03-02"},
+                {"user_id", "A"},
+                {"creation_date", "2015-03-01T00:00:01"}};
+    }
+    // The report the app adds later.
+    static QVariantMap reportAddedLater()
+    {
+        return {{"id", 900},
+                {"number", "090"},
+                {"inspection_date", "2015-03-20"},
+                {"user_id", "B"},
+                {"creation_date", "2015-03-20T10:00:00"},
+                {"env_weather1", "nachgetragen"}};
+    }
+
+    // The app's file in write-ahead mode with its reports committed into
+    // its log: the writer stays open, so that the log stays beside it.
+    static std::unique_ptr<ExchangeFileWriter> appFileWithLog(const QString& path,
+                                                              const QList<QVariantMap>& reports)
+    {
+        auto file = std::make_unique<ExchangeFileWriter>(path, "Projekt.bb2");
+        QSqlQuery pragma(file->db());
+        if (!file->isValid() || !pragma.exec("PRAGMA journal_mode = wal") || !pragma.next() ||
+            pragma.value(0).toString() != "wal" || !pragma.exec("PRAGMA wal_autocheckpoint = 0"))
+            return nullptr;
+        pragma.finish();
+        for (const QVariantMap& report : reports) {
+            if (file->addReport(report) <= 0)
+                return nullptr;
+        }
+        return file;
+    }
+
+    // A cloud client puts the file at from (and its log, where it has one) in
+    // the folder at path: downloaded beside it and renamed over the name,
+    // the log first.
+    bool delivered(const QString& from, const QString& path, bool withLog)
+    {
+        const QString download = m_cloud + "/.download";
+        for (const QString& suffix : {QString("-wal"), QString()}) {
+            if ((suffix.isEmpty() || withLog) && (!QFile::copy(from + suffix, download + suffix) ||
+                                                  !renamedOver(download + suffix, path + suffix)))
+                return false;
+        }
+        return true;
+    }
+
+    // The app sends the file at path again under its name, with its report
+    // (its weather now "zweite Fassung") and the late one: a file in
+    // write-ahead mode with its own log, or one without a log.
+    bool sentAgain(const QString& path, bool withLog)
+    {
+        const QString again = m_dir->filePath("again.bed");
+        QVariantMap report = appReport();
+        report.insert("env_weather1", "zweite Fassung");
+        if (withLog) {
+            const std::unique_ptr<ExchangeFileWriter> file =
+                appFileWithLog(again, {report, reportAddedLater()});
+            return file && delivered(again, path, true);
+        }
+        {
+            ExchangeFileWriter file(again, "Projekt.bb2");
+            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(reportAddedLater()) <= 0)
+                return false;
+        }
+        return delivered(again, path, false);
+    }
+
+    // The next run brings in whatever of the app's reports the diary lacks
+    // (the late one among them), tells no error, and its save leaves the
+    // folder empty: no file, no log, nothing aside. The app's first report
+    // has the weather given, where one is.
+    void nothingIsLostWithTheNextRun(const QString& firstWeather = QString())
+    {
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QVERIFY(!box("Datenbankfehler"));
+        QCOMPARE(reports(), 2);
+        QSqlQuery late(*MXVDocument::getDatabase());
+        QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'B'") && late.next());
+        QCOMPARE(late.value(0).toString(), QString("nachgetragen"));
+        if (!firstWeather.isNull()) {
+            // The version sent last, read after what was left aside.
+            QVERIFY(late.exec("SELECT env_weather1 FROM entry WHERE user_id = 'A'") && late.next());
+            QCOMPARE(late.value(0).toString(), firstWeather);
+        }
+        late.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
+    }
+
+    static const char* stepName(AsideStep step)
+    {
+        switch (step) {
+        case AsideStep::GroupMade:
+            return "folder made";
+        case AsideStep::FileAside:
+            return "file aside";
+        case AsideStep::LogAside:
+            return "log aside";
+        case AsideStep::Judging:
+            return "judging";
+        case AsideStep::Held:
+            return "judged as read";
+        case AsideStep::Deleted:
+            return "deleting";
+        case AsideStep::PuttingBack:
+            return "putting back";
+        case AsideStep::LinkedBack:
+            return "linked back";
+        case AsideStep::LogBack:
+            return "log back";
+        case AsideStep::FileBack:
+            return "file back";
+        }
+        return "";
+    }
+
+private slots:
+    // The removal after the save is killed at one of its steps (a crash, a
+    // logout, a power cut). Then (a) the app sends the file it had sent
+    // again under its name, with one more report (with a log of its own or
+    // without one), or (b) the app had changed the file after the import
+    // read it (a report more in its log, or the file written anew in place).
+    // The next run takes up what the removal left, before it lists the
+    // folder: it reads no old log with a newer file, imports every report
+    // the diary lacks, and its save leaves nothing in the folder. A file
+    // with a log is read from a private copy; a plain one in place.
+    void killedRemovalIsTakenUp_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("fileSystem");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("occurrence");
+        using S = AsideStep;
+        const auto add = [](const char* file, const char* then, const char* fileSystem, S step,
+                            int occurrence) {
+            QTest::addRow("%s, %s%s%s, killed at %s #%d", file, then, *fileSystem ? ", " : "", fileSystem,
+                          stepName(step), occurrence)
+                << file << then << fileSystem << int(step) << occurrence;
+        };
+        const std::pair<S, int> held[] = {{S::FileAside, 1}, {S::LogAside, 1}, {S::Judging, 1},
+                                          {S::Held, 1},      {S::Deleted, 1},  {S::Deleted, 2},
+                                          {S::Deleted, 3},   {S::Deleted, 4}};
+        for (const char* file : {"with its log", "with a hot journal"}) {
+            for (const auto& step : held) {
+                add(file, "sent again without a log", "", step.first, step.second);
+                if (QByteArray(file) == "with its log")
+                    add(file, "sent again with its own log", "", step.first, step.second);
+            }
+        }
+        // Before the file moved, a log sent along takes the old one's place.
+        add("with its log", "sent again with its own log", "", S::GroupMade, 1);
+        const std::pair<S, int> putBack[] = {{S::GroupMade, 1}, {S::FileAside, 1},   {S::LogAside, 1},
+                                             {S::Judging, 1},   {S::PuttingBack, 1}, {S::LogBack, 1},
+                                             {S::FileBack, 1}};
+        for (const auto& step : putBack) {
+            add("with its log", "changed in place", "", step.first, step.second);
+            if (step.first != S::LogAside && step.first != S::LogBack)
+                add("plain", "changed in place", "", step.first, step.second);
+        }
+        add("with its log", "changed in place", "no RENAME_NOREPLACE", S::LinkedBack, 1);
+        add("with its log", "changed in place", "no RENAME_NOREPLACE", S::LinkedBack, 2);
+        add("with its log", "changed in place", "no RENAME_NOREPLACE", S::LogBack, 1);
+        add("with its log", "changed in place", "no RENAME_NOREPLACE, no links", S::LogBack, 1);
+        add("plain", "changed in place", "no RENAME_NOREPLACE", S::LinkedBack, 1);
+    }
+    void killedRemovalIsTakenUp()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, then);
+        QFETCH(QString, fileSystem);
+        QFETCH(int, step);
+        QFETCH(int, occurrence);
+        const QString path = m_cloud + "/" + name(1);
+        const QString appPath = m_dir->filePath("app.bed");
+        std::unique_ptr<ExchangeFileWriter> app;
+        if (file == "with its log") {
+            app = appFileWithLog(appPath, {appReport()});
+            QVERIFY(app);
+            QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        } else {
+            writeFile(1, 1, {{"env_weather1", "Sonne"}});
+            if (file == "with a hot journal")
+                writerCrashedInACommit(path, "hot");
+        }
+        // The same file system all along.
+        LimitedFileSystem fileSystemNow;
+        if (fileSystem.startsWith("no RENAME_NOREPLACE"))
+            fileSystemNow.refuseNoReplace(EINVAL);
+        if (fileSystem.endsWith("no links"))
+            fileSystemNow.refuseLinks();
+        run();
+        QCOMPARE(reports(), 1);
+        if (then == "changed in place") {
+            if (app) {
+                // A report more in its log, which the client writes in place.
+                QVERIFY(app->addReport(reportAddedLater()) > 0);
+                QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
+            } else {
+                ExchangeFileChange rewrite(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+                QVERIFY(rewrite.start("rewrite", path));
+                QCOMPARE(rewrite.finish(), 0);
+            }
+        }
+        fileSystemNow.atStep(AsideStep(step), occurrence, true);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY2(fileSystemNow.reached(), "the removal never came to the step");
+        QVERIFY(!box("Dateifehler"));
+        if (then.startsWith("sent again"))
+            QVERIFY(sentAgain(path, then.endsWith("its own log")));
+        else
+            // Back at its name, and only there.
+            QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud), QStringList{name(1)});
+        nothingIsLostWithTheNextRun(then.startsWith("sent again") ? "zweite Fassung" : QString());
+    }
+
+    // A removal killed, and the next run's take-up of what it left killed
+    // too: the run after brings it in.
+    void killedTakeUpIsTakenUp_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("occurrence");
+        for (const auto& step :
+             {std::make_pair(AsideStep::PuttingBack, 1), std::make_pair(AsideStep::LogBack, 1),
+              std::make_pair(AsideStep::FileBack, 1)})
+            QTest::addRow("%s #%d", stepName(step.first), step.second) << int(step.first) << step.second;
+    }
+    void killedTakeUpIsTakenUp()
+    {
+        QFETCH(int, step);
+        QFETCH(int, occurrence);
+        const QString path = m_cloud + "/" + name(1);
+        const QString appPath = m_dir->filePath("app.bed");
+        const std::unique_ptr<ExchangeFileWriter> app = appFileWithLog(appPath, {appReport()});
+        QVERIFY(app);
+        QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        QVERIFY(app->addReport(reportAddedLater()) > 0);
+        QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
+        LimitedFileSystem fileSystem;
+        fileSystem.atStep(AsideStep::Judging, 1, true);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(fileSystem.reached());
+        fileSystem.atStep(AsideStep(step), occurrence, true);
+        m_boxes->clear();
+        QCOMPARE(run(), QStringList());
+        QVERIFY(fileSystem.reached());
+        QVERIFY(m_boxes->isEmpty());
+        nothingIsLostWithTheNextRun();
+    }
+
+    // A newer version a client renames to the name once the file is aside,
+    // or as its log goes back to its name, stays there with no log of
+    // another file beside it, and comes in with the next run; an imported
+    // file goes with the save without a word; a changed one goes back to its
+    // name with its log, or, where a newer version holds the name, stays
+    // aside with its log and comes in before it. Also where renameat2
+    // refuses RENAME_NOREPLACE, and where links are refused too.
+    void removalNeverReplacesANewerVersion_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("links");
+        QTest::addColumn<QString>("change");
+        for (const int refusal : {0, EINVAL, ENOSYS})
+            for (const bool links : {true, false})
+                for (const char* change : {"none", "newer version renamed in once it is aside", "changed",
+                                           "changed, newer version renamed in once it is aside",
+                                           "changed, newer version renamed in as its log goes back"}) {
+                    if (refusal == 0 && !links)
+                        continue;
+                    QTest::addRow("%s%s, %s",
+                                  refusal == 0        ? "RENAME_NOREPLACE"
+                                  : refusal == EINVAL ? "EINVAL"
+                                                      : "ENOSYS",
+                                  links ? "" : ", no links", change)
+                        << refusal << links << change;
+                }
+    }
+    void removalNeverReplacesANewerVersion()
+    {
+        QFETCH(int, refusal);
+        QFETCH(bool, links);
+        QFETCH(QString, change);
+        LimitedFileSystem fileSystem;
+        fileSystem.refuseNoReplace(refusal);
+        if (!links)
+            fileSystem.refuseLinks();
+        const QString path = m_cloud + "/" + name(1);
+        const QString appPath = m_dir->filePath("app.bed");
+        const std::unique_ptr<ExchangeFileWriter> app = appFileWithLog(appPath, {appReport()});
+        QVERIFY(app);
+        QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        // The client's download of the newer version, without a log.
+        const QString newer = m_dir->filePath("newer.bed");
+        {
+            ExchangeFileWriter file(newer, "Projekt.bb2");
+            QVERIFY(file.addReport(appReport()) > 0 && file.addReport(reportAddedLater()) > 0);
+        }
+        const QByteArray newerContent = contentOf(newer);
+        run();
+        QCOMPARE(reports(), 1);
+        const bool changed = change.startsWith("changed");
+        if (changed) {
+            QVERIFY(app->addReport(reportAddedLater()) > 0);
+            QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
+        }
+        const QByteArray content = contentOf(path);
+        const QByteArray log = contentOf(path + "-wal");
+        const bool renamedIn = change.contains("newer version");
+        if (renamedIn)
+            fileSystem.atStep(change.endsWith("goes back") ? AsideStep::LogBack : AsideStep::FileAside, 1,
+                              false, [&] { QVERIFY(delivered(newer, path, false)); });
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(fileSystem.reached(), renamedIn);
+        QVERIFY(!box("Dateifehler"));
+        if (change == "none") {
+            QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
+            return;
+        }
+        if (renamedIn) {
+            QCOMPARE(contentOf(path), newerContent);
+            QVERIFY2(!QFileInfo::exists(path + "-wal"), "a log lies beside the newer version");
+        } else {
+            QCOMPARE(contentOf(path), content);
+            QCOMPARE(contentOf(path + "-wal"), log);
+        }
+        nothingIsLostWithTheNextRun();
+    }
+
+    // Where the file system cannot look for the data past a hole (lseek
+    // refuses SEEK_DATA), a file read whole (here with a hot journal) that
+    // is changed in place at its size is read as it is, not taken for
+    // holes: it stays with the save, and the next run imports it.
+    void changedFileWithoutLooksForDataStays()
+    {
+        LimitedFileSystem fileSystem;
+        fileSystem.refuseSeekData();
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1, {{"env_weather1", "Sonne"}}, [](ExchangeFileWriter& file) {
+            QVERIFY(file.addImage(77, noisePicture().repeated(8)) > 0);
+        });
+        writerCrashedInACommit(path, "hot");
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size >= 4 * 64 * 1024, "the file holds too few blocks of the digest");
+        run();
+        QCOMPARE(reports(), 1);
+        // A byte of the picture, in the middle of a page in the middle of the file.
+        const qint64 at = size / 2 / 4096 * 4096 + 2048;
+        QByteArray bytes = contentOf(path);
+        bytes[int(at)] = char(bytes.at(int(at)) ^ 0x5a);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::pwrite(fd, bytes.constData() + at, 1, off_t(at)), ssize_t(1));
+        ::close(fd);
+        QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(QFileInfo(path).isFile(), "the changed file went with the save");
+        QCOMPARE(contentOf(path), bytes);
+        m_boxes->clear();
+        run();
+        QVERIFY(box("Ergebnis der Synchronisation"));
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
     }
 };
 
