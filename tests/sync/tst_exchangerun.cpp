@@ -1283,11 +1283,9 @@ private slots:
         for (const char* import : kImports)
             for (const bool ownLog : {false, true})
                 for (const bool atTheLog : {false, true})
-                    if (!ownLog || atTheLog)
-                        QTest::addRow("%s, %s, while the save checks the %s", import,
-                                      ownLog ? "with its own log" : "without a log",
-                                      atTheLog ? "log" : "file")
-                            << import << ownLog << atTheLog;
+                    QTest::addRow("%s, %s, while the save checks the %s", import,
+                                  ownLog ? "with its own log" : "without a log", atTheLog ? "log" : "file")
+                        << import << ownLog << atTheLog;
     }
     void newerVersionAtTheNameKeepsItsOwnLog()
     {
