@@ -1374,10 +1374,10 @@ private slots:
     }
 
     // A client writing a newer version into the file in place appends its
-    // new pages (the late report's long notice) while the save's check reads the pieces
-    // the import read, before it looks at the file once more; then it writes
-    // the rest. The pieces still hold what was read, but the file is longer:
-    // it stays, and the next run imports the late report.
+    // new pages (the late report's long notice) while the save's check reads
+    // the bytes the import read, before it looks at the file once more; then
+    // it writes the rest. Those bytes are still as read, but the file is
+    // longer: it stays, and the next run imports the late report.
     void pageAppendedWhileTheSaveChecksStays_data() { importRows(); }
     void pageAppendedWhileTheSaveChecksStays()
     {
@@ -1400,7 +1400,7 @@ private slots:
         const QByteArray newer = contentOf(newerPath);
         QVERIFY(newer.size() > before.size());
 
-        // The client appends once the check has read the pieces, before the
+        // The client appends once the check has read the bytes, before the
         // check looks at the file again (WhenBytesAreChecked acts after that
         // look, where no check could see it).
         struct AppendsAsTheBytesAreChecked : FileStatus
