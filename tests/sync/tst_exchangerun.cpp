@@ -1167,6 +1167,334 @@ private slots:
         QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+private:
+    // The app's file in write-ahead mode, as a cloud client delivers it
+    // while the app still has it open: report A (weather "Sonne") in the
+    // file, and a log whose frames a checkpoint has copied into the file but
+    // that SQLite still takes in. The app's own file (app.bed in the test's
+    // folder) stays open in app for more commits.
+    void appFileWithItsLog(const QString& path, std::unique_ptr<ExchangeFileWriter>* app)
+    {
+        *app = std::make_unique<ExchangeFileWriter>(m_dir->filePath("app.bed"), "Projekt.bb2");
+        ExchangeFileWriter& file = **app;
+        QVERIFY(file.isValid());
+        QVERIFY(file.addReport({{"id", 101},
+                                {"number", "001"},
+                                {"inspection_date", "2015-03-02"},
+                                {"user_id", "A"},
+                                {"creation_date", "2015-03-01T00:00:01"},
+                                {"env_weather1", "Sonne"}}) > 0);
+        QSqlQuery pragma(file.db());
+        QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
+        QCOMPARE(pragma.value(0).toString(), QString("wal"));
+        QVERIFY(pragma.exec("PRAGMA wal_autocheckpoint = 0"));
+        pragma.finish();
+        QVERIFY(file.setMeta("sentAt", "2015-03-02T18:00:00"));
+        QVERIFY(pragma.exec("PRAGMA wal_checkpoint(PASSIVE)"));
+        pragma.finish();
+        QVERIFY(QFileInfo(file.path() + "-wal").size() > 32);
+        QVERIFY(QFile::copy(file.path(), path));
+        QVERIFY(QFile::copy(file.path() + "-wal", path + "-wal"));
+    }
+
+    // The report a newer version of a file brings, as the one
+    // lateReportArrivesWithTheNextRun looks for.
+    static QVariantMap lateReport()
+    {
+        return {{"id", 900},
+                {"number", "090"},
+                {"inspection_date", "2015-03-20"},
+                {"user_id", "B"},
+                {"creation_date", "2015-03-20T10:00:00"},
+                {"env_weather1", "nachgetragen"}};
+    }
+
+    // Whether a file in the cloud folder or any folder below it, other than
+    // the one at except, holds bytes.
+    bool keptInTheCloudFolder(const QByteArray& bytes, const QString& except) const
+    {
+        std::function<bool(const QString&)> holds = [&](const QString& folder) {
+            for (const QFileInfo& entry :
+                 QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                if (entry.isDir() ? holds(entry.filePath())
+                                  : entry.filePath() != except && contentOf(entry.filePath()) == bytes)
+                    return true;
+            }
+            return false;
+        };
+        return holds(m_cloud);
+    }
+
+private slots:
+    // A file read with its write-ahead log goes with the save only while
+    // both hold what was read. A newer version the client writes into the
+    // file (its log untouched) keeps both for the next run, which imports
+    // the late report (the log holds a page of the meta data only, which the
+    // report leaves alone) and lets both go. A log gone since the read (the
+    // app closed the file, which checkpoints the log and deletes it, or the
+    // client's sync removed it) leaves the file no longer as read, though its
+    // own bytes are: it stays without a word, and the next run reads it as
+    // it is now.
+    void fileGoesOnlyWithTheLogItWasReadWith_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("change");
+        for (const char* import : kImports)
+            for (const char* change : {"newer version written into the file", "log deleted as the app closes",
+                                       "log removed by the client's sync"})
+                QTest::addRow("%s, %s", import, change) << import << change;
+    }
+    void fileGoesOnlyWithTheLogItWasReadWith()
+    {
+        QFETCH(QString, import);
+        QFETCH(QString, change);
+        const QString path = m_cloud + "/" + name(1);
+        const QString log = path + "-wal";
+        {
+            std::unique_ptr<ExchangeFileWriter> app;
+            appFileWithItsLog(path, &app);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QByteArray fileBytes = contentOf(path);
+        const QByteArray logBytes = contentOf(log);
+        const bool late = change == "newer version written into the file";
+        ExchangeFileChange writer(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
+        bool changed = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            if (late) {
+                changed = writer.start("rewrite", path) && writer.finish() == 0;
+            } else if (change == "log deleted as the app closes") {
+                std::unique_ptr<ExchangeFileWriter> closing = ExchangeFileWriter::reopen(path);
+                QVERIFY(closing);
+                closing.reset();
+                changed = !QFileInfo::exists(log);
+            } else {
+                changed = QFile::remove(log);
+            }
+        });
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        m_boxes->setObserver({});
+        QVERIFY(changed);
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(reports(), 1);
+        QVERIFY2(QFileInfo(path).isFile(), "the file went with the save though it is no longer as read");
+        if (late) {
+            QVERIFY(contentOf(path) != fileBytes);
+            QCOMPARE(contentOf(log), logBytes);
+            lateReportArrivesWithTheNextRun();
+            return;
+        }
+        QCOMPARE(contentOf(path), fileBytes);
+        QVERIFY(!QFileInfo::exists(log));
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QVERIFY(!box("Datenbankfehler"));
+        QCOMPARE(reports(), 1);
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(QDir(m_cloud).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The app commits a change to report A (weather "Regen") into the log of
+    // a file read with its log, and a newer version of the file with the late
+    // report comes in while the save checks the file or its log: checkpointed
+    // into the file alone, or with a log of its own. The file read cannot go
+    // back to its name without replacing the newer version: it stays aside
+    // with its log, which never joins the newer version (the next run would
+    // read that with pages of another file), and the newer version keeps its
+    // own log. The next run brings in the late report and the change to A,
+    // which the newer version holds too.
+    void newerVersionAtTheNameKeepsItsOwnLog_data()
+    {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<bool>("ownLog");
+        QTest::addColumn<bool>("atTheLog");
+        for (const char* import : kImports)
+            for (const bool ownLog : {false, true})
+                for (const bool atTheLog : {false, true})
+                    QTest::addRow("%s, %s, while the save checks the %s", import,
+                                  ownLog ? "with its own log" : "without a log", atTheLog ? "log" : "file")
+                        << import << ownLog << atTheLog;
+    }
+    void newerVersionAtTheNameKeepsItsOwnLog()
+    {
+        QFETCH(QString, import);
+        QFETCH(bool, ownLog);
+        QFETCH(bool, atTheLog);
+        const QString path = m_cloud + "/" + name(1);
+        const QString log = path + "-wal";
+        std::unique_ptr<ExchangeFileWriter> app;
+        appFileWithItsLog(path, &app);
+        if (QTest::currentTestFailed())
+            return;
+        const QString appLog = app->path() + "-wal";
+        // The client downloads under names of its own in the folder.
+        const QString download = m_cloud + "/.download-" + name(1);
+        QByteArray changedLog;
+        QByteArray newerFile;
+        QByteArray newerLog;
+        std::optional<WhenBytesAreChecked> client;
+        bool delivered = false;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            QVERIFY(app->exec("UPDATE entry SET env_weather1 = 'Regen' WHERE id = 101"));
+            // The app's file itself still holds what was read.
+            QCOMPARE(contentOf(app->path()), contentOf(path));
+            QVERIFY(QFile::copy(appLog, download + "-wal"));
+            QVERIFY(renamedOver(download + "-wal", log));
+            changedLog = contentOf(log);
+            if (ownLog) {
+                QVERIFY(app->addReport(lateReport()) > 0);
+                QVERIFY(QFile::copy(app->path(), download));
+                QVERIFY(QFile::copy(appLog, download + "-wal"));
+                newerLog = contentOf(download + "-wal");
+            } else {
+                // Checkpointed into one file on the phone.
+                const QString phone = m_dir->filePath("phone.bed");
+                QVERIFY(QFile::copy(app->path(), phone));
+                QVERIFY(QFile::copy(appLog, phone + "-wal"));
+                {
+                    std::unique_ptr<ExchangeFileWriter> newer = ExchangeFileWriter::reopen(phone);
+                    QVERIFY(newer);
+                    QVERIFY(newer->addReport(lateReport()) > 0);
+                }
+                QVERIFY(!QFileInfo::exists(phone + "-wal"));
+                QVERIFY(QFile::copy(phone, download));
+            }
+            newerFile = contentOf(download);
+            client.emplace(atTheLog ? log : path, [&] {
+                delivered = renamedOver(download, path) && (!ownLog || renamedOver(download + "-wal", log));
+            });
+        });
+        importAndSave(import, path);
+        if (QTest::currentTestFailed())
+            return;
+        m_boxes->setObserver({});
+        QVERIFY(client && client->ran());
+        client.reset();
+        QVERIFY(delivered);
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(contentOf(path), newerFile);
+        if (ownLog)
+            QCOMPARE(contentOf(log), newerLog);
+        else
+            QVERIFY2(!QFileInfo::exists(log), "the log of the file read lies beside the newer version");
+        // Kept under some name, unless the client itself renamed the newer
+        // version's log over it before the save took it.
+        if (!ownLog || atTheLog)
+            QVERIFY2(keptInTheCloudFolder(changedLog, log), "the changed log read with the file was removed");
+
+        m_boxes->clear();
+        run();
+        QVERIFY(!box("Synchronisationsfehler"));
+        QSqlQuery stored(*MXVDocument::getDatabase());
+        QVERIFY(stored.exec("SELECT user_id, env_weather1 FROM entry WHERE user_id <> '' ORDER BY user_id"));
+        QStringList rows;
+        while (stored.next())
+            rows << stored.value(0).toString() + ": " + stored.value(1).toString();
+        QCOMPARE(rows, (QStringList{"A: Regen", "B: nachgetragen"}));
+        stored.finish();
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(log));
+    }
+
+    // A client writing a newer version into the file in place appends its
+    // new pages (the late report's long notice) while the save's check reads
+    // the bytes the import read, before it looks at the file once more; then
+    // it writes the rest. Those bytes are still as read, but the file is
+    // longer: it stays, and the next run imports the late report.
+    void pageAppendedWhileTheSaveChecksStays_data() { importRows(); }
+    void pageAppendedWhileTheSaveChecksStays()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        writeFile(1, 1);
+        const QByteArray before = contentOf(path);
+        const QString newerPath = m_dir->filePath("newer.bed");
+        QVERIFY(QFile::copy(path, newerPath));
+        {
+            std::unique_ptr<ExchangeFileWriter> newer = ExchangeFileWriter::reopen(newerPath);
+            QVERIFY(newer);
+            QString notice;
+            while (notice.size() < 6000)
+                notice += QStringLiteral("Nachgetragene Bemerkung zum Bauablauf. ");
+            QVariantMap report = lateReport();
+            report.insert("notice", notice);
+            QVERIFY(newer->addReport(report) > 0);
+        }
+        const QByteArray newer = contentOf(newerPath);
+        QVERIFY(newer.size() > before.size());
+
+        // The client appends once the check has read the bytes, before the
+        // check looks at the file again (WhenBytesAreChecked acts after that
+        // look, where no check could see it).
+        struct AppendsAsTheBytesAreChecked : FileStatus
+        {
+            dev_t device = 0;
+            ino_t inode = 0;
+            std::function<void()> append;
+            bool ran = false;
+            AppendsAsTheBytesAreChecked() { setFileStatus(this); }
+            ~AppendsAsTheBytesAreChecked() override { setFileStatus(nullptr); }
+            int readOpen(int fd, struct stat* status) override
+            {
+                struct stat opened;
+                if (!ran && ::fstat(fd, &opened) == 0 && opened.st_dev == device && opened.st_ino == inode) {
+                    ran = true;
+                    append();
+                }
+                return FileStatus::readOpen(fd, status);
+            }
+        };
+        std::optional<AppendsAsTheBytesAreChecked> client;
+        int fd = -1;
+        m_boxes->setObserver([&](const MXVMessageBox::Request& request) {
+            if (request.title != "Ergebnis der Synchronisation")
+                return;
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            struct stat st;
+            QVERIFY(::fstat(fd, &st) == 0);
+            client.emplace();
+            client->device = st.st_dev;
+            client->inode = st.st_ino;
+            client->append = [&] {
+                const QByteArray page = newer.mid(before.size());
+                QCOMPARE(::pwrite(fd, page.constData(), size_t(page.size()), before.size()),
+                         ssize_t(page.size()));
+            };
+        });
+        importAndSave(import, path);
+        m_boxes->setObserver({});
+        const bool ran = client && client->ran;
+        client.reset();
+        if (fd >= 0) {
+            // The client writes the rest of the newer version.
+            const ssize_t written = ::pwrite(fd, newer.constData(), size_t(before.size()), 0);
+            ::close(fd);
+            QCOMPARE(written, ssize_t(before.size()));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(ran);
+        QCOMPARE(reports(), 1);
+        QVERIFY(!box("Dateifehler"));
+        QVERIFY2(QFileInfo(path).isFile(), "the file went with the save while a page was appended to it");
+        QCOMPARE(contentOf(path), newer);
+
+        lateReportArrivesWithTheNextRun();
+    }
+
     // What a cloud client or a virus scanner does to a file without changing
     // its content (the same bytes delivered again under a new inode too)
     // leaves the file as the import read it: it goes with the save and is
