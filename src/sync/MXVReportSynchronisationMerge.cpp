@@ -391,16 +391,8 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
     // its own that a failure rolls back alone.
     auto run = std::make_unique<TransactionGuard>(m_document);
     int resultsOfRun = m_results.size();
-    auto commitRun = [&]() {
-        // A file found cut short gave none of its reports whole: they wait
-        // for the whole file.
-        if (fileBeingImportedIsCut()) {
-            run->rollback();
-            return;
-        }
-        if (run->commit())
-            return;
-        // Nothing of the run since its begin reached the diary.
+    // Nothing of the run since its begin reached the diary.
+    auto dropRun = [&]() {
         for (int i = resultsOfRun; i < m_results.size(); ++i) {
             MXVReportSynchronisationResult* result = m_results.at(i);
             if (result->status() != Imported)
@@ -410,6 +402,17 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
                                                    result->userId(), false, DatabaseError, nullptr);
             delete result;
         }
+    };
+    auto commitRun = [&]() {
+        // A file found cut short gave none of its reports whole: they wait
+        // for the whole file.
+        if (fileBeingImportedIsCut()) {
+            run->rollback();
+            return;
+        }
+        if (run->commit())
+            return;
+        dropRun();
     };
     // The report calendar hears of the new dates once, after the run: after
     // each report it would read every report's date again.
@@ -491,6 +494,19 @@ int MXVReportSynchronisation::importReports(QSqlDatabase exchangeDb, const QStri
             run = std::make_unique<TransactionGuard>(m_document);
             resultsOfRun = m_results.size();
         }
+    }
+    // A read of the file that failed is no end of its reports: what the run
+    // took of them is not the file's whole, so none of it stays, and the
+    // file is kept.
+    if (!fileBeingImportedIsCut() && query.lastError().isValid()) {
+        run->rollback();
+        dropRun();
+        MXVMessageBox::critical(g_mainWindowWidget, tr("Datenbankfehler"),
+                                tr("Die Datei\n%1\n enthält keinen gültigen Bericht.\n%2")
+                                    .arg(exchangeFilePath, query.lastError().text()));
+        m_index.reset();
+        m_fileRows.reset();
+        return 1;
     }
     commitRun();
     m_index.reset();

@@ -2511,6 +2511,40 @@ private slots:
         QCOMPARE(diaryState(), before);
     }
 
+    // A file whose reports are read in date order through an index, one of
+    // their later pages damaged: the read fails midway. The reports read
+    // before it are no whole file: none of them is kept, the file is named
+    // as not imported and stays after the save, with its bytes.
+    void reportReadErrorKeepsTheFile_data() { importRows(); }
+    void reportReadErrorKeepsTheFile()
+    {
+        QFETCH(QString, import);
+        const QString path = m_cloud + "/" + name(1);
+        // Long enough that the reports fill several pages of their table.
+        writeFile(1, 24, {{"progress", QString("Fortschritt am Bau, Abschnitt Nord. ").repeated(20)}},
+                  [](ExchangeFileWriter& file) {
+                      QVERIFY(file.exec("CREATE INDEX entry_date ON entry (inspection_date)"));
+                  });
+        QVERIFY(DamagedPage::damageLastLeafOf(path, "entry"));
+        const QByteArray before = contentOf(path);
+        importAs(import, path, 0);
+        if (QTest::currentTestFailed())
+            return;
+        if (import != "by hand, saved at once")
+            QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QCOMPARE(reports(), 0);
+        // The report list shows none of them either.
+        QCOMPARE(m_doc->modelEntryAll()->rowCount(), 1);
+        for (const auto& request : m_boxes->requests())
+            QVERIFY2(!request.text.contains("erfolgreich importiert"), qPrintable(request.text));
+        if (import == "run") {
+            QVERIFY(box("Ergebnis der Synchronisation"));
+            QVERIFY(box("Ergebnis der Synchronisation")
+                        ->text.contains("nicht oder nur teilweise importiert:\n\n" + name(1) + "\n"));
+        }
+        QCOMPARE(contentOf(path), before);
+    }
+
     void hostileSchemaIsRefused()
     {
         const QString path = m_cloud + "/" + name(1);
