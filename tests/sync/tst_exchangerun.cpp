@@ -1184,17 +1184,13 @@ private:
                                 {"user_id", "A"},
                                 {"creation_date", "2015-03-01T00:00:01"},
                                 {"env_weather1", "Sonne"}}) > 0);
-        QSqlQuery pragma(file.db());
-        QVERIFY(pragma.exec("PRAGMA journal_mode = wal") && pragma.next());
-        QCOMPARE(pragma.value(0).toString(), QString("wal"));
-        QVERIFY(pragma.exec("PRAGMA wal_autocheckpoint = 0"));
-        pragma.finish();
+        QVERIFY(file.useWriteAheadLog());
         QVERIFY(file.setMeta("sentAt", "2015-03-02T18:00:00"));
+        QSqlQuery pragma(file.db());
         QVERIFY(pragma.exec("PRAGMA wal_checkpoint(PASSIVE)"));
         pragma.finish();
         QVERIFY(QFileInfo(file.path() + "-wal").size() > 32);
-        QVERIFY(QFile::copy(file.path(), path));
-        QVERIFY(QFile::copy(file.path() + "-wal", path + "-wal"));
+        QVERIFY(file.copyWithLog(path));
     }
 
     // The report a newer version of a file brings, as the one
@@ -2816,16 +2812,6 @@ private:
                 {"user_id", "A"},
                 {"creation_date", "2015-03-01T00:00:01"}};
     }
-    // The report the app adds later.
-    static QVariantMap reportAddedLater()
-    {
-        return {{"id", 900},
-                {"number", "090"},
-                {"inspection_date", "2015-03-20"},
-                {"user_id", "B"},
-                {"creation_date", "2015-03-20T10:00:00"},
-                {"env_weather1", "nachgetragen"}};
-    }
 
     // The app's file in write-ahead mode with its reports committed into
     // its log: the writer stays open, so that the log stays beside it.
@@ -2833,11 +2819,8 @@ private:
                                                               const QList<QVariantMap>& reports)
     {
         auto file = std::make_unique<ExchangeFileWriter>(path, "Projekt.bb2");
-        QSqlQuery pragma(file->db());
-        if (!file->isValid() || !pragma.exec("PRAGMA journal_mode = wal") || !pragma.next() ||
-            pragma.value(0).toString() != "wal" || !pragma.exec("PRAGMA wal_autocheckpoint = 0"))
+        if (!file->isValid() || !file->useWriteAheadLog())
             return nullptr;
-        pragma.finish();
         for (const QVariantMap& report : reports) {
             if (file->addReport(report) <= 0)
                 return nullptr;
@@ -2868,13 +2851,12 @@ private:
         QVariantMap report = appReport();
         report.insert("env_weather1", "zweite Fassung");
         if (withLog) {
-            const std::unique_ptr<ExchangeFileWriter> file =
-                appFileWithLog(again, {report, reportAddedLater()});
+            const std::unique_ptr<ExchangeFileWriter> file = appFileWithLog(again, {report, lateReport()});
             return file && delivered(again, path, true);
         }
         {
             ExchangeFileWriter file(again, "Projekt.bb2");
-            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(reportAddedLater()) <= 0)
+            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(lateReport()) <= 0)
                 return false;
         }
         return delivered(again, path, false);
@@ -3012,7 +2994,7 @@ private slots:
         if (then == "changed in place") {
             if (app) {
                 // A report more in its log, which the client writes in place.
-                QVERIFY(app->addReport(reportAddedLater()) > 0);
+                QVERIFY(app->addReport(lateReport()) > 0);
                 QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
             } else {
                 ExchangeFileChange rewrite(QStringLiteral(RVZ_EXCHANGEWRITE_CHILD));
@@ -3054,7 +3036,7 @@ private slots:
         QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
         run();
         QCOMPARE(reports(), 1);
-        QVERIFY(app->addReport(reportAddedLater()) > 0);
+        QVERIFY(app->addReport(lateReport()) > 0);
         QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
         LimitedFileSystem fileSystem;
         fileSystem.atStep(AsideStep::Judging, 1, true);
@@ -3113,14 +3095,14 @@ private slots:
         const QString newer = m_dir->filePath("newer.bed");
         {
             ExchangeFileWriter file(newer, "Projekt.bb2");
-            QVERIFY(file.addReport(appReport()) > 0 && file.addReport(reportAddedLater()) > 0);
+            QVERIFY(file.addReport(appReport()) > 0 && file.addReport(lateReport()) > 0);
         }
         const QByteArray newerContent = contentOf(newer);
         run();
         QCOMPARE(reports(), 1);
         const bool changed = change.startsWith("changed");
         if (changed) {
-            QVERIFY(app->addReport(reportAddedLater()) > 0);
+            QVERIFY(app->addReport(lateReport()) > 0);
             QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
         }
         const QByteArray content = contentOf(path);
