@@ -10,6 +10,7 @@
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
+#include "document/RollbackCopy.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
 #include "platform/PlainFiles.h"
@@ -23,11 +24,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 namespace {
 
 const char* const AutoSyncIcon = ":/MXVMainWindow/Resources/3 Synch/01-synchronisieren-auto.ico";
 const char* const DiaryFilter = "Rivuvoroziz (*.bb2)";
+
+// The state of a waiting exchange file with its logs as the user is asked
+// to delete it: the file whole, a log or journal SQLite takes in whole, one
+// it leaves aside by its size and header only (such a journal is no part of
+// the file and stays where it is).
+DatabaseFileState removableState(const QString& path)
+{
+    DatabaseFileState::Reading reading;
+    reading.wal =
+        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    reading.journal =
+        RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    return DatabaseFileState::of(path, reading);
+}
 
 QString native(const QString& path)
 {
@@ -699,6 +715,11 @@ bool MXVMainWindow::stopCloudSync(bool ask)
     }
 
     const QStringList waiting = MXVReportSynchronisation::getExchangeFiles(path, cloudFolder);
+    // What the user is asked about is what may go: a newer version the
+    // cloud client puts at a name while the questions are open stays.
+    QVector<DatabaseFileState> asked;
+    for (const QString& file : waiting)
+        asked << removableState(cloudFolder + QLatin1Char('/') + file);
     if (!waiting.isEmpty()) {
         const bool one = waiting.size() == 1;
         MXVMessageBox::Request request;
@@ -727,14 +748,31 @@ bool MXVMainWindow::stopCloudSync(bool ask)
                 one ? tr("Soll die Austauschdatei wirklich aus dem Cloud-Ordner gelöscht werden?\n")
                     : tr("Sollen die Austauschdateien wirklich aus dem Cloud-Ordner gelöscht werden?\n");
             if (MXVMessageBox::question(this, title, question) == QMessageBox::Yes) {
-                for (const QString& file : waiting) {
-                    // One left aside by a stopped removal goes with its folder.
-                    const QString waitingPath = cloudFolder + QLatin1Char('/') + file;
-                    if (isSetAside(waitingPath))
-                        removeSetAside(waitingPath);
-                    else
-                        QFile::remove(waitingPath);
+                QStringList changed;
+                for (int i = 0; i < waiting.size(); ++i) {
+                    // Its logs go with it; one left aside by a stopped removal goes with its folder.
+                    const QString waitingPath = cloudFolder + QLatin1Char('/') + waiting.at(i);
+                    switch (removeIfUnchanged(waitingPath, asked.at(i))) {
+                    case RemoveResult::Removed:
+                        break;
+                    case RemoveResult::Changed:
+                        // One gone meanwhile (another computer imported it) is nothing to tell.
+                        if (existsNoFollow(waitingPath))
+                            changed << waiting.at(i);
+                        break;
+                    case RemoveResult::Failed:
+                        MXVMessageBox::warning(this, tr("Dateifehler"),
+                                               tr("Die Austauschdatei\n%1\nkonnte nicht gelöscht werden.\n"
+                                                  "Bitte löschen Sie diese Datei manuell.")
+                                                   .arg(native(waitingPath)));
+                        break;
+                    }
                 }
+                if (!changed.isEmpty())
+                    MXVMessageBox::information(this, title,
+                                               tr("Folgende Austauschdateien wurden nicht gelöscht, da sie "
+                                                  "sich inzwischen geändert haben:\n\n%1\n")
+                                                   .arg(changed.join(QLatin1Char('\n'))));
             }
         }
     }

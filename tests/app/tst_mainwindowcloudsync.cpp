@@ -16,6 +16,7 @@
 #include "MasterDataFileReader.h"
 #include "MessageBoxRecorder.h"
 #include "PermissionsEnforced.h"
+#include "RollbackJournal.h"
 #include "TestMain.h"
 #include "WhenBytesAreChecked.h"
 
@@ -111,15 +112,44 @@ private:
     {
         for (int n = 1; n <= 2; ++n) {
             ExchangeFileWriter file(cloud() + "/" + exchangeName(n), "Bau.bb2");
-            if (!file.isValid() ||
-                file.addReport({{"id", 500 + n},
-                                {"number", QString::number(700 + n)},
-                                {"inspection_date", QDate(2030, 1, n).toString(Qt::ISODate)},
-                                {"user_id", "App"},
-                                {"env_weather1", QStringLiteral("App %1").arg(n)},
-                                {"creation_date",
-                                 QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}}) <= 0)
+            if (!file.isValid() || file.addReport(appReport(n)) <= 0)
                 return false;
+        }
+        return true;
+    }
+    // The report of the app's n-th exchange file.
+    static QVariantMap appReport(int n)
+    {
+        return {{"id", 500 + n},
+                {"number", QString::number(700 + n)},
+                {"inspection_date", QDate(2030, 1, n).toString(Qt::ISODate)},
+                {"user_id", "App"},
+                {"env_weather1", QStringLiteral("App %1").arg(n)},
+                {"creation_date", QDateTime(QDate(2030, 1, n), QTime(8, 0)).toString(Qt::ISODate)}};
+    }
+    // The app's first exchange file as it lies in the cloud folder: "with
+    // its log" (written in write-ahead mode, its report in the log, which
+    // the client delivers with the log's index), "with a hot journal" (the
+    // app crashed in a commit into it), "with a journal left aside" (one
+    // whose first byte is zero, which SQLite does not read); else as written.
+    bool firstLying(const QString& how)
+    {
+        const QString first = cloud() + "/" + exchangeName(1);
+        if (how == "with its log") {
+            if (!QFile::remove(first) || !QDir().mkpath(path("app")))
+                return false;
+            ExchangeFileWriter file(path("app/" + exchangeName(1)), "Bau.bb2");
+            return file.isValid() && file.useWriteAheadLog() && file.addReport(appReport(1)) > 0 &&
+                   file.copyWithLog(first) && QFile::copy(file.path() + "-shm", first + "-shm");
+        }
+        if (how == "with a hot journal" || how == "with a journal left aside") {
+            const QString written = path("app.bed");
+            return QFile::rename(first, written) &&
+                   RollbackJournal::interruptedTransaction(written,
+                                                           {"UPDATE entry SET env_weather1 = 'Regen'"}, first,
+                                                           first + "-journal", m_dir->path()) &&
+                   RollbackJournal::reshape(first + "-journal",
+                                            how == "with a hot journal" ? "hot" : "first byte zero");
         }
         return true;
     }
@@ -618,18 +648,33 @@ private slots:
 
     // setAside: the first file lies aside where a removal stopped midway
     // left it, a newer version of it (with the report "App 3") at its name.
+    // firstLies: how the first file lies (firstLying), or "newer while asked":
+    // the client renames a newer version over it while the user is asked
+    // whether the files should really go.
     void switchingOffWithWaitingExchangeFiles_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("imported");
         QTest::addColumn<bool>("filesStay");
         QTest::addColumn<bool>("setAside");
-        QTest::newRow("import") << int(QMessageBox::Yes) << true << false << false;
-        QTest::newRow("delete") << int(QMessageBox::No) << false << false << false;
-        QTest::newRow("leave for later") << int(QMessageBox::Cancel) << false << true << false;
-        QTest::newRow("import, one set aside") << int(QMessageBox::Yes) << true << false << true;
-        QTest::newRow("delete, one set aside") << int(QMessageBox::No) << false << false << true;
-        QTest::newRow("leave for later, one set aside") << int(QMessageBox::Cancel) << false << true << true;
+        QTest::addColumn<QString>("firstLies");
+        QTest::newRow("import") << int(QMessageBox::Yes) << true << false << false << QString();
+        QTest::newRow("delete") << int(QMessageBox::No) << false << false << false << QString();
+        QTest::newRow("leave for later") << int(QMessageBox::Cancel) << false << true << false << QString();
+        QTest::newRow("import, one set aside") << int(QMessageBox::Yes) << true << false << true << QString();
+        QTest::newRow("delete, one set aside") << int(QMessageBox::No) << false << false << true << QString();
+        QTest::newRow("leave for later, one set aside")
+            << int(QMessageBox::Cancel) << false << true << true << QString();
+        QTest::newRow("import, the first with its log")
+            << int(QMessageBox::Yes) << true << false << false << "with its log";
+        QTest::newRow("delete, the first with its log")
+            << int(QMessageBox::No) << false << false << false << "with its log";
+        QTest::newRow("delete, the first with a hot journal")
+            << int(QMessageBox::No) << false << false << false << "with a hot journal";
+        QTest::newRow("delete, the first with a journal left aside")
+            << int(QMessageBox::No) << false << false << false << "with a journal left aside";
+        QTest::newRow("delete, a newer first renamed in while asked")
+            << int(QMessageBox::No) << false << false << false << "newer while asked";
     }
     void switchingOffWithWaitingExchangeFiles()
     {
@@ -637,6 +682,7 @@ private slots:
         QFETCH(bool, imported);
         QFETCH(bool, filesStay);
         QFETCH(bool, setAside);
+        QFETCH(QString, firstLies);
         useGoogleDrive();
         QVERIFY(savedDiary(local()));
         MessageBoxRecorder boxes;
@@ -644,6 +690,8 @@ private slots:
         const int reportsBefore = doc()->modelEntryAll()->rowCount();
         QVERIFY(twoExchangeFiles());
         const QString first = cloud() + "/" + exchangeName(1);
+        QVERIFY(firstLying(firstLies));
+        const QByteArray journal = readAll(first + "-journal");
         if (setAside) {
             QVERIFY(newerVersion(first, path(".download")));
             {
@@ -655,10 +703,21 @@ private slots:
             QVERIFY(QFile::rename(path(".download"), first));
             QCOMPARE(setAsideIn(cloud()).size(), 1);
         }
+        const bool newerWhileAsked = firstLies == "newer while asked";
+        if (newerWhileAsked)
+            QVERIFY(newerVersion(first, path("download.bed")));
+        const QByteArray newer = readAll(path("download.bed"));
+        bool renamed = false;
+        boxes.setObserver([&](const MXVMessageBox::Request& request) {
+            if (newerWhileAsked && request.text.startsWith("Sollen die Austauschdateien wirklich"))
+                renamed = ::rename(QFile::encodeName(path("download.bed")).constData(),
+                                   QFile::encodeName(first).constData()) == 0;
+        });
         boxes.clear();
         boxes.enqueue(QMessageBox::StandardButton(answer));
         boxes.enqueue(QMessageBox::Yes); // deleting them: really
         QVERIFY(window()->stopCloudSync(false));
+        QCOMPARE(renamed, newerWhileAsked);
         const MXVMessageBox::Request question = boxes.requests().first();
         QVERIFY2(question.text.startsWith(
                      QString("Es stehen noch %1 Austauschdateien zum Import an.").arg(setAside ? 3 : 2)),
@@ -667,11 +726,37 @@ private slots:
                  QStringLiteral("Austauschdateien importieren"));
         QCOMPARE(doc()->modelEntryAll()->rowCount(), reportsBefore + (imported ? 2 + int(setAside) : 0));
         // What came in is in the diary file, not only in the open document.
+        QCOMPARE(savedWeather(local()).contains("App 1"), imported);
         QCOMPARE(savedWeather(local()).contains("App 2"), imported);
         QCOMPARE(savedWeather(local()).contains("App 3"), imported && setAside);
-        QCOMPARE(exchangeFilesExist(), filesStay);
-        if (!filesStay)
-            QVERIFY(exchangeFilesGone());
+        const QString kept = "Folgende Austauschdateien wurden nicht gelöscht, da sie sich inzwischen "
+                             "geändert haben:\n\n" +
+                             exchangeName(1) + "\n";
+        QStringList told;
+        for (const MXVMessageBox::Request& request : boxes.requests()) {
+            if (request.text.contains("nicht gelöscht"))
+                told << request.text;
+        }
+        if (newerWhileAsked) {
+            // The newer version stays as the client put it, and the user hears of it.
+            QCOMPARE(readAll(first), newer);
+            QVERIFY(!QFileInfo::exists(cloud() + "/" + exchangeName(2)));
+            QCOMPARE(told, QStringList{kept});
+            QCOMPARE(boxes.last().title, QStringLiteral("Automatische Synchronisation"));
+        } else {
+            QCOMPARE(told, QStringList());
+            QCOMPARE(exchangeFilesExist(), filesStay);
+            if (!filesStay)
+                QVERIFY(exchangeFilesGone());
+        }
+        // A log of the file goes with it; a journal SQLite leaves aside is no part of it.
+        const bool logsStay = filesStay && !firstLies.isEmpty();
+        QCOMPARE(QFileInfo::exists(first + "-wal"), logsStay && firstLies == "with its log");
+        QCOMPARE(QFileInfo::exists(first + "-shm"), logsStay && firstLies == "with its log");
+        if (firstLies == "with a journal left aside")
+            QCOMPARE(readAll(first + "-journal"), journal);
+        else
+            QCOMPARE(QFileInfo::exists(first + "-journal"), logsStay && firstLies == "with a hot journal");
         QCOMPARE(setAsideIn(cloud()).size(), int(filesStay && setAside));
         QVERIFY(!window()->isAutoSyncFile(local()));
         QVERIFY(!QFileInfo::exists(cloudCopy()));
