@@ -10,7 +10,6 @@
 #include "common/WaitCursor.h"
 #include "document/MXVDocument.h"
 #include "document/MXVGlobals.h"
-#include "document/RollbackCopy.h"
 #include "entry/MXVEntryWidget.h"
 #include "platform/DurableFile.h"
 #include "platform/PlainFiles.h"
@@ -37,12 +36,7 @@ const char* const DiaryFilter = "Rivuvoroziz (*.bb2)";
 // the file and stays where it is).
 DatabaseFileState removableState(const QString& path)
 {
-    DatabaseFileState::Reading reading;
-    reading.wal =
-        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
-    reading.journal =
-        RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
-    return DatabaseFileState::of(path, reading);
+    return DatabaseFileState::of(path, MXVReportSynchronisation::logReading(path));
 }
 
 QString native(const QString& path)

@@ -121,6 +121,11 @@ public:
     // last read; invalid when they changed while it read them. Only these
     // bytes may go once the diary holding their reports is saved.
     DatabaseFileState readState(const QString& path) const { return m_readStates.value(path); }
+    // How the logs beside the exchange file at path count in its state: a
+    // log or journal SQLite takes in by all its bytes, one it leaves aside
+    // (no part of the file) by its size and header only; the file itself by
+    // all its bytes.
+    static DatabaseFileState::Reading logReading(const QString& path);
     bool checkFileVersion(QSqlDatabase exchangeDb, const QString& exchangeFilePath);
     bool checkDatabaseName(QSqlDatabase exchangeDb, const QString& diaryFileName,
                            const QString& exchangeFilePath);

@@ -180,6 +180,16 @@ int MXVReportSynchronisation::checkMasterDataVersion(QSqlDatabase exchangeDb, QD
                : 0;
 }
 
+DatabaseFileState::Reading MXVReportSynchronisation::logReading(const QString& path)
+{
+    DatabaseFileState::Reading reading;
+    reading.wal =
+        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    reading.journal =
+        RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
+    return reading;
+}
+
 // --- one file -------------------------------------------------------------------------
 
 int MXVReportSynchronisation::processExchangeFile(const QString& path, int totalReports, int reportsBefore,
@@ -203,12 +213,8 @@ int MXVReportSynchronisation::processExchangeFile(const QString& path, int total
     // after it. A log or journal SQLite leaves aside counts by its size and
     // header, which tell whether SQLite would take it in.
     const bool inPlace = !RollbackCopy::needsCopy(path);
-    DatabaseFileState::Reading reading;
+    DatabaseFileState::Reading reading = logReading(path);
     reading.file = inPlace ? DatabaseFileState::Bytes::None : DatabaseFileState::Bytes::All;
-    reading.wal =
-        RollbackCopy::takesLog(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
-    reading.journal =
-        RollbackCopy::takesJournal(path) ? DatabaseFileState::Bytes::All : DatabaseFileState::Bytes::Head;
     DatabaseFileState read = DatabaseFileState::of(path, reading);
     ExchangeFileReads reads;
     const int resultsBefore = m_results.size();
