@@ -913,7 +913,7 @@ public:
     }
 
     // Makes a new aside folder, locked, with the manifest of marks synced
-    // into it; false (errno set) otherwise.
+    // into it; false (errno set) otherwise, and when a step stopped it.
     bool make(const std::vector<LogMark>& marks)
     {
         const QString folder = QFileInfo(m_name).absolutePath();
@@ -926,6 +926,8 @@ public:
             if (!::mkdtemp(name.data()))
                 return false;
             m_folder = QFile::decodeName(name);
+            if (step(AsideStep::FolderMade))
+                return false;
             if (lock() == Lock::Taken)
                 break;
             unlock();
@@ -1254,7 +1256,7 @@ RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& 
 
     AsideGroup group(path);
     if (!group.make(marks))
-        return RemoveResult::Failed;
+        return group.stopped() ? RemoveResult::Changed : RemoveResult::Failed;
     // Stopped: left as a crash there leaves it.
     if (group.step(AsideStep::GroupMade))
         return RemoveResult::Changed;

@@ -85,6 +85,7 @@ private:
 // the files lie as a crash there leaves them.
 enum class AsideStep
 {
+    FolderMade,  // an aside folder is there, empty, not yet locked
     GroupMade,   // the aside folder and its manifest are there, nothing moved yet
     FileAside,   // the file lies in the aside folder
     LogAside,    // one more of its logs lies there too

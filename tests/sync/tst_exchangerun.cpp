@@ -45,6 +45,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -2899,6 +2900,8 @@ private:
     static const char* stepName(AsideStep step)
     {
         switch (step) {
+        case AsideStep::FolderMade:
+            return "empty folder made";
         case AsideStep::GroupMade:
             return "folder made";
         case AsideStep::FileAside:
@@ -2963,9 +2966,9 @@ private slots:
         }
         // Before the file moved, a log sent along takes the old one's place.
         add("with its log", "sent again with its own log", "", S::GroupMade, 1);
-        const std::pair<S, int> putBack[] = {{S::GroupMade, 1}, {S::FileAside, 1},   {S::LogAside, 1},
-                                             {S::Judging, 1},   {S::PuttingBack, 1}, {S::LogBack, 1},
-                                             {S::FileBack, 1}};
+        const std::pair<S, int> putBack[] = {{S::FolderMade, 1}, {S::GroupMade, 1}, {S::FileAside, 1},
+                                             {S::LogAside, 1},   {S::Judging, 1},   {S::PuttingBack, 1},
+                                             {S::LogBack, 1},    {S::FileBack, 1}};
         for (const auto& step : putBack) {
             add("with its log", "changed in place", "", step.first, step.second);
             if (step.first != S::LogAside && step.first != S::LogBack)
@@ -3170,6 +3173,57 @@ private slots:
             QCOMPARE(contentOf(path + "-wal"), log);
         }
         nothingIsLostWithTheNextRun();
+    }
+
+    // Another process's take-up lists the folder just as a removal has made
+    // its aside folder, before the removal locks it: the take-up finds it
+    // empty and removes it, or holds it locked a while and then removes it.
+    // The removal works in a folder of its own that it has locked, which the
+    // take-up leaves alone, and the imported file goes with the save without
+    // a word.
+    void removalWorksInAFolderItHasLocked_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the new folder removed by another take-up") << false;
+        QTest::newRow("the new folder held by another take-up") << true;
+    }
+    void removalWorksInAFolderItHasLocked()
+    {
+        QFETCH(bool, held);
+        const QString path = m_cloud + "/" + name(1);
+        const QString appPath = m_dir->filePath("app.bed");
+        const std::unique_ptr<ExchangeFileWriter> app = appFileWithLog(appPath, {appReport()});
+        QVERIFY(app);
+        QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        const auto takeUp = [&] {
+            QCOMPARE(takeUpSetAside(m_cloud, [](const QString&) { return true; }), QStringList());
+        };
+        int lock = -1;
+        LimitedFileSystem fileSystem;
+        fileSystem.atStep(AsideStep::FolderMade, 1, false, [&] {
+            if (!held) {
+                takeUp();
+                return;
+            }
+            const QStringList folders =
+                QDir(m_cloud).entryList({".*.rvz-aside-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            QCOMPARE(folders.size(), 1);
+            lock = ::open(QFile::encodeName(m_cloud + "/" + folders.first()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(lock >= 0);
+            QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        });
+        if (held)
+            fileSystem.alsoAtStep(AsideStep::GroupMade, 1, [&] {
+                ::close(lock);
+                takeUp();
+            });
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(fileSystem.reached());
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
     }
 
     // A diary whose name is long in bytes (its umlauts take two each) has
