@@ -23,6 +23,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -660,28 +661,100 @@ bool isAsideFolderName(const QString& folderName, const QString& fileName)
     return folderName.size() == prefix.size() + AsideRandomLength && folderName.startsWith(prefix);
 }
 
+// The name of the file the aside folder at path holds: its one entry
+// that is neither what the removal writes there nor a log; empty when
+// there is no such entry, or more than one.
+QString fileNameIn(const QString& path)
+{
+    QString found;
+    const QStringList entries =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        if (name == ManifestName || name == ManifestDraftName || name == HeldName ||
+            std::any_of(std::begin(LogSuffixes), std::end(LogSuffixes),
+                        [&](const char* suffix) { return name.endsWith(QLatin1String(suffix)); }))
+            continue;
+        if (!found.isEmpty())
+            return QString();
+        found = name;
+    }
+    return found;
+}
+
 bool isFolderNoFollow(const QString& path)
 {
     struct stat st;
     return ::lstat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Which file object an entry is, whatever it holds: its device and inode,
+// and its birth time where the file system keeps one, so that an inode
+// number freed and given to a new file is not taken for the old one.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
+    bool known = false;
+    bool hasBirth() const { return birthSeconds != 0 || birthNanoseconds != 0; }
+    bool isSame(const FileId& other) const
+    {
+        return known && other.known && device == other.device && inode == other.inode &&
+               (!hasBirth() || !other.hasBirth() ||
+                (birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds));
+    }
+};
+
+// The entry at path itself (a link not followed); unknown when nothing is there.
+FileId fileIdOf(const QString& path)
+{
+    FileId id;
+    struct statx status;
+    if (::statx(AT_FDCWD, encoded(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &status) ==
+        0) {
+        id.known = true;
+        id.device = quint64(makedev(status.stx_dev_major, status.stx_dev_minor));
+        id.inode = quint64(status.stx_ino);
+        if (status.stx_mask & STATX_BTIME) {
+            id.birthSeconds = qint64(status.stx_btime.tv_sec);
+            id.birthNanoseconds = status.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+    // A kernel or sandbox without the call.
+    struct stat st;
+    if (errno == ENOSYS && ::lstat(encoded(path).constData(), &st) == 0) {
+        id.known = true;
+        id.device = quint64(st.st_dev);
+        id.inode = quint64(st.st_ino);
+    }
+    return id;
+}
+
 // A log as the manifest names it: its size and a digest of its bytes (all
-// of them, or its head).
+// of them, or its head), and the file object it was when the removal began.
 struct LogMark
 {
     QString suffix;
     qint64 size = 0;
     bool head = false;
     QByteArray digest;
+    FileId id;
 };
 
 QByteArray manifestText(const std::vector<LogMark>& marks)
 {
     QByteArray text = QByteArray(ManifestHeader.data(), ManifestHeader.size()) + '\n';
-    for (const LogMark& mark : marks)
+    for (const LogMark& mark : marks) {
         text += mark.suffix.toLatin1() + ' ' + QByteArray::number(mark.size) + ' ' +
-                (mark.head ? "head" : "all") + ' ' + mark.digest.toHex() + '\n';
+                (mark.head ? "head" : "all") + ' ' + mark.digest.toHex();
+        if (mark.id.known)
+            text += ' ' + QByteArray::number(mark.id.device) + ' ' + QByteArray::number(mark.id.inode) + ' ' +
+                    QByteArray::number(mark.id.birthSeconds) + '.' +
+                    QByteArray::number(mark.id.birthNanoseconds);
+        text += '\n';
+    }
     return text;
 }
 
@@ -697,7 +770,8 @@ std::vector<LogMark> readManifest(const QString& path)
     std::vector<LogMark> marks;
     for (int i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split(' ');
-        if (fields.size() != 4)
+        // The file object may be missing (not known when it was written).
+        if (fields.size() != 4 && fields.size() != 7)
             continue;
         LogMark mark;
         mark.suffix = QString::fromLatin1(fields.at(0));
@@ -705,6 +779,18 @@ std::vector<LogMark> readManifest(const QString& path)
         mark.size = fields.at(1).toLongLong(&sized);
         mark.head = fields.at(2) == "head";
         mark.digest = QByteArray::fromHex(fields.at(3));
+        if (fields.size() == 7) {
+            const QList<QByteArray> birth = fields.at(6).split('.');
+            bool device = false;
+            bool inode = false;
+            bool seconds = false;
+            bool nanoseconds = false;
+            mark.id.device = fields.at(4).toULongLong(&device);
+            mark.id.inode = fields.at(5).toULongLong(&inode);
+            mark.id.birthSeconds = birth.value(0).toLongLong(&seconds);
+            mark.id.birthNanoseconds = birth.value(1).toUInt(&nanoseconds);
+            mark.id.known = device && inode && seconds && nanoseconds && birth.size() == 2;
+        }
         const bool known =
             std::any_of(std::begin(LogSuffixes), std::end(LogSuffixes),
                         [&](const char* suffix) { return mark.suffix == QLatin1String(suffix); });
@@ -723,6 +809,7 @@ bool markOf(const QString& path, const QString& suffix, LogMark* mark)
     mark->suffix = suffix;
     mark->size = qint64(st.st_size);
     mark->head = false;
+    mark->id = fileIdOf(path);
     const int fd = openRegularOfSize(path, mark->size);
     mark->digest = fd < 0 ? QByteArray() : contentDigest(fd, mark->size);
     if (fd >= 0)
@@ -826,16 +913,30 @@ public:
     }
 
     // Makes a new aside folder, locked, with the manifest of marks synced
-    // into it; false (errno set) otherwise.
+    // into it; false (errno set) otherwise, and when a step stopped it.
     bool make(const std::vector<LogMark>& marks)
     {
         const QString folder = QFileInfo(m_name).absolutePath();
-        QByteArray name = encoded(folder + QLatin1Char('/') + asidePrefix(m_fileName) +
-                                  QString(AsideRandomLength, QLatin1Char('X')));
-        if (!::mkdtemp(name.data()))
-            return false;
-        m_folder = QFile::decodeName(name);
-        if (lock() == Lock::NoFolder || !writeSynced(entry(ManifestName), manifestText(marks))) {
+        // A take-up in another process may lock a new folder before this
+        // one does, find nothing in it and remove it: that folder is left to
+        // it, and another one made.
+        for (int attempt = 0;; ++attempt) {
+            QByteArray name = encoded(folder + QLatin1Char('/') + asidePrefix(m_fileName) +
+                                      QString(AsideRandomLength, QLatin1Char('X')));
+            if (!::mkdtemp(name.data()))
+                return false;
+            m_folder = QFile::decodeName(name);
+            if (step(AsideStep::FolderMade))
+                return false;
+            if (lock() == Lock::Taken)
+                break;
+            unlock();
+            if (attempt == 4) {
+                errno = EBUSY;
+                return false;
+            }
+        }
+        if (!writeSynced(entry(ManifestName), manifestText(marks))) {
             const int error = errno;
             dissolve();
             errno = error;
@@ -849,12 +950,20 @@ public:
     // file system keeps no locks, it is worked on all the same.
     Lock lock()
     {
+        unlock();
         m_lock = ::open(encoded(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_lock < 0)
             return Lock::NoFolder;
         if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return Lock::Busy;
         return Lock::Taken;
+    }
+
+    void unlock()
+    {
+        if (m_lock >= 0)
+            ::close(m_lock);
+        m_lock = -1;
     }
 
     // The folder and the one that holds it synced, so that the moves so far
@@ -900,19 +1009,28 @@ public:
     }
 
     // Takes the log of mark lying at its name into the folder, where none
-    // lies yet; false when the name holds no such log.
+    // lies yet: one holding the bytes mark names, or the very file it names
+    // (written into since, it is still the file's own log and never
+    // belongs to another file at the name); false when the name holds no
+    // such log.
     bool reclaimLog(const LogMark& mark)
     {
         const QString there = atName(mark.suffix);
         const QString here = aside(mark.suffix);
-        if (existsNoFollow(here) || !holdsMark(there, mark) ||
+        if (existsNoFollow(here) || !isMarked(there, mark) ||
             ::rename(encoded(there).constData(), encoded(here).constData()) != 0)
             return false;
-        if (holdsMark(here, mark))
+        if (isMarked(here, mark))
             return true;
         // Another file took the name between the look and the move: it goes back.
         moveNoReplace(here, there);
         return false;
+    }
+
+    // Whether the log at path is the one mark names, by its file or its bytes.
+    static bool isMarked(const QString& path, const LogMark& mark)
+    {
+        return (isRegularFileNoFollow(path) && fileIdOf(path).isSame(mark.id)) || holdsMark(path, mark);
     }
 
     // Marks the folder for deletion and deletes it with all it holds; false
@@ -1125,15 +1243,20 @@ RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& 
         bool goes;
     } logs[] = {{state.m_wal, "-wal", state.m_wal.exists},
                 {state.m_journal, "-journal", state.m_journal.exists && state.m_journal.bytes == Bytes::All}};
+    // Each log that goes is known by its file object from here on: one
+    // renamed to its name later (a newer version's, the file already aside)
+    // is no log of the file.
     std::vector<LogMark> marks;
     for (const auto& log : logs) {
-        if (log.goes)
+        if (log.goes) {
             marks.push_back(markAsRead(log.part, log.suffix));
+            marks.back().id = fileIdOf(path + QLatin1String(log.suffix));
+        }
     }
 
     AsideGroup group(path);
     if (!group.make(marks))
-        return RemoveResult::Failed;
+        return group.stopped() ? RemoveResult::Changed : RemoveResult::Failed;
     // Stopped: left as a crash there leaves it.
     if (group.step(AsideStep::GroupMade))
         return RemoveResult::Changed;
@@ -1161,6 +1284,15 @@ RemoveResult AsideRemoval::remove(const QString& path, const DatabaseFileState& 
                      encoded(group.aside(mark.suffix)).constData()) != 0) {
             // A log gone from its name: the file is no longer as it was read.
             look = errno == ENOENT ? Look::Changed : Look::Failed;
+            break;
+        }
+        if (!fileIdOf(group.aside(mark.suffix)).isSame(mark.id)) {
+            // Came to the name after the file left it: it goes straight back,
+            // and the file is no longer as it was read.
+            group.moveNoReplace(group.aside(mark.suffix), group.atName(mark.suffix));
+            if (group.stopped())
+                return RemoveResult::Changed;
+            look = Look::Changed;
             break;
         }
         if (group.step(AsideStep::LogAside))
@@ -1219,7 +1351,11 @@ QStringList takeUpSetAside(const QString& folder, const std::function<bool(const
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString& entry : entries) {
         const int tag = entry.lastIndexOf(AsideTag);
-        const QString fileName = entry.mid(1, tag - 1);
+        // The folder's name holds the file's name shortened where the whole
+        // is too long; the file lying in it tells it whole.
+        QString fileName = fileNameIn(folder + QLatin1Char('/') + entry);
+        if (fileName.isEmpty())
+            fileName = entry.mid(1, tag - 1);
         if (tag < 1 || !isAsideFolderName(entry, fileName) || !ownsName(fileName))
             continue;
         AsideGroup group(folder + QLatin1Char('/') + fileName, folder + QLatin1Char('/') + entry);

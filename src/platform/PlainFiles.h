@@ -85,6 +85,7 @@ private:
 // the files lie as a crash there leaves them.
 enum class AsideStep
 {
+    FolderMade,  // an aside folder is there, empty, not yet locked
     GroupMade,   // the aside folder and its manifest are there, nothing moved yet
     FileAside,   // the file lies in the aside folder
     LogAside,    // one more of its logs lies there too
@@ -230,7 +231,9 @@ private:
 // into a new hidden folder beside them (".NAME.rvz-aside-XXXXXX", holding
 // them under their own names and a manifest of the logs as they were read,
 // written before anything moves) and judged there: a newer version a cloud
-// client renames to the name meanwhile is never the one removed. What is not
+// client renames to the name meanwhile is never the one removed, nor is a
+// log renamed to its name once the file is aside (a newer version's): that
+// goes straight back to its name, and the file counts as changed. What is not
 // removed goes back to its names, the logs first and the file last, never
 // replacing anything; where the file's name was taken meanwhile, all of it
 // stays in the folder for takeUpSetAside. A crash at any step leaves what
@@ -241,7 +244,9 @@ RemoveResult removeIfUnchanged(const QString& path, const DatabaseFileState& sta
 // Takes up what removals in folder that stopped midway (a crash, a power
 // cut) left aside, for the files whose name ownsName accepts: a removal that
 // had judged the file as read is finished; a file is put back at its name
-// with its logs, and logs of its lying at their names are taken back to it.
+// with its logs, and logs of its lying at their names (by their bytes as
+// read, or as the very files they were, written into since) are taken back
+// to it.
 // A file whose name holds a newer version stays aside: the list returned
 // names it (a path relative to folder), to be read before the newer version,
 // never over it. Folders that a removal running now (in any process) holds

@@ -39,6 +39,15 @@ public:
         m_seen = 0;
         m_reached = false;
     }
+    // Besides, the occurrence-th time another step is done, action runs
+    // (the removal goes on). Once only.
+    void alsoAtStep(AsideStep step, int occurrence, std::function<void()> action)
+    {
+        m_alsoStep = step;
+        m_alsoOccurrence = occurrence;
+        m_alsoAction = std::move(action);
+        m_alsoSeen = 0;
+    }
     // Whether that step came.
     bool reached() const { return m_reached; }
 
@@ -56,6 +65,8 @@ public:
     }
     bool stopsAt(AsideStep step) override
     {
+        if (m_alsoAction && step == m_alsoStep && ++m_alsoSeen == m_alsoOccurrence)
+            std::exchange(m_alsoAction, {})();
         if (m_reached || step != m_step || ++m_seen != m_occurrence)
             return false;
         m_reached = true;
@@ -74,4 +85,8 @@ private:
     std::function<void()> m_action;
     int m_seen = 0;
     bool m_reached = false;
+    AsideStep m_alsoStep = AsideStep::GroupMade;
+    int m_alsoOccurrence = 0;
+    std::function<void()> m_alsoAction;
+    int m_alsoSeen = 0;
 };

@@ -45,6 +45,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -2813,12 +2814,14 @@ private:
                 {"creation_date", "2015-03-01T00:00:01"}};
     }
 
+    // The name of the open diary, as the app writes it into its files.
+    QString diaryFileName() const { return QFileInfo(m_diary).fileName(); }
+
     // The app's file in write-ahead mode with its reports committed into
     // its log: the writer stays open, so that the log stays beside it.
-    static std::unique_ptr<ExchangeFileWriter> appFileWithLog(const QString& path,
-                                                              const QList<QVariantMap>& reports)
+    std::unique_ptr<ExchangeFileWriter> appFileWithLog(const QString& path, const QList<QVariantMap>& reports)
     {
-        auto file = std::make_unique<ExchangeFileWriter>(path, "Projekt.bb2");
+        auto file = std::make_unique<ExchangeFileWriter>(path, diaryFileName());
         if (!file->isValid() || !file->useWriteAheadLog())
             return nullptr;
         for (const QVariantMap& report : reports) {
@@ -2843,21 +2846,28 @@ private:
     }
 
     // The app sends the file at path again under its name, with its report
-    // (its weather now "zweite Fassung") and the late one: a file in
-    // write-ahead mode with its own log, or one without a log.
-    bool sentAgain(const QString& path, bool withLog)
+    // (its weather now "zweite Fassung") and the late one (unless told not
+    // to): a file in write-ahead mode with its own log, or one without a log.
+    bool sentAgain(const QString& path, bool withLog, bool withLate = true)
     {
         const QString again = m_dir->filePath("again.bed");
         QVariantMap report = appReport();
         report.insert("env_weather1", "zweite Fassung");
+        QList<QVariantMap> reports{report};
+        if (withLate)
+            reports << lateReport();
         if (withLog) {
-            const std::unique_ptr<ExchangeFileWriter> file = appFileWithLog(again, {report, lateReport()});
+            const std::unique_ptr<ExchangeFileWriter> file = appFileWithLog(again, reports);
             return file && delivered(again, path, true);
         }
         {
-            ExchangeFileWriter file(again, "Projekt.bb2");
-            if (!file.isValid() || file.addReport(report) <= 0 || file.addReport(lateReport()) <= 0)
+            ExchangeFileWriter file(again, diaryFileName());
+            if (!file.isValid())
                 return false;
+            for (const QVariantMap& each : reports) {
+                if (file.addReport(each) <= 0)
+                    return false;
+            }
         }
         return delivered(again, path, false);
     }
@@ -2890,6 +2900,8 @@ private:
     static const char* stepName(AsideStep step)
     {
         switch (step) {
+        case AsideStep::FolderMade:
+            return "empty folder made";
         case AsideStep::GroupMade:
             return "folder made";
         case AsideStep::FileAside:
@@ -2923,7 +2935,11 @@ private slots:
     // The next run takes up what the removal left, before it lists the
     // folder: it reads no old log with a newer file, imports every report
     // the diary lacks, and its save leaves nothing in the folder. A file
-    // with a log is read from a private copy; a plain one in place.
+    // with a log is read from a private copy; a plain one in place. Where
+    // (c) the app had changed the log and then sends the file again without
+    // a log and without the late report, the changed log is taken back to
+    // the file aside, read with it before the newer version, never beside
+    // that.
     void killedRemovalIsTakenUp_data()
     {
         QTest::addColumn<QString>("file");
@@ -2950,9 +2966,9 @@ private slots:
         }
         // Before the file moved, a log sent along takes the old one's place.
         add("with its log", "sent again with its own log", "", S::GroupMade, 1);
-        const std::pair<S, int> putBack[] = {{S::GroupMade, 1}, {S::FileAside, 1},   {S::LogAside, 1},
-                                             {S::Judging, 1},   {S::PuttingBack, 1}, {S::LogBack, 1},
-                                             {S::FileBack, 1}};
+        const std::pair<S, int> putBack[] = {{S::FolderMade, 1}, {S::GroupMade, 1}, {S::FileAside, 1},
+                                             {S::LogAside, 1},   {S::Judging, 1},   {S::PuttingBack, 1},
+                                             {S::LogBack, 1},    {S::FileBack, 1}};
         for (const auto& step : putBack) {
             add("with its log", "changed in place", "", step.first, step.second);
             if (step.first != S::LogAside && step.first != S::LogBack)
@@ -2963,6 +2979,9 @@ private slots:
         add("with its log", "changed in place", "no RENAME_NOREPLACE", S::LogBack, 1);
         add("with its log", "changed in place", "no RENAME_NOREPLACE, no links", S::LogBack, 1);
         add("plain", "changed in place", "no RENAME_NOREPLACE", S::LinkedBack, 1);
+        add("with its log", "changed in place, then sent again without the late report", "", S::FileAside, 1);
+        add("with its log", "changed in place, then sent again without the late report",
+            "no RENAME_NOREPLACE", S::FileAside, 1);
     }
     void killedRemovalIsTakenUp()
     {
@@ -2991,7 +3010,7 @@ private slots:
             fileSystemNow.refuseLinks();
         run();
         QCOMPARE(reports(), 1);
-        if (then == "changed in place") {
+        if (then.startsWith("changed in place")) {
             if (app) {
                 // A report more in its log, which the client writes in place.
                 QVERIFY(app->addReport(lateReport()) > 0);
@@ -3006,12 +3025,23 @@ private slots:
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QVERIFY2(fileSystemNow.reached(), "the removal never came to the step");
         QVERIFY(!box("Dateifehler"));
-        if (then.startsWith("sent again"))
+        const bool again = then.contains("sent again");
+        if (then.endsWith("without the late report")) {
+            // The late report lies only in the changed log.
+            QVERIFY(sentAgain(path, false, false));
+            const QStringList listed = MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud);
+            QCOMPARE(listed.size(), 2);
+            QVERIFY(isSetAside(m_cloud + "/" + listed.first()));
+            QCOMPARE(listed.last(), name(1));
+            QVERIFY2(!QFileInfo::exists(path + "-wal"),
+                     "the changed log of the file aside lies beside the newer version");
+        } else if (again) {
             QVERIFY(sentAgain(path, then.endsWith("its own log")));
-        else
+        } else {
             // Back at its name, and only there.
             QCOMPARE(MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud), QStringList{name(1)});
-        nothingIsLostWithTheNextRun(then.startsWith("sent again") ? "zweite Fassung" : QString());
+        }
+        nothingIsLostWithTheNextRun(again ? "zweite Fassung" : QString());
     }
 
     // A removal killed, and the next run's take-up of what it left killed
@@ -3055,8 +3085,10 @@ private slots:
     // another file beside it, and comes in with the next run; an imported
     // file goes with the save without a word; a changed one goes back to its
     // name with its log, or, where a newer version holds the name, stays
-    // aside with its log and comes in before it. Also where renameat2
-    // refuses RENAME_NOREPLACE, and where links are refused too.
+    // aside with its log and comes in before it. A newer version with its
+    // own log keeps that log: the removal takes no log that came to the
+    // name after the file went aside. Also where renameat2 refuses
+    // RENAME_NOREPLACE, and where links are refused too.
     void removalNeverReplacesANewerVersion_data()
     {
         QTest::addColumn<int>("refusal");
@@ -3064,9 +3096,12 @@ private slots:
         QTest::addColumn<QString>("change");
         for (const int refusal : {0, EINVAL, ENOSYS})
             for (const bool links : {true, false})
-                for (const char* change : {"none", "newer version renamed in once it is aside", "changed",
-                                           "changed, newer version renamed in once it is aside",
-                                           "changed, newer version renamed in as its log goes back"}) {
+                for (const char* change :
+                     {"none", "newer version renamed in once it is aside", "changed",
+                      "changed, newer version renamed in once it is aside",
+                      "changed, newer version renamed in as its log goes back",
+                      "newer version with its own log renamed in once it is aside",
+                      "changed, newer version with its own log renamed in once it is aside"}) {
                     if (refusal == 0 && !links)
                         continue;
                     QTest::addRow("%s%s, %s",
@@ -3098,6 +3133,14 @@ private slots:
             QVERIFY(file.addReport(appReport()) > 0 && file.addReport(lateReport()) > 0);
         }
         const QByteArray newerContent = contentOf(newer);
+        // The same newer version in write-ahead mode, its reports in its log.
+        const QString newerWithLog = m_dir->filePath("newerlog.bed");
+        const std::unique_ptr<ExchangeFileWriter> newerApp =
+            appFileWithLog(newerWithLog, {appReport(), lateReport()});
+        QVERIFY(newerApp);
+        const QByteArray newerFileContent = contentOf(newerWithLog);
+        const QByteArray newerLog = contentOf(newerWithLog + "-wal");
+        const bool ownLog = change.contains("its own log");
         run();
         QCOMPARE(reports(), 1);
         const bool changed = change.startsWith("changed");
@@ -3110,7 +3153,8 @@ private slots:
         const bool renamedIn = change.contains("newer version");
         if (renamedIn)
             fileSystem.atStep(change.endsWith("goes back") ? AsideStep::LogBack : AsideStep::FileAside, 1,
-                              false, [&] { QVERIFY(delivered(newer, path, false)); });
+                              false,
+                              [&] { QVERIFY(delivered(ownLog ? newerWithLog : newer, path, ownLog)); });
         QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
         QCOMPARE(fileSystem.reached(), renamedIn);
         QVERIFY(!box("Dateifehler"));
@@ -3118,7 +3162,10 @@ private slots:
             QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
             return;
         }
-        if (renamedIn) {
+        if (renamedIn && ownLog) {
+            QCOMPARE(contentOf(path), newerFileContent);
+            QVERIFY2(contentOf(path + "-wal") == newerLog, "the newer version lost its own log");
+        } else if (renamedIn) {
             QCOMPARE(contentOf(path), newerContent);
             QVERIFY2(!QFileInfo::exists(path + "-wal"), "a log lies beside the newer version");
         } else {
@@ -3126,6 +3173,112 @@ private slots:
             QCOMPARE(contentOf(path + "-wal"), log);
         }
         nothingIsLostWithTheNextRun();
+    }
+
+    // Another process's take-up lists the folder just as a removal has made
+    // its aside folder, before the removal locks it: the take-up finds it
+    // empty and removes it, or holds it locked a while and then removes it.
+    // The removal works in a folder of its own that it has locked, which the
+    // take-up leaves alone, and the imported file goes with the save without
+    // a word.
+    void removalWorksInAFolderItHasLocked_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the new folder removed by another take-up") << false;
+        QTest::newRow("the new folder held by another take-up") << true;
+    }
+    void removalWorksInAFolderItHasLocked()
+    {
+        QFETCH(bool, held);
+        const QString path = m_cloud + "/" + name(1);
+        const QString appPath = m_dir->filePath("app.bed");
+        const std::unique_ptr<ExchangeFileWriter> app = appFileWithLog(appPath, {appReport()});
+        QVERIFY(app);
+        QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        const auto takeUp = [&] {
+            QCOMPARE(takeUpSetAside(m_cloud, [](const QString&) { return true; }), QStringList());
+        };
+        int lock = -1;
+        LimitedFileSystem fileSystem;
+        fileSystem.atStep(AsideStep::FolderMade, 1, false, [&] {
+            if (!held) {
+                takeUp();
+                return;
+            }
+            const QStringList folders =
+                QDir(m_cloud).entryList({".*.rvz-aside-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            QCOMPARE(folders.size(), 1);
+            lock = ::open(QFile::encodeName(m_cloud + "/" + folders.first()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(lock >= 0);
+            QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        });
+        if (held)
+            fileSystem.alsoAtStep(AsideStep::GroupMade, 1, [&] {
+                ::close(lock);
+                takeUp();
+            });
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(fileSystem.reached());
+        QVERIFY(!box("Dateifehler"));
+        QCOMPARE(FolderFiles::entriesOf(m_cloud), QStringList());
+    }
+
+    // A diary whose name is long in bytes (its umlauts take two each) has
+    // exchange files whose names leave no room for the whole of them in the
+    // name of an aside folder, which holds them shortened. A changed file
+    // whose removal was killed once it was aside, or that stayed aside as a
+    // newer version took its name, is taken up by the next run all the same:
+    // put back at its name, or read before the newer version.
+    void longNameIsTakenUp_data()
+    {
+        QTest::addColumn<bool>("newerVersion");
+        QTest::newRow("killed once the file is aside") << false;
+        QTest::newRow("kept aside, a newer version at its name") << true;
+    }
+    void longNameIsTakenUp()
+    {
+        QFETCH(bool, newerVersion);
+        // 195 characters in 221 bytes.
+        const QString base = QStringLiteral(
+            "Überwachung Brücke Mühlbachstraße, Überbau Süd, Lärmschutzwände, Gründächer, Außenanlagen, "
+            "Fußgängerübergänge, Höhenänderungen, Bäume, Gewässer, Öltanks, Dübel, Kühltürme, Kräne, "
+            "Gerüste, Straßen");
+        m_diary = m_dir->filePath(base + ".bb2");
+        QCOMPARE(m_doc->save(m_diary), int(MXVDocument::SaveDone));
+        const QString fileName = base + QStringLiteral(".%1.bed").arg(1, 19, 10, QLatin1Char('0'));
+        QCOMPARE(QFile::encodeName(fileName).size(), 245);
+        const QString path = m_cloud + "/" + fileName;
+        const QString appPath = m_dir->filePath("app.bed");
+        const std::unique_ptr<ExchangeFileWriter> app = appFileWithLog(appPath, {appReport()});
+        QVERIFY(app);
+        QVERIFY(QFile::copy(appPath, path) && QFile::copy(appPath + "-wal", path + "-wal"));
+        run();
+        QCOMPARE(reports(), 1);
+        // A report more in its log, which the client writes in place.
+        QVERIFY(app->addReport(lateReport()) > 0);
+        QVERIFY(FolderFiles::put(path + "-wal", FolderFiles::bytesOf(appPath + "-wal")));
+        LimitedFileSystem fileSystem;
+        fileSystem.atStep(AsideStep::FileAside, 1, !newerVersion, [&] {
+            // The late report lies only in the changed log.
+            if (newerVersion)
+                QVERIFY(sentAgain(path, false, false));
+        });
+        QCOMPARE(m_doc->save(), int(MXVDocument::SaveDone));
+        QVERIFY(fileSystem.reached());
+        QVERIFY(!box("Dateifehler"));
+        const QStringList listed = MXVReportSynchronisation::getExchangeFiles(m_diary, m_cloud);
+        if (newerVersion) {
+            QCOMPARE(listed.size(), 2);
+            QVERIFY(isSetAside(m_cloud + "/" + listed.first()));
+            QCOMPARE(QFileInfo(listed.first()).fileName(), fileName);
+            QCOMPARE(listed.last(), fileName);
+        } else {
+            QCOMPARE(listed, QStringList{fileName});
+        }
+        nothingIsLostWithTheNextRun(newerVersion ? "zweite Fassung" : QString());
     }
 
     // Where the file system cannot look for the data past a hole (lseek
